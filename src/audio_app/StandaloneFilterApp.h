@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+/** The standalone program's application class.
+
+    The shell itself (window, audio device, settings of the audio setup) is the framework's
+    standalone plug-in support; this class decides its settings file, how the window starts and how
+    the program quits.
+*/
+class qdk_StandaloneFilterApp : public juce::JUCEApplication
+{
+public:
+    qdk_StandaloneFilterApp();
+    ~qdk_StandaloneFilterApp() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void anotherInstanceStarted (const juce::String&) override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+    virtual juce::StandaloneFilterWindow* createWindow();
+
+    juce::StandaloneFilterWindow* getMainWindow() const noexcept { return main_window.get(); }
+
+protected:
+    juce::ApplicationProperties app_properties;
+    std::unique_ptr<juce::StandaloneFilterWindow> main_window;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (qdk_StandaloneFilterApp)
+};

@@ -1,0 +1,74 @@
+#include "support/TestFixtures.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace vx_test
+{
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! condition())
+    {
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (left <= 0)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmin (10, (int) left + 1));
+    }
+
+    return true;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void MessageLoop::SetUp()
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+static std::atomic<int> tempHomeCounter { 0 };
+
+ScopedTempHome::ScopedTempHome()
+{
+    const auto root = juce::File (VX_TEST_BINARY_DIR).getChildFile ("temp_homes");
+    home = root.getChildFile ("home_" + juce::String (juce::SystemStats::getEnvironmentVariable ("GTEST_SHARD_INDEX", "0"))
+                              + "_" + juce::String ((juce::int64) getpid()) + "_" + juce::String (++tempHomeCounter));
+    home.deleteRecursively();
+    home.getChildFile ("Documents").createDirectory();
+    home.getChildFile (".config").createDirectory();
+
+    previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    hadConfigHome = std::getenv ("XDG_CONFIG_HOME") != nullptr;
+    previousConfigHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+}
+
+ScopedTempHome::~ScopedTempHome()
+{
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+
+    if (hadConfigHome)
+        setenv ("XDG_CONFIG_HOME", previousConfigHome.toRawUTF8(), 1);
+
+    home.deleteRecursively();
+}
+
+void TempHome::SetUp()
+{
+    MessageLoop::SetUp();
+    tempHome = std::make_unique<ScopedTempHome>();
+}
+
+void TempHome::TearDown()
+{
+    tempHome.reset();
+}
+} // namespace vx_test

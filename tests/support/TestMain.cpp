@@ -1,0 +1,11 @@
+#include <gmock/gmock.h>
+#include <juce_events/juce_events.h>
+
+// One message manager for the whole test program, owned by the main thread, which is the
+// message thread for every test.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleMock (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
