@@ -1,7 +1,10 @@
 #include "audio_app/StandaloneFilterApp.h"
+#include "platform/BareDisplaySupport.h"
 
 qdk_StandaloneFilterApp::qdk_StandaloneFilterApp()
 {
+    qdk_platform::prepare_bare_display();
+
     juce::PropertiesFile::Options options;
     options.applicationName = "Voxarelle-Zorva";
     options.filenameSuffix = ".settings";
