@@ -236,7 +236,9 @@ juce::int64 Parameter::resolve_signed_reading (int raw, bool sysex, juce::int64 
         if (w == raw || (sysex && x == raw))
             return true;
 
-        return is_byte_signed (midi.type) && raw >= 0 && raw <= seven_bit_mask && (w & seven_bit_mask) == raw;
+        // A control change carries only the low seven bits of the byte forms.
+        return ! sysex && is_byte_signed (midi.type) && raw >= 0 && raw <= seven_bit_mask
+               && (w & seven_bit_mask) == raw;
     };
 
     auto fits = [this] (juce::int64 x) { return x >= midi.min && x <= midi.max; };
