@@ -27,12 +27,12 @@ public:
     Sysex_Processor* sysex_processor = nullptr;
 
     /** "midi_sets_dirty": when off, a change that came from MIDI input leaves the dirty state. */
-    std::atomic<bool> midi_sets_dirty { true };
+    std::atomic<bool> midi_sets_dirty{true};
 
     /** Lets `cc_pair` count towards the eight-bit rule for NRPN parameters too. */
-    std::atomic<bool> cc_pair_eight_bit_for_nrpn { false };
+    std::atomic<bool> cc_pair_eight_bit_for_nrpn{false};
 
 protected:
-    std::atomic<bool> refresh_pending { false };
+    std::atomic<bool> refresh_pending{false};
 };
 } // namespace qdk_midi

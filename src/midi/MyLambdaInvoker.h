@@ -13,7 +13,10 @@ class MyLambdaInvoker : public juce::Timer
 {
 public:
     MyLambdaInvoker() = default;
-    explicit MyLambdaInvoker (std::function<void()> fn) : function (std::move (fn)) {}
+    explicit MyLambdaInvoker (std::function<void()> fn)
+        : function (std::move (fn))
+    {
+    }
 
     void timerCallback() override
     {

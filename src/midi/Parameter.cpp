@@ -8,17 +8,17 @@ namespace qdk_midi
 {
 namespace
 {
-    std::function<bool()>& phone_or_tablet_query()
-    {
-        static std::function<bool()> query;
-        return query;
-    }
+std::function<bool()>& phone_or_tablet_query()
+{
+    static std::function<bool()> query;
+    return query;
+}
 
-    constexpr int coarse_shift = 7;
-    constexpr int fourteen_bit_max = 16383;
-    constexpr int full_midi_lo = 0;
-    constexpr int full_midi_hi = 127;
-    constexpr int host_range_1024 = 1024;
+constexpr int coarse_shift = 7;
+constexpr int fourteen_bit_max = 16383;
+constexpr int full_midi_lo = 0;
+constexpr int full_midi_hi = 127;
+constexpr int host_range_1024 = 1024;
 } // namespace
 
 bool is_phone_or_tablet()
@@ -27,10 +27,16 @@ bool is_phone_or_tablet()
     return query ? query() : false;
 }
 
-void set_phone_or_tablet_query (std::function<bool()> query) { phone_or_tablet_query() = std::move (query); }
+void set_phone_or_tablet_query (std::function<bool()> query)
+{
+    phone_or_tablet_query() = std::move (query);
+}
 
 //==============================================================================
-Parameter::Parameter (const juce::String& path_in) : path (path_in) {}
+Parameter::Parameter (const juce::String& path_in)
+    : path (path_in)
+{
+}
 
 Parameter::Parameter (const juce::String& name_in, int host_index_in)
 {
@@ -57,7 +63,8 @@ Parameter::Parameter (const juce::String& name_in, int host_index_in)
     make_own_invoker();
 }
 
-Parameter::Parameter (const juce::String& name_in, const Parameter& other) : Parameter (other)
+Parameter::Parameter (const juce::String& name_in, const Parameter& other)
+    : Parameter (other)
 {
     name = name_in;
     names.name_path = name_in;
@@ -70,7 +77,10 @@ Parameter::~Parameter()
     invoker.timer.reset();
 }
 
-void Parameter::make_own_invoker() { invoker.timer = std::make_unique<MyLambdaInvoker>(); }
+void Parameter::make_own_invoker()
+{
+    invoker.timer = std::make_unique<MyLambdaInvoker>();
+}
 
 //==============================================================================
 Parameter& Parameter::set_type (int type_code)
@@ -384,7 +394,7 @@ bool Parameter::add_to (Parameters& set)
         midi.midi_hi = full_midi_hi;
     }
 
-    if (! set.is_external_instance())
+    if (!set.is_external_instance())
         if (auto* engine = set.midi_processor)
             if (auto* sysex = engine->get_sysex_processor())
                 eight_bit = sysex->eight_bit;
@@ -421,13 +431,13 @@ bool Parameter::add_to (Parameters& set)
     if (colour_index == -1)
         colour_index = d.colour_index;
 
-    if (d.min != -1 && d.max != -1 && ! range_set)
+    if (d.min != -1 && d.max != -1 && !range_set)
     {
         midi.min = d.min;
         midi.max = d.max;
     }
 
-    if (d.midi_lo != -1 && d.midi_hi != -1 && ! midi_range_set)
+    if (d.midi_lo != -1 && d.midi_hi != -1 && !midi_range_set)
     {
         midi.midi_lo = d.midi_lo;
         midi.midi_hi = d.midi_hi;
@@ -439,9 +449,9 @@ bool Parameter::add_to (Parameters& set)
     if (value_box_width == -1)
         value_box_width = d.value_box_width;
 
-    if (! any_channel_set)
+    if (!any_channel_set)
         any_channel = d.any_channel;
-    if (! host_exposed_set)
+    if (!host_exposed_set)
         host_exposed = d.host_default;
     if (d.log_sysex)
         log_sysex = true;
@@ -452,11 +462,11 @@ bool Parameter::add_to (Parameters& set)
 
     if (midi.type == 0)
         midi.type = d.type;
-    if (midi.type == 11 && midi.fourteen_bit && ! midi.coarse)
+    if (midi.type == 11 && midi.fourteen_bit && !midi.coarse)
         midi.type = 12;
 
-    if (midi.midi_values.isEmpty() && value_table_first != -1 && value_table_last != -1
-        && value_table_first <= value_table_last)
+    if (midi.midi_values.isEmpty() && value_table_first != -1 && value_table_last != -1 &&
+        value_table_first <= value_table_last)
         for (int v = value_table_first; v <= value_table_last; ++v)
             midi.midi_values.add (v);
 
@@ -499,8 +509,8 @@ juce::int64 Parameter::get_colour (int colour) const
 
 int Parameter::get_default_raw() const
 {
-    const bool shifted = midi.nrpn_msb != -1 && midi.fourteen_bit && midi.coarse && kind != Control_Kind::slider_refreshed_apart
-                         && ! (is_list && ! midi.midi_values.isEmpty());
+    const bool shifted = midi.nrpn_msb != -1 && midi.fourteen_bit && midi.coarse &&
+                         kind != Control_Kind::slider_refreshed_apart && !(is_list && !midi.midi_values.isEmpty());
 
     return shifted ? midi.default_value << coarse_shift : midi.default_value;
 }

@@ -225,8 +225,8 @@ public:
     bool use_colour = false;
     bool is_list = false;
     bool random_allowed = true;
-    Copyable_Atomic<bool> random_include { true };
-    Copyable_Atomic<bool> morph_include { true };
+    Copyable_Atomic<bool> random_include{true};
+    Copyable_Atomic<bool> morph_include{true};
     bool mappable = true;
     bool spare_flag_c = false;
     bool show_control_mark = false;
@@ -243,28 +243,28 @@ public:
     bool offset_mode = false;
     int kind = Control_Kind::label_slider;
     bool relative = false;
-    Copyable_Atomic<int> last_increment { 0 };
+    Copyable_Atomic<int> last_increment{0};
     int increment_spare = 0;
     void* host_parameter = nullptr; // not owned: the audio processor owns it
-    Copyable_Atomic<int> value { 0 };
-    Copyable_Atomic<int> previous_value { 0 };
-    Copyable_Atomic<int> saved_value { 0 };
+    Copyable_Atomic<int> value{0};
+    Copyable_Atomic<int> previous_value{0};
+    Copyable_Atomic<int> saved_value{0};
     int saved_spare = 0;
-    Copyable_Atomic<bool> dirty { false };
-    Copyable_Atomic<bool> awaiting_ui { false };
-    Copyable_Atomic<bool> needs_repaint { false };
-    Copyable_Atomic<bool> awaiting_device { false };
-    Copyable_Atomic<bool> spare_flag { false };
+    Copyable_Atomic<bool> dirty{false};
+    Copyable_Atomic<bool> awaiting_ui{false};
+    Copyable_Atomic<bool> needs_repaint{false};
+    Copyable_Atomic<bool> awaiting_device{false};
+    Copyable_Atomic<bool> spare_flag{false};
     juce::Component* control = nullptr; // not owned
     Parameters* owner = nullptr;        // not owned
-    Copyable_Atomic<bool> device_synced { true };
+    Copyable_Atomic<bool> device_synced{true};
     std::function<void()> on_change;
     std::function<bool (int)> on_host_change;
     std::vector<Value_Callback> midi_in_callbacks;
     std::vector<Value_Callback> value_callbacks;
     Parameter* target = nullptr;
     juce::int64 spare_wide = 0;
-    Copyable_Atomic<bool> host_gesture { false }, host_gesture_once { false };
+    Copyable_Atomic<bool> host_gesture{false}, host_gesture_once{false};
     bool range_flag = false;
     bool range_set = false;
     bool midi_range_set = false;

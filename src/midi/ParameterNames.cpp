@@ -6,62 +6,63 @@ namespace qdk_midi
 {
 namespace
 {
-    // Multi-instance group markers; the order matters ("sidechains" precedes "sidechains-").
-    const std::array<const char*, 18> group_markers = {
-        "/envs",   "envs-",    "/lfos", "lfos-", "/oscs",    "oscs-",    "/ops",     "ops-",     "sidechains",
-        "sidechains-", "/drums", "drums-", "/fms", "fms-", "/mutants", "mutants-", "/filters", "filters-",
-    };
+// Multi-instance group markers; the order matters ("sidechains" precedes "sidechains-").
+const std::array<const char*, 18> group_markers = {
+    "/envs",       "envs-",  "/lfos",  "lfos-", "/oscs", "oscs-",    "/ops",     "ops-",     "sidechains",
+    "sidechains-", "/drums", "drums-", "/fms",  "fms-",  "/mutants", "mutants-", "/filters", "filters-",
+};
 
-    // Abbreviations as long:short, applied once each, in this order.
-    const std::array<const char*, 17> abbreviations = {
-        "sidechain:sc",     "patchglobal:patch", "macro1:m1",      "macro2:m2",      "macro3:m3",      "macro4:m4",
-        "macro5:m5",        "macro6:m6",         "macro7:m7",      "macro8:m8",      "position:pos",   "synth1send:s1send",
-        "synth2send:s2send", "drum1send:d1send", "drum2send:d2send", "drum3send:d3send", "drum4send:d4send",
-    };
+// Abbreviations as long:short, applied once each, in this order.
+const std::array<const char*, 17> abbreviations = {
+    "sidechain:sc",     "patchglobal:patch", "macro1:m1",         "macro2:m2",        "macro3:m3",
+    "macro4:m4",        "macro5:m5",         "macro6:m6",         "macro7:m7",        "macro8:m8",
+    "position:pos",     "synth1send:s1send", "synth2send:s2send", "drum1send:d1send", "drum2send:d2send",
+    "drum3send:d3send", "drum4send:d4send",
+};
 
-    bool remove_first (juce::String& text, const juce::String& what)
+bool remove_first (juce::String& text, const juce::String& what)
+{
+    const int at = text.indexOf (what);
+
+    if (at < 0)
+        return false;
+
+    text = text.replaceSection (at, what.length(), {});
+    return true;
+}
+
+juce::String capitalise_first_ascii (const juce::String& piece)
+{
+    if (piece.isEmpty())
+        return piece;
+
+    auto first = piece[0];
+
+    if (first >= 'a' && first <= 'z')
+        first = first - 'a' + 'A';
+
+    return juce::String::charToString (first) + piece.substring (1);
+}
+
+juce::String title_case (const juce::String& segment)
+{
+    if (segment.isEmpty())
+        return segment;
+
+    juce::StringArray pieces;
+    int start = 0;
+
+    for (int i = 0; i <= segment.length(); ++i)
     {
-        const int at = text.indexOf (what);
-
-        if (at < 0)
-            return false;
-
-        text = text.replaceSection (at, what.length(), {});
-        return true;
-    }
-
-    juce::String capitalise_first_ascii (const juce::String& piece)
-    {
-        if (piece.isEmpty())
-            return piece;
-
-        auto first = piece[0];
-
-        if (first >= 'a' && first <= 'z')
-            first = first - 'a' + 'A';
-
-        return juce::String::charToString (first) + piece.substring (1);
-    }
-
-    juce::String title_case (const juce::String& segment)
-    {
-        if (segment.isEmpty())
-            return segment;
-
-        juce::StringArray pieces;
-        int start = 0;
-
-        for (int i = 0; i <= segment.length(); ++i)
+        if (i == segment.length() || segment[i] == '_')
         {
-            if (i == segment.length() || segment[i] == '_')
-            {
-                pieces.add (capitalise_first_ascii (segment.substring (start, i)));
-                start = i + 1;
-            }
+            pieces.add (capitalise_first_ascii (segment.substring (start, i)));
+            start = i + 1;
         }
-
-        return pieces.joinIntoString (" ");
     }
+
+    return pieces.joinIntoString (" ");
+}
 } // namespace
 
 juce::String make_names (const juce::String& full_name, juce::String& display_words, juce::String& ident_words,
@@ -135,7 +136,7 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
             }
         }
 
-        if (! replaced)
+        if (!replaced)
             word = capitalise_first_ascii (word);
 
         if (word != "Ss" && word != "Mono" && word != "Corvalt")

@@ -4,49 +4,58 @@ namespace qdk_midi
 {
 namespace
 {
-    // Widths shared by every table; they differ only in what "any other type" gives.
-    int type_max_common (int type, int fallback) noexcept
+// Widths shared by every table; they differ only in what "any other type" gives.
+int type_max_common (int type, int fallback) noexcept
+{
+    switch (type)
     {
-        switch (type)
-        {
-            case 2:
-            case 3:
-            case 13:
-                return 65535;
-            case 4:
-            case 23:
-                return 2147483647;
-            case 10:
-            case 14:
-                return 255;
-            case 11:
-            case 12:
-            case 21:
-            case 22:
-                return 16383;
-            case 15:
-                return 127;
-            case 16:
-            case 17:
-                return 1023;
-            default:
-                return fallback;
-        }
+        case 2:
+        case 3:
+        case 13:
+            return 65535;
+        case 4:
+        case 23:
+            return 2147483647;
+        case 10:
+        case 14:
+            return 255;
+        case 11:
+        case 12:
+        case 21:
+        case 22:
+            return 16383;
+        case 15:
+            return 127;
+        case 16:
+        case 17:
+            return 1023;
+        default:
+            return fallback;
     }
+}
 
-    constexpr int numbered_entry_count = 128;
-    constexpr int numbered_entry_base_value = 640;
+constexpr int numbered_entry_count = 128;
+constexpr int numbered_entry_base_value = 640;
 } // namespace
 
-int type_max_for_set_type (int type) noexcept { return type_max_common (type, 127); }
+int type_max_for_set_type (int type) noexcept
+{
+    return type_max_common (type, 127);
+}
 
-int type_max_for_nrpn3 (int type) noexcept { return type_max_common (type, 255); }
+int type_max_for_nrpn3 (int type) noexcept
+{
+    return type_max_common (type, 255);
+}
 
-int type_max_for_midi (int type, bool eight_bit) noexcept { return type_max_common (type, eight_bit ? 255 : 127); }
+int type_max_for_midi (int type, bool eight_bit) noexcept
+{
+    return type_max_common (type, eight_bit ? 255 : 127);
+}
 
 ValueList& ValueList::add (const juce::String& entry_name, int value)
 {
-    entries.push_back ({ entry_name, value, static_cast<int> (entries.size()) });
+    entries.push_back ({entry_name, value, static_cast<int> (entries.size())});
     return *this;
 }
 

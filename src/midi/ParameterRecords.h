@@ -14,29 +14,29 @@ constexpr int unset_value = static_cast<int> (0x80000001u);
 /** Control kinds, as the panels' control factory reads them. */
 namespace Control_Kind
 {
-    constexpr int plain_slider = 0;
-    constexpr int label_slider = 1;
-    constexpr int label_slider_b = 2;
-    constexpr int list = 3;
-    constexpr int slider_refreshed_apart = 4;
-    constexpr int button = 5;
-    constexpr int list_kind6 = 6;
-    constexpr int radio = 7;
-    constexpr int label_slider_c = 8;
-    constexpr int label = 9;
-    constexpr int note_slider = 10;
+constexpr int plain_slider = 0;
+constexpr int label_slider = 1;
+constexpr int label_slider_b = 2;
+constexpr int list = 3;
+constexpr int slider_refreshed_apart = 4;
+constexpr int button = 5;
+constexpr int list_kind6 = 6;
+constexpr int radio = 7;
+constexpr int label_slider_c = 8;
+constexpr int label = 9;
+constexpr int note_slider = 10;
 } // namespace Control_Kind
 
 /** Value type codes of the patch image that carry signed values or have their own widths. */
 namespace Value_Type
 {
-    constexpr int signed_7bit = 15;
-    constexpr int signed_byte = 20;
-    constexpr int signed_14bit_a = 21;
-    constexpr int signed_14bit_b = 22;
-    constexpr int signed_12bit = 24;
-    constexpr int patch_name = 6;
-    constexpr int text = 19;
+constexpr int signed_7bit = 15;
+constexpr int signed_byte = 20;
+constexpr int signed_14bit_a = 21;
+constexpr int signed_14bit_b = 22;
+constexpr int signed_12bit = 24;
+constexpr int patch_name = 6;
+constexpr int text = 19;
 } // namespace Value_Type
 
 /** Largest raw value of a value type, as the type setter sees it (127 for any other type). */
@@ -49,11 +49,16 @@ int type_max_for_nrpn3 (int type) noexcept;
 int type_max_for_midi (int type, bool eight_bit) noexcept;
 
 /** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
-template <typename T>
-struct Copyable_Atomic : std::atomic<T>
+template <typename T> struct Copyable_Atomic : std::atomic<T>
 {
-    Copyable_Atomic (T v = T {}) noexcept : std::atomic<T> (v) {}
-    Copyable_Atomic (const Copyable_Atomic& other) noexcept : std::atomic<T> (other.load()) {}
+    Copyable_Atomic (T v = T{}) noexcept
+        : std::atomic<T> (v)
+    {
+    }
+    Copyable_Atomic (const Copyable_Atomic& other) noexcept
+        : std::atomic<T> (other.load())
+    {
+    }
     Copyable_Atomic& operator= (const Copyable_Atomic& other) noexcept
     {
         this->store (other.load());
@@ -138,15 +143,15 @@ struct Param_Name_Def
     juce::String title;
     juce::String title_fallback;
     bool spare_flag_d = false, spare_flag_e = false;
-    Copyable_Atomic<bool> quiet_once { false };
+    Copyable_Atomic<bool> quiet_once{false};
     bool spare_flag_f = false;
-    Copyable_Atomic<bool> host_echo { false };
-    Copyable_Atomic<bool> host_busy { false };
-    Copyable_Atomic<bool> skip_mark { false };
-    Copyable_Atomic<bool> from_midi { false };
-    Copyable_Atomic<juce::int64> last_midi_in_ms { 0 };
-    Copyable_Atomic<int> pending_pair_value { -1 };
-    Copyable_Atomic<bool> notify_control { false };
+    Copyable_Atomic<bool> host_echo{false};
+    Copyable_Atomic<bool> host_busy{false};
+    Copyable_Atomic<bool> skip_mark{false};
+    Copyable_Atomic<bool> from_midi{false};
+    Copyable_Atomic<juce::int64> last_midi_in_ms{0};
+    Copyable_Atomic<int> pending_pair_value{-1};
+    Copyable_Atomic<bool> notify_control{false};
 };
 
 /** Value list of a list parameter. */
@@ -160,7 +165,10 @@ struct ValueList
     };
 
     ValueList() = default;
-    explicit ValueList (const juce::StringArray& names_in) : names (names_in) {}
+    explicit ValueList (const juce::StringArray& names_in)
+        : names (names_in)
+    {
+    }
 
     ValueList& add (const juce::String& entry_name, int value);
 

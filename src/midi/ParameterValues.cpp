@@ -9,42 +9,55 @@ namespace qdk_midi
 {
 namespace
 {
-    constexpr int default_awaiting_interval_ms = 100;
+constexpr int default_awaiting_interval_ms = 100;
 
-    // Wire spans of the signed types: a negative value travels as value + span.
-    constexpr juce::int64 span_7bit = 128;
-    constexpr juce::int64 span_byte = 256;
-    constexpr juce::int64 span_12bit = 4096;
-    constexpr juce::int64 span_14bit = 8192;
-    constexpr juce::int64 span_16bit = 65536;
-    constexpr juce::int64 seven_bit_mask = 0x7F;
+// Wire spans of the signed types: a negative value travels as value + span.
+constexpr juce::int64 span_7bit = 128;
+constexpr juce::int64 span_byte = 256;
+constexpr juce::int64 span_12bit = 4096;
+constexpr juce::int64 span_14bit = 8192;
+constexpr juce::int64 span_16bit = 65536;
+constexpr juce::int64 seven_bit_mask = 0x7F;
 
-    // Where the plain readings turn negative.
-    constexpr int signed_7bit_top = 64;
-    constexpr int signed_14bit_top = 4096;
-    constexpr int signed_12bit_top = 2048;
+// Where the plain readings turn negative.
+constexpr int signed_7bit_top = 64;
+constexpr int signed_14bit_top = 4096;
+constexpr int signed_12bit_top = 2048;
 
-    bool on_message_thread() { return juce::MessageManager::existsAndIsCurrentThread(); }
+bool on_message_thread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
 
-    /** Rounds to nearest with ties to even (the default floating-point rounding mode). */
-    juce::int64 round_even (double x) { return static_cast<juce::int64> (std::nearbyint (x)); }
+/** Rounds to nearest with ties to even (the default floating-point rounding mode). */
+juce::int64 round_even (double x)
+{
+    return static_cast<juce::int64> (std::nearbyint (x));
+}
 
-    bool is_byte_signed (int type) { return type == Value_Type::signed_7bit || type == Value_Type::signed_byte; }
+bool is_byte_signed (int type)
+{
+    return type == Value_Type::signed_7bit || type == Value_Type::signed_byte;
+}
 
-    bool is_14bit_signed (int type) { return type == Value_Type::signed_14bit_a || type == Value_Type::signed_14bit_b; }
+bool is_14bit_signed (int type)
+{
+    return type == Value_Type::signed_14bit_a || type == Value_Type::signed_14bit_b;
+}
 
-    /** Posts a call to the message thread that runs only while the token is alive. */
-    void post_guarded (std::weak_ptr<int> token, std::function<void()> fn)
-    {
-        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-            return;
+/** Posts a call to the message thread that runs only while the token is alive. */
+void post_guarded (std::weak_ptr<int> token, std::function<void()> fn)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
 
-        juce::MessageManager::callAsync ([token = std::move (token), fn = std::move (fn)]
-                                         {
-                                             if (token.lock() != nullptr)
-                                                 fn();
-                                         });
-    }
+    juce::MessageManager::callAsync (
+        [token = std::move (token), fn = std::move (fn)]
+        {
+            if (token.lock() != nullptr)
+                fn();
+        });
+}
 } // namespace
 
 //==============================================================================
@@ -71,12 +84,15 @@ bool Parameter::store_checked (int v, bool only_if_changed)
     return true;
 }
 
-void Parameter::store_value (int v) { store_checked (v, false); }
+void Parameter::store_value (int v)
+{
+    store_checked (v, false);
+}
 
 void Parameter::show_dirty_on_control()
 {
     // The dirty display touches a component: only ever from the message thread.
-    if (owner == nullptr || ! on_message_thread() || ! owner->get_show_dirty_setting())
+    if (owner == nullptr || !on_message_thread() || !owner->get_show_dirty_setting())
         return;
 
     if (auto* c = dynamic_cast<Control_Interface*> (control))
@@ -128,7 +144,7 @@ void Parameter::request_refresh() const
 //==============================================================================
 bool Parameter::set_val (int v, bool update_owner, bool, bool)
 {
-    if (! in_range (v) || ! store_checked (v, true))
+    if (!in_range (v) || !store_checked (v, true))
         return false;
 
     if (update_owner)
@@ -140,12 +156,12 @@ bool Parameter::set_val (int v, bool update_owner, bool, bool)
 
 bool Parameter::set_val (double position, bool update_owner, bool notify)
 {
-    if (! std::isfinite (position))
+    if (!std::isfinite (position))
         return false;
 
     const auto v = midi.min + round_even ((double) (midi.max - midi.min) * position);
 
-    if (v < midi.min || v > midi.max || ! store_checked ((int) v, true))
+    if (v < midi.min || v > midi.max || !store_checked ((int) v, true))
         return false;
 
     if (update_owner)
@@ -164,7 +180,7 @@ bool Parameter::set_val (const juce::String& t, bool update_owner, bool)
         const bool changed = t != text;
         text = t;
 
-        if (! changed)
+        if (!changed)
             return false;
     }
 
@@ -207,8 +223,8 @@ int Parameter::value_offset() const noexcept
 
 bool Parameter::is_signed_type (bool sysex) const noexcept
 {
-    return is_byte_signed (midi.type) || is_14bit_signed (midi.type)
-           || (midi.type == Value_Type::signed_12bit && ! sysex);
+    return is_byte_signed (midi.type) || is_14bit_signed (midi.type) ||
+           (midi.type == Value_Type::signed_12bit && !sysex);
 }
 
 juce::int64 Parameter::signed_wire_number (juce::int64 v, bool sysex) const noexcept
@@ -237,8 +253,7 @@ juce::int64 Parameter::resolve_signed_reading (int raw, bool sysex, juce::int64 
             return true;
 
         // A control change carries only the low seven bits of the byte forms.
-        return ! sysex && is_byte_signed (midi.type) && raw >= 0 && raw <= seven_bit_mask
-               && (w & seven_bit_mask) == raw;
+        return !sysex && is_byte_signed (midi.type) && raw >= 0 && raw <= seven_bit_mask && (w & seven_bit_mask) == raw;
     };
 
     auto fits = [this] (juce::int64 x) { return x >= midi.min && x <= midi.max; };
@@ -246,7 +261,7 @@ juce::int64 Parameter::resolve_signed_reading (int raw, bool sysex, juce::int64 
     if (fits (reading) && matches (reading))
         return reading;
 
-    juce::int64 candidates[3] = { raw, raw, raw };
+    juce::int64 candidates[3] = {raw, raw, raw};
 
     if (is_byte_signed (midi.type))
     {
@@ -296,7 +311,7 @@ int Parameter::value_to_midi (int v, bool alt_table, bool sysex) const
         if (sysex && midi.sysex_hi != -1)
             hi = midi.sysex_hi;
 
-        if (! in_range (v))
+        if (!in_range (v))
             r = 0;
         else if (midi.max == midi.min)
             r = lo;
@@ -314,7 +329,7 @@ int Parameter::value_to_midi (int v, bool alt_table, bool sysex) const
 
     const auto& table = alt_table ? midi.sysex_values : midi.midi_values;
 
-    if (! table.isEmpty() && (alt_table || midi.use_value_table))
+    if (!table.isEmpty() && (alt_table || midi.use_value_table))
         r = (r < 0 || r >= table.size()) ? 0 : table[(int) r];
 
     if (is_byte_signed (type) || is_14bit_signed (type))
@@ -343,7 +358,7 @@ int Parameter::midi_to_value (int raw, bool sysex) const
         n = raw > signed_14bit_top ? (juce::int64) raw - span_14bit : raw;
         n = resolve_signed_reading (raw, sysex, n);
     }
-    else if (type == Value_Type::signed_12bit && ! sysex)
+    else if (type == Value_Type::signed_12bit && !sysex)
     {
         n = raw >= signed_12bit_top ? (juce::int64) raw - span_12bit : raw;
         n = resolve_signed_reading (raw, sysex, n);
@@ -375,7 +390,7 @@ int Parameter::midi_to_value (int raw, bool sysex) const
 
     const auto& table = midi.midi_values;
 
-    if (! table.isEmpty())
+    if (!table.isEmpty())
     {
         const int found = table.indexOf ((int) n);
 
@@ -427,7 +442,7 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
 
     juce::int64 a = midi.min, b = midi.max;
 
-    if (! midi.midi_values.isEmpty())
+    if (!midi.midi_values.isEmpty())
     {
         a = (midi.min >= 0 && midi.min < midi.midi_values.size()) ? midi.midi_values[midi.min] : 0;
         b = midi.midi_values.getLast();
@@ -441,9 +456,9 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
     if (update_owner && owner != nullptr)
     {
         const auto* engine = owner->midi_processor;
-        const bool skip = names.from_midi && engine != nullptr && ! engine->midi_sets_dirty;
+        const bool skip = names.from_midi && engine != nullptr && !engine->midi_sets_dirty;
 
-        if (! skip)
+        if (!skip)
             update_owner_dirty_state();
     }
 
@@ -555,7 +570,10 @@ void Parameter::add_value_callback (Value_Callback fn, bool call_now)
         fn (value);
 }
 
-void Parameter::add_midi_in_callback (Value_Callback fn) { midi_in_callbacks.push_back (std::move (fn)); }
+void Parameter::add_midi_in_callback (Value_Callback fn)
+{
+    midi_in_callbacks.push_back (std::move (fn));
+}
 
 void Parameter::set_value_updated_callback (UIListener* listener, int id, bool)
 {
@@ -564,7 +582,7 @@ void Parameter::set_value_updated_callback (UIListener* listener, int id, bool)
         if (on_message_thread())
             listener->value_updated (id, this, v);
         else if (owner != nullptr)
-            owner->queue_listener_call ({ listener, this, v, id });
+            owner->queue_listener_call ({listener, this, v, id});
         else
             post_guarded (alive.token, [this, listener, id, v] { listener->value_updated (id, this, v); });
 

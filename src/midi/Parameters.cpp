@@ -7,23 +7,26 @@ namespace qdk_midi
 {
 namespace
 {
-    constexpr auto show_dirty_key = "param_show_dirty";
-    constexpr int remote_block_sub = 10;
+constexpr auto show_dirty_key = "param_show_dirty";
+constexpr int remote_block_sub = 10;
 
-    // Field widths of the SysEx key, from the most significant field down. The sum stays below
-    // 64 bits so that every key is a positive signed number.
-    constexpr int key_bits_block_key = 10;
-    constexpr int key_bits_block_sub = 8;
-    constexpr int key_bits_offset = 21;
-    constexpr int key_bits_type = 8;
-    constexpr int key_bits_bit = 8;
+// Field widths of the SysEx key, from the most significant field down. The sum stays below
+// 64 bits so that every key is a positive signed number.
+constexpr int key_bits_block_key = 10;
+constexpr int key_bits_block_sub = 8;
+constexpr int key_bits_offset = 21;
+constexpr int key_bits_type = 8;
+constexpr int key_bits_bit = 8;
 
-    bool fits_bits (juce::int64 v, int bits) { return v >= 0 && v < (juce::int64 (1) << bits); }
+bool fits_bits (juce::int64 v, int bits)
+{
+    return v >= 0 && v < (juce::int64 (1) << bits);
+}
 } // namespace
 
 Parameters::Parameters (const juce::String& set_name)
-    : name (set_name.isEmpty() ? juce::String ("Default") : set_name),
-      sysex_templates (std::make_unique<Sysex_Template_Table>())
+    : name (set_name.isEmpty() ? juce::String ("Default") : set_name)
+    , sysex_templates (std::make_unique<Sysex_Template_Table>())
 {
 }
 
@@ -65,9 +68,9 @@ juce::int64 Parameters::make_sysex_key (int block_key, int block_sub, int offset
     const juce::int64 last = (juce::int64) (bit_last == -1 ? bit_first : bit_last) + 1;
     const juce::int64 off = (juce::int64) offset + 1;
 
-    if (! fits_bits (block_key, key_bits_block_key) || ! fits_bits (block_sub, key_bits_block_sub)
-        || ! fits_bits (off, key_bits_offset) || ! fits_bits (type, key_bits_type) || ! fits_bits (first, key_bits_bit)
-        || ! fits_bits (last, key_bits_bit))
+    if (!fits_bits (block_key, key_bits_block_key) || !fits_bits (block_sub, key_bits_block_sub) ||
+        !fits_bits (off, key_bits_offset) || !fits_bits (type, key_bits_type) || !fits_bits (first, key_bits_bit) ||
+        !fits_bits (last, key_bits_bit))
         return -1;
 
     juce::int64 key = block_key;
@@ -141,7 +144,7 @@ bool Parameters::register_param (Parameter& p, int)
     by_name[canonical] = c;
     by_display_name[c->names.display_name] = c;
 
-    if (! (block_key == 1 && block_sub == 1))
+    if (!(block_key == 1 && block_sub == 1))
         by_ident_name[c->names.ident_name] = c;
 
     if (c->midi.bipolar)
@@ -162,7 +165,7 @@ bool Parameters::register_param (Parameter& p, int)
     if (block_sub == remote_block_sub)
         c->midi.remote = true;
 
-    if (! c->midi.no_sysex && midi_processor != nullptr && block_key != -1 && block_sub != -1)
+    if (!c->midi.no_sysex && midi_processor != nullptr && block_key != -1 && block_sub != -1)
     {
         const auto k = make_sysex_key (block_key, block_sub, c->midi.sysex_offset, c->midi.type, c->midi.bit_first,
                                        c->midi.bit_last);
@@ -273,7 +276,7 @@ bool Parameters::has_mappings() const
 
     // Editions always make list 0 first; without it there is nothing mapped.
     auto it = mod_dest_lists.find (0);
-    return it != mod_dest_lists.end() && ! it->second.entries.empty();
+    return it != mod_dest_lists.end() && !it->second.entries.empty();
 }
 
 void Parameters::set_name_suffix (int part)

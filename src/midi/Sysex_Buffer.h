@@ -15,7 +15,10 @@ class Sysex_Buffer
 {
 public:
     Sysex_Buffer() = default;
-    explicit Sysex_Buffer (const juce::String& buffer_name) : name (buffer_name) {}
+    explicit Sysex_Buffer (const juce::String& buffer_name)
+        : name (buffer_name)
+    {
+    }
 
     /** Parameter index under a SysEx key, or -1. */
     int find_index_by_key (juce::int64 key) const

@@ -20,6 +20,6 @@ public:
     */
     virtual int convert_fallback (const Parameter&, int /*raw*/, int converted) { return converted; }
 
-    std::atomic<bool> eight_bit { false };
+    std::atomic<bool> eight_bit{false};
 };
 } // namespace qdk_midi

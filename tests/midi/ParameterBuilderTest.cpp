@@ -19,101 +19,112 @@ struct Builder_Case
 TEST (ParameterBuilder, EdgeCasesOfTheSetters)
 {
     const std::vector<Builder_Case> cases = {
-        { "button kind forces max 1", [] (Parameter& p) { p.set_max (127).set_control_kind (5); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.max, 1);
-              EXPECT_TRUE (p.kind_set);
-          } },
-        { "bipolar range", [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false); },
-          [] (const Parameter& p)
-          {
-              EXPECT_TRUE (p.midi.bipolar);
-              EXPECT_EQ (p.midi.bipolar_offset, 64);
-              EXPECT_TRUE (p.range_set && p.midi_range_set);
-          } },
-        { "unipolar range after bipolar keeps the offset",
-          [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false).set_range (0, 127, 0, 127, false); },
-          [] (const Parameter& p)
-          {
-              EXPECT_FALSE (p.midi.bipolar);
-              EXPECT_EQ (p.midi.bipolar_offset, 64);
-          } },
-        { "double range keeps bipolar", [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false).set_range_double (0, 1, 0, 1.0); },
-          [] (const Parameter& p) { EXPECT_TRUE (p.midi.bipolar); } },
-        { "no SysEx offset keeps the old offset", [] (Parameter& p) { p.set_sysex_offset (12).set_sysex_offset (-1); },
-          [] (const Parameter& p)
-          {
-              EXPECT_TRUE (p.midi.no_sysex);
-              EXPECT_EQ (p.midi.sysex_offset, 12);
-          } },
-        { "three value names", [] (Parameter& p) { p.set_value_names ({ "a", "b", "c" }); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.max, 2);
-              EXPECT_EQ (p.kind, 3);
-              EXPECT_TRUE (p.is_list);
-          } },
-        { "empty value names", [] (Parameter& p) { p.set_value_names ({}); },
-          [] (const Parameter& p) { EXPECT_EQ (p.midi.max, -1); } },
-        { "type 13", [] (Parameter& p) { p.set_type (13); }, [] (const Parameter& p) { EXPECT_EQ (p.midi.max, 65535); } },
-        { "7-bit NRPN leaves the type", [] (Parameter& p) { p.set_nrpn (63, 53, false, 10); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.type, 0);
-              EXPECT_EQ (p.midi.max, 127);
-              EXPECT_EQ (p.midi.nrpn_msb, 63);
-          } },
-        { "14-bit NRPN", [] (Parameter& p) { p.set_nrpn (63, 53, true, 10); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.type, 10);
-              EXPECT_EQ (p.midi.max, 16383);
-          } },
-        { "three-number NRPN of an unknown type", [] (Parameter& p) { p.set_nrpn3 (1, 2, 3, true, 1); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.max, 255);
-              EXPECT_EQ (p.midi.nrpn_index, 3);
-          } },
-        { "value map without controllers serves the image too", [] (Parameter& p) { p.set_value_map ({ 1, 5 }, {}, false); },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.midi.sysex_values, juce::Array<int> ({ 1, 5 }));
-              EXPECT_TRUE (p.midi.use_value_table);
-          } },
-        { "value map with a controller", [] (Parameter& p)
-          {
-              p.midi.cc = 7;
-              p.set_value_map ({ 1, 5 }, {}, false);
-          },
-          [] (const Parameter& p)
-          {
-              EXPECT_TRUE (p.midi.sysex_values.isEmpty());
-              EXPECT_FALSE (p.midi.use_value_table);
-          } },
-        { "coarse 14-bit default is shifted", [] (Parameter& p)
-          {
-              p.set_nrpn (1, 2, true, 11).set_default (64);
-              p.midi.coarse = true;
-          },
-          [] (const Parameter& p) { EXPECT_EQ (p.get_default_raw(), 8192); } },
-        { "kind 4 keeps the default unshifted", [] (Parameter& p)
-          {
-              p.set_nrpn (1, 2, true, 11).set_default (64).set_control_kind (4);
-              p.midi.coarse = true;
-          },
-          [] (const Parameter& p) { EXPECT_EQ (p.get_default_raw(), 64); } },
-        { "label pair resets the panel number", [] (Parameter& p)
-          {
-              p.panel_number = 4;
-              p.set_label_pair ("Dest", "x");
-          },
-          [] (const Parameter& p)
-          {
-              EXPECT_EQ (p.labels.label, "Dest");
-              EXPECT_EQ (p.panel_number, -1);
-          } },
+        {"button kind forces max 1", [] (Parameter& p) { p.set_max (127).set_control_kind (5); },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.max, 1);
+             EXPECT_TRUE (p.kind_set);
+         }},
+        {"bipolar range", [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false); },
+         [] (const Parameter& p)
+         {
+             EXPECT_TRUE (p.midi.bipolar);
+             EXPECT_EQ (p.midi.bipolar_offset, 64);
+             EXPECT_TRUE (p.range_set && p.midi_range_set);
+         }},
+        {"unipolar range after bipolar keeps the offset",
+         [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false).set_range (0, 127, 0, 127, false); },
+         [] (const Parameter& p)
+         {
+             EXPECT_FALSE (p.midi.bipolar);
+             EXPECT_EQ (p.midi.bipolar_offset, 64);
+         }},
+        {"double range keeps bipolar",
+         [] (Parameter& p) { p.set_range (-64, 63, 0, 127, false).set_range_double (0, 1, 0, 1.0); },
+         [] (const Parameter& p) { EXPECT_TRUE (p.midi.bipolar); }},
+        {"no SysEx offset keeps the old offset", [] (Parameter& p) { p.set_sysex_offset (12).set_sysex_offset (-1); },
+         [] (const Parameter& p)
+         {
+             EXPECT_TRUE (p.midi.no_sysex);
+             EXPECT_EQ (p.midi.sysex_offset, 12);
+         }},
+        {"three value names",
+         [] (Parameter& p) {
+             p.set_value_names ({"a", "b", "c"});
+         },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.max, 2);
+             EXPECT_EQ (p.kind, 3);
+             EXPECT_TRUE (p.is_list);
+         }},
+        {"empty value names", [] (Parameter& p) { p.set_value_names ({}); },
+         [] (const Parameter& p) { EXPECT_EQ (p.midi.max, -1); }},
+        {"type 13", [] (Parameter& p) { p.set_type (13); }, [] (const Parameter& p) { EXPECT_EQ (p.midi.max, 65535); }},
+        {"7-bit NRPN leaves the type", [] (Parameter& p) { p.set_nrpn (63, 53, false, 10); },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.type, 0);
+             EXPECT_EQ (p.midi.max, 127);
+             EXPECT_EQ (p.midi.nrpn_msb, 63);
+         }},
+        {"14-bit NRPN", [] (Parameter& p) { p.set_nrpn (63, 53, true, 10); },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.type, 10);
+             EXPECT_EQ (p.midi.max, 16383);
+         }},
+        {"three-number NRPN of an unknown type", [] (Parameter& p) { p.set_nrpn3 (1, 2, 3, true, 1); },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.max, 255);
+             EXPECT_EQ (p.midi.nrpn_index, 3);
+         }},
+        {"value map without controllers serves the image too",
+         [] (Parameter& p) {
+             p.set_value_map ({1, 5}, {}, false);
+         },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.midi.sysex_values, juce::Array<int> ({1, 5}));
+             EXPECT_TRUE (p.midi.use_value_table);
+         }},
+        {"value map with a controller",
+         [] (Parameter& p)
+         {
+             p.midi.cc = 7;
+             p.set_value_map ({1, 5}, {}, false);
+         },
+         [] (const Parameter& p)
+         {
+             EXPECT_TRUE (p.midi.sysex_values.isEmpty());
+             EXPECT_FALSE (p.midi.use_value_table);
+         }},
+        {"coarse 14-bit default is shifted",
+         [] (Parameter& p)
+         {
+             p.set_nrpn (1, 2, true, 11).set_default (64);
+             p.midi.coarse = true;
+         },
+         [] (const Parameter& p) { EXPECT_EQ (p.get_default_raw(), 8192); }},
+        {"kind 4 keeps the default unshifted",
+         [] (Parameter& p)
+         {
+             p.set_nrpn (1, 2, true, 11).set_default (64).set_control_kind (4);
+             p.midi.coarse = true;
+         },
+         [] (const Parameter& p) { EXPECT_EQ (p.get_default_raw(), 64); }},
+        {"label pair resets the panel number",
+         [] (Parameter& p)
+         {
+             p.panel_number = 4;
+             p.set_label_pair ("Dest", "x");
+         },
+         [] (const Parameter& p)
+         {
+             EXPECT_EQ (p.labels.label, "Dest");
+             EXPECT_EQ (p.panel_number, -1);
+         }},
     };
 
     for (const auto& c : cases)
@@ -127,7 +138,7 @@ TEST (ParameterBuilder, EdgeCasesOfTheSetters)
 
 TEST (ParameterBuilder, ValueListAndButtonRecords)
 {
-    qdk_midi::ValueList list ({ "x" });
+    qdk_midi::ValueList list ({"x"});
     list.add ("a", 1).add ("b", 2).add ("c", 3);
     list.add_numbered_0_127 ("CC");
 
@@ -148,9 +159,9 @@ TEST (ParameterBuilder, ValueListAndButtonRecords)
     EXPECT_EQ (p.kind, 3);
 
     qdk_midi::ButtonList buttons;
-    buttons.set_texts ({ "Off", "On" });
+    buttons.set_texts ({"Off", "On"});
     p.set_button_list (buttons);
-    EXPECT_EQ (p.buttons.texts, juce::StringArray ({ "Off", "On" }));
+    EXPECT_EQ (p.buttons.texts, juce::StringArray ({"Off", "On"}));
     EXPECT_TRUE (buttons.texts.isEmpty());
     EXPECT_EQ (p.kind, 5);
 }

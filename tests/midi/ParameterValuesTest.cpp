@@ -22,7 +22,7 @@ Parameter& registered (qdk_midi::Parameters& set, Parameter& built)
 struct Conversion_Case
 {
     const char* label;
-    std::function<Parameter& (qdk_midi::Parameters&)> make;
+    std::function<Parameter&(qdk_midi::Parameters&)> make;
     int value_or_raw;
     bool to_midi;
     bool sysex;
@@ -76,7 +76,7 @@ TEST_F (ParameterValues, ConversionsOfEveryKind)
     {
         Parameter p ("/t/table");
         p.midi.cc = 1;
-        p.set_value_names ({ "a", "b", "c" }).set_value_map ({ 0, 10, 20 }, {}, true);
+        p.set_value_names ({"a", "b", "c"}).set_value_map ({0, 10, 20}, {}, true);
         return registered (set, p);
     };
     auto bipolar_zero = [] (qdk_midi::Parameters& set) -> Parameter&
@@ -94,27 +94,27 @@ TEST_F (ParameterValues, ConversionsOfEveryKind)
     };
 
     const std::vector<Conversion_Case> cases = {
-        { "type 20 sends -5", signed_type (20, -64, 64), -5, true, false, 251 },
-        { "type 20 reads 123", signed_type (20, -64, 64), 123, false, false, -5 },
-        { "type 20 reads 64 as 64 when the range holds +64", signed_type (20, -64, 64), 64, false, false, 64 },
-        { "type 20 reads 65", signed_type (20, -64, 64), 65, false, false, -63 },
-        { "type 21 sends -1", signed_type (21, -8192, 8191), -1, true, false, 8191 },
-        { "type 21 sends -1 to the image", signed_type (21, -8192, 8191), -1, true, true, 65535 },
-        { "type 21 reads 8191", signed_type (21, -8192, 8191), 8191, false, false, -1 },
-        { "type 21 reads 4096", signed_type (21, -8192, 8191), 4096, false, false, 4096 },
-        { "type 21 reads 4097", signed_type (21, -8192, 8191), 4097, false, false, -4095 },
-        { "MIDI range sends 50", scaled, 50, true, false, 64 },
-        { "MIDI range reads 64", scaled, 64, false, false, 50 },
-        { "value table sends 2", table, 2, true, false, 20 },
-        { "value table sends 3", table, 3, true, false, 0 },
-        { "value table reads 15", table, 15, false, false, 1 },
-        { "value table reads 25 as out of range", table, 25, false, false, 0 },
-        { "bipolar zero sends -64", bipolar_zero, -64, true, false, 0 },
-        { "bipolar zero sends 63", bipolar_zero, 63, true, false, 127 },
-        { "bipolar zero reads 0", bipolar_zero, 0, false, false, -64 },
-        { "ranged bipolar sends -64", ranged, -64, true, false, 0 },
-        { "ranged bipolar sends 63", ranged, 63, true, false, 127 },
-        { "ranged bipolar reads 0", ranged, 0, false, false, -64 },
+        {"type 20 sends -5", signed_type (20, -64, 64), -5, true, false, 251},
+        {"type 20 reads 123", signed_type (20, -64, 64), 123, false, false, -5},
+        {"type 20 reads 64 as 64 when the range holds +64", signed_type (20, -64, 64), 64, false, false, 64},
+        {"type 20 reads 65", signed_type (20, -64, 64), 65, false, false, -63},
+        {"type 21 sends -1", signed_type (21, -8192, 8191), -1, true, false, 8191},
+        {"type 21 sends -1 to the image", signed_type (21, -8192, 8191), -1, true, true, 65535},
+        {"type 21 reads 8191", signed_type (21, -8192, 8191), 8191, false, false, -1},
+        {"type 21 reads 4096", signed_type (21, -8192, 8191), 4096, false, false, 4096},
+        {"type 21 reads 4097", signed_type (21, -8192, 8191), 4097, false, false, -4095},
+        {"MIDI range sends 50", scaled, 50, true, false, 64},
+        {"MIDI range reads 64", scaled, 64, false, false, 50},
+        {"value table sends 2", table, 2, true, false, 20},
+        {"value table sends 3", table, 3, true, false, 0},
+        {"value table reads 15", table, 15, false, false, 1},
+        {"value table reads 25 as out of range", table, 25, false, false, 0},
+        {"bipolar zero sends -64", bipolar_zero, -64, true, false, 0},
+        {"bipolar zero sends 63", bipolar_zero, 63, true, false, 127},
+        {"bipolar zero reads 0", bipolar_zero, 0, false, false, -64},
+        {"ranged bipolar sends -64", ranged, -64, true, false, 0},
+        {"ranged bipolar sends 63", ranged, 63, true, false, 127},
+        {"ranged bipolar reads 0", ranged, 0, false, false, -64},
     };
 
     for (const auto& c : cases)
@@ -122,7 +122,8 @@ TEST_F (ParameterValues, ConversionsOfEveryKind)
         SCOPED_TRACE (c.label);
         qdk_midi::Parameters set;
         auto& p = c.make (set);
-        const int got = c.to_midi ? p.value_to_midi (c.value_or_raw, false, c.sysex) : p.midi_to_value (c.value_or_raw, c.sysex);
+        const int got =
+            c.to_midi ? p.value_to_midi (c.value_or_raw, false, c.sysex) : p.midi_to_value (c.value_or_raw, c.sysex);
         EXPECT_EQ (got, c.expected);
     }
 
@@ -152,9 +153,9 @@ TEST_F (ParameterValues, SignedTypesSurviveTheRoundTripAcrossTheirRange)
     };
 
     const std::vector<Round_Trip> trips = {
-        { 15, -64, 63, Wire::data_7bit },    { 20, -64, 63, Wire::data_7bit },   { 20, -128, 127, Wire::image },
-        { 21, -4096, 4095, Wire::data_14bit }, { 21, -8192, -1, Wire::data_14bit }, { 22, -4096, 4095, Wire::data_14bit },
-        { 22, -8192, 8191, Wire::image },     { 24, -2048, 2047, Wire::data_14bit },
+        {15, -64, 63, Wire::data_7bit},      {20, -64, 63, Wire::data_7bit},      {20, -128, 127, Wire::image},
+        {21, -4096, 4095, Wire::data_14bit}, {21, -8192, -1, Wire::data_14bit},   {22, -4096, 4095, Wire::data_14bit},
+        {22, -8192, 8191, Wire::image},      {24, -2048, 2047, Wire::data_14bit},
     };
 
     // The image codec stores two's complement and reads signed values back.
@@ -167,7 +168,8 @@ TEST_F (ParameterValues, SignedTypesSurviveTheRoundTripAcrossTheirRange)
 
     for (const auto& t : trips)
     {
-        SCOPED_TRACE ("type " + std::to_string (t.type) + " range " + std::to_string (t.lo) + ".." + std::to_string (t.hi));
+        SCOPED_TRACE ("type " + std::to_string (t.type) + " range " + std::to_string (t.lo) + ".." +
+                      std::to_string (t.hi));
         qdk_midi::Parameters set;
         Parameter built ("/t/signed");
         built.set_nrpn (1, 1, true, t.type).set_range (t.lo, t.hi, -1, -1, false);
@@ -244,13 +246,14 @@ TEST_F (ParameterValues, PositionsDirtyAndText)
 
     Parameter t ("/t/text");
     int calls = 0, last = 0;
-    t.add_value_callback ([&] (int v)
-                          {
-                              ++calls;
-                              last = v;
-                              return true;
-                          },
-                          false);
+    t.add_value_callback (
+        [&] (int v)
+        {
+            ++calls;
+            last = v;
+            return true;
+        },
+        false);
     EXPECT_TRUE (t.set_val (juce::String ("Pad"), false));
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (last, -1);
@@ -290,7 +293,7 @@ public:
         return false;
     }
 
-    std::atomic<int> dirty_updates { 0 }, dirty_updates_off_thread { 0 };
+    std::atomic<int> dirty_updates{0}, dirty_updates_off_thread{0};
 };
 
 class Thread_Checking_Listener : public qdk_midi::Parameters::Listener, public qdk_midi::UIListener
@@ -302,7 +305,7 @@ public:
     void record()
     {
         ++calls;
-        if (! juce::MessageManager::existsAndIsCurrentThread())
+        if (!juce::MessageManager::existsAndIsCurrentThread())
             ++off_thread;
     }
 
@@ -314,7 +317,8 @@ TEST_F (ParameterValues, DirtyStateIsShownOnTheControlWhenTheSettingIsOn)
 {
     vx_test::SmallParameterSet fixture;
     bool show = true;
-    fixture.set().context.get_bool_setting = [&] (const juce::String& key) { return key == "param_show_dirty" && show; };
+    fixture.set().context.get_bool_setting = [&] (const juce::String& key)
+    { return key == "param_show_dirty" && show; };
 
     auto& p = fixture.get ("/osc1/level");
     Recording_Control control;
@@ -323,7 +327,7 @@ TEST_F (ParameterValues, DirtyStateIsShownOnTheControlWhenTheSettingIsOn)
     p.set_val (5, false);
     p.set_val (6, false); // still dirty: not shown again
     p.set_val (0, false); // back to the saved value
-    EXPECT_EQ (control.dirty_calls, std::vector<bool> ({ true, false }));
+    EXPECT_EQ (control.dirty_calls, std::vector<bool> ({true, false}));
 
     show = false;
     p.set_val (7, false);
@@ -345,20 +349,22 @@ TEST_F (ParameterValues, ChangesFromOtherThreadsReachListenersOnTheMessageThread
     ASSERT_EQ (listener.calls, 1); // the registration reports the value once
 
     std::vector<int> seen;
-    p.add_value_callback ([&] (int v)
-                          {
-                              if (juce::MessageManager::existsAndIsCurrentThread())
-                                  seen.push_back (v);
-                              return true;
-                          },
-                          false);
+    p.add_value_callback (
+        [&] (int v)
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                seen.push_back (v);
+            return true;
+        },
+        false);
 
     constexpr int changes = 200;
-    std::thread writer ([&]
-                        {
-                            for (int i = 1; i <= changes; ++i)
-                                p.set_val (i % 2 == 0 ? 100 : 1, true);
-                        });
+    std::thread writer (
+        [&]
+        {
+            for (int i = 1; i <= changes; ++i)
+                p.set_val (i % 2 == 0 ? 100 : 1, true);
+        });
     writer.join();
 
     EXPECT_EQ (listener.calls, 1); // nothing ran on the writer thread
@@ -376,12 +382,13 @@ TEST_F (ParameterValues, APostedCallOfADestroyedParameterDoesNothing)
 {
     auto calls = std::make_shared<std::atomic<int>> (0);
     auto p = std::make_unique<Parameter> ("/t/short_lived");
-    p->add_value_callback ([calls] (int)
-                           {
-                               ++*calls;
-                               return true;
-                           },
-                           false);
+    p->add_value_callback (
+        [calls] (int)
+        {
+            ++*calls;
+            return true;
+        },
+        false);
 
     std::thread writer ([&] { p->set_val (9, false); });
     writer.join();
@@ -403,7 +410,7 @@ TEST_F (ParameterValues, AwaitingMarksClearAfterTheOwnersInterval)
     EXPECT_TRUE (p.awaiting_ui);
     EXPECT_TRUE (p.names.notify_control);
     EXPECT_TRUE (fixture.engine.is_refresh_pending());
-    EXPECT_TRUE (runUntil ([&] { return ! p.is_awaiting_timeout(); }, 1000));
+    EXPECT_TRUE (runUntil ([&] { return !p.is_awaiting_timeout(); }, 1000));
 
     fixture.engine.set_refresh_pending (false);
     p.mark_sent (40);

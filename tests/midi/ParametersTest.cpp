@@ -130,7 +130,7 @@ TEST_F (ParametersRegistration, NoKeyForParametersOutsideTheImageAndValueTablesF
     t.value_table_first = 3;
     t.value_table_last = 5;
     ASSERT_TRUE (t.add_to (set));
-    EXPECT_EQ (fixture.get ("/img/table").midi.midi_values, juce::Array<int> ({ 3, 4, 5 }));
+    EXPECT_EQ (fixture.get ("/img/table").midi.midi_values, juce::Array<int> ({3, 4, 5}));
 }
 
 TEST_F (ParametersRegistration, AParameterOfAnUnregisteredBlockIsRefused)

@@ -6,7 +6,8 @@ namespace vx_test
 {
 using qdk_midi::Parameter;
 
-SmallParameterSet::SmallParameterSet() : parameters (std::make_unique<qdk_midi::Parameters> ("Test"))
+SmallParameterSet::SmallParameterSet()
+    : parameters (std::make_unique<qdk_midi::Parameters> ("Test"))
 {
     auto& s = *parameters;
     engine.sysex_processor = &sysex;
@@ -23,7 +24,7 @@ SmallParameterSet::SmallParameterSet() : parameters (std::make_unique<qdk_midi::
     {
         Parameter p ("/osc1/wave");
         p.midi.cc = 20;
-        p.set_value_names ({ "Saw", "Square", "Triangle" }).set_sysex_offset (10).add_to (s);
+        p.set_value_names ({"Saw", "Square", "Triangle"}).set_sysex_offset (10).add_to (s);
     }
     {
         Parameter p ("/osc1/level");
@@ -50,7 +51,7 @@ SmallParameterSet::SmallParameterSet() : parameters (std::make_unique<qdk_midi::
     {
         Parameter p ("/filter/mode");
         p.midi.cc = 22;
-        p.set_value_names ({ "LP", "BP", "HP" }).set_value_map ({ 0, 10, 20 }, {}, true).set_sysex_offset (62).add_to (s);
+        p.set_value_names ({"LP", "BP", "HP"}).set_value_map ({0, 10, 20}, {}, true).set_sysex_offset (62).add_to (s);
     }
     {
         Parameter p ("/fx/mix");
