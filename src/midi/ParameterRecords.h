@@ -1,0 +1,280 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace qdk_midi
+{
+/** Stored in a value or default it means "unset"; passed as a value it means "the current value". */
+constexpr int unset_value = static_cast<int> (0x80000001u);
+
+/** Control kinds, as the panels' control factory reads them. */
+namespace Control_Kind
+{
+constexpr int plain_slider = 0;
+constexpr int label_slider = 1;
+constexpr int label_slider_b = 2;
+constexpr int list = 3;
+constexpr int slider_refreshed_apart = 4;
+constexpr int button = 5;
+constexpr int list_kind6 = 6;
+constexpr int radio = 7;
+constexpr int label_slider_c = 8;
+constexpr int label = 9;
+constexpr int note_slider = 10;
+} // namespace Control_Kind
+
+/** Value type codes of the patch image that carry signed values or have their own widths. */
+namespace Value_Type
+{
+constexpr int signed_7bit = 15;
+constexpr int signed_byte = 20;
+constexpr int signed_14bit_a = 21;
+constexpr int signed_14bit_b = 22;
+constexpr int signed_12bit = 24;
+constexpr int patch_name = 6;
+constexpr int text = 19;
+} // namespace Value_Type
+
+/** Largest raw value of a value type, as the type setter sees it (127 for any other type). */
+int type_max_for_set_type (int type) noexcept;
+
+/** Largest raw value of a value type for the three-number NRPN setter (255 for any other type). */
+int type_max_for_nrpn3 (int type) noexcept;
+
+/** Largest raw value of a value type for sending; `eight_bit` widens the plain types to 255. */
+int type_max_for_midi (int type, bool eight_bit) noexcept;
+
+/** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
+template <typename T> struct Copyable_Atomic : std::atomic<T>
+{
+    Copyable_Atomic (T v = T{}) noexcept
+        : std::atomic<T> (v)
+    {
+    }
+    Copyable_Atomic (const Copyable_Atomic& other) noexcept
+        : std::atomic<T> (other.load())
+    {
+    }
+    Copyable_Atomic& operator= (const Copyable_Atomic& other) noexcept
+    {
+        this->store (other.load());
+        return *this;
+    }
+    using std::atomic<T>::operator=;
+};
+
+/** How the value is numbered and carried. */
+struct Param_Midi_Def
+{
+    int part = -1;
+    int cc = -1;
+    int cc_spare = -1;
+    int nrpn_msb = -1;
+    int nrpn_lsb = -1;
+    int nrpn_index = -1;
+    int min = 0;
+    int max = 127;
+    int midi_lo = -1, midi_hi = -1;
+    int sysex_lo = -1, sysex_hi = -1;
+    int host_lo = -1, host_hi = -1;
+    int default_value = 0;
+    int midi_offset = -1;
+    int bipolar_offset = -1;
+    int offset_spare = -1;
+    int alt_offset = 0;
+    double scale = 1.0;
+    juce::Array<int> midi_values;
+    juce::Array<int> sysex_values;
+    bool panel_flag_a = false;
+    bool bipolar = false;
+    bool remote = false;
+    bool cc_pair = false;
+    bool fourteen_bit = false;
+    bool coarse = false;
+    bool no_sysex = false;
+    bool panel_flag_b = false;
+    bool name_flag_a = false, name_flag_b = false;
+    bool random_candidate = true;
+    bool morph_candidate = true;
+    bool panel_flag_j = true;
+    bool midi_range_flag = true;
+    bool use_value_table = true;
+    juce::String unit;
+    int type = 0;
+    int block_key = -1, block_sub = -1;
+    int sysex_offset = -1;
+    int bit_first = -1, bit_last = -1;
+    int sysex_offset2 = -1;
+    int bit_first2 = -1, bit_last2 = -1;
+    int text_length = -1;
+    int link_spare = 0;
+    int dest_id = -1, dest_group = -1;
+    int dest_id2 = -1, dest_group2 = -1;
+    int link_key = 0;
+};
+
+/** Values for the panels. */
+struct Param_Label_Def
+{
+    int display_mode = 0;
+    juce::String unit_text;
+    int display_lo = -1, display_hi = -1;
+    bool label_flag = false;
+    juce::StringArray value_labels;
+    juce::String label;
+    juce::String label2;
+};
+
+/** The derived names and the MIDI and host bookkeeping. Flags touched from the MIDI and host
+    threads are atomics.
+*/
+struct Param_Name_Def
+{
+    juce::String name_path;
+    juce::String display_name;
+    juce::String ident_name;
+    juce::String short_ident_name;
+    juce::String key_name;
+    juce::String alt_name;
+    juce::String title;
+    juce::String title_fallback;
+    bool spare_flag_d = false, spare_flag_e = false;
+    Copyable_Atomic<bool> quiet_once{false};
+    bool spare_flag_f = false;
+    Copyable_Atomic<bool> host_echo{false};
+    Copyable_Atomic<bool> host_busy{false};
+    Copyable_Atomic<bool> skip_mark{false};
+    Copyable_Atomic<bool> from_midi{false};
+    Copyable_Atomic<juce::int64> last_midi_in_ms{0};
+    Copyable_Atomic<int> pending_pair_value{-1};
+    Copyable_Atomic<bool> notify_control{false};
+};
+
+/** Value list of a list parameter. */
+struct ValueList
+{
+    struct Entry
+    {
+        juce::String name;
+        int value = 0;
+        int position = 0;
+    };
+
+    ValueList() = default;
+    explicit ValueList (const juce::StringArray& names_in)
+        : names (names_in)
+    {
+    }
+
+    ValueList& add (const juce::String& entry_name, int value);
+
+    /** Adds 128 entries named prefix, "/" and the number, with the values 640 to 767. */
+    ValueList& add_numbered_0_127 (const juce::String& prefix);
+
+    juce::String to_text (bool slash_to_blank) const;
+    juce::Array<int> get_values() const;
+    juce::Array<int> get_ids() const;
+
+    juce::int64 tag = 0;
+    bool opt_a = false;
+    bool opt_b = false;
+    bool ids_are_values = false;
+    int number_a = 0;
+    int number_b = -1;
+    juce::String text;
+    juce::StringArray names;
+    std::vector<Entry> entries;
+};
+
+/** Layout of a radio-button group; the panels read it, the model only keeps it. */
+struct Radio_Def
+{
+    int mode = 2;
+    int count = 1;
+    std::vector<std::vector<int>> rows;
+    std::vector<int> cells;
+    juce::uint32 colour = 0x00000000; // transparent black: the panel's colour
+    int number_a = -1, number_b = -1, number_c = -1, number_d = -1;
+    bool enabled = true;
+    int placement = -1;
+    int group_number = -1;
+};
+
+/** Texts of a button parameter. */
+struct ButtonList
+{
+    ButtonList& set_texts (const juce::StringArray& t)
+    {
+        texts = t;
+        return *this;
+    }
+
+    juce::StringArray texts;
+    int number = -1;
+    juce::uint32 colour = 0x00000000;
+    bool flag = false;
+};
+
+/** Layout hint for generated panels. */
+struct UI_Layout
+{
+    UI_Layout& set_place (int a, int b)
+    {
+        place_a = a;
+        place_b = b;
+        return *this;
+    }
+    UI_Layout& set_size_a (int v, int = 0)
+    {
+        size_a = v;
+        opt_b = false;
+        return *this;
+    }
+    UI_Layout& set_opt_d (int = 0)
+    {
+        opt_d = true;
+        return *this;
+    }
+    UI_Layout& set_opt_e (int = 0)
+    {
+        opt_e = true;
+        number_a = 65;
+        return *this;
+    }
+    UI_Layout& set_opt_f (int = 0)
+    {
+        opt_f = true;
+        return *this;
+    }
+    UI_Layout& set_opt_g (int = 0)
+    {
+        opt_g = true;
+        return *this;
+    }
+    UI_Layout& set_number_b_10 (int = 0)
+    {
+        number_b = 10;
+        return *this;
+    }
+
+    int place_a = -1;
+    int place_b = -1;
+    int size_a = 100;
+    int size_b = 25;
+    bool opt_a = false;
+    bool opt_b = true;
+    bool opt_c = false;
+    bool opt_d = true;
+    bool opt_e = false;
+    int number_a = -1;
+    int number_b = -1;
+    int number_c = -1;
+    bool opt_f = true;
+    bool opt_g = false;
+    int number_d = 0;
+};
+} // namespace qdk_midi
