@@ -43,7 +43,8 @@ bool Log::write (const juce::String& text, bool clear_first) const
     if (out.failedToOpen())
         return false;
 
-    const auto line = format_log_line (clock ? clock() : local_time(), text).toUTF8();
-    return out.write (line.getAddress(), line.sizeInBytes() - 1);
+    const auto line = format_log_line (clock ? clock() : local_time(), text);
+    const auto utf8 = line.toUTF8();
+    return out.write (utf8.getAddress(), utf8.sizeInBytes() - 1);
 }
 } // namespace qdk_app
