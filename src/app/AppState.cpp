@@ -9,7 +9,9 @@ namespace qdk_app
 {
 AppState::AppState (const juce::String& app_name_, const juce::String& synth_display_name_,
                     const juce::String& device_name_, int, const juce::StringArray& auto_key_names)
-    : app_name (app_name_), synth_display_name (synth_display_name_), device_name (device_name_)
+    : app_name (app_name_)
+    , synth_display_name (synth_display_name_)
+    , device_name (device_name_)
 {
     add_auto_keys (auto_key_names);
 
@@ -32,7 +34,7 @@ bool AppState::attach_settings_file (juce::PropertiesFile* file)
 
     settings_file = file;
 
-    if (! exists)
+    if (!exists)
         return false;
 
     set_default_setting ("show_env", true);
@@ -123,7 +125,7 @@ void AppState::set_setting (const juce::String& key, const juce::var& value, boo
 
 void AppState::set_default_setting (const juce::String& key, const juce::var& value)
 {
-    if (! has_setting (key))
+    if (!has_setting (key))
         set_setting (key, value, true);
 }
 
@@ -208,10 +210,10 @@ void AppState::apply_simulation_mode()
     };
 
     static const Simulation simulations[] = {
-        { "ipad_sim", { 0, 0, 1024, 768 } },
-        { "iphone_sim", { 0, 0, 568, 320 } },
-        { "android_pad_sim", { 0, 0, 900, 500 } },
-        { "android_phone_sim", { 0, 0, 900, 495 } },
+        {"ipad_sim", {0, 0, 1024, 768}},
+        {"iphone_sim", {0, 0, 568, 320}},
+        {"android_pad_sim", {0, 0, 900, 500}},
+        {"android_phone_sim", {0, 0, 900, 495}},
     };
 
     for (const auto& simulation : simulations)
@@ -223,7 +225,7 @@ void AppState::apply_simulation_mode()
         }
     }
 
-    if (! is_phone_or_tablet())
+    if (!is_phone_or_tablet())
         simulated_screen = qdk_platform::primary_display_work_area();
 }
 

@@ -22,8 +22,8 @@ namespace qdk_app
 class AppState
 {
 public:
-    AppState (const juce::String& app_name, const juce::String& synth_display_name,
-              const juce::String& device_name, int unused, const juce::StringArray& auto_key_names);
+    AppState (const juce::String& app_name, const juce::String& synth_display_name, const juce::String& device_name,
+              int unused, const juce::StringArray& auto_key_names);
     virtual ~AppState();
 
     /** Makes file the settings store from now on (not owned). Returns false when the file does not
@@ -112,7 +112,7 @@ public:
     juce::String product_code;
 
     /** The copyright years the settings page shows. */
-    juce::String year_range { "2017-25" };
+    juce::String year_range{"2017-25"};
 
 protected:
     /** Flags are set by constructors only, before any other thread sees the object. */
@@ -124,7 +124,7 @@ protected:
     /** Lets the attached file write itself now when it has unsaved changes. */
     void save_now();
 
-    std::atomic<juce::PropertiesFile*> settings_file { nullptr };
+    std::atomic<juce::PropertiesFile*> settings_file{nullptr};
     juce::NamedValueSet flags;
     mutable juce::PropertySet own_settings;
 
@@ -143,7 +143,7 @@ std::shared_ptr<AppState> global_app_state();
 std::shared_ptr<AppState> exchange_global_app_state (std::shared_ptr<AppState> replacement);
 
 /** 0 for a release; the beta number, or 100 + the release-candidate number, for a pre-release. */
-inline std::atomic<int> release_stage { 0 };
+inline std::atomic<int> release_stage{0};
 
 /** The screen area that the layouts assume; set by apply_simulation_mode. Message thread. */
 inline juce::Rectangle<int> simulated_screen;

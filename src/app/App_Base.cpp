@@ -39,7 +39,7 @@ bool App_Base::set_setting (const juce::String& key, const juce::String& value, 
         return false;
 
     settings->setValue (key, value);
-    return ! save_now || settings->saveIfNeeded();
+    return !save_now || settings->saveIfNeeded();
 }
 
 juce::String App_Base::get_platform_name()

@@ -43,7 +43,7 @@ static bool inside (double v, double lo, double hi) noexcept
 
 double map_range (double v, double in_min, double in_max, double out_min, double out_max) noexcept
 {
-    if (! inside (v, in_min, in_max))
+    if (!inside (v, in_min, in_max))
         return 0.0;
 
     if (in_max == in_min)
@@ -54,7 +54,7 @@ double map_range (double v, double in_min, double in_max, double out_min, double
 
 int map_range_to_int (double v, double in_min, double in_max, double out_min, double out_max) noexcept
 {
-    if (! inside (v, in_min, in_max))
+    if (!inside (v, in_min, in_max))
         return 0;
 
     // nearbyint follows the default rounding mode: nearest, ties to even.
@@ -67,10 +67,9 @@ int map_range_to_int (double v, double in_min, double in_max, double out_min, do
                                rounded);
 }
 
-double map_range_scaled (double v, double in_min, double in_max, double out_min, double out_max,
-                         double scale) noexcept
+double map_range_scaled (double v, double in_min, double in_max, double out_min, double out_max, double scale) noexcept
 {
-    if (! inside (v, in_min, in_max))
+    if (!inside (v, in_min, in_max))
         return 0.0;
 
     if (in_max == in_min)

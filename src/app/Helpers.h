@@ -22,8 +22,7 @@ double map_range (double v, double in_min, double in_max, double out_min, double
 int map_range_to_int (double v, double in_min, double in_max, double out_min, double out_max) noexcept;
 
 /** As map_range with the output span scaled by scale / 127. */
-double map_range_scaled (double v, double in_min, double in_max, double out_min, double out_max,
-                         double scale) noexcept;
+double map_range_scaled (double v, double in_min, double in_max, double out_min, double out_max, double scale) noexcept;
 
 /** The decimal integer at the start of text (optional spaces and sign first); 0 when there is none.
     Saturates instead of overflowing, so text from settings files and peers is safe to convert.

@@ -7,9 +7,9 @@ namespace qdk_app
 {
 juce::String format_log_line (const LogTime& time, const juce::String& text)
 {
-    return juce::String (time.hours) + ":" + juce::String (time.minutes).paddedLeft ('0', 2) + ":"
-         + juce::String (time.seconds).paddedLeft ('0', 2) + "." + juce::String::formatted ("%03d", time.milliseconds)
-         + " " + text + "\n";
+    return juce::String (time.hours) + ":" + juce::String (time.minutes).paddedLeft ('0', 2) + ":" +
+           juce::String (time.seconds).paddedLeft ('0', 2) + "." + juce::String::formatted ("%03d", time.milliseconds) +
+           " " + text + "\n";
 }
 
 juce::File Log::default_file()
@@ -20,10 +20,14 @@ juce::File Log::default_file()
 LogTime Log::local_time()
 {
     const auto now = juce::Time::getCurrentTime();
-    return { now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds() };
+    return {now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds()};
 }
 
-Log::Log (juce::File file_, Clock clock_) : file (std::move (file_)), clock (std::move (clock_)) {}
+Log::Log (juce::File file_, Clock clock_)
+    : file (std::move (file_))
+    , clock (std::move (clock_))
+{
+}
 
 bool Log::write (const juce::String& text, bool clear_first) const
 {
@@ -34,7 +38,7 @@ bool Log::write (const juce::String& text, bool clear_first) const
     if (clear_first)
         file.deleteFile();
 
-    if (! file.getParentDirectory().createDirectory().wasOk())
+    if (!file.getParentDirectory().createDirectory().wasOk())
         return false;
 
     // Unbuffered: the line goes out in one checked write, without a sync to disk per line.

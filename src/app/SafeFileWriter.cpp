@@ -11,17 +11,17 @@ bool SafeFileWriter::write (const juce::File& target, const void* data, size_t s
     if (target == juce::File() || target.isDirectory())
         return false;
 
-    if (! target.getParentDirectory().createDirectory().wasOk())
+    if (!target.getParentDirectory().createDirectory().wasOk())
         return false;
 
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (out.failedToOpen() || ! out.setPosition (0) || ! out.truncate().wasOk())
+        if (out.failedToOpen() || !out.setPosition (0) || !out.truncate().wasOk())
             return false;
 
-        if (size > 0 && ! out.write (data, size))
+        if (size > 0 && !out.write (data, size))
             return false;
 
         out.flush();
@@ -98,7 +98,7 @@ bool SafeFileWriter::append_from_signal_handler (const char* target_path, const 
                 break;
             }
 
-            if (! write_all (out, buffer, (size_t) got))
+            if (!write_all (out, buffer, (size_t) got))
             {
                 ok = false;
                 break;
@@ -113,7 +113,7 @@ bool SafeFileWriter::append_from_signal_handler (const char* target_path, const 
     ok = (::close (out) == 0) && ok;
     ok = ok && ::rename (temp_path, target_path) == 0;
 
-    if (! ok)
+    if (!ok)
         ::unlink (temp_path);
 
     return ok;

@@ -18,7 +18,10 @@ public:
 class Storage_Base : public Storage_Interface
 {
 public:
-    explicit Storage_Base (const juce::String& tag) : tag_name (tag) {}
+    explicit Storage_Base (const juce::String& tag)
+        : tag_name (tag)
+    {
+    }
     ~Storage_Base() override = default;
 
     const juce::String& get_tag_name() const noexcept { return tag_name; }

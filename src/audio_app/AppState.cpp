@@ -12,41 +12,27 @@ AppState::AppState (AudioProcessor_Base* processor, const juce::String& app_name
                     const juce::StringArray& extra_auto_keys)
     : qdk_app::AppState (app_name_, synth_display_name_, device_name_, unused, {})
 {
-    juce::StringArray keys { "midi_thru", "midi_in",   "midi_sets_dirty", "confirm_init_rand", "dc_mode",
-                             "show_val",  "show_vals", "track_pc",        "track_pc_refresh" };
+    juce::StringArray keys{"midi_thru", "midi_in",   "midi_sets_dirty", "confirm_init_rand", "dc_mode",
+                           "show_val",  "show_vals", "track_pc",        "track_pc_refresh"};
     keys.addArray (extra_auto_keys);
     add_auto_keys (keys);
 
     owner_processor = processor;
 
-    for (auto* name : { "has_xy",
-                        "has_perf",
-                        "has_rand",
-                        "has_morph",
-                        "has_favourites",
-                        "browser_has_rating",
-                        "browser_has_upload",
-                        "has_main_selector",
-                        "has_presets",
-                        "has_setup",
-                        "has_vmacro",
-                        "has_perf_controls",
-                        "has_performance_mode",
-                        "preset_storage_use_full_xml_name",
-                        "tablet_display_midi_presets_ui",
-                        "has_control_rhm",
-                        "has_user_mode",
-                        "has_tile_midi_options",
-                        "has_link_support" })
+    for (auto* name :
+         {"has_xy", "has_perf", "has_rand", "has_morph", "has_favourites", "browser_has_rating", "browser_has_upload",
+          "has_main_selector", "has_presets", "has_setup", "has_vmacro", "has_perf_controls", "has_performance_mode",
+          "preset_storage_use_full_xml_name", "tablet_display_midi_presets_ui", "has_control_rhm", "has_user_mode",
+          "has_tile_midi_options", "has_link_support"})
         set_flag (name, true);
 
     // A true phone layout has no room for the keyboard and drum pads.
     const auto phone_only =
-        qdk_app::layout_phone.load() && ! qdk_app::layout_tablet.load() && ! qdk_app::phone_mode.load();
-    set_flag ("has_keyboard", ! phone_only);
-    set_flag ("has_drumpad", ! phone_only);
+        qdk_app::layout_phone.load() && !qdk_app::layout_tablet.load() && !qdk_app::phone_mode.load();
+    set_flag ("has_keyboard", !phone_only);
+    set_flag ("has_drumpad", !phone_only);
 
-    for (auto* name : { "ipad_sim", "iphone_sim", "android_pad_sim", "android_phone_sim", "has_osc" })
+    for (auto* name : {"ipad_sim", "iphone_sim", "android_pad_sim", "android_phone_sim", "has_osc"})
         set_flag (name, false);
 
     set_setting ("plugin_load_at_startup", false, false);
@@ -81,9 +67,10 @@ void AppState::init_section_slots()
 
 bool AppState::has_section_slot (int section, int slot) const noexcept
 {
-    return section >= 0 && (size_t) section < section_slot_names.size() && (size_t) section < section_slot_values.size()
-        && slot >= 0 && slot < section_slot_names[(size_t) section].size()
-        && (size_t) slot < section_slot_values[(size_t) section].size();
+    return section >= 0 && (size_t) section < section_slot_names.size() &&
+           (size_t) section < section_slot_values.size() && slot >= 0 &&
+           slot < section_slot_names[(size_t) section].size() &&
+           (size_t) slot < section_slot_values[(size_t) section].size();
 }
 
 void AppState::save_section_presets()
@@ -100,7 +87,7 @@ void AppState::save_section_presets()
 
         for (int i = 0; i < all.size(); ++i)
         {
-            if (! all.getAllKeys()[i].startsWith (section_key_prefix))
+            if (!all.getAllKeys()[i].startsWith (section_key_prefix))
             {
                 keys.add (all.getAllKeys()[i]);
                 values.add (all.getAllValues()[i]);
@@ -117,7 +104,7 @@ void AppState::save_section_presets()
     {
         for (int k = 0; k < slots_per_section; ++k)
         {
-            if (! has_section_slot (s, k))
+            if (!has_section_slot (s, k))
                 continue;
 
             const auto& name = section_slot_names[(size_t) s][k];
@@ -154,7 +141,7 @@ void AppState::load_section_presets()
     {
         const auto& key = all.getAllKeys()[i];
 
-        if (! key.startsWith (section_key_prefix))
+        if (!key.startsWith (section_key_prefix))
             continue;
 
         const auto tokens = juce::StringArray::fromTokens (key, ":", "");
@@ -162,7 +149,7 @@ void AppState::load_section_presets()
         const auto slot = qdk_app::parse_leading_int (tokens[2]);
 
         // Keys come from the user's file: one naming a section or slot we have no table for is ignored.
-        if (! has_section_slot (section, slot))
+        if (!has_section_slot (section, slot))
             continue;
 
         const auto& value = all.getAllValues()[i];
@@ -212,8 +199,8 @@ void unregister_processor (AudioProcessor_Base* processor)
             owner_processor = nullptr;
             released = qdk_app::exchange_global_app_state (nullptr);
         }
-        else if (std::find (living_processors.begin(), living_processors.end(), owner_processor.load())
-                 == living_processors.end())
+        else if (std::find (living_processors.begin(), living_processors.end(), owner_processor.load()) ==
+                 living_processors.end())
         {
             // The owner went while others still read the object: the newest survivor keeps it.
             owner_processor = living_processors.back();

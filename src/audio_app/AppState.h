@@ -69,7 +69,7 @@ private:
 /** The processor the process-wide settings object belongs to: set by every constructor above to
     the processor it is given, handed on when that processor goes. Any thread.
 */
-inline std::atomic<AudioProcessor_Base*> owner_processor { nullptr };
+inline std::atomic<AudioProcessor_Base*> owner_processor{nullptr};
 
 /** Called by each processor's constructor: it now counts among the living processors. */
 void register_processor (AudioProcessor_Base* processor);

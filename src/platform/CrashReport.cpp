@@ -20,7 +20,7 @@ namespace
 {
 constexpr const char* report_name = "voxarelle_crash.txt";
 constexpr const char* temp_name = ".voxarelle_crash.txt.tmp";
-constexpr int handled_signals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
+constexpr int handled_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t report_capacity = 64 * 1024;
 constexpr size_t alt_stack_size = 64 * 1024;
 
@@ -31,7 +31,7 @@ char temp_path[PATH_MAX];
 char application_text[512];
 char report[report_capacity];
 size_t report_length = 0;
-std::atomic<bool> handling { false };
+std::atomic<bool> handling{false};
 alignas (16) char alt_stack[alt_stack_size];
 
 /** Copies text into a fixed buffer; false when it does not fit. */
@@ -82,10 +82,12 @@ void append_two_digits (int value)
 
 void append_header()
 {
-    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const auto now = ::time (nullptr);
-    struct tm local {};
+    struct tm local
+    {
+    };
 
     if (localtime_r (&now, &local) != nullptr)
     {
@@ -113,21 +115,21 @@ void append_header()
 
 const void* faulting_instruction (const siginfo_t* info, const void* context)
 {
-   #if defined(__x86_64__)
+#if defined(__x86_64__)
     if (context != nullptr)
         return (const void*) static_cast<const ucontext_t*> (context)->uc_mcontext.gregs[REG_RIP];
-   #elif defined(__aarch64__)
+#elif defined(__aarch64__)
     if (context != nullptr)
         return (const void*) static_cast<const ucontext_t*> (context)->uc_mcontext.pc;
-   #else
+#else
     juce::ignoreUnused (context);
-   #endif
+#endif
     return info != nullptr ? info->si_addr : nullptr;
 }
 
 void append_exception_line (int signal_number, const void* address)
 {
-    Dl_info module {};
+    Dl_info module{};
     const bool found = address != nullptr && dladdr (address, &module) != 0;
     const auto base = found ? (uintptr_t) module.dli_fbase : 0;
 
@@ -150,7 +152,7 @@ void append_frames()
 
     for (int i = 0; i < count; ++i)
     {
-        Dl_info info {};
+        Dl_info info{};
 
         // A frame outside every module cannot be resolved and is left out; its number is not reused.
         if (dladdr (frames[i], &info) == 0)
@@ -181,7 +183,7 @@ void append_frames()
 void handle_crash (int signal_number, siginfo_t* info, void* context)
 {
     // A second fault while writing must not recurse: the default action ends the process.
-    if (! handling.exchange (true))
+    if (!handling.exchange (true))
     {
         const int saved_errno = errno;
         report_length = 0;
@@ -212,14 +214,15 @@ juce::File CrashReport::report_file()
 void CrashReport::install (const juce::String& text)
 {
     const auto folder = SpecialFolders::makerFolder();
-    const bool paths_fit = copy_text (folder_path, sizeof (folder_path), folder.getFullPathName().toRawUTF8())
-                        && copy_text (report_path, sizeof (report_path), report_file().getFullPathName().toRawUTF8())
-                        && copy_text (temp_path, sizeof (temp_path), folder.getChildFile (temp_name).getFullPathName().toRawUTF8());
+    const bool paths_fit =
+        copy_text (folder_path, sizeof (folder_path), folder.getFullPathName().toRawUTF8()) &&
+        copy_text (report_path, sizeof (report_path), report_file().getFullPathName().toRawUTF8()) &&
+        copy_text (temp_path, sizeof (temp_path), folder.getChildFile (temp_name).getFullPathName().toRawUTF8());
 
-    if (! paths_fit)
+    if (!paths_fit)
         folder_path[0] = report_path[0] = temp_path[0] = 0;
 
-    if (! copy_text (application_text, sizeof (application_text), text.toRawUTF8()))
+    if (!copy_text (application_text, sizeof (application_text), text.toRawUTF8()))
         application_text[0] = 0;
 
     // Loads the unwinder now: the first backtrace may allocate, which a handler must not do.
@@ -227,17 +230,19 @@ void CrashReport::install (const juce::String& text)
     backtrace (warm_up, 2);
 
     // A stack of its own lets the handler run after a stack overflow on this thread.
-    stack_t current {};
+    stack_t current{};
 
     if (sigaltstack (nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0)
     {
-        stack_t stack {};
+        stack_t stack{};
         stack.ss_sp = alt_stack;
         stack.ss_size = sizeof (alt_stack);
         sigaltstack (&stack, nullptr);
     }
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = handle_crash;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset (&action.sa_mask);

@@ -22,7 +22,8 @@ class AppStateTest : public vx_test::TempHome
 protected:
     juce::File settings_path() const
     {
-        return qdk_platform::SpecialFolders::applicationData().getChildFile ("Voxarelle-Zorva/Voxarelle-Zorva.properties");
+        return qdk_platform::SpecialFolders::applicationData().getChildFile (
+            "Voxarelle-Zorva/Voxarelle-Zorva.properties");
     }
 
     /** A file on disk holding the given keys. */
@@ -58,12 +59,9 @@ TEST_F (AppStateTest, GettersReadTheCurrentStore)
     };
 
     const Case cases[] = {
-        { "absent", 5, "", "5", "5", false },
-        { "absent", true, "", "1", "1", false },
-        { "stored", "zz", "abc", "abc", "abc", true },
-        { "empty", "dflt", "", "", "dflt", true },
-        { "on", false, "1", "1", "1", true },
-        { "number", 0, "-12", "-12", "-12", true },
+        {"absent", 5, "", "5", "5", false},          {"absent", true, "", "1", "1", false},
+        {"stored", "zz", "abc", "abc", "abc", true}, {"empty", "dflt", "", "", "dflt", true},
+        {"on", false, "1", "1", "1", true},          {"number", 0, "-12", "-12", "-12", true},
     };
 
     for (const auto& c : cases)
@@ -94,9 +92,9 @@ TEST_F (AppStateTest, SetVersionRecordsThePreReleaseStage)
     };
 
     const Case cases[] = {
-        { "b3", 0, 3 },     { "b12x", 0, 12 },  { "b", 7, 7 },        { "bx", 7, 0 },
-        { "rc", 0, 100 },   { "rc2", 0, 102 },  { "2.0.4", 9, 9 },    { "", 9, 9 },
-        { "b99999999999", 0, std::numeric_limits<int>::max() },
+        {"b3", 0, 3},    {"b12x", 0, 12}, {"b", 7, 7},
+        {"bx", 7, 0},    {"rc", 0, 100},  {"rc2", 0, 102},
+        {"2.0.4", 9, 9}, {"", 9, 9},      {"b99999999999", 0, std::numeric_limits<int>::max()},
     };
 
     for (const auto& c : cases)
@@ -115,10 +113,10 @@ TEST_F (AppStateTest, ColoursTakeStoredOverridesOnlyForTheDefaultsCount)
 {
     AppState state ("App", "Synth", "Device", 0, {});
     state.set_setting ("colour_1", -16776961, false);
-    state.set_setting ("colour_3", 123, false); // past the defaults: never read
+    state.set_setting ("colour_3", 123, false);          // past the defaults: never read
     state.set_setting ("colour_2", "4278190335", false); // the same 32 bits written unsigned
 
-    const juce::Array<int> defaults { 10, 20, 30 };
+    const juce::Array<int> defaults{10, 20, 30};
     state.load_colours (defaults);
 
     ASSERT_EQ (state.colours.size(), 3);
@@ -128,13 +126,13 @@ TEST_F (AppStateTest, ColoursTakeStoredOverridesOnlyForTheDefaultsCount)
 
     // A second call appends the defaults again.
     state.load_colours (defaults);
-    EXPECT_EQ (state.colours, (juce::Array<int> { 10, -16776961, -16776961, 10, 20, 30 }));
+    EXPECT_EQ (state.colours, (juce::Array<int>{10, -16776961, -16776961, 10, 20, 30}));
 }
 
 TEST_F (AppStateTest, CountersExistOnlyOnceReset)
 {
-    AppState state ("App", "Synth", "Device", 0, { "a", "b" });
-    EXPECT_EQ (state.auto_keys, (juce::StringArray { "_auto_a", "_auto_b" }));
+    AppState state ("App", "Synth", "Device", 0, {"a", "b"});
+    EXPECT_EQ (state.auto_keys, (juce::StringArray{"_auto_a", "_auto_b"}));
 
     EXPECT_EQ (state.get_counter ("shift"), -1);
     EXPECT_FALSE (state.set_counter_if_present ("shift", 1));
@@ -224,7 +222,8 @@ TEST_F (AppStateTest, WriteBackReplacesTheFileByTheInMemoryStore)
 /** A settings class with one simulation flag, as an edition might set it. */
 struct SimulatingState : AppState
 {
-    explicit SimulatingState (const char* flag) : AppState ("App", "Synth", "Device", 0, {})
+    explicit SimulatingState (const char* flag)
+        : AppState ("App", "Synth", "Device", 0, {})
     {
         if (flag != nullptr)
             set_flag (flag, true);
@@ -233,7 +232,7 @@ struct SimulatingState : AppState
 
 TEST_F (AppStateTest, SimulationModeChoosesTheScreen)
 {
-    const juce::Rectangle<int> display { 0, 30, 1600, 870 };
+    const juce::Rectangle<int> display{0, 30, 1600, 870};
     qdk_platform::ScopedWorkAreaSource source ([display] { return display; });
 
     struct Case
@@ -243,14 +242,14 @@ TEST_F (AppStateTest, SimulationModeChoosesTheScreen)
         juce::Rectangle<int> expected;
     };
 
-    const juce::Rectangle<int> before { 1, 2, 3, 4 };
+    const juce::Rectangle<int> before{1, 2, 3, 4};
     const Case cases[] = {
-        { "ipad_sim", false, { 0, 0, 1024, 768 } },
-        { "iphone_sim", false, { 0, 0, 568, 320 } },
-        { "android_pad_sim", true, { 0, 0, 900, 500 } },
-        { "android_phone_sim", false, { 0, 0, 900, 495 } },
-        { nullptr, false, display },
-        { nullptr, true, before }, // the tablet layout keeps what it has
+        {"ipad_sim", false, {0, 0, 1024, 768}},
+        {"iphone_sim", false, {0, 0, 568, 320}},
+        {"android_pad_sim", true, {0, 0, 900, 500}},
+        {"android_phone_sim", false, {0, 0, 900, 495}},
+        {nullptr, false, display},
+        {nullptr, true, before}, // the tablet layout keeps what it has
     };
 
     for (const auto& c : cases)
@@ -279,26 +278,26 @@ TEST_F (AppStateTest, FlagsFollowTheSettingsClass)
     };
 
     const Case cases[] = {
-        { "has_xy", true, true, true },
-        { "has_morph", true, true, true },
-        { "has_favourites", false, true, true },
-        { "browser_has_rating", false, true, true },
-        { "has_keyboard", false, true, true },
-        { "has_link_support", false, true, true },
-        { "tablet_display_midi_presets_ui", false, true, false },
-        { "has_vmacro", false, true, true },
-        { "ipad_sim", false, false, false },
-        { "has_osc", false, false, false },
-        { "os_2.0", false, false, true },
-        { "new_auto_save", false, false, true },
-        { "has_patch_browse", false, false, true },
-        { "has_midi_learn", false, false, true },
-        { "capitalise_acronymns", false, false, true },
-        { "has_envelope", false, false, true },
-        { "vxcontrol", false, false, false },
-        { "has_control_all", false, false, false },
-        { "no_such_flag", false, false, false },
-        { "", false, false, false },
+        {"has_xy", true, true, true},
+        {"has_morph", true, true, true},
+        {"has_favourites", false, true, true},
+        {"browser_has_rating", false, true, true},
+        {"has_keyboard", false, true, true},
+        {"has_link_support", false, true, true},
+        {"tablet_display_midi_presets_ui", false, true, false},
+        {"has_vmacro", false, true, true},
+        {"ipad_sim", false, false, false},
+        {"has_osc", false, false, false},
+        {"os_2.0", false, false, true},
+        {"new_auto_save", false, false, true},
+        {"has_patch_browse", false, false, true},
+        {"has_midi_learn", false, false, true},
+        {"capitalise_acronymns", false, false, true},
+        {"has_envelope", false, false, true},
+        {"vxcontrol", false, false, false},
+        {"has_control_all", false, false, false},
+        {"no_such_flag", false, false, false},
+        {"", false, false, false},
     };
 
     for (const auto& c : cases)

@@ -18,9 +18,9 @@ TEST (HelpersTest, TextColourFollowsLuminance)
     };
 
     const Case cases[] = {
-        { 0xff000000, 0xffffffff }, { 0xffffffff, 0xff000000 }, { 0xff7f7f7f, 0xffffffff },
-        { 0xff808080, 0xff000000 }, { 0x00ffffff, 0xff000000 }, // alpha is ignored
-        { 0xff00ff00, 0xff000000 }, { 0xff0000ff, 0xffffffff },
+        {0xff000000, 0xffffffff}, {0xffffffff, 0xff000000}, {0xff7f7f7f, 0xffffffff},
+        {0xff808080, 0xff000000}, {0x00ffffff, 0xff000000}, // alpha is ignored
+        {0xff00ff00, 0xff000000}, {0xff0000ff, 0xffffffff},
     };
 
     for (const auto& c : cases)
@@ -38,17 +38,12 @@ TEST (HelpersTest, RangeMaps)
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        { 2.5, 0, 10, 0, 1, 0.25, 0 },
-        { 5, 0, 10, 0, 5, 2.5, 2 },     // ties go to the even integer
-        { 7, 0, 10, 0, 5, 3.5, 4 },
-        { 0, 0, 10, 3, 5, 3.0, 3 },     // both bounds are inside
-        { 10, 0, 10, 3, 5, 5.0, 5 },
-        { 11, 0, 10, 0, 1, 0.0, 0 },    // outside: 0
-        { -1, 0, 10, 7, 9, 0.0, 0 },
-        { nan, 0, 10, 7, 9, 0.0, 0 },
-        { 4, 4, 4, 10, 20, 10.0, 10 },  // empty input range: its point maps to out_min
-        { 5, 4, 4, 10, 20, 0.0, 0 },
-        { 1, 0, 1, 0, 1e300, 1e300, std::numeric_limits<int>::max() },
+        {2.5, 0, 10, 0, 1, 0.25, 0}, {5, 0, 10, 0, 5, 2.5, 2},  // ties go to the even integer
+        {7, 0, 10, 0, 5, 3.5, 4},    {0, 0, 10, 3, 5, 3.0, 3},  // both bounds are inside
+        {10, 0, 10, 3, 5, 5.0, 5},   {11, 0, 10, 0, 1, 0.0, 0}, // outside: 0
+        {-1, 0, 10, 7, 9, 0.0, 0},   {nan, 0, 10, 7, 9, 0.0, 0},
+        {4, 4, 4, 10, 20, 10.0, 10}, // empty input range: its point maps to out_min
+        {5, 4, 4, 10, 20, 0.0, 0},   {1, 0, 1, 0, 1e300, 1e300, std::numeric_limits<int>::max()},
     };
 
     for (const auto& c : cases)
@@ -73,8 +68,8 @@ TEST (HelpersTest, PluginQueriesFollowTheWrapperFlags)
     };
 
     const Case cases[] = {
-        { false, false, false, "" }, { false, true, false, "vst3" }, { true, false, false, "vst" },
-        { false, false, true, "au" }, { true, true, false, "vst3" },
+        {false, false, false, ""},  {false, true, false, "vst3"}, {true, false, false, "vst"},
+        {false, false, true, "au"}, {true, true, false, "vst3"},
     };
 
     for (const auto& c : cases)
@@ -98,9 +93,14 @@ TEST (HelpersTest, LeadingIntegersNeverFail)
     };
 
     const Case cases[] = {
-        { "", 0 },       { "abc", 0 },     { "12x", 12 },          { " -7", -7 },     { "+3", 3 },
-        { "-", 0 },      { "99999999999999999999999", std::numeric_limits<juce::int64>::max() },
-        { "-99999999999999999999999", std::numeric_limits<juce::int64>::min() },
+        {"", 0},
+        {"abc", 0},
+        {"12x", 12},
+        {" -7", -7},
+        {"+3", 3},
+        {"-", 0},
+        {"99999999999999999999999", std::numeric_limits<juce::int64>::max()},
+        {"-99999999999999999999999", std::numeric_limits<juce::int64>::min()},
     };
 
     for (const auto& c : cases)

@@ -23,10 +23,12 @@ TEST_F (LogTest, LineFormat)
     };
 
     const Case cases[] = {
-        { { 0, 0, 0, 0 }, "", "0:00:00.000 \n" },
-        { { 13, 4, 5, 6 }, "Version: 2.0.4", "13:04:05.006 Version: 2.0.4\n" },
-        { { 9, 5, 7, 42 }, "x", "9:05:07.042 x\n" },
-        { { 23, 59, 59, 999 }, "load_plugin_state: Error sending MIDI", "23:59:59.999 load_plugin_state: Error sending MIDI\n" },
+        {{0, 0, 0, 0}, "", "0:00:00.000 \n"},
+        {{13, 4, 5, 6}, "Version: 2.0.4", "13:04:05.006 Version: 2.0.4\n"},
+        {{9, 5, 7, 42}, "x", "9:05:07.042 x\n"},
+        {{23, 59, 59, 999},
+         "load_plugin_state: Error sending MIDI",
+         "23:59:59.999 load_plugin_state: Error sending MIDI\n"},
     };
 
     for (const auto& c : cases)
@@ -45,7 +47,7 @@ TEST_F (LogTest, ClearFirstStartsANewFileAndCreatesTheMakersFolder)
     EXPECT_EQ (file, qdk_platform::SpecialFolders::makerFolder().getChildFile ("voxarelle.txt"));
     ASSERT_FALSE (file.getParentDirectory().exists());
 
-    const Log log (file, [] { return LogTime { 1, 2, 3, 4 }; });
+    const Log log (file, [] { return LogTime{1, 2, 3, 4}; });
     EXPECT_TRUE (log.write ("", true)) << "the first line of a first run is not lost";
     EXPECT_TRUE (log.write ("Version: 2.0.4", false));
     EXPECT_EQ (file.loadFileAsString(), "1:02:03.004 \n1:02:03.004 Version: 2.0.4\n");
@@ -57,16 +59,18 @@ TEST_F (LogTest, ClearFirstStartsANewFileAndCreatesTheMakersFolder)
 TEST_F (LogTest, ConcurrentWritersLoseNoLine)
 {
     const auto file = homeFolder().getChildFile ("threads.txt");
-    const Log log (file, [] { return LogTime { 0, 0, 0, 0 }; });
+    const Log log (file, [] { return LogTime{0, 0, 0, 0}; });
     constexpr int thread_count = 8, lines_per_thread = 1000;
 
     std::vector<std::thread> threads;
 
     for (int t = 0; t < thread_count; ++t)
-        threads.emplace_back ([&log, t] {
-            for (int i = 0; i < lines_per_thread; ++i)
-                log.write ("thread " + juce::String (t) + " line " + juce::String (i), false);
-        });
+        threads.emplace_back (
+            [&log, t]
+            {
+                for (int i = 0; i < lines_per_thread; ++i)
+                    log.write ("thread " + juce::String (t) + " line " + juce::String (i), false);
+            });
 
     for (auto& thread : threads)
         thread.join();

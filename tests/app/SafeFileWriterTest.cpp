@@ -10,8 +10,8 @@ class SafeFileWriterTest : public vx_test::TempHome
 protected:
     int files_in (const juce::File& folder) const
     {
-        return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
-             + folder.getNumberOfChildFiles (juce::File::findFiles, ".*");
+        return folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") +
+               folder.getNumberOfChildFiles (juce::File::findFiles, ".*");
     }
 };
 
@@ -48,13 +48,14 @@ TEST_F (SafeFileWriterTest, SignalHandlerAppendKeepsEarlierContent)
     const auto target = homeFolder().getChildFile ("crash.txt");
     const auto temp = homeFolder().getChildFile (".crash.txt.tmp");
 
-    for (auto* part : { "one\n", "two\n" })
-        ASSERT_TRUE (SafeFileWriter::append_from_signal_handler (target.getFullPathName().toRawUTF8(),
-                                                                 temp.getFullPathName().toRawUTF8(), part, strlen (part)));
+    for (auto* part : {"one\n", "two\n"})
+        ASSERT_TRUE (SafeFileWriter::append_from_signal_handler (
+            target.getFullPathName().toRawUTF8(), temp.getFullPathName().toRawUTF8(), part, strlen (part)));
 
     EXPECT_EQ (target.loadFileAsString(), "one\ntwo\n");
     EXPECT_FALSE (temp.exists());
 
-    EXPECT_FALSE (SafeFileWriter::append_from_signal_handler ("/nonexistent-folder/x", "/nonexistent-folder/.x", "a", 1));
+    EXPECT_FALSE (
+        SafeFileWriter::append_from_signal_handler ("/nonexistent-folder/x", "/nonexistent-folder/.x", "a", 1));
 }
 } // namespace

@@ -62,18 +62,20 @@ TEST_F (ProcessWideAppStateTest, ASurvivorTakesOverWhenTheOwnerGoesFirst)
 TEST_F (ProcessWideAppStateTest, ReplacementWhileAnotherThreadReads)
 {
     auto processor = std::make_unique<qdk_vx::Zorva::AudioProcessor>();
-    std::atomic<bool> stop { false };
-    std::atomic<int> reads { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
 
     // The MIDI thread reads flags and settings at every message.
-    std::thread reader ([&] {
-        while (! stop)
+    std::thread reader (
+        [&]
         {
-            if (auto state = global_app_state())
-                if (state->get_flag ("has_vmacro") && state->get_setting_string ("midi_thru", "1") == "1")
-                    ++reads;
-        }
-    });
+            while (!stop)
+            {
+                if (auto state = global_app_state())
+                    if (state->get_flag ("has_vmacro") && state->get_setting_string ("midi_thru", "1") == "1")
+                        ++reads;
+            }
+        });
 
     for (int i = 0; i < 50; ++i)
         processor = std::make_unique<qdk_vx::Zorva::AudioProcessor>();

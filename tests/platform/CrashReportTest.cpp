@@ -29,7 +29,7 @@ int run_crashing_child()
         return -1;
 
     std::string filter = "--gtest_filter=CrashReportChild.InstallsTheHandlerAndCrashes";
-    char* argv[] = { exe, filter.data(), nullptr };
+    char* argv[] = {exe, filter.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);

@@ -16,12 +16,12 @@ TEST (OperatingSystemTest, VersionTakesTheWindowsShape)
     };
 
     const Case cases[] = {
-        { "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n", "6.1.0-18-amd64", "12.0" },
-        { "NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", "5.15.0", "22.04" },
-        { "NAME=\"Debian GNU/Linux\"\nVERSION_CODENAME=trixie\n", "6.12.9-amd64", "6.12" },
-        { "VERSION_ID=rolling\n", "6.7", "6.7" },
-        { "", "", "Unknown" },
-        { "", "custom", "Unknown" },
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n", "6.1.0-18-amd64", "12.0"},
+        {"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", "5.15.0", "22.04"},
+        {"NAME=\"Debian GNU/Linux\"\nVERSION_CODENAME=trixie\n", "6.12.9-amd64", "6.12"},
+        {"VERSION_ID=rolling\n", "6.7", "6.7"},
+        {"", "", "Unknown"},
+        {"", "custom", "Unknown"},
     };
 
     for (const auto& c : cases)

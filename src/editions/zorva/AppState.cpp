@@ -4,7 +4,7 @@
 namespace qdk_vx::Zorva
 {
 AppState::AppState (qdk_audio_app::AudioProcessor_Base* processor)
-    : qdk_audio_app::AppState (processor, "Voxarelle-Zorva", "Zorva", "Zorva", 0, nullptr, { "track_pc_refresh" })
+    : qdk_audio_app::AppState (processor, "Voxarelle-Zorva", "Zorva", "Zorva", 0, nullptr, {"track_pc_refresh"})
 {
     version_number = program_version_number;
     set_version ({});
@@ -13,10 +13,10 @@ AppState::AppState (qdk_audio_app::AudioProcessor_Base* processor)
     product_code = "VX-513";
     year_range = "2021-26";
 
-    device_port_names = { "ZORVASYNTH KB", "ZORVASYNTH DR", "ZORVASYNTH EXPLORER" };
-    patch_categories = { "Ambient", "Arp",   "Bass",  "BassLead", "Brass", "Chord",     "Drum",
-                         "E-piano", "FX",    "FX Music", "Keys",  "Lead",  "Organ",     "Pad",
-                         "Perc",    "Rhythmic", "Sequence", "Strings", "Vocal" };
+    device_port_names = {"ZORVASYNTH KB", "ZORVASYNTH DR", "ZORVASYNTH EXPLORER"};
+    patch_categories = {"Ambient", "Arp",      "Bass",     "BassLead", "Brass", "Chord", "Drum",
+                        "E-piano", "FX",       "FX Music", "Keys",     "Lead",  "Organ", "Pad",
+                        "Perc",    "Rhythmic", "Sequence", "Strings",  "Vocal"};
 
     set_flag ("app_has_controls", true);
     set_flag ("combine_preset_buttons", true);
@@ -35,7 +35,7 @@ AppState::AppState (qdk_audio_app::AudioProcessor_Base* processor)
 
     // On a tablet or phone, MIDI learn needs the "control all" feature of the process-wide object
     // (which is the previous one while the process-wide object itself is being replaced).
-    if (! qdk_app::is_phone_or_tablet())
+    if (!qdk_app::is_phone_or_tablet())
         set_flag ("has_midi_learn", true);
     else if (auto global = qdk_app::global_app_state(); global != nullptr && global->get_flag ("has_control_all"))
         set_flag ("has_midi_learn", true);

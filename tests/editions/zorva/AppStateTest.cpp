@@ -11,7 +11,8 @@ class ZorvaAppStateTest : public vx_test::TempHome
 protected:
     juce::File path() const
     {
-        return qdk_platform::SpecialFolders::applicationData().getChildFile ("Voxarelle-Zorva/Voxarelle-Zorva.properties");
+        return qdk_platform::SpecialFolders::applicationData().getChildFile (
+            "Voxarelle-Zorva/Voxarelle-Zorva.properties");
     }
 
     std::unique_ptr<juce::PropertiesFile> open_file() const
@@ -37,7 +38,7 @@ TEST_F (ZorvaAppStateTest, EditionDefaults)
     EXPECT_EQ (state.theme_colour_b, 0xffffffffu);
     EXPECT_EQ (state.theme_colour_c, 0xffff8c00u);
     EXPECT_EQ (state.default_font_height, 20);
-    EXPECT_EQ (state.device_port_names, (juce::StringArray { "ZORVASYNTH KB", "ZORVASYNTH DR", "ZORVASYNTH EXPLORER" }));
+    EXPECT_EQ (state.device_port_names, (juce::StringArray{"ZORVASYNTH KB", "ZORVASYNTH DR", "ZORVASYNTH EXPLORER"}));
     EXPECT_TRUE (state.in_port_suffix.isEmpty() && state.out_port_suffix.isEmpty());
     EXPECT_EQ (state.patch_categories.size(), 19);
     EXPECT_EQ (state.patch_categories[0], "Ambient");
@@ -50,13 +51,28 @@ TEST_F (ZorvaAppStateTest, EditionDefaults)
     EXPECT_EQ (state.auto_keys[8], "_auto_track_pc_refresh");
     EXPECT_EQ (state.auto_keys[9], "_auto_track_pc_refresh");
 
-    const char* edition_flags[] = { "app_has_controls", "combine_preset_buttons", "has_motion", "has_synth_seq",
-                                    "capitalise_acronymns", "full_screen_motion_seq", "has_control_rhm",
-                                    "browser_has_upload", "has_extended_macro_mod_map", "os_2.0",
-                                    "new_synthmain_resize", "new_auto_save", "has_patch_browse", "has_midi_learn",
-                                    "has_vmacro", "seq_full_screen", "seq_with_sliders", "presets_xml_folder",
-                                    "preset_storage_use_full_xml_name", "plugin_has_default_save",
-                                    "has_custom_layouts", "has_envelope" };
+    const char* edition_flags[] = {"app_has_controls",
+                                   "combine_preset_buttons",
+                                   "has_motion",
+                                   "has_synth_seq",
+                                   "capitalise_acronymns",
+                                   "full_screen_motion_seq",
+                                   "has_control_rhm",
+                                   "browser_has_upload",
+                                   "has_extended_macro_mod_map",
+                                   "os_2.0",
+                                   "new_synthmain_resize",
+                                   "new_auto_save",
+                                   "has_patch_browse",
+                                   "has_midi_learn",
+                                   "has_vmacro",
+                                   "seq_full_screen",
+                                   "seq_with_sliders",
+                                   "presets_xml_folder",
+                                   "preset_storage_use_full_xml_name",
+                                   "plugin_has_default_save",
+                                   "has_custom_layouts",
+                                   "has_envelope"};
 
     for (auto* flag : edition_flags)
         EXPECT_TRUE (state.get_flag (flag)) << flag;
@@ -72,13 +88,13 @@ TEST_F (ZorvaAppStateTest, SectionSlotsExistForLowSectionsAndTheLast)
     ASSERT_EQ (state.section_slot_names.size(), 1025u);
     ASSERT_EQ (state.section_slot_values.size(), 1025u);
 
-    for (int s : { 0, 70, 1024 })
+    for (int s : {0, 70, 1024})
     {
         EXPECT_EQ (state.section_slot_names[(size_t) s].size(), 10) << s;
         EXPECT_EQ (state.section_slot_values[(size_t) s].size(), 10u) << s;
     }
 
-    for (int s : { 71, 500, 1023 })
+    for (int s : {71, 500, 1023})
         EXPECT_TRUE (state.section_slot_names[(size_t) s].isEmpty()) << s;
 
     EXPECT_TRUE (state.has_section_slot (1024, 9));
@@ -99,7 +115,7 @@ TEST_F (ZorvaAppStateTest, SectionPresetsRoundTripThroughTheFile)
     state.attach_settings_file (file.get());
 
     state.section_slot_names[3].set (2, "Warm");
-    state.set_section_slot (3, 2, { { "/osc1/wave", 5 }, { "/filter/cutoff", -3 } });
+    state.set_section_slot (3, 2, {{"/osc1/wave", 5}, {"/filter/cutoff", -3}});
     state.section_slot_names[1024].set (9, "Last");
     state.set_section_slot_value (1024, 9, "/fx/mix", 64);
     state.set_section_slot_value (4, 0, "/unnamed", 1); // a slot without a name is not written
@@ -119,8 +135,8 @@ TEST_F (ZorvaAppStateTest, SectionPresetsRoundTripThroughTheFile)
     EXPECT_EQ (reread->getValue ("_section:1024:9:/fx/mix"), "64");
 
     // Keys outside the tables, as a user's file may hold them, are ignored.
-    for (auto* key : { "_section:71:0", "_section:3:10", "_section:-1:0", "_section:99999999999:0",
-                       "_section:1025:0:/p", "_section:3:-5:/p", "_section:x:y" })
+    for (auto* key : {"_section:71:0", "_section:3:10", "_section:-1:0", "_section:99999999999:0", "_section:1025:0:/p",
+                      "_section:3:-5:/p", "_section:x:y"})
         reread->setValue (key, "7");
 
     AppState loaded (nullptr);
@@ -128,7 +144,8 @@ TEST_F (ZorvaAppStateTest, SectionPresetsRoundTripThroughTheFile)
     loaded.load_section_presets();
 
     EXPECT_EQ (loaded.section_slot_names[3][2], "Warm");
-    EXPECT_EQ (loaded.section_slot_values[3][2], (std::map<juce::String, int> { { "/filter/cutoff", -3 }, { "/osc1/wave", 5 } }));
+    EXPECT_EQ (loaded.section_slot_values[3][2],
+               (std::map<juce::String, int>{{"/filter/cutoff", -3}, {"/osc1/wave", 5}}));
     EXPECT_EQ (loaded.section_slot_names[1024][9], "Last");
     EXPECT_EQ (loaded.section_slot_values[1024][9].at ("/fx/mix"), 64);
     EXPECT_EQ (loaded.section_slot_names[1024].size(), 10);
