@@ -1,16 +1,21 @@
 #include "audio_app/AudioProcessor_Base.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
+#include "audio_app/AppState.h"
 
 namespace qdk_audio_app
 {
 AudioProcessor_Base::AudioProcessor_Base()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    register_processor (this);
 }
 
 AudioProcessor_Base::~AudioProcessor_Base()
 {
     cancelPendingUpdate();
+
+    // Frees the process-wide settings object when this was its last processor.
+    unregister_processor (this);
 }
 
 void AudioProcessor_Base::initialise()

@@ -1,8 +1,15 @@
 #include "editions/zorva/AudioProcessor.h"
+#include "editions/zorva/AppState.h"
 
 namespace qdk_vx::Zorva
 {
-AudioProcessor::AudioProcessor() = default;
+AudioProcessor::AudioProcessor()
+{
+    // Every new processor gets a fresh process-wide settings object bound to itself. The previous
+    // object lives on until the last thread still reading it lets go.
+    qdk_app::exchange_global_app_state (std::make_shared<AppState> (this));
+}
+
 AudioProcessor::~AudioProcessor() = default;
 } // namespace qdk_vx::Zorva
 

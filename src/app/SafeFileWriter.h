@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qdk_app
+{
+/** The one way the system writes a whole file.
+
+    The bytes go to a temporary file in the target's folder; every write is checked and the data
+    synced, and only then does the temporary file replace the target. A failed save leaves the old
+    file as it was and returns false. The target's folder is created when missing.
+*/
+struct SafeFileWriter
+{
+    static bool write (const juce::File& target, const void* data, size_t size);
+    static bool write (const juce::File& target, const juce::MemoryBlock& data);
+
+    /** Writes the text as UTF-8 without a byte-order mark. */
+    static bool write (const juce::File& target, const juce::String& text);
+
+    /** The same protocol for a crash handler, which must not allocate: the target's current
+        contents followed by the given bytes go to temp_path (in the target's folder), which then
+        replaces target_path. Plain system calls only; safe to call from a signal handler.
+    */
+    static bool append_from_signal_handler (const char* target_path, const char* temp_path, const char* data,
+                                            size_t size) noexcept;
+};
+} // namespace qdk_app
