@@ -1,0 +1,8 @@
+#include "editions/zorva/tables/SynthTables.h"
+
+namespace qdk_vx::Zorva::tables
+{
+void declare_synth_rows (qdk_midi::Parameters&, bool)
+{
+}
+} // namespace qdk_vx::Zorva::tables
