@@ -38,11 +38,14 @@ public:
         in->start();
     }
 
-    ~ZorvaTestLink() override
+    ~ZorvaTestLink() override { close(); }
+
+    /** Stops delivery, waiting for a message in progress: call it before the processor goes away. */
+    void close()
     {
-        // Delivery stops before the processor the callbacks reach goes away.
         in.reset();
         routing_in.reset();
+        processor = nullptr;
     }
 
     void attach (qdk_vx::Zorva::Sysex_Processor* p) { processor = p; }
@@ -51,11 +54,9 @@ public:
     void listen_to_routing_port()
     {
         const auto id = devices->find_input (qdk_platform::EmulatedZorvasynth::routing_port_name);
-        routing_in = devices->open_input (id.isEmpty() ? devices->add_input (
-                                                             qdk_platform::EmulatedZorvasynth::routing_port_name)
-                                                             .identifier
-                                                       : id,
-                                          *this);
+        routing_in = devices->open_input (
+            id.isEmpty() ? devices->add_input (qdk_platform::EmulatedZorvasynth::routing_port_name).identifier : id,
+            *this);
         routing_in->start();
     }
 

@@ -213,9 +213,9 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
 
             if (!packet_buffer.empty())
             {
-                complete_fetch (packet_buffer);
                 // The scan's dump and comparison see the bare image; the data is spent.
                 received_image = image_from_transfer_data (packet_buffer);
+                complete_fetch (packet_buffer);
                 packet_buffer.clear();
             }
             fetch_running = false;
@@ -255,8 +255,8 @@ void Sysex_Processor::touch_fetch()
 }
 
 //==============================================================================
-bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, int slot,
-                                   juce::WaitableEvent* waiter, std::function<void()> callback)
+bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
+                                   std::function<void()> callback)
 {
     callback = nullptr; // released without being called
 
@@ -448,9 +448,9 @@ bool Sysex_Processor::send_preset (int part, int patch_type, bool from_library, 
 
     const auto bytes = image != nullptr ? Bytes (image, image + P::patch_image_size)
                                         : host.get_patch_image (from_library, index, use_temporary);
-    const bool ok = !bytes.empty() && send_patch_data (bytes.data(), (int) bytes.size(), true,
-                                                       destination == -1 ? index : destination,
-                                                       burn_allowed && burn_wanted);
+    const bool ok =
+        !bytes.empty() && send_patch_data (bytes.data(), (int) bytes.size(), true,
+                                           destination == -1 ? index : destination, burn_allowed && burn_wanted);
     finish_upload();
 
     if (done != nullptr)

@@ -154,9 +154,8 @@ public:
         instrument answered; never on the MIDI input thread. Returns whether the instrument
         acknowledged every step.
     */
-    bool send_preset (int part, int patch_type, bool from_library, int index, int destination,
-                      const juce::uint8* image, bool use_temporary, juce::WaitableEvent* done, bool burn_allowed,
-                      bool burn_wanted);
+    bool send_preset (int part, int patch_type, bool from_library, int index, int destination, const juce::uint8* image,
+                      bool use_temporary, juce::WaitableEvent* done, bool burn_allowed, bool burn_wanted);
 
     /** Writes "Edit patch: " + the scratch slot to the log. */
     bool log_edit_slot();
