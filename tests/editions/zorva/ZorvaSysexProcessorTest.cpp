@@ -540,3 +540,21 @@ TEST_F (ZorvaReaderTest, CollectsPacketsWithinTheTransferSize)
     EXPECT_TRUE (r.complete);
     EXPECT_EQ (link.get_edited_loads(), 2);
 }
+
+TEST_F (ZorvaTransferTest, AnswersOnTheRoutingPortAreActedOn)
+{
+    link.set_setting ("enable_midi_routing", true);
+    synth.add_fault (EmulatedZorvasynth::Fault::answer_on_routing_port, EmulatedZorvasynth::any_answer, -1);
+    link.listen_to_routing_port();
+
+    const auto image = random_image (77);
+    ASSERT_TRUE (upload (77, image));
+    ASSERT_TRUE (fetch_into_edited (77));
+    EXPECT_EQ (link.get_edited(), synth.get_slot (77));
+
+    // The routed transfer is also written as a dump for the developer.
+    const auto dumps = link.get_dumps();
+    ASSERT_EQ (dumps.size(), 1u);
+    EXPECT_EQ (dumps[0].text, "patch_send");
+    EXPECT_EQ ((int) dumps[0].bytes.size(), P::transfer_data_size);
+}
