@@ -57,7 +57,7 @@ Sysex_Processor::Sysex_Processor (Sysex_Host& h)
 Sysex_Processor::~Sysex_Processor() = default;
 
 //==============================================================================
-Sysex_Processor::Bytes Sysex_Processor::get_header (bool with_f0) const
+Sysex_Processor::Bytes Sysex_Processor::get_header (bool with_f0)
 {
     return P::get_header (with_f0);
 }

@@ -116,7 +116,7 @@ public:
     // Protocol
 
     /** The header F0 00 20 2B 00 6F, or without the F0. */
-    Bytes get_header (bool with_f0) const;
+    Bytes get_header (bool with_f0);
 
     /** Frames the body and sends it on the instrument's port. Any thread. */
     void send_packet (const Bytes& body, const juce::String& label, bool log);
