@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -64,9 +65,9 @@ public:
     /** Takes the patch, makes this collection its owner and, with reset, resets it first. */
     Preset* attach (std::unique_ptr<Preset> preset, bool reset);
 
-    /** Marks the patch names as changed; the lists that show them refresh from it. */
+    /** Marks the patch names as changed; the lists that show them refresh from it. Any thread. */
     void set_names_dirty (bool refresh_now);
-    bool are_names_dirty() const noexcept { return names_dirty; }
+    bool are_names_dirty() const noexcept { return names_dirty.load(); }
     void clear_names_dirty() noexcept { names_dirty = false; }
 
     //==============================================================================
@@ -103,7 +104,7 @@ protected:
     int version = 1;
     juce::String type_text;
     juce::File folder;
-    bool names_dirty = false;
+    std::atomic<bool> names_dirty{false}; // the background loader's reads mark it too
     std::vector<std::unique_ptr<Preset>> presets;
     std::map<juce::String, Attribute_Record> attributes;
 

@@ -217,6 +217,22 @@ TEST_F (PresetTest, WithoutMidiProcessorTheParameterOperationsRefuse)
     EXPECT_EQ (p.name, "Renamed");
 }
 
+TEST_F (PresetTest, ImageLoadAndStoreGoThroughTheEngineServices)
+{
+    auto& p = make_preset ("Before");
+    p.values["/fx/mix"] = 5;
+    p.texts["/patch/title"] = "Old";
+    services.image_name = "From Image";
+
+    EXPECT_EQ (p.load_from_sysex_buffer (true, false), 1);
+    EXPECT_EQ (services.decoded_part, bank.get_kind()); // part -1: the bank's kind
+    EXPECT_EQ (p.values.size(), 1u);                    // emptied before the decode
+    EXPECT_TRUE (p.texts.empty());
+    EXPECT_EQ (p.name, "From Image");
+
+    EXPECT_EQ (p.write_to_sysex_buffer (false, false), p.image.patch_type);
+}
+
 //==============================================================================
 TEST_F (PresetTest, ResetToDefaultsClearsXySlotsAndRestoresDefaults)
 {

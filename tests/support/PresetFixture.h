@@ -65,6 +65,16 @@ public:
         return true;
     }
     bool has_raw_region (int kind, int start) override { return kind == 1 && raw_starts.count (start) != 0; }
+    int set_preset_from_sysex (qdk_midi::Preset& preset, qdk_midi::Patch_Image&, int part, bool, bool) override
+    {
+        decoded_part = part;
+        preset.values["/osc1/level"] = 11; // what a decode of the image yields
+        return 1;
+    }
+    int encode_preset (qdk_midi::Preset&, qdk_midi::Patch_Image&, int patch_type, bool, bool, bool) override
+    {
+        return patch_type;
+    }
     void write_image_name (qdk_midi::Patch_Image&, const juce::String& n) override { image_name = n; }
     juce::String read_image_name (const qdk_midi::Patch_Image&) override { return image_name; }
 
@@ -75,6 +85,7 @@ public:
     qdk_midi::Motion_Config config;
     bool with_config = false;
     juce::String image_name;
+    int decoded_part = -2;
 };
 
 /** The ten-parameter set with patch services registered for its engine and an instrument bank
