@@ -112,8 +112,9 @@ public:
         message thread the listener call is queued and delivered on the message thread.
     */
     virtual int load_gui (const Load_Request& request);
-    virtual void before_load_hook() {}
-    virtual void after_load_hook() {}
+    /** Two hooks an edition may fill; they do nothing here. */
+    virtual void edition_hook_1() {}
+    virtual void edition_hook_2() {}
     virtual juce::String get_number_text (int n) const;
     virtual juce::String get_label (int n) const { return get_number_text (n); }
     virtual juce::String map_path (const juce::String& path, int /*part*/) const { return path; }
