@@ -137,7 +137,7 @@ public:
     /** Starts a fetch of slot (-1: the last slot asked for) into a library slot or the edited patch.
         The waiter, when given, is signalled once a library patch has taken the fetched image. The
         callback is released without being called. When an upload runs, the fetch starts once it has
-        ended. Returns true.
+        ended. Returns true. Any thread but the uploading one.
     */
     bool start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
                       std::function<void()> callback);
@@ -214,8 +214,9 @@ private:
 
     Sysex_Host& host;
 
-    // Reader state; receive_lock is held while one message is handled.
-    mutable std::mutex receive_lock;
+    // Reader state; receive_lock is held while one message is handled. Recursive, because a completed
+    // fetch hands the patch on while it is held and what follows may ask for the next fetch.
+    mutable std::recursive_mutex receive_lock;
     int device_slot = 0;
     Bytes packet_buffer;
     Bytes received_image;
@@ -223,7 +224,7 @@ private:
     std::atomic<int> busy_counter{0};
 
     // Serialisation of transfers, under receive_lock.
-    std::condition_variable transfer_changed;
+    std::condition_variable_any transfer_changed;
     bool fetch_running = false;
     std::chrono::steady_clock::time_point fetch_activity;
     bool upload_running = false;
