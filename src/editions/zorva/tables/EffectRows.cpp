@@ -2,7 +2,5 @@
 
 namespace qdk_vx::Zorva::tables
 {
-void declare_effect_rows (qdk_midi::Parameters&, bool)
-{
-}
+void declare_effect_rows (qdk_midi::Parameters&, bool) {}
 } // namespace qdk_vx::Zorva::tables
