@@ -2,5 +2,7 @@
 
 namespace qdk_vx::Zorva::tables
 {
-void declare_effect_rows (qdk_midi::Parameters&, bool) {}
+void declare_effect_rows (qdk_midi::Parameters&, bool)
+{
+}
 } // namespace qdk_vx::Zorva::tables
