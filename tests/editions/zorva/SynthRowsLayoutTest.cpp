@@ -148,6 +148,12 @@ TEST_F (SynthRows, OscillatorSemitoneImageCodec)
     EXPECT_EQ (image[134], 0xF4);
     EXPECT_EQ (image[135], 0xFF);
 
+    // Handed the signed value instead of the image number, the writer still gives F4 FF.
+    image[134] = image[135] = 0;
+    semi.custom_writer (semi, -12, image.data());
+    EXPECT_EQ (image[134], 0xF4);
+    EXPECT_EQ (image[135], 0xFF);
+
     using qdk_vx::Zorva::tables::osc_semi_number;
     EXPECT_EQ (osc_semi_number (0xFF, 0x3F), 0x3FFF);
     EXPECT_EQ (osc_semi_number (0x00, 0x40), 0x4000 - 0x10000);

@@ -7,6 +7,7 @@ namespace qdk_vx::Zorva::tables
 namespace
 {
 constexpr int largest_positive_raw = 128;
+constexpr int signed_byte_span = 256;
 constexpr int sign_extension = 0xFF00;
 constexpr int largest_positive_number = 0x3FFF;
 constexpr int word_span = 0x10000;
@@ -14,6 +15,10 @@ constexpr int word_span = 0x10000;
 
 Osc_Semi_Bytes osc_semi_bytes (int raw)
 {
+    // A caller that hands over the signed semitone instead of its image number gets the same bytes.
+    if (raw < 0)
+        raw += signed_byte_span;
+
     const int t = raw <= largest_positive_raw ? raw : raw + sign_extension;
     return {static_cast<juce::uint8> (t & 0xFF), static_cast<juce::uint8> ((t / 256) & 0xFF)};
 }

@@ -22,7 +22,9 @@ struct Osc_Semi_Bytes
     juce::uint8 high = 0;
 };
 
-/** The two image bytes of a type-20 image number (0..255). */
+/** The two image bytes of a type-20 image number (0..255); a negative semitone is taken as its
+    image number (plus 256).
+*/
 Osc_Semi_Bytes osc_semi_bytes (int raw);
 
 /** The signed number of two image bytes: above 0x3FFF the 16-bit number is negative. */
