@@ -558,3 +558,34 @@ TEST_F (ZorvaTransferTest, AnswersOnTheRoutingPortAreActedOn)
     EXPECT_EQ (dumps[0].text, "patch_send");
     EXPECT_EQ ((int) dumps[0].bytes.size(), P::transfer_data_size);
 }
+
+TEST_F (ZorvaTransferTest, UploadsWithoutAnImageTakeThePatchOrTheBuffer)
+{
+    const auto library_image = random_image (21);
+    link.set_library_image (21, library_image);
+    const bool sent =
+        std::async (std::launch::async,
+                    [&] { return processor.send_preset (1, 0, true, 21, 500, nullptr, false, &done, true, false); })
+            .get();
+    EXPECT_TRUE (sent);
+    EXPECT_EQ (synth.get_last_uploaded_slot(), 500);
+    const auto slot_500 = synth.get_slot (500);
+    EXPECT_EQ (Bytes (slot_500.begin() + 4, slot_500.end()), Bytes (library_image.begin() + 4, library_image.end()));
+
+    const auto buffer_image = random_image (22);
+    link.set_buffer_image (buffer_image);
+    EXPECT_TRUE (std::async (std::launch::async, [&] { return processor.send_to_edit_slot (-2, 0, nullptr); }).get());
+    const auto slot_1023 = synth.get_slot (1023);
+    EXPECT_EQ (Bytes (slot_1023.begin() + 4, slot_1023.end()), Bytes (buffer_image.begin() + 4, buffer_image.end()));
+
+    // No patch to send: nothing goes out, the upload is over and the caller is told.
+    synth.clear_received();
+    done.reset();
+    EXPECT_FALSE (
+        std::async (std::launch::async,
+                    [&] { return processor.send_preset (1, 0, true, 99, -1, nullptr, false, &done, true, false); })
+            .get());
+    EXPECT_TRUE (done.wait (0));
+    EXPECT_FALSE (processor.is_sending());
+    EXPECT_TRUE (synth.get_received_bodies().empty());
+}
