@@ -15,7 +15,6 @@ constexpr const char* setting_edit_patch = "edit_patch";
 constexpr const char* flag_os2 = "os_2.0";
 constexpr const char* dump_patch_send = "patch_send";
 constexpr const char* dump_patch_upload = "patch_upload";
-constexpr int no_index = -1;
 
 /** The whole message as the monitor shows it: F0 in front, F7 at the end. */
 P::Bytes whole_message (const juce::uint8* after_f0, int count)
@@ -140,7 +139,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
         case P::cmd_start_transfer:
             if (sending.load())
             {
-                acknowledge ((juce::uint8) code, no_index);
+                acknowledge ((juce::uint8) code);
             }
             else
             {
@@ -193,20 +192,20 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
         }
 
         case P::cmd_burn_completed:
-            acknowledge ((juce::uint8) code, no_index);
+            acknowledge ((juce::uint8) code);
             result.show = true;
             return result;
 
         case P::cmd_send_next_packet:
             juce::Thread::sleep (send_next_pause_ms);
-            acknowledge ((juce::uint8) code, byte_at (body, P::body_arg_1));
+            acknowledge ((juce::uint8) code);
             result.processed = true;
             return result;
 
         case P::cmd_transfer_completed:
             if (sending.load())
             {
-                acknowledge ((juce::uint8) code, no_index);
+                acknowledge ((juce::uint8) code);
                 result.show = true;
                 return result;
             }
@@ -331,12 +330,11 @@ void Sysex_Processor::finish_upload()
 }
 
 bool Sysex_Processor::request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code,
-                               int index, int timeout_ms)
+                               int timeout_ms)
 {
     {
         std::lock_guard lock (ack_lock);
         ack_code = answer_code;
-        ack_index = index;
         acknowledged = false;
     }
     // An answer left over from an earlier request must not satisfy this one.
@@ -357,11 +355,11 @@ bool Sysex_Processor::request (const Bytes& body, const juce::String& label, boo
     }
 }
 
-void Sysex_Processor::acknowledge (juce::uint8 code, int index)
+void Sysex_Processor::acknowledge (juce::uint8 code)
 {
     {
         std::lock_guard lock (ack_lock);
-        if (code == ack_code && (ack_index == no_index || index == ack_index))
+        if (code == ack_code)
             acknowledged = true;
     }
     transfer_event.signal();
@@ -374,7 +372,7 @@ bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, boo
         return false;
 
     if (!request (P::make_body (P::cmd_start_transfer_request), "Start send: " + juce::String (slot), true,
-                  P::cmd_start_transfer, no_index, acknowledge_timeout_ms))
+                  P::cmd_start_transfer, acknowledge_timeout_ms))
     {
         host.log ("Start send fail");
         return false;
@@ -403,7 +401,7 @@ bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, boo
         body.insert (body.end(), start, end);
 
         const auto label = "Send patch packet " + juce::String (i + 1) + "/" + juce::String (packets);
-        if (!request (body, label, false, P::cmd_send_next_packet, i, acknowledge_timeout_ms))
+        if (!request (body, label, false, P::cmd_send_next_packet, acknowledge_timeout_ms))
         {
             host.log (label + " fail");
             end_transfer();
@@ -414,8 +412,7 @@ bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, boo
     if (burn)
     {
         host.monitor ("Send burn");
-        if (!request (P::make_body (P::cmd_burn_request), "Burn", true, P::cmd_burn_completed, no_index,
-                      burn_timeout_ms))
+        if (!request (P::make_body (P::cmd_burn_request), "Burn", true, P::cmd_burn_completed, burn_timeout_ms))
         {
             host.log ("Burn fail");
             end_transfer();
@@ -429,7 +426,7 @@ bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, boo
 
 bool Sysex_Processor::end_transfer()
 {
-    if (!request (P::make_body (P::cmd_transfer_end), "End transfer", true, P::cmd_transfer_completed, no_index,
+    if (!request (P::make_body (P::cmd_transfer_end), "End transfer", true, P::cmd_transfer_completed,
                   acknowledge_timeout_ms))
     {
         host.log ("End transfer fail");

@@ -71,8 +71,9 @@ public:
     message) and the patch transfers built on it (fetch, upload, burn, the scratch slot).
 
     Transfers are serialised: an upload waits for a running fetch to end, and a fetch asked for while
-    an upload runs starts when the upload has ended. Every wait of an upload takes only the
-    acknowledgement it asked for, so a late answer of an earlier step cannot move packets out of step.
+    an upload runs starts when the upload has ended. Every wait of an upload starts from a cleared event
+    and takes only the kind of acknowledgement it asked for, so an answer left over from an earlier step
+    cannot satisfy it.
 */
 class Sysex_Processor : public qdk_midi::Sysex_Processor
 {
@@ -204,10 +205,9 @@ private:
     void finish_upload();
     void start_fetch_locked (const Pending_Fetch& fetch);
 
-    /** Sends a request and waits for the answer with this code (and packet index, for 17). */
-    bool request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code, int index,
-                  int timeout_ms);
-    void acknowledge (juce::uint8 code, int index);
+    /** Sends a request and waits for the answer with this code. */
+    bool request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code, int timeout_ms);
+    void acknowledge (juce::uint8 code);
 
     void complete_fetch (const Bytes& data);
     void touch_fetch();
@@ -236,7 +236,7 @@ private:
     juce::WaitableEvent transfer_event;
     // The answer the current request waits for, and whether it came.
     std::mutex ack_lock;
-    int ack_code = -1, ack_index = -1;
+    int ack_code = -1;
     bool acknowledged = false;
 
     JUCE_DECLARE_NON_COPYABLE (Sysex_Processor)
