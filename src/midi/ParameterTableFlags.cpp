@@ -1,0 +1,17 @@
+// Builder flags that the edition's tables set per row; kept apart from the core builders.
+#include "midi/Parameter.h"
+
+namespace qdk_midi
+{
+Parameter& Parameter::set_panel_flag_a()
+{
+    midi.panel_flag_a = true;
+    return *this;
+}
+
+Parameter& Parameter::set_layout_flag()
+{
+    layout.opt_d = true;
+    return *this;
+}
+} // namespace qdk_midi
