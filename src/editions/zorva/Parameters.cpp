@@ -5,6 +5,7 @@
 #include "editions/zorva/tables/ParameterSetTables.h"
 #include "editions/zorva/tables/SynthTables.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/Preset.h"
 
 #include <cmath>
 
@@ -17,6 +18,7 @@ constexpr int part_slot = 0;
 constexpr int significant_figures = 3;
 constexpr juce::uint32 opaque_white = 0xffffffff;
 constexpr int fx_knob_count = 5;
+constexpr int edit_slot_patch_type = 0;
 
 // The group words and the derived names the edition uses.
 const juce::StringArray& destination_group_words()
@@ -155,13 +157,16 @@ bool Parameters::refresh_hook (qdk_midi::Parameter*, int)
     return false;
 }
 
-void Parameters::apply_preset_values (qdk_midi::Preset*, int, int, bool send)
+void Parameters::apply_preset_values (qdk_midi::Preset* preset, int part, int, bool send)
 {
-    if (!send)
+    // A patch reaches the instrument as one upload of its image, never value by value.
+    if (!send || preset == nullptr)
         return;
 
-    // A patch reaches the instrument as one upload of its image to the edit slot; that needs the
-    // patch image codec, which this set does not have yet.
+    preset->write_to_sysex_buffer (false, false);
+
+    if (edit_slot_upload)
+        edit_slot_upload (part, edit_slot_patch_type, preset->image);
 }
 
 //==============================================================================

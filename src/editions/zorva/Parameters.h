@@ -1,7 +1,9 @@
 #pragma once
 
 #include "midi/Parameters.h"
+#include "midi/Patch_Image_Set.h"
 
+#include <functional>
 #include <memory>
 
 namespace qdk_app
@@ -60,6 +62,12 @@ public:
 
     /** Puts a patch on the instrument as one upload to the edit slot; without send, nothing. */
     void apply_preset_values (qdk_midi::Preset* preset, int part, int ignored, bool send) override;
+
+    /** Uploads a patch image to the instrument's edit slot (part, patch type, image); true when
+        the upload succeeded. The edition's MIDI processor sets it once its SysEx processor exists;
+        while it is unset nothing is uploaded. Runs on the caller's thread and blocks it.
+    */
+    std::function<bool (int part, int patch_type, qdk_midi::Patch_Image& image)> edit_slot_upload;
 
     /** Declares the rows of the second operating system when "os_2.0" is set. */
     void create_os2_parameters();

@@ -2,8 +2,12 @@
 #include "editions/zorva/ZorvaTestSet.h"
 #include "editions/zorva/tables/ParameterSetTables.h"
 #include "editions/zorva/tables/SynthTables.h"
+#include "midi/Preset.h"
+#include "midi/Preset_Services.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using qdk_midi::Parameter;
 using qdk_vx::Zorva::Parameters;
@@ -285,4 +289,40 @@ TEST_F (ZorvaParameters, FullResetRenamesTheMacros)
     set->set_defaults (false, false, 0, -1, {});
     EXPECT_EQ (param ("/m1/name").get_text(), "Macro1");
     EXPECT_EQ (param ("/m8/name").get_text(), "Macro8");
+}
+
+TEST_F (ZorvaParameters, APatchGoesOutAsOneUploadOfItsImage)
+{
+    struct Encoding_Services : qdk_midi::Preset_Services
+    {
+        int encode_preset (qdk_midi::Preset&, qdk_midi::Patch_Image& image, int, bool, bool, bool) override
+        {
+            image.data.assign (4, 0x42);
+            return 0;
+        }
+    } services;
+
+    make_set (edition_settings.get());
+    engine.parameters = set.get();
+    qdk_midi::Preset_Services::attach (&engine, &services);
+    qdk_midi::Preset preset (&engine, 0, "Init", "Patch");
+
+    std::vector<std::tuple<int, int, std::vector<juce::uint8>>> uploads;
+    set->edit_slot_upload = [&uploads] (int part, int patch_type, qdk_midi::Patch_Image& image)
+    {
+        uploads.emplace_back (part, patch_type, image.data);
+        return true;
+    };
+
+    set->apply_preset_values (&preset, 1, 7, false);
+    EXPECT_TRUE (uploads.empty());
+    EXPECT_TRUE (preset.image.data.empty()); // without send not even the image is written
+
+    set->apply_preset_values (&preset, 1, 7, true);
+    ASSERT_EQ (uploads.size(), 1u);
+    EXPECT_EQ (std::get<0> (uploads[0]), 1);
+    EXPECT_EQ (std::get<1> (uploads[0]), 0);
+    EXPECT_EQ (std::get<2> (uploads[0]), std::vector<juce::uint8> (4, 0x42));
+
+    qdk_midi::Preset_Services::attach (&engine, nullptr);
 }
