@@ -121,9 +121,6 @@ public:
     /** Option A of the edition's table: `panel_flag_a`, which the panels read. */
     Parameter& set_panel_flag_a();
 
-    /** The layout flag of the edition's table: the layout hint's `opt_d`. */
-    Parameter& set_layout_flag();
-
     /** Completes the parameter from the set's section defaults and registers a copy of it.
         Message thread.
     */

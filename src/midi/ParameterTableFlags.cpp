@@ -1,4 +1,4 @@
-// Builder flags that the edition's tables set per row; kept apart from the core builders.
+// A builder flag that the edition's tables set per row; kept apart from the core builders.
 #include "midi/Parameter.h"
 
 namespace qdk_midi
@@ -6,12 +6,6 @@ namespace qdk_midi
 Parameter& Parameter::set_panel_flag_a()
 {
     midi.panel_flag_a = true;
-    return *this;
-}
-
-Parameter& Parameter::set_layout_flag()
-{
-    layout.opt_d = true;
     return *this;
 }
 } // namespace qdk_midi

@@ -77,7 +77,8 @@ constexpr Range plain{0, 1024, 0, 8192, 0, 1024, false, 0, -1, -1, ""};
 
 TEST_F (EffectRows, DeclaredInOrderUnderTheirDerivedNames)
 {
-    int previous = -1;
+    int previous = param (effect_names[0]).index - 1;
+    EXPECT_GT (previous, 0); // after the synthesizer rows
 
     for (const auto* name : effect_names)
     {
@@ -183,7 +184,7 @@ TEST_F (EffectRows, ImageBytes348To411ExceptTwoAndNoSidechain)
 //==============================================================================
 TEST (EffectLabels, DelayTimeFollowsTheCurveAndTheTextRule)
 {
-    const auto& labels = tables::delay_time_labels();
+    const auto& labels = tables::fx_delay_time_labels();
     ASSERT_EQ (labels.size(), 1025);
 
     const std::pair<int, const char*> given[] = {

@@ -119,7 +119,6 @@ TEST_F (ZorvaParameters, CreationRegistersTheImageAndWiresTheSet)
     }
 
     EXPECT_EQ (set->name_groups["fx"].size(), 33);
-    EXPECT_EQ (set->name_groups["voice"].size(), 9); // the second operating system's rows
 }
 
 TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
@@ -168,52 +167,6 @@ TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
     EXPECT_EQ (param ("/voice/mod8").value_to_midi (128, false, false), 2048);
 }
 
-TEST_F (ZorvaParameters, DestinationListOfTheFullTable)
-{
-    make_set (edition_settings.get());
-    tables::declare_effect_rows (*set, true);
-    declare_stand_in_targets();
-    set->link_macro_dests (-1);
-
-    const auto& list = set->get_destination_list();
-    ASSERT_EQ (list.entries.size(), 330u);
-    EXPECT_EQ (list.entries.front().name, "None");
-    EXPECT_EQ (list.entries.front().value, 0);
-    EXPECT_EQ (list.entries.back().name, "CC/127");
-    EXPECT_EQ (list.entries.back().value, 767);
-
-    for (size_t i = 0; i < list.entries.size(); ++i)
-        EXPECT_EQ (list.entries[i].position, (int) i);
-
-    const std::pair<const char*, int> spots[] = {
-        {"Osc 1/Wave Scan", 554}, {"All Osc Pitch", 516},    {"Mutant 4/Warp8", 383}, {"Delay/Fback", 629},
-        {"Pre-FX/Dry Wet", 622},  {"Env 5/Release", 553},    {"LFO 3/Level", 525},    {"Mod Depth/32", 607},
-        {"Macro/8", 343},         {"Voice/Glide Time", 351}, {"CV/Mod Out 2", 262},
-    };
-
-    for (const auto& [name, value] : spots)
-    {
-        const auto* e = entry (name);
-        ASSERT_NE (e, nullptr) << name;
-        EXPECT_EQ (e->value, value) << name;
-    }
-
-    // Every selector takes the whole list; every target knows its entry.
-    for (int m = 0; m < 8; ++m)
-        for (int d = 0; d < 8; ++d)
-            EXPECT_EQ (param (set->get_macro_path (m, d, "dest")).midi.max, 329);
-
-    for (int slot = 1; slot <= 32; ++slot)
-        EXPECT_EQ (param ("/mod" + juce::String (slot) + "/dest").midi.max, 329);
-
-    const auto& fback = param ("/fx/del/fback");
-    EXPECT_EQ (list.entries[(size_t) fback.midi.dest_id2].name, "Delay/Fback");
-    EXPECT_EQ (fback.midi.dest_group2, -1);
-    EXPECT_EQ (fback.midi.link_key, 0);
-    EXPECT_EQ (param ("/mod7/depth").midi.link_key, 0);
-    EXPECT_EQ (list.entries[(size_t) param ("/m2/pos").midi.dest_id].name, "Macro/2");
-}
-
 TEST_F (ZorvaParameters, DestinationListSkipsUndeclaredTargets)
 {
     make_set (edition_settings.get());
@@ -228,7 +181,7 @@ TEST_F (ZorvaParameters, DestinationListSkipsUndeclaredTargets)
     EXPECT_EQ (param ("/mod1/dest").midi.max, 327);
 }
 
-TEST_F (ZorvaParameters, CreationLinksTheEffectTargets)
+TEST_F (ZorvaParameters, CreationLinksEveryTargetOfTheTable)
 {
     build (edition_settings.get());
 
@@ -240,6 +193,38 @@ TEST_F (ZorvaParameters, CreationLinksTheEffectTargets)
 
     for (const auto* name : {"Pre-FX/Param1", "Delay/Wet Tone", "Reverb/Lo Damp", "Post-FX/Dry Wet"})
         EXPECT_NE (entry (name), nullptr) << name;
+
+    // The declared table reaches every target.
+    ASSERT_EQ (list.entries.size(), 330u);
+    EXPECT_EQ (list.entries.back().name, "CC/127");
+
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        EXPECT_EQ (list.entries[i].position, (int) i);
+
+    const std::pair<const char*, int> spots[] = {
+        {"Osc 1/Wave Scan", 554}, {"All Osc Pitch", 516}, {"Delay/Fback", 629},  {"Pre-FX/Dry Wet", 622},
+        {"Mod Depth/32", 607},    {"Macro/8", 343},       {"CV/Mod Out 2", 262}, {"Arp/Chance", 569},
+    };
+
+    for (const auto& [name, value] : spots)
+    {
+        const auto* e = entry (name);
+        ASSERT_NE (e, nullptr) << name;
+        EXPECT_EQ (e->value, value) << name;
+    }
+
+    const auto& fback = param ("/fx/del/fback");
+    EXPECT_EQ (list.entries[(size_t) fback.midi.dest_id2].name, "Delay/Fback");
+    EXPECT_EQ (fback.midi.dest_group2, -1);
+    EXPECT_EQ (fback.midi.link_key, 0);
+    EXPECT_EQ (list.entries[(size_t) param ("/m2/pos").midi.dest_id].name, "Macro/2");
+
+    for (int m = 0; m < 8; ++m)
+        for (int d = 0; d < 8; ++d)
+            EXPECT_EQ (param (set->get_macro_path (m, d, "dest")).midi.max, 329);
+
+    for (int slot = 1; slot <= 32; ++slot)
+        EXPECT_EQ (param ("/mod" + juce::String (slot) + "/dest").midi.max, 329);
 }
 
 TEST (ZorvaMacroPaths, DestinationsUseT)

@@ -68,7 +68,7 @@ juce::String delay_time_text (juce::int64 sixty_fourth_tenths)
 }
 } // namespace
 
-const juce::StringArray& delay_time_labels()
+const juce::StringArray& fx_delay_time_labels()
 {
     static const juce::StringArray labels = []
     {

@@ -145,7 +145,7 @@ const juce::StringArray& labels_of (Labels labels)
     switch (labels)
     {
         case Labels::delay_time:
-            return delay_time_labels();
+            return fx_delay_time_labels();
         case Labels::pre_delay:
             return reverb_pre_delay_labels();
         case Labels::reverb_time:
@@ -213,7 +213,7 @@ bool declare (qdk_midi::Parameters& set, const Row& row)
         p.set_panel_flag_a();
 
     if (row.layout_flag)
-        p.set_layout_flag();
+        p.set_label_flag();
 
     if (row.offset == no_offset)
         p.set_no_sysex_value (0, false);

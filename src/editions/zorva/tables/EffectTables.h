@@ -38,7 +38,7 @@ juce::StringArray fx_param_names (int type);
 
 // Label tables, one text per value 0 to 1024. Built once per process on first use.
 constexpr int fx_label_count = 1025;
-const juce::StringArray& delay_time_labels();
+const juce::StringArray& fx_delay_time_labels();
 const juce::StringArray& reverb_pre_delay_labels();
 const juce::StringArray& reverb_time_labels();
 
