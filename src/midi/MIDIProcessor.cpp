@@ -769,10 +769,12 @@ bool MIDIProcessor::is_monitoring()
 
 void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)
 {
-    if (to_app_log)
+    if (to_app_log && app != nullptr)
     {
         if (auto* base = dynamic_cast<qdk_app::App_Interface*> (app))
             base->log (text, false, false);
+        else
+            qdk_app::Log().write (text, false);
     }
 
     if (force || is_monitoring())
