@@ -2,6 +2,7 @@
 
 #include "app/ProcessFlags.h"
 #include "midi/MIDIProcessor.h"
+#include "platform/DefaultMidiDevices.h"
 
 #include <algorithm>
 
@@ -9,8 +10,6 @@ namespace qdk_midi
 {
 namespace
 {
-std::atomic<MidiDeviceSeam*> installed_seam{nullptr};
-
 // Devices opened by any port of any instance, by pair display name and device name.
 juce::CriticalSection claimed_lock;
 juce::StringArray claimed_outputs, claimed_inputs;
@@ -52,19 +51,6 @@ bool ends_with_ignoring_case (const juce::String& text, const juce::String& end)
 }
 } // namespace
 
-MidiDeviceSeam& get_midi_device_seam()
-{
-    static JuceMidiDeviceSeam system_devices;
-    if (auto* s = installed_seam.load())
-        return *s;
-    return system_devices;
-}
-
-MidiDeviceSeam* set_midi_device_seam (MidiDeviceSeam* seam)
-{
-    return installed_seam.exchange (seam);
-}
-
 MIDIPort_Info MIDIPort_Info::none()
 {
     MIDIPort_Info info;
@@ -101,17 +87,17 @@ void MIDIPort::handleAsyncUpdate()
 
 void MIDIPort::get_input_devices (juce::Array<juce::MidiDeviceInfo>& devices)
 {
-    devices = get_midi_device_seam().get_available_inputs();
+    devices = qdk_platform::midi_devices().get_available_inputs();
 }
 
 void MIDIPort::get_output_devices (juce::Array<juce::MidiDeviceInfo>& devices)
 {
-    devices = get_midi_device_seam().get_available_outputs();
+    devices = qdk_platform::midi_devices().get_available_outputs();
 }
 
 MidiDeviceSeam& MIDIPort::seam() const
 {
-    return get_midi_device_seam();
+    return qdk_platform::midi_devices();
 }
 
 void MIDIPort::log (const juce::String& text, bool to_app_log) const

@@ -23,16 +23,6 @@ namespace qdk_midi
 class MIDIProcessor;
 class Parameter;
 
-/** The process-wide MIDI device seam: the operating system's devices unless another seam was
-    installed (tests, the emulated instrument). Any thread.
-*/
-MidiDeviceSeam& get_midi_device_seam();
-
-/** Installs a seam for the whole process (null restores the system's devices); returns the
-    previous one. The seam must outlive its use.
-*/
-MidiDeviceSeam* set_midi_device_seam (MidiDeviceSeam* seam);
-
 /** One selectable device pair: an input and an output shown under one display name. */
 struct MIDIPort_Info
 {
@@ -85,6 +75,7 @@ public:
     ~MIDIPort() override;
 
     void handleAsyncUpdate() override;
+    /** The system's devices (through the process's MIDI seam); only a port without a processor asks. */
     virtual void get_input_devices (juce::Array<juce::MidiDeviceInfo>& devices);
     virtual void get_output_devices (juce::Array<juce::MidiDeviceInfo>& devices);
 

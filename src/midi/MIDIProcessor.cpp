@@ -8,6 +8,7 @@
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+#include "platform/DefaultMidiDevices.h"
 
 #include <stdexcept>
 
@@ -64,7 +65,8 @@ MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app:
       max_nrpn_msb (max_msb),
       app (application),
       sequencer (seq),
-      owned_sysex (sysex)
+      owned_sysex (sysex),
+      monitor (qdk_app::is_phone_or_tablet() ? 20 : 40)
 {
     for (auto& s : input_sources)
         s = nullptr;
@@ -242,12 +244,12 @@ bool MIDIProcessor::close_output (int port, bool notify)
 
 void MIDIProcessor::get_input_names (juce::Array<juce::MidiDeviceInfo>& list, int)
 {
-    list = get_midi_device_seam().get_available_inputs();
+    list = qdk_platform::midi_devices().get_available_inputs();
 }
 
 void MIDIProcessor::get_output_names (juce::Array<juce::MidiDeviceInfo>& list, int)
 {
-    list = get_midi_device_seam().get_available_outputs();
+    list = qdk_platform::midi_devices().get_available_outputs();
 }
 
 void MIDIProcessor::set_port_state (int port, int new_state)
@@ -757,14 +759,10 @@ void MIDIProcessor::timerCallback (int timer_id)
 //==============================================================================
 bool MIDIProcessor::is_monitoring()
 {
-    if (monitor_setting < 0)
-    {
+    return monitor.is_monitoring (qdk_app::release_stage, [this] {
         auto* state = get_app_state();
-        const bool on = state != nullptr && state->get_setting ("show_midi_monitor").toString().getIntValue() == 1;
-        monitor_setting = on ? 1 : 0;
-    }
-
-    return qdk_app::release_stage != 0 || monitor_setting == 1;
+        return state != nullptr && state->get_setting ("show_midi_monitor").toString().getIntValue() == 1;
+    });
 }
 
 void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)
@@ -777,44 +775,18 @@ void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)
             qdk_app::Log().write (text, false);
     }
 
-    if (force || is_monitoring())
-    {
-        Monitor_Entry entry;
-        entry.text = text;
-        monitor.add (entry, force);
-    }
+    monitor.log (text, force, force || is_monitoring());
 }
 
 void MIDIProcessor::log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,
                               const juce::String& text, bool force)
 {
-    if (!force && !is_monitoring())
-        return;
-
-    Monitor_Entry entry;
-    entry.incoming = incoming;
-    entry.has_message = true;
-    entry.label = label;
-    entry.text = text;
-    entry.bytes = bytes;
-    monitor.add (entry, force);
+    monitor.log_midi (incoming, bytes.data(), (int) bytes.size(), label, text, force, force || is_monitoring());
 }
 
 void MIDIProcessor::log_sysex (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& text, int rows,
                                bool force)
 {
-    if (!force && !is_monitoring())
-        return;
-
-    Monitor_Entry entry;
-    entry.incoming = incoming;
-    entry.sysex_layout = true;
-    entry.has_message = true;
-    entry.rows = rows;
-    entry.text = text;
-    if (incoming)
-        entry.bytes.push_back (0xF0);
-    entry.bytes.insert (entry.bytes.end(), bytes.begin(), bytes.end());
-    monitor.add (entry, force);
+    monitor.log_sysex (incoming, bytes.data(), (int) bytes.size(), text, rows, force, force || is_monitoring());
 }
 } // namespace qdk_midi

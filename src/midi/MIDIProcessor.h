@@ -3,7 +3,7 @@
 #include "app/MIDIProcessor_Interface.h"
 #include "app/Storage_Interface.h"
 #include "midi/MIDIPort.h"
-#include "midi/MonitorFeed.h"
+#include "midi/MIDI_Monitor_Buffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -211,7 +211,7 @@ public:
     /** Any thread; incoming SysEx data arrives without its F0, which is put back in front. */
     void log_sysex (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& text, int rows = -1,
                     bool force = false);
-    MonitorFeed& get_monitor() noexcept { return monitor; }
+    MIDI_Monitor_Buffer& get_monitor() noexcept { return monitor; }
 
     //============================================================================== callbacks
     /** MIDI input thread. */
@@ -297,8 +297,7 @@ protected:
     std::vector<std::unique_ptr<MIDIPort>> ports;
     std::array<std::atomic<MidiInputConnection*>, num_ports> input_sources{};
     juce::ListenerList<Listener> listeners;
-    MonitorFeed monitor;
-    std::atomic<int> monitor_setting{-1};
+    MIDI_Monitor_Buffer monitor;
 
     struct Host_Update
     {

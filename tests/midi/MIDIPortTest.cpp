@@ -94,7 +94,7 @@ TEST_F (MIDIPortScan, DeviceListsArePairedFilteredAndNumbered)
         SCOPED_TRACE (row.what);
 
         qdk_platform::InMemoryMidiDevices d;
-        qdk_midi::set_midi_device_seam (&d);
+        qdk_platform::ScopedMidiDevices use_d (d);
         for (const auto& n : row.inputs)
             d.add_input (n);
         for (const auto& n : row.outputs)
@@ -129,7 +129,6 @@ TEST_F (MIDIPortScan, DeviceListsArePairedFilteredAndNumbered)
         }
 
         processor.reset();
-        qdk_midi::set_midi_device_seam (&devices);
     }
 }
 

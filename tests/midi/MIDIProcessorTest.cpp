@@ -147,7 +147,7 @@ TEST_F (IdentityHandshake, APatternWithAnyAndEndBytesMatchesAfterTheEchoIsIgnore
     EXPECT_TRUE (monitor_has ("Handshake succeeded"));
 
     bool pass_line = false;
-    for (const auto& e : engine.get_monitor().get_entries())
+    for (const auto& e : engine.get_monitor().get_lines_copy())
         if (e.text.startsWith ("Enquiry: pass ("))
         {
             pass_line = true;
@@ -367,29 +367,24 @@ TEST_F (MIDIProcessorFeed, MonitorLinesFollowMonitoringPauseAndForce)
     auto& engine = make();
     auto& feed = engine.get_monitor();
     feed.clear();
+    EXPECT_EQ (feed.get_bytes_per_row(), 40);
 
     engine.log ("shown");
-    feed.paused = true;
+    feed.set_paused (true);
     engine.log ("dropped");
     engine.log ("forced", true);
-    feed.paused = false;
+    feed.set_paused (false);
     EXPECT_EQ (monitor_texts(), juce::StringArray ({"shown", "forced"}));
 
     engine.log_sysex (true, bytes ({1, 2, 3, 4, 5, 6}), "in", -1);
     engine.log_midi (false, bytes ({0xB0, 7, 100}), "CC 1-7", "vol");
-    const auto entries = feed.get_entries();
-    ASSERT_EQ (entries.size(), 4u);
-    EXPECT_EQ (entries[2].bytes.size(), 7u);
-    EXPECT_EQ (entries[2].bytes[0], 0xF0);
-    EXPECT_TRUE (entries[2].sysex_layout);
-    EXPECT_EQ (entries[3].label, "CC 1-7");
-    EXPECT_FALSE (entries[3].sysex_layout);
-
-    for (size_t i = 0; i < qdk_midi::MonitorFeed::max_entries + 10; ++i)
-        engine.log ("line " + juce::String ((int) i));
-    const auto texts = monitor_texts();
-    EXPECT_EQ ((size_t) texts.size(), qdk_midi::MonitorFeed::max_entries);
-    EXPECT_EQ (texts[texts.size() - 1], "line " + juce::String ((int) qdk_midi::MonitorFeed::max_entries + 9));
+    const auto lines = feed.get_lines_copy();
+    ASSERT_EQ (lines.size(), 4u);
+    EXPECT_EQ (lines[2].get_line (40, 0, false), "f0 01 02 03 04 05 06") << "F0 put back, no F7";
+    EXPECT_EQ (lines[2].get_ascii (40, 0, false), ".......");
+    EXPECT_EQ (lines[3].label, "CC 1-7");
+    EXPECT_EQ (lines[3].get_line (40, 0, false), "b0 07 64");
+    EXPECT_EQ (lines[3].get_ascii (40, 0, false), "");
 }
 
 TEST_F (MIDIProcessorFeed, WithoutTheMonitorSettingOnlyForcedLinesAppear)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MIDIProcessor.h"
+#include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
 #include "support/FakeAudioApp.h"
 #include "support/TestFixtures.h"
@@ -18,14 +19,14 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        previous_seam = qdk_midi::set_midi_device_seam (&devices);
+        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
         app.state.set_setting ("show_midi_monitor", 1, false);
     }
 
     void TearDown() override
     {
         processor.reset();
-        qdk_midi::set_midi_device_seam (previous_seam);
+        scoped_devices.reset();
         TempHome::TearDown();
     }
 
@@ -39,7 +40,13 @@ protected:
         return ref;
     }
 
-    juce::StringArray monitor_texts() const { return processor->get_monitor().get_texts(); }
+    juce::StringArray monitor_texts() const
+    {
+        juce::StringArray texts;
+        for (const auto& line : processor->get_monitor().get_lines_copy())
+            texts.add (line.text);
+        return texts;
+    }
 
     bool monitor_has (const juce::String& text) const { return monitor_texts().contains (text); }
 
@@ -49,7 +56,7 @@ protected:
     std::unique_ptr<qdk_midi::MIDIProcessor> processor;
 
 private:
-    qdk_midi::MidiDeviceSeam* previous_seam = nullptr;
+    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
 };
 
 /** Records every port report in order, as short texts. */
