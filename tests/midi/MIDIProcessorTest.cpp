@@ -8,6 +8,12 @@
 
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 using qdk_midi::MIDIPort;
 using qdk_midi::MIDIProcessor;
 using vx_test::PortReports;
@@ -415,4 +421,26 @@ TEST_F (MIDIProcessorFeed, HostUpdatesQueuedOnAnotherThreadAreDrainedInThePlugIn
 
     ASSERT_EQ (engine.pushed.size(), 250u);
     EXPECT_EQ (engine.pushed.back(), 498);
+}
+
+TEST_F (MIDIProcessorSettings, AnInstanceWithItsSevenPortsStaysUnderFiveMegabytes)
+{
+    auto heap_in_use = []
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return __sanitizer_get_current_allocated_bytes();
+#else
+        return mallinfo2().uordblks;
+#endif
+    };
+
+    devices.add_pair ("ZORVASYNTH KB");
+    const auto before = heap_in_use();
+    auto& engine = make (nullptr, 113);
+    engine.open_ports (0, "ZORVASYNTH KB", false);
+    for (int ch = 1; ch <= 16; ++ch)
+        for (int cc = 0; cc < 128; ++cc)
+            engine.get_port (0)->set_last_value (engine.get_port (0)->get_mapping_index (ch, cc, -1, -1), cc);
+
+    EXPECT_LT (heap_in_use() - before, (size_t) 5 * 1024 * 1024);
 }
