@@ -2,6 +2,8 @@
 
 #include "app/ProcessFlags.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/Parameter.h"
+#include "midi/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 
 #include <algorithm>
@@ -428,8 +430,11 @@ bool MIDIPort::open_out (const MIDIPort_Info& pair)
     const auto output_name = target.output_name;
     const auto display = target.display_name;
 
-    output.reset();
-    output = seam().open_output (target.output_id);
+    auto opened = seam().open_output (target.output_id);
+    {
+        const juce::ScopedLock sl (output_lock);
+        output = std::move (opened);
+    }
 
     if (selected < 0)
         selected = entry;
@@ -503,10 +508,26 @@ bool MIDIPort::close_out (bool notify)
     set_state (7, notify);
     report_closed (device_name, display, false);
 
+    std::unique_ptr<MidiOutputConnection> closing;
+    {
+        const juce::ScopedLock sl (output_lock);
+        closing = std::move (output);
+    }
+    return closing != nullptr;
+}
+
+bool MIDIPort::is_output_open() const
+{
+    const juce::ScopedLock sl (output_lock);
+    return output != nullptr;
+}
+
+bool MIDIPort::send_now (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (output_lock);
     if (output == nullptr)
         return false;
-
-    output.reset();
+    output->send_message_now (message);
     return true;
 }
 
@@ -655,6 +676,33 @@ bool MIDIPort::has_saved_pair()
 
     refresh_devices (false, true);
     return find_pair (saved_pair_name) >= 0;
+}
+
+void MIDIPort::assign_learned_controls (const juce::StringArray& entries)
+{
+    auto* surface = owner != nullptr ? owner->get_port (2) : nullptr;
+    auto* parameters = owner != nullptr ? owner->get_parameters() : nullptr;
+    if (surface == nullptr || parameters == nullptr)
+        return;
+
+    for (const auto& entry : entries)
+    {
+        const int colon = entry.indexOfChar (':');
+        const auto index_text = entry.substring (0, colon).trim();
+        if (colon <= 0 || !index_text.containsOnly ("0123456789") || index_text.length() > 10)
+            continue;
+
+        // The entries come from the settings file: an index outside the tables is ignored.
+        const auto mapping_index = index_text.getLargeIntValue();
+        if (mapping_index >= surface->get_table_size())
+            continue;
+
+        if (auto* p = parameters->find_param (entry.substring (colon + 1)); p != nullptr && p->control != nullptr)
+        {
+            surface->set_mapped_control ((int) mapping_index, p->control);
+            surface->set_param_at ((int) mapping_index, p);
+        }
+    }
 }
 
 void MIDIPort::log_pairs()

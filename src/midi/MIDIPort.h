@@ -132,6 +132,11 @@ public:
     bool has_saved_pair();
     void log_pairs();
 
+    /** Binds learned controls on the control-surface port from "index:path" entries. Entries with
+        an index outside the tables, or a path without a parameter that has a control, are ignored.
+    */
+    void assign_learned_controls (const juce::StringArray& entries);
+
     //============================================================================== devices
     const std::vector<MIDIPort_Info>& get_pairs() const noexcept { return pairs; }
     const MIDIPort_Info* get_selected() const noexcept;
@@ -149,11 +154,14 @@ public:
     const juce::StringArray& get_output_ids() const noexcept { return out_ids; }
 
     bool is_input_open() const noexcept { return input != nullptr; }
-    bool is_output_open() const noexcept { return output != nullptr; }
+    /** Any thread. */
+    bool is_output_open() const;
     MidiInputConnection* get_input() const noexcept { return input.get(); }
 
-    /** The open output, or null. Sending through it may happen on any thread while it is open. */
-    MidiOutputConnection* get_output() const noexcept { return output.get(); }
+    /** Sends at once on the open output; false when none is open. Any thread: the output may be
+        replaced or closed on the message thread meanwhile, so sending and replacing take a lock.
+    */
+    bool send_now (const juce::MidiMessage& message);
 
     int get_index() const noexcept { return index; }
     MIDIProcessor* get_owner() const noexcept { return owner; }
@@ -242,6 +250,7 @@ private:
     juce::ListenerList<Listener> listeners;
     std::unique_ptr<MidiInputConnection> input;
     std::unique_ptr<MidiOutputConnection> output;
+    juce::CriticalSection output_lock;
 
     std::vector<MIDIPort_Info> pairs;
     int selected = -1;

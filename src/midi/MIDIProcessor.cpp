@@ -10,7 +10,6 @@
 #include "midi/Sysex_Processor.h"
 #include "platform/DefaultMidiDevices.h"
 
-#include <stdexcept>
 
 namespace qdk_midi
 {
@@ -172,8 +171,7 @@ MIDIPort* MIDIProcessor::get_port (int port) const
 Parameter* MIDIProcessor::get_param_at (int index) const
 {
     auto* p = parameters != nullptr ? parameters->get_param (index) : nullptr;
-    if (p == nullptr)
-        throw std::out_of_range ("MIDIProcessor::get_param_at");
+    jassert (p != nullptr); // an index outside the set is a programming error
     return p;
 }
 
@@ -321,12 +319,7 @@ bool MIDIProcessor::send_raw (int port, const juce::MidiMessage& message)
         return true;
     }
 
-    auto* out = p->get_output();
-    if (!output_enabled || out == nullptr)
-        return false;
-
-    out->send_message_now (message);
-    return true;
+    return output_enabled && p->send_now (message);
 }
 
 bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bool skip_if_unchanged, bool quiet,
@@ -336,8 +329,7 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
     if (p == nullptr)
         return false;
 
-    auto* out = p->get_output();
-    if (!host_midi_mode && (!output_enabled || out == nullptr))
+    if (!host_midi_mode && (!output_enabled || !p->is_output_open()))
         return false;
 
     const auto* raw = message.getRawData();
@@ -392,18 +384,13 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
     else
         return false;
 
-    out->send_message_now (message);
-    return true;
+    return p->send_now (message);
 }
 
 bool MIDIProcessor::send_sysex (int port, const juce::uint8* bytes, int length, int repeat_ms, int)
 {
     auto* p = get_port (port);
     if (p == nullptr || bytes == nullptr || length < 2)
-        return false;
-
-    auto* out = p->get_output();
-    if (!host_midi_mode && out == nullptr)
         return false;
 
     const auto message = juce::MidiMessage (bytes, length);
@@ -413,8 +400,8 @@ bool MIDIProcessor::send_sysex (int port, const juce::uint8* bytes, int length, 
         if (app != nullptr)
             app->queue_host_midi (message);
     }
-    else
-        out->send_message_now (message);
+    else if (!p->send_now (message))
+        return false;
 
     if (repeat_ms != 0)
     {
@@ -502,30 +489,8 @@ void MIDIProcessor::load_settings (juce::PropertySet& properties)
         marker_mode = properties.getIntValue ("dc_mode", 0);
     }
 
-    auto& surface = *ports[control_surface_port];
-    const auto entries = juce::StringArray::fromTokens (properties.getValue (port_key (key_midi_map, 2)), ",", "");
-
-    for (const auto& entry : entries)
-    {
-        const int colon = entry.indexOfChar (':');
-        if (colon <= 0 || parameters == nullptr)
-            continue;
-
-        const auto index_text = entry.substring (0, colon).trim();
-        if (!index_text.containsOnly ("0123456789"))
-            continue;
-
-        // Indices come from a file: one outside the port's tables is ignored.
-        const auto mapping_index = index_text.getLargeIntValue();
-        if (mapping_index < 0 || mapping_index >= surface.get_table_size())
-            continue;
-
-        if (auto* p = parameters->find_param (entry.substring (colon + 1)); p != nullptr && p->control != nullptr)
-        {
-            surface.set_mapped_control ((int) mapping_index, p->control);
-            surface.set_param_at ((int) mapping_index, p);
-        }
-    }
+    ports[control_surface_port]->assign_learned_controls (
+        juce::StringArray::fromTokens (properties.getValue (port_key (key_midi_map, control_surface_port)), ",", ""));
 
     listeners.call ([this] (Listener& l) { l.settings_loaded (this); });
 }
@@ -541,8 +506,12 @@ void MIDIProcessor::save_settings (juce::PropertySet& properties)
     set_flag (key_midi_in, midi_in);
     set_flag (key_midi_sets_dirty, midi_sets_dirty);
 
+    // The name last chosen; a port opened without a choice (start-up, scan) keeps its pair's name.
     const auto* selected = synth.get_selected();
-    properties.setValue (port_key (key_midi_port, synth_port), selected != nullptr ? selected->display_name : "");
+    auto port_name = synth.remembered_name;
+    if (port_name.isEmpty() && selected != nullptr && (selected->input_open || selected->output_open))
+        port_name = selected->display_name;
+    properties.setValue (port_key (key_midi_port, synth_port), port_name);
     properties.setValue (port_key (key_midi_ch_port, synth_port), synth.default_channel);
     set_flag (port_key (key_midi_filter, synth_port), synth.filter);
     properties.setValue (port_key (key_midi_chs, synth_port), synth.channels_text());
@@ -740,11 +709,10 @@ void MIDIProcessor::timerCallback (int timer_id)
 {
     if (timer_id == timer_sysex_repeat)
     {
-        auto* out = ports[synth_port]->get_output();
-        if (repeats_left > 0 && out != nullptr)
+        if (repeats_left > 0 && ports[synth_port]->is_output_open())
         {
             --repeats_left;
-            out->send_message_now (juce::MidiMessage (pending_sysex.data(), (int) pending_sysex.size()));
+            ports[synth_port]->send_now (juce::MidiMessage (pending_sysex.data(), (int) pending_sysex.size()));
         }
         if (repeats_left <= 0)
             stopTimer (timer_sysex_repeat);

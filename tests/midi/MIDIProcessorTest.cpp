@@ -444,3 +444,26 @@ TEST_F (MIDIProcessorSettings, AnInstanceWithItsSevenPortsStaysUnderFiveMegabyte
 
     EXPECT_LT (heap_in_use() - before, (size_t) 5 * 1024 * 1024);
 }
+
+TEST_F (MIDIProcessorSettings, TheSavedPortNameIsTheChosenOneElseTheOpenPair)
+{
+    devices.add_pair ("Keys");
+    auto& engine = make();
+    juce::PropertySet props;
+
+    engine.save_settings (props);
+    EXPECT_EQ (props.getValue ("midi_port_0"), "");
+
+    ASSERT_TRUE (engine.open_ports (0, "Keys", false));
+    engine.save_settings (props);
+    EXPECT_EQ (props.getValue ("midi_port_0"), "Keys");
+
+    engine.get_port (0)->ignored_names = {"[None]"};
+    engine.get_port (0)->set_selected_name ("Chosen");
+    engine.get_port (0)->set_selected_name ("[None]");
+    engine.save_settings (props);
+    EXPECT_EQ (props.getValue ("midi_port_0"), "Keys") << "an ignored name is never remembered";
+    engine.get_port (0)->set_selected_name ("Chosen");
+    engine.save_settings (props);
+    EXPECT_EQ (props.getValue ("midi_port_0"), "Chosen");
+}
