@@ -64,11 +64,10 @@ MIDIPort_Info MIDIPort_Info::none()
 
 //==============================================================================
 MIDIPort::MIDIPort (MIDIProcessor* owner_processor, int port_index)
-    : owner (owner_processor),
-      index (port_index),
-      slots_per_channel (owner_processor != nullptr
-                             ? nrpn_slots_per_msb * (owner_processor->max_nrpn_msb + 1) + 128
-                             : 128)
+    : owner (owner_processor)
+    , index (port_index)
+    , slots_per_channel (owner_processor != nullptr ? nrpn_slots_per_msb * (owner_processor->max_nrpn_msb + 1) + 128
+                                                    : 128)
 {
     part_channels.fill (-1);
     part_of_channel.fill (-1);
@@ -148,8 +147,8 @@ int MIDIPort::refresh_devices (bool force, bool log_lists)
             continue;
 
         const auto& p = pairs[i];
-        log ("Device: port: " + juce::String (index) + ", " + juce::String ((int) i) + ": " + p.display_name
-             + ", in: " + p.input_name + " " + p.input_id + ", out: " + p.output_name + " " + p.output_id);
+        log ("Device: port: " + juce::String (index) + ", " + juce::String ((int) i) + ": " + p.display_name +
+             ", in: " + p.input_name + " " + p.input_id + ", out: " + p.output_name + " " + p.output_id);
     }
 
     frozen = true;
@@ -838,18 +837,16 @@ size_t MIDIPort::get_table_memory() const
     const juce::ScopedLock sl (table_lock);
     // Node plus bucket per entry is a fair estimate for the standard unordered_map.
     constexpr size_t node_overhead = 2 * sizeof (void*) + sizeof (size_t);
-    return param_table.size() * (sizeof (std::pair<int, Parameter*>) + node_overhead)
-         + control_table.size() * (sizeof (std::pair<int, juce::Component*>) + node_overhead)
-         + last_values.size() * (sizeof (std::pair<int, int>) + node_overhead)
-         + learned.size() * (sizeof (std::pair<juce::Component*, int>) + node_overhead)
-         + (param_table.bucket_count() + control_table.bucket_count() + last_values.bucket_count()
-            + learned.bucket_count())
-               * sizeof (void*);
+    return param_table.size() * (sizeof (std::pair<int, Parameter*>) + node_overhead) +
+           control_table.size() * (sizeof (std::pair<int, juce::Component*>) + node_overhead) +
+           last_values.size() * (sizeof (std::pair<int, int>) + node_overhead) +
+           learned.size() * (sizeof (std::pair<juce::Component*, int>) + node_overhead) +
+           (param_table.bucket_count() + control_table.bucket_count() + last_values.bucket_count() +
+            learned.bucket_count()) *
+               sizeof (void*);
 }
-} // namespace qdk_midi
 
-namespace qdk_midi
-{
+//==============================================================================
 juce::String MIDIPort::rewrite_name (const juce::String& name, bool is_input) const
 {
     auto n = name;

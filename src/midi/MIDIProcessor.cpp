@@ -10,7 +10,6 @@
 #include "midi/Sysex_Processor.h"
 #include "platform/DefaultMidiDevices.h"
 
-
 namespace qdk_midi
 {
 namespace
@@ -58,14 +57,14 @@ bool sysex_matches (const juce::uint8* data, int size, const std::vector<juce::u
 //==============================================================================
 MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app::Sequencer_Interface* seq,
                               Parameters* parameter_set, Sysex_Processor* sysex, int max_msb)
-    : Storage_Base ("MIDIProcessor"),
-      parameters (parameter_set),
-      sysex_processor (sysex),
-      max_nrpn_msb (max_msb),
-      app (application),
-      sequencer (seq),
-      owned_sysex (sysex),
-      monitor (qdk_app::is_phone_or_tablet() ? 20 : 40)
+    : Storage_Base ("MIDIProcessor")
+    , parameters (parameter_set)
+    , sysex_processor (sysex)
+    , max_nrpn_msb (max_msb)
+    , app (application)
+    , sequencer (seq)
+    , owned_sysex (sysex)
+    , monitor (qdk_app::is_phone_or_tablet() ? 20 : 40)
 {
     for (auto& s : input_sources)
         s = nullptr;
@@ -113,10 +112,10 @@ void MIDIProcessor::init()
             os = base->get_os_version();
         }
 
-        log ("Version: " + app->get_version_info() + "; " + juce::Time::getCurrentTime().toString (true, true)
-             + " - " + platform + " " + os + " - " + host_text);
-        log ("Fetch interval: " + juce::String (get_setting_int ("bulk_fetch_interval", 0))
-             + ", upload interval: " + juce::String (get_setting_int ("bulk_upload_interval", 100)));
+        log ("Version: " + app->get_version_info() + "; " + juce::Time::getCurrentTime().toString (true, true) + " - " +
+             platform + " " + os + " - " + host_text);
+        log ("Fetch interval: " + juce::String (get_setting_int ("bulk_fetch_interval", 0)) +
+             ", upload interval: " + juce::String (get_setting_int ("bulk_upload_interval", 100)));
     }
 
     for (int i = 0; i < num_ports; ++i)
@@ -364,8 +363,8 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
             return true;
         }
         log_midi (false, bytes, {},
-                  "Prog Change " + juce::String (message.getChannel()) + " "
-                      + juce::String (message.getProgramChangeNumber()));
+                  "Prog Change " + juce::String (message.getChannel()) + " " +
+                      juce::String (message.getProgramChangeNumber()));
     }
     else if (message.isPitchWheel() || message.isAftertouch() || message.isChannelPressure())
     {
@@ -376,8 +375,8 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
             return true;
         }
         const auto text = message.isPitchWheel()
-                              ? "Pitch bend " + juce::String (message.getChannel()) + " "
-                                    + juce::String (message.getPitchWheelValue())
+                              ? "Pitch bend " + juce::String (message.getChannel()) + " " +
+                                    juce::String (message.getPitchWheelValue())
                               : "PAT " + juce::String (message.getChannel()) + " " + juce::String ((int) raw[1]);
         log_midi (false, bytes, {}, label + text);
     }
@@ -638,8 +637,9 @@ void MIDIProcessor::handle_incoming_midi (MidiInputConnection& source, const juc
         const int size = message.getRawDataSize();
         const std::vector<juce::uint8> data (raw + 1, raw + juce::jmax (1, size - 1));
 
-        const bool is_echo = size == 6 && data == std::vector<juce::uint8> (Sysex_Messages::identity_request.begin() + 1,
-                                                                            Sysex_Messages::identity_request.end() - 1);
+        const bool is_echo =
+            size == 6 && data == std::vector<juce::uint8> (Sysex_Messages::identity_request.begin() + 1,
+                                                           Sysex_Messages::identity_request.end() - 1);
         if (is_echo)
             return;
 
@@ -727,10 +727,13 @@ void MIDIProcessor::timerCallback (int timer_id)
 //==============================================================================
 bool MIDIProcessor::is_monitoring()
 {
-    return monitor.is_monitoring (qdk_app::release_stage, [this] {
-        auto* state = get_app_state();
-        return state != nullptr && state->get_setting ("show_midi_monitor").toString().getIntValue() == 1;
-    });
+    return monitor.is_monitoring (qdk_app::release_stage,
+                                  [this]
+                                  {
+                                      auto* state = get_app_state();
+                                      return state != nullptr &&
+                                             state->get_setting ("show_midi_monitor").toString().getIntValue() == 1;
+                                  });
 }
 
 void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)

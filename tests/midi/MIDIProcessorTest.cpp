@@ -233,11 +233,32 @@ TEST_F (MIDIProcessorSettings, SaveWritesTheKeysInOrder)
     juce::PropertySet props;
     engine.save_settings (props);
 
-    const juce::StringArray want{"midi_ch", "midi_thru", "midi_in", "midi_sets_dirty", "midi_port_0", "midi_ch_0",
-                                 "midi_filter_0", "midi_chs_0", "midi_port_2", "midi_map_2", "send_pc_on_load",
-                                 "send_state_on_pc", "local_off", "remote_mode", "pattern_play", "vst_note_out",
-                                 "vst_cc_out", "dc_mode", "show_vals", "show_vals_above", "show_val",
-                                 "session_preset", "ignore_session_patch", "bootloader_agreed", "skin", "track_pc"};
+    const juce::StringArray want{"midi_ch",
+                                 "midi_thru",
+                                 "midi_in",
+                                 "midi_sets_dirty",
+                                 "midi_port_0",
+                                 "midi_ch_0",
+                                 "midi_filter_0",
+                                 "midi_chs_0",
+                                 "midi_port_2",
+                                 "midi_map_2",
+                                 "send_pc_on_load",
+                                 "send_state_on_pc",
+                                 "local_off",
+                                 "remote_mode",
+                                 "pattern_play",
+                                 "vst_note_out",
+                                 "vst_cc_out",
+                                 "dc_mode",
+                                 "show_vals",
+                                 "show_vals_above",
+                                 "show_val",
+                                 "session_preset",
+                                 "ignore_session_patch",
+                                 "bootloader_agreed",
+                                 "skin",
+                                 "track_pc"};
     EXPECT_EQ (props.getAllProperties().getAllKeys(), want);
     EXPECT_EQ (props.getValue ("midi_chs_0"), ";;;;;;;;;;;;;;;;");
     EXPECT_EQ (props.getValue ("midi_port_2"), "[None]");
@@ -323,9 +344,8 @@ TEST_F (MIDIProcessorSettings, LearnedMappingsRoundTripAndBadIndicesAreIgnored)
     const int last = surface.get_table_size() - 1;
 
     juce::PropertySet props;
-    props.setValue ("midi_map_2", "7:/filter/cutoff," + juce::String (last) + ":/osc1/wave,"
-                                      + juce::String (last + 1) + ":/osc1/level,-3:/osc1/level,99999999999:/x,"
-                                      + "12:/no/such,junk");
+    props.setValue ("midi_map_2", "7:/filter/cutoff," + juce::String (last) + ":/osc1/wave," + juce::String (last + 1) +
+                                      ":/osc1/level,-3:/osc1/level,99999999999:/x," + "12:/no/such,junk");
     engine.load_settings (props);
 
     EXPECT_EQ (surface.get_param_at (7), cutoff);
@@ -411,10 +431,12 @@ TEST_F (MIDIProcessorFeed, HostUpdatesQueuedOnAnotherThreadAreDrainedInThePlugIn
     auto* p = small.set().get_param (0);
 
     qdk_app::host_is_vst3 = true;
-    std::thread producer ([&] {
-        for (int i = 0; i < 500; ++i)
-            engine.queue_host_update (i % 2 == 0 ? p : nullptr, i, 0);
-    });
+    std::thread producer (
+        [&]
+        {
+            for (int i = 0; i < 500; ++i)
+                engine.queue_host_update (i % 2 == 0 ? p : nullptr, i, 0);
+        });
     producer.join();
     EXPECT_TRUE (runUntil ([&] { return engine.get_host_update_count() == 0; }));
     qdk_app::host_is_vst3 = false;
