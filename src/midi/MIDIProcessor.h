@@ -25,6 +25,7 @@ namespace qdk_midi
 {
 class Parameters;
 class Parameter;
+class Preset;
 class Presets;
 class Sysex_Processor;
 
@@ -111,7 +112,7 @@ public:
         virtual void listener_op_5() = 0;
         virtual void listener_op_6() = 0;
         virtual void edit_patch_pending (bool pending) = 0;
-        virtual void program_loaded (void* patch, int part_index, bool flag) = 0;
+        virtual void program_loaded (Preset* patch, int part_index, bool flag) = 0;
     };
 
     /** The processor owns the SysEx processor it is given. A processor built without an
@@ -186,6 +187,9 @@ public:
     void add_listener (Listener* listener);
     void remove_listener (Listener* listener) { listeners.remove (listener); }
     Parameter* get_param_at (int index) const;
+
+    /** Replaces the parameter set (nothing in the system does so after construction). */
+    void set_parameters (Parameters* parameter_set) { parameters = parameter_set; }
     Presets* get_presets() const;
     qdk_app::AudioApp_Interface* get_app() const noexcept { return app; }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using qdk_midi::MIDIPort;
 using qdk_midi::MIDIPort_Info;
 using qdk_midi::MIDIProcessor;
@@ -504,4 +506,22 @@ TEST_F (MIDIPortOpen, SparseTablesKeepTheMappingIndices)
     EXPECT_EQ (port.get_control_at (last), &control);
     EXPECT_EQ (port.get_learned_index (&control), last);
     EXPECT_LT (port.get_table_memory(), (size_t) 4096);
+}
+
+TEST_F (MIDIPortScan, ShowingAllPortsRescansAtOnceOnTheMessageThreadElseLater)
+{
+    devices.add_pair ("Keys");
+    devices.add_pair ("Hub Port 3");
+    auto& port = *make().get_port (0);
+    port.known_names = {"Keys"};
+    port.refresh_devices (true, false);
+    EXPECT_EQ (port.get_input_list(), with_none ({"Keys"}));
+
+    port.set_show_all_ports (false, {}, {});
+    EXPECT_EQ (port.get_input_list(), with_none ({"Keys", "Hub Port 3"}));
+    EXPECT_EQ (port.known_names, juce::StringArray ({"Keys"})) << "an empty list keeps the known names";
+
+    std::thread ([&] { port.set_show_all_ports (true, {}, {}); }).join();
+    EXPECT_EQ (port.get_input_list().size(), 3) << "not yet: the rescan is posted to the message thread";
+    EXPECT_TRUE (runUntil ([&] { return port.get_input_list().size() == 2; }));
 }

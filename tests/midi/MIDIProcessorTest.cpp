@@ -2,6 +2,7 @@
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
 #include "support/MidiEngineFixture.h"
+#include "platform/EmulatedZorvasynth.h"
 #include "support/SmallParameterSet.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct SettingsListener : MIDIProcessor::Listener
     void listener_op_5() override {}
     void listener_op_6() override {}
     void edit_patch_pending (bool) override {}
-    void program_loaded (void*, int, bool) override {}
+    void program_loaded (qdk_midi::Preset*, int, bool) override {}
 
     int loaded = 0;
 };
@@ -189,6 +190,31 @@ TEST_F (IdentityHandshake, AReplyDuringShutDownIsJudgedButChangesNothing)
     EXPECT_TRUE (monitor_texts().joinIntoString ("\n").contains ("Enquiry: pass ("));
     EXPECT_EQ (engine.get_port (0)->get_state(), 6);
     EXPECT_FALSE (engine.output_enabled);
+}
+
+TEST_F (IdentityHandshake, TheEmulatedInstrumentAnswersTheRequestThroughTheSeam)
+{
+    qdk_platform::EmulatedZorvasynth synth (devices);
+    synth.set_device_id (0x10);
+    auto& engine = make<CountingProcessor>();
+    engine.midi_channel = 1;
+    engine.get_port (0)->expected_reply = bytes ({0x7E, 0xFF, 0x06, 0x02, 0x00, 0x20, 0x2B, 0xFE});
+
+    ASSERT_TRUE (engine.open_ports (0, "ZORVASYNTH KB", false));
+    ASSERT_TRUE (engine.open_output_by_name (0, "ZORVASYNTH KB", false));
+    EXPECT_TRUE (runUntil ([&] { return engine.get_port (0)->get_state() == 0; }));
+    EXPECT_EQ (synth.get_identity_requests(), 1);
+    EXPECT_EQ (engine.device_id, 0x10);
+    EXPECT_TRUE (engine.output_enabled);
+
+    // A dropped answer leaves the port waiting: there is no time-out.
+    synth.add_fault (qdk_platform::EmulatedZorvasynth::Fault::drop_answer,
+                     qdk_platform::EmulatedZorvasynth::identity_answer);
+    ASSERT_TRUE (engine.reopen_port (0, "ZORVASYNTH KB"));
+    EXPECT_EQ (engine.get_port (0)->get_state(), 6);
+    vx_test::runMessageLoopFor (100);
+    EXPECT_EQ (engine.get_port (0)->get_state(), 6);
+    EXPECT_EQ (synth.get_identity_requests(), 2);
 }
 
 TEST (IdentityReplyPattern, AnyEndAndLengthRules)
