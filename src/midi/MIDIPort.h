@@ -52,6 +52,9 @@ public:
     /** Slots of one NRPN MSB: 128 LSBs for any data value, then one block per data value. */
     static constexpr int nrpn_slots_per_msb = 128 * 129;
 
+    /** Port reports. state_changed may come on the MIDI input thread (the handshake's result);
+        the other reports come on the message thread.
+    */
     class Listener
     {
     public:
@@ -217,6 +220,9 @@ public:
     std::array<int, 16> part_channels;
     std::array<int, 17> part_of_channel;
     juce::StringArray ignored_names, known_names, excluded_devices;
+    /** The identity-reply pattern (FF any byte, FE match from here); empty connects without a
+        handshake. The MIDI input thread reads it, so set it before the output opens.
+    */
     std::vector<juce::uint8> expected_reply;
     bool filter = true, exact_match = true, frozen = false, pair_by_suffix = false, device_perspective = false;
     juce::String input_suffix, output_suffix;

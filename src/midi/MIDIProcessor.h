@@ -101,6 +101,9 @@ public:
     static constexpr int timer_deferred_fetch = 2;
     static constexpr int controller_all_notes_off = 123;
 
+    /** Told about settings and incoming values; the ops without a name are reserved (the engine
+        raises none of them).
+    */
     class Listener
     {
     public:
