@@ -7,6 +7,7 @@
 #include "app/ProcessFlags.h"
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
+#include "midi/Presets.h"
 #include "midi/Sysex_Processor.h"
 #include "platform/DefaultMidiDevices.h"
 
@@ -176,8 +177,7 @@ Parameter* MIDIProcessor::get_param_at (int index) const
 
 Presets* MIDIProcessor::get_presets() const
 {
-    // The patch collections are not linked into the engine yet.
-    return nullptr;
+    return app != nullptr ? dynamic_cast<Presets*> (app->get_current_presets()) : nullptr;
 }
 
 void MIDIProcessor::set_input_source (int port, MidiInputConnection* source)
