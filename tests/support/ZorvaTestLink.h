@@ -101,10 +101,14 @@ public:
         monitor_lines.push_back ({false, {}, text});
     }
 
+    /** Recorded as the monitor shows it: incoming bytes with their F0 put back in front. */
     void monitor_sysex (bool incoming, const Bytes& bytes, const juce::String& text) override
     {
+        auto shown = bytes;
+        if (incoming)
+            shown.insert (shown.begin(), qdk_vx::Zorva::Protocol::sysex_start);
         std::lock_guard lock (mutex);
-        monitor_lines.push_back ({incoming, bytes, text});
+        monitor_lines.push_back ({incoming, shown, text});
     }
 
     juce::var get_setting (const juce::String& key, const juce::var& default_value) override

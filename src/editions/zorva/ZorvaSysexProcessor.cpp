@@ -16,12 +16,11 @@ constexpr const char* flag_os2 = "os_2.0";
 constexpr const char* dump_patch_send = "patch_send";
 constexpr const char* dump_patch_upload = "patch_upload";
 
-/** The whole message as the monitor shows it: F0 in front, F7 at the end. */
-P::Bytes whole_message (const juce::uint8* after_f0, int count)
+/** A received message for the monitor: the bytes after F0 with the F7 (the monitor puts the F0 back). */
+P::Bytes received_message (const juce::uint8* after_f0, int count)
 {
-    P::Bytes bytes{P::sysex_start};
-    bytes.insert (bytes.end(), after_f0, after_f0 + count);
-    if (bytes.back() != P::sysex_end)
+    P::Bytes bytes (after_f0, after_f0 + count);
+    if (bytes.empty() || bytes.back() != P::sysex_end)
         bytes.push_back (P::sysex_end);
     return bytes;
 }
@@ -108,7 +107,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
 
     const int code = body[(size_t) P::body_code];
     const auto name = P::command_name (code) + " (" + juce::String (code) + ")";
-    const auto whole = whole_message (message, count);
+    const auto whole = received_message (message, count);
 
     if (busy_counter.load() <= 0 && !sending.load())
     {

@@ -39,7 +39,9 @@ public:
     /** A line for the MIDI monitor only, when it is on. */
     virtual void monitor (const juce::String& text) = 0;
 
-    /** A MIDI monitor entry of SysEx bytes, marked as received (incoming) or sent, when the monitor is on. */
+    /** A MIDI monitor entry of SysEx bytes, marked as received (incoming) or sent, when the monitor is on.
+        Incoming bytes come as received SysEx does, without the F0, which the monitor puts in front.
+    */
     virtual void monitor_sysex (bool incoming, const Bytes& bytes, const juce::String& text) = 0;
 
     virtual juce::var get_setting (const juce::String& key, const juce::var& default_value) = 0;
