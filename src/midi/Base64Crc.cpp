@@ -12,8 +12,33 @@ constexpr uint32_t crc_polynomial = 0x04C11DB7u;
 constexpr uint32_t crc_initial = 0xFFFFFFFFu;
 constexpr char base64_pad = '=';
 
-// Written once at start-up before any reader exists; read-only afterwards.
-std::array<uint32_t, 256> crc_table{};
+using CrcTable = std::array<uint32_t, 256>;
+
+CrcTable build_crc_table()
+{
+    CrcTable table{};
+
+    for (uint32_t i = 0; i < 256; ++i)
+    {
+        uint32_t r = i << 24;
+
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 0x80000000u) != 0 ? (r << 1) ^ crc_polynomial : (r << 1);
+
+        table[i] = r;
+    }
+
+    return table;
+}
+
+// Built once, on first use, and read-only afterwards: a second application object's start-up can
+// then never write the table while another instance's MIDI thread reads it, and a CRC asked for
+// before start-up still gets the right table.
+const CrcTable& crc_table()
+{
+    static const CrcTable table = build_crc_table();
+    return table;
+}
 
 uint8_t reverse_bits8 (uint8_t b) noexcept
 {
@@ -51,15 +76,7 @@ int base64_value (juce::juce_wchar c) noexcept
 
 void make_crc_table()
 {
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t r = i << 24;
-
-        for (int bit = 0; bit < 8; ++bit)
-            r = (r & 0x80000000u) != 0 ? (r << 1) ^ crc_polynomial : (r << 1);
-
-        crc_table[i] = r;
-    }
+    (void) crc_table();
 }
 
 uint32_t crc32 (const uint8_t* data, int32_t length)
@@ -69,10 +86,12 @@ uint32_t crc32 (const uint8_t* data, int32_t length)
     if (data == nullptr || length <= 0)
         return reg;
 
+    const auto& table = crc_table();
+
     for (int32_t i = 0; i < length; ++i)
     {
         const auto index = (uint8_t) ((reg >> 24) ^ reverse_bits8 (data[i]));
-        reg = (reg << 8) ^ crc_table[index];
+        reg = (reg << 8) ^ table[index];
     }
 
     return reverse_bits32 (reg);

@@ -10,14 +10,14 @@ namespace qdk_midi
 /** The base64 alphabet of RFC 4648 (section 4); a character's position is its 6-bit value. */
 extern const char* const base64_alphabet;
 
-/** Fills the process-wide CRC table. Call once at start-up on the message thread, before any
-    message is encoded or decoded; calling it again writes the same values.
+/** Makes sure the process-wide CRC table is built. The table is built once, on first use, and never
+    written again, so this may be called from any thread, any number of times.
 */
 void make_crc_table();
 
 /** The device's CRC-32 over length bytes: reflected CRC-32 with polynomial 0x04C11DB7, initial value
     0xFFFFFFFF and no final XOR, i.e. the bitwise complement of zlib's crc32. A length of zero or less
-    gives 0xFFFFFFFF. Reentrant; any thread once make_crc_table has run.
+    gives 0xFFFFFFFF. Reentrant; any thread.
 */
 uint32_t crc32 (const uint8_t* data, int32_t length);
 

@@ -1,4 +1,5 @@
 #include "midi/Parameter.h"
+#include "app/ProcessFlags.h"
 
 #include "midi/MIDIProcessor.h"
 #include "midi/Parameters.h"
@@ -24,7 +25,7 @@ constexpr int host_range_1024 = 1024;
 bool is_phone_or_tablet()
 {
     const auto& query = phone_or_tablet_query();
-    return query ? query() : false;
+    return query ? query() : qdk_app::is_phone_or_tablet();
 }
 
 void set_phone_or_tablet_query (std::function<bool()> query)

@@ -1,4 +1,5 @@
 #include "midi/Parameters.h"
+#include "app/AppState.h"
 
 #include "midi/MIDIProcessor.h"
 #include "midi/ParameterNames.h"
@@ -28,6 +29,31 @@ Parameters::Parameters (const juce::String& set_name)
     : name (set_name.isEmpty() ? juce::String ("Default") : set_name)
     , sysex_templates (std::make_unique<Sysex_Template_Table>())
 {
+    // Until an owner says otherwise, settings and flags come from the process-wide settings
+    // object, read afresh on every call (it may be replaced while the set lives).
+    context.get_bool_setting = [] (const juce::String& key)
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_setting_string (key, "0").getIntValue() != 0;
+
+        return false;
+    };
+
+    context.has_feature_flag = [] (const juce::String& flag)
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_flag (flag);
+
+        return false;
+    };
+
+    context.is_corvalt_family = []
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_device_name() == "Corvalt";
+
+        return false;
+    };
 }
 
 Parameters::~Parameters()

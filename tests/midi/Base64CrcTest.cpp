@@ -133,3 +133,10 @@ TEST (Base64Test, DecoderStopRules)
     const juce::String withEnd = juce::String ("QUJD") + juce::String::charToString ((juce::juce_wchar) 0xF7);
     EXPECT_EQ (qdk_midi::base64_decode (withEnd), (Bytes{'A', 'B', 'C'}));
 }
+
+// Run alone (as CTest does) this checks a CRC asked for before start-up built the table.
+TEST (Crc32BeforeStartUpTest, NeedsNoExplicitTableBuild)
+{
+    const auto digits = bytes_of ("123456789");
+    EXPECT_EQ (qdk_midi::crc32 (digits.data(), (int32_t) digits.size()), 0x340BC6D9u);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "editions/zorva/SysexProtocol.h"
+#include "platform/InMemoryMidiDevices.h"
+
+#include <mutex>
+#include <optional>
+
+namespace qdk_platform
+{
+/** A stand-in for the Zorvasynth, reachable as a port pair of in-memory MIDI devices. It holds the
+    instrument's 1024 patch slots, answers the device SysEx protocol (start, fetch, data packets, end,
+    burn) and the MIDI identity request, and records the channel messages it receives.
+    Fault modes let tests see how the system copes with dropped, late, damaged or misrouted answers.
+
+    Messages arrive on the sender's thread; answers leave through the in-memory input, so the system
+    receives them on its MIDI input thread like a real instrument's. Every method may be called on
+    any thread. The devices object must outlive the instrument.
+*/
+class EmulatedZorvasynth
+{
+public:
+    static constexpr const char* default_port_name = "ZORVASYNTH KB";
+    /** The input the misrouting fault answers on: the system's routing port. */
+    static constexpr const char* routing_port_name = "voxarelleroutein";
+
+    using Bytes = qdk_vx::Zorva::Protocol::Bytes;
+
+    EmulatedZorvasynth (InMemoryMidiDevices& devices, const juce::String& port_name = default_port_name);
+    ~EmulatedZorvasynth();
+
+    /** The port pair: the system reads the instrument on pair.input and writes to it on pair.output. */
+    const InMemoryMidiDevices::Pair& get_port() const noexcept { return port; }
+
+    // Patch memory
+    Bytes get_slot (int slot) const;
+    bool set_slot (int slot, const Bytes& image);
+    /** The image the last burn of this slot stored, if any. */
+    std::optional<Bytes> get_burned (int slot) const;
+    int get_burn_count() const;
+    /** The slot of the last complete upload, -1 before any. */
+    int get_last_uploaded_slot() const;
+
+    // What the instrument received
+    struct Nrpn
+    {
+        int channel = 0;   ///< 1-16
+        int parameter = 0; ///< MSB * 128 + LSB
+        int value = 0;     ///< data MSB, or MSB * 128 + LSB once the data LSB came
+        bool fine = false;
+    };
+
+    /** Every message that is not SysEx (controllers, program changes, notes ...), in order. */
+    std::vector<juce::MidiMessage> get_channel_messages() const;
+    std::vector<Nrpn> get_nrpns() const;
+    /** Bank (controller 32) * 128 + program of the last program change, -1 before any. */
+    int get_selected_slot() const;
+    /** The bodies of every valid device message received, in order. */
+    std::vector<Bytes> get_received_bodies() const;
+    /** Messages that were SysEx but neither a valid device message nor an identity request. */
+    int get_rejected_count() const;
+    int get_identity_requests() const;
+    void clear_received();
+
+    // Answers and faults
+    enum class Fault
+    {
+        drop_answer,           ///< the answer is not sent
+        late_answer,           ///< the answer is sent after the late delay
+        corrupt_checksum,      ///< the answer's CRC is damaged (device messages only)
+        answer_on_routing_port ///< the answer arrives on the routing port instead of the instrument's
+    };
+
+    static constexpr int any_answer = -1;
+    /** The answer code that names the identity reply in add_fault. */
+    static constexpr int identity_answer = 0x7E;
+
+    /** Arms a fault for the next answers of this code (any_answer: every kind), times over (-1: for
+        ever). Faults are consulted in the order they were added; each answer takes at most one.
+    */
+    void add_fault (Fault fault, int answer_code = any_answer, int times = 1);
+    void clear_faults();
+    void set_late_delay_ms (int ms);
+    /** The identity reply's device ID byte. */
+    void set_device_id (uint8_t id);
+
+    /** Every answer sent so far, as complete messages, in order (dropped ones not included). */
+    std::vector<Bytes> get_sent_answers() const;
+
+    /** The initial image of a slot: the image's constant bytes, its location and a name. */
+    static Bytes make_initial_image (int slot);
+
+private:
+    struct ArmedFault
+    {
+        Fault fault;
+        int code;
+        int remaining;
+    };
+
+    void receive (const juce::MidiMessage& message);
+    void receive_device_message (const Bytes& body);
+    void receive_channel_message (const juce::MidiMessage& message);
+    void answer (const Bytes& body);
+    void answer_identity (uint8_t requested_id);
+    void send_raw (Bytes message, int code);
+    void send_fetch_packet (int index);
+    void commit_upload();
+
+    InMemoryMidiDevices& devices;
+    InMemoryMidiDevices::Pair port;
+
+    mutable std::mutex mutex;
+    std::vector<Bytes> slots;
+    std::vector<std::optional<Bytes>> burned;
+    int burn_count = 0;
+    int last_uploaded_slot = -1;
+
+    // Fetch in progress: the transfer data and its packet count; upload in progress: what came.
+    Bytes fetch_data;
+    Bytes upload_data;
+    int upload_next_index = 0;
+    bool upload_broken = false;
+
+    std::vector<juce::MidiMessage> channel_messages;
+    std::vector<Nrpn> nrpns;
+    struct ChannelState
+    {
+        int nrpn_msb = -1, nrpn_lsb = -1, bank = 0;
+        bool last_was_data_msb = false;
+    };
+    ChannelState channels[16];
+    int selected_slot = -1;
+    std::vector<Bytes> received_bodies;
+    int rejected = 0;
+    int identity_requests = 0;
+
+    std::vector<ArmedFault> faults;
+    int late_delay_ms = 1500;
+    uint8_t device_id = 0x00;
+    std::vector<Bytes> sent_answers;
+
+    JUCE_DECLARE_NON_COPYABLE (EmulatedZorvasynth)
+};
+} // namespace qdk_platform
