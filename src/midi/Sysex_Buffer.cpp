@@ -127,8 +127,8 @@ void Sysex_Buffer::configure (int part_in, int header_length_in, int image_lengt
 
 void Sysex_Buffer::copy_layout (const Sysex_Buffer& other)
 {
-    configure (other.part, other.header_length, other.length, other.name_offset, other.name_length,
-               other.default_name, other.name_codec);
+    configure (other.part, other.header_length, other.length, other.name_offset, other.name_length, other.default_name,
+               other.name_codec);
 }
 
 bool Sysex_Buffer::name_field_fits() const noexcept

@@ -62,7 +62,7 @@ struct Byte_Chunk
 
     int kind = fixed;
     int position = 0;
-    int length = 0;                  // preserved chunks
+    int length = 0;                 // preserved chunks
     std::vector<juce::uint8> bytes; // fixed chunks
 };
 

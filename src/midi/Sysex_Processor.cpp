@@ -517,7 +517,7 @@ int Sysex_Processor::set_preset_from_sysex (Sysex_Preset* preset, Sysex_Buffer* 
             {
                 const int count = juce::jmin (c.length, (int) source->image.size() - c.position);
                 kept.push_back ({c.position, std::vector<juce::uint8> (source->image.begin() + c.position,
-                                                                      source->image.begin() + c.position + count)});
+                                                                       source->image.begin() + c.position + count)});
             }
 
     const auto* image = src + base;
@@ -594,11 +594,11 @@ int Sysex_Processor::set_preset_from_sysex (Sysex_Preset* preset, Sysex_Buffer* 
 
         if (p->log_sysex && monitoring())
         {
-            const auto value_name = (v >= 0 && v < p->value_names.size()) ? " (" + p->value_names[v] + ")"
-                                                                          : juce::String();
-            log ("set_preset_from_sysex: " + p->path + ", byte: " + juce::String (byte) + ", raw: " +
-                 juce::String (raw) + ", val: " + juce::String (number) + ", out: " + juce::String (v) + value_name +
-                 ", offset: " + juce::String (m.sysex_offset) + ", min: " + juce::String (m.min) +
+            const auto value_name =
+                (v >= 0 && v < p->value_names.size()) ? " (" + p->value_names[v] + ")" : juce::String();
+            log ("set_preset_from_sysex: " + p->path + ", byte: " + juce::String (byte) +
+                 ", raw: " + juce::String (raw) + ", val: " + juce::String (number) + ", out: " + juce::String (v) +
+                 value_name + ", offset: " + juce::String (m.sysex_offset) + ", min: " + juce::String (m.min) +
                  ", max: " + juce::String (m.max) + ", type: " + juce::String (m.type) +
                  sysex_in_log_text (*p, number, v));
         }
@@ -685,9 +685,8 @@ int Sysex_Processor::outgoing_sysex (Sysex_Preset* preset, Sysex_Buffer* target,
 
         if (p->log_sysex && monitoring())
         {
-            const auto value_name = (value >= 0 && value < p->value_names.size())
-                                        ? " (" + p->value_names[value] + ")"
-                                        : juce::String();
+            const auto value_name =
+                (value >= 0 && value < p->value_names.size()) ? " (" + p->value_names[value] + ")" : juce::String();
             log ("outgoing sysex: " + p->path + ", val: " + juce::String (value) + value_name +
                  ", out: " + juce::String (number) + ", offset: " + juce::String (m.sysex_offset) +
                  sysex_out_log_text (preset, *p));
@@ -846,9 +845,9 @@ int Sysex_Processor::apply_sysex_to_parameters (Parameters*, int, const juce::ui
             if (m.sysex_offset < 0 || m.sysex_offset >= buffer->length)
                 continue;
 
-            p->set_val (text_from_bytes (fields + m.sysex_offset,
-                                         juce::jmin (m.text_length, buffer->length - m.sysex_offset)),
-                        false);
+            p->set_val (
+                text_from_bytes (fields + m.sysex_offset, juce::jmin (m.text_length, buffer->length - m.sysex_offset)),
+                false);
             mark_in_step (*p);
             continue;
         }
@@ -1007,7 +1006,8 @@ void Sysex_Processor::set_busy (bool busy)
 
 bool Sysex_Processor::has_chunk_at (int position) const
 {
-    return std::any_of (chunks.begin(), chunks.end(), [position] (const Byte_Chunk& c)
+    return std::any_of (chunks.begin(), chunks.end(),
+                        [position] (const Byte_Chunk& c)
                         { return c.kind == Byte_Chunk::preserved && c.position == position; });
 }
 } // namespace qdk_midi

@@ -119,8 +119,7 @@ public:
     virtual juce::String sysex_in_log_text (const Parameter&, int, int) { return {}; }
     virtual juce::String sysex_out_log_text (Sysex_Preset*, const Parameter&) { return {}; }
 
-    virtual std::vector<juce::uint8> build_message (const std::vector<juce::uint8>& payload, bool with_f0,
-                                                    bool add_f7);
+    virtual std::vector<juce::uint8> build_message (const std::vector<juce::uint8>& payload, bool with_f0, bool add_f7);
     virtual std::vector<juce::uint8> get_header (bool) { return {}; }
 
     /** The parameter model's fallback for an image value that converted out of range. Any thread. */

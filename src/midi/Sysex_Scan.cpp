@@ -172,7 +172,8 @@ Sysex_Processor::Scan_Result Sysex_Processor::scan (int port, const juce::uint8*
     if (header_length + 1 < count)
     {
         const juce::ScopedLock sl (receive_lock);
-        received_image.assign (whole.begin() + header_length, whole.begin() + juce::jmin ((int) whole.size(), count + 1));
+        received_image.assign (whole.begin() + header_length,
+                               whole.begin() + juce::jmin ((int) whole.size(), count + 1));
     }
 
     const auto result = handle_sysex (port, message, count, from_file);
@@ -302,9 +303,9 @@ void Sysex_Processor::send_tuning (int tuning_index, int program)
         return;
 
     using namespace TuningData;
-    std::vector<juce::uint8> message{start_of_exclusive, Dump::universal_non_realtime, Dump::device_0,
-                                     Dump::tuning_sub_id, Dump::bulk_dump,
-                                     (juce::uint8) ((p + 1) & tuning_program_mask)};
+    std::vector<juce::uint8> message{start_of_exclusive, Dump::universal_non_realtime,
+                                     Dump::device_0,     Dump::tuning_sub_id,
+                                     Dump::bulk_dump,    (juce::uint8) ((p + 1) & tuning_program_mask)};
     const auto body = table->make_tuning_dump();
     message.insert (message.end(), body.begin(), body.end());
     engine->send_sysex (0, message.data(), (int) message.size());
@@ -319,12 +320,9 @@ void Sysex_Processor::request_tuning (int tuning_index, juce::WaitableEvent* wai
     }
 
     using namespace TuningData;
-    const juce::uint8 message[]{start_of_exclusive,
-                                Dump::universal_non_realtime,
-                                Dump::device_0,
-                                Dump::tuning_sub_id,
-                                Dump::bulk_dump_request,
-                                (juce::uint8) ((tuning_index + 1) & tuning_program_mask),
+    const juce::uint8 message[]{start_of_exclusive,      Dump::universal_non_realtime,
+                                Dump::device_0,          Dump::tuning_sub_id,
+                                Dump::bulk_dump_request, (juce::uint8) ((tuning_index + 1) & tuning_program_mask),
                                 end_of_exclusive};
 
     if (engine != nullptr)
@@ -366,9 +364,7 @@ void Sysex_Processor::sweep_parameter (const juce::String& path)
 
             sweep_path = path;
             sweep_step = 0;
-            qdk_platform::SpecialFolders::documents()
-                .getChildFile (debug_file_name (p->name) + ".txt")
-                .deleteFile();
+            qdk_platform::SpecialFolders::documents().getChildFile (debug_file_name (p->name) + ".txt").deleteFile();
         }
         else
         {

@@ -101,14 +101,12 @@ TEST (SysexCodecTest, ReadOnlyEdgeCases)
     };
 
     const Case cases[] = {
-        {11, {0x01, 0x90}, false, 255},    // a second byte of 128 or more counts as 127
-        {17, {0x80, 0x80}, false, 0},      // 0x8080 - 0x8080
-        {17, {0x00, 0x81}, false, 128},    // 0x8100 - 0x8080
-        {22, {0x00, 0x40}, false, -49152}, // above 0x3FFF is negative
-        {21, {0x40, 0x00}, false, -49152},
-        {20, {0xFE}, true, 254}, // raw reads the byte unsigned
-        {20, {0xFE}, false, -2},
-        {12, {0x03, 0x7F}, false, 384}, // the second byte is ignored
+        {11, {0x01, 0x90}, false, 255},                                    // a second byte of 128 or more counts as 127
+        {17, {0x80, 0x80}, false, 0},                                      // 0x8080 - 0x8080
+        {17, {0x00, 0x81}, false, 128},                                    // 0x8100 - 0x8080
+        {22, {0x00, 0x40}, false, -49152},                                 // above 0x3FFF is negative
+        {21, {0x40, 0x00}, false, -49152}, {20, {0xFE}, true, 254},        // raw reads the byte unsigned
+        {20, {0xFE}, false, -2},           {12, {0x03, 0x7F}, false, 384}, // the second byte is ignored
     };
 
     for (const auto& c : cases)
@@ -174,7 +172,7 @@ TEST (SysexCodecTest, FieldsThatRunPastTheImageAreRefusedWhole)
     };
 
     // Each field starts inside the image but its last byte lies past the end.
-    const Case cases[] = {{2, Codec::length - 1}, {3, Codec::length - 1}, {4, Codec::length - 3},
+    const Case cases[] = {{2, Codec::length - 1},  {3, Codec::length - 1},  {4, Codec::length - 3},
                           {23, Codec::length - 2}, {18, Codec::length - 1}, {10, Codec::length - 1},
                           {22, Codec::length - 1}};
 
@@ -201,7 +199,7 @@ TEST (SysexCodecTest, NumberListAndRawFlag)
     codec.image()[4] = 20;
     EXPECT_EQ (codec.read (1, 4, false, -1, -1, {1, 2}, {10, 20}), 2);
     EXPECT_EQ (codec.read (1, 4, true, -1, -1, {1, 2}, {10, 20}), 20);
-    EXPECT_EQ (codec.read (1, 4, false, -1, -1, {1}, {10, 20}), 0); // no value entry for the index
+    EXPECT_EQ (codec.read (1, 4, false, -1, -1, {1}, {10, 20}), 0);     // no value entry for the index
     EXPECT_EQ (codec.read (1, 4, false, -1, -1, {1, 2}, {10, 30}), 20); // a number not in the list stays
 }
 
@@ -267,8 +265,8 @@ TEST (SysexBufferTest, NamesAreTrimmedPaddedAndCut)
         const char* expected;
     };
 
-    const Case cases[] = {{"Hello  ", "Hello"}, {"Pad*", "Pad*"}, {"Bass!!  ", "Bass"},
-                          {"                 ", "Init"}, {"A.B", "A.B"}, {"", "Init"}};
+    const Case cases[] = {{"Hello  ", "Hello"},          {"Pad*", "Pad*"}, {"Bass!!  ", "Bass"},
+                          {"                 ", "Init"}, {"A.B", "A.B"},   {"", "Init"}};
 
     for (const auto& c : cases)
     {
@@ -279,8 +277,8 @@ TEST (SysexBufferTest, NamesAreTrimmedPaddedAndCut)
 
     b.clear_image();
     b.set_name ("ABCDEFGHIJKLMNOPQRST");
-    EXPECT_EQ (Bytes (b.image.begin() + 5, b.image.begin() + 22), Bytes ({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
-                                                                         'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q'}));
+    EXPECT_EQ (Bytes (b.image.begin() + 5, b.image.begin() + 22),
+               Bytes ({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q'}));
     EXPECT_EQ (b.image[22], 0);
     EXPECT_EQ (b.get_name(), "ABCDEFGHIJKLMNOPQ");
 

@@ -109,14 +109,15 @@ TEST_F (SysexProcessorTest, ApplyWithForceCallsTheValueCallbacksOfUnchangedParam
     sysex().store_sysex (nullptr, -1, nullptr, false, false);
 
     int calls = 0, last = -1;
-    param ("/amp/level").add_value_callback (
-        [&] (int v)
-        {
-            ++calls;
-            last = v;
-            return true;
-        },
-        false);
+    param ("/amp/level")
+        .add_value_callback (
+            [&] (int v)
+            {
+                ++calls;
+                last = v;
+                return true;
+            },
+            false);
 
     EXPECT_EQ (sysex().apply_sysex_to_parameters (nullptr, -1, nullptr, false, false, false), 0);
     EXPECT_EQ (calls, 0);
@@ -165,7 +166,7 @@ TEST_F (SysexProcessorTest, OutgoingClearsItsTargetAndMarksMissingTexts)
     EXPECT_EQ (juce::String ((const char*) preset.buffer.image.data() + 20, 11), "<not found>");
     EXPECT_EQ (preset.buffer.image[31], 0);
     EXPECT_EQ (preset.buffer.image[14], 0);
-    EXPECT_EQ (preset.buffer.image[10], 0); // absent values write nothing
+    EXPECT_EQ (preset.buffer.image[10], 0);                                         // absent values write nothing
     EXPECT_EQ (juce::String ((const char*) preset.buffer.image.data(), 4), "Init"); // empty name: default
 }
 
@@ -230,8 +231,7 @@ TEST_F (SysexProcessorTest, FetchDecodesOnItsThreadAndShowsOnTheMessageThread)
     EXPECT_TRUE (layout->engine.gui_events.empty());
 
     ASSERT_TRUE (runUntil ([&] { return layout->engine.gui_events.size() == 3; }));
-    EXPECT_EQ (layout->engine.gui_events,
-               (std::vector<juce::String>{"load Fetched kind 0", "host 2", "post fetch"}));
+    EXPECT_EQ (layout->engine.gui_events, (std::vector<juce::String>{"load Fetched kind 0", "host 2", "post fetch"}));
 
     for (auto id : layout->engine.gui_threads)
         EXPECT_EQ (id, std::this_thread::get_id());
