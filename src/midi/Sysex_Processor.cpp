@@ -651,7 +651,7 @@ int Sysex_Processor::outgoing_sysex (Sysex_Preset* preset, Sysex_Buffer* target,
 
         if (m.type == Sysex_Type::name)
         {
-            target->set_name (preset->get_name (false), target->get_image(), name_pad);
+            target->set_name (preset->get_name (false), dst, name_pad);
             continue;
         }
 

@@ -130,7 +130,7 @@ Sysex_Processor::Scan_Result Sysex_Processor::scan (int port, const juce::uint8*
             return {false, true};
         }
 
-        const int index = (message[Dump::program_position] & tuning_program_mask) - 1;
+        const int index = message[Dump::program_position] - 1;
         auto* table = (index >= 0 && engine != nullptr) ? engine->get_tuning_table (index) : nullptr;
 
         if (table == nullptr || !table->load_from_sysex (message, count))
