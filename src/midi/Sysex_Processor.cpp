@@ -457,6 +457,68 @@ bool Sysex_Processor::set_param_sysex_buf (const Parameter& p, int value, juce::
                           p.midi.bit_first, p.midi.bit_last);
 }
 
+int Sysex_Processor::join_second_field (const Parameter& p, const juce::uint8* image, int number)
+{
+    const auto& m = p.midi;
+
+    if (number == no_value)
+        return no_value;
+
+    const int low = get_sysex_buf (m.block_key, m.block_sub, m.sysex_offset2, m.type, p.path, image, m.bit_first2,
+                                   m.bit_last2, {}, {}, -1, -1, false, false);
+    const int width = m.bit_last2 == -1 ? 1 : m.bit_last2 - m.bit_first2 + 1;
+
+    if (low == no_value || width < 0 || width > 30)
+        return no_value;
+
+    return (int) ((juce::uint32) low | ((juce::uint32) number << width));
+}
+
+bool load_param_from_sysex (Sysex_Processor& processor, const Parameter& p, Sysex_Preset& preset, bool)
+{
+    auto& own = preset.get_sysex_buffer();
+    const auto* image = own.get_image();
+    const auto& m = p.midi;
+
+    if (image == nullptr)
+        return false;
+
+    if (m.type == Sysex_Type::name)
+    {
+        preset.set_name (own.get_name (image), false);
+        return false;
+    }
+
+    if (m.type == Sysex_Type::text)
+    {
+        if (m.sysex_offset < 0 || m.sysex_offset >= own.length)
+            return false;
+
+        const auto text =
+            text_from_bytes (image + m.sysex_offset, juce::jmin (m.text_length, own.length - m.sysex_offset));
+        juce::String old;
+        const bool changed = !preset.get_text (p, old) || old != text;
+        preset.set_text (p, text);
+        return changed;
+    }
+
+    const int raw = processor.get_param_sysex_buf (p, image, -1, true, false);
+    int number = processor.get_param_sysex_buf (p, image, -1, false, false);
+    int out = number == no_value ? no_value : p.midi_to_value (number, true);
+
+    if (m.sysex_offset2 != -1)
+        out = number = processor.join_second_field (p, image, number);
+
+    const int v = processor.sysex_to_value (p, number, out);
+
+    if (p.log_sysex && processor.monitoring())
+        processor.log ("load_param_from_sysex: " + p.path + ", raw: " + juce::String (raw) +
+                       ", val: " + juce::String (number) + ", processed: " + juce::String (v) +
+                       ", offset: " + juce::String (m.sysex_offset));
+
+    return v != no_value && preset.set_value (p, v);
+}
+
 //==============================================================================
 void Sysex_Processor::write_fixed_bytes (juce::uint8* image, const Sysex_Buffer& buffer, Sysex_Preset* preset)
 {
@@ -576,19 +638,8 @@ int Sysex_Processor::set_preset_from_sysex (Sysex_Preset* preset, Sysex_Buffer* 
 
         int out = number == no_value ? no_value : p->midi_to_value (number, true);
 
-        if (m.sysex_offset2 != -1 && number != no_value)
-        {
-            const int low = get_sysex_buf (m.block_key, m.block_sub, m.sysex_offset2, m.type, p->path, image,
-                                           m.bit_first2, m.bit_last2, {}, {}, -1, -1, false, false);
-            const int width = m.bit_last2 == -1 ? 1 : m.bit_last2 - m.bit_first2 + 1;
-
-            if (low == no_value || width < 0 || width > 30)
-                number = no_value;
-            else
-                number = (int) ((juce::uint32) low | ((juce::uint32) number << width));
-
-            out = number;
-        }
+        if (m.sysex_offset2 != -1)
+            out = number = join_second_field (*p, image, number);
 
         const int v = sysex_to_value (*p, number, out);
 

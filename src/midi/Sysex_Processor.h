@@ -17,6 +17,7 @@ namespace qdk_midi
 class MIDIProcessor;
 class Parameter;
 class Parameters;
+class Sysex_Processor;
 
 /** Writes name + ".syx" in the user's documents folder; false when it cannot be written. Any thread. */
 bool write_debug_sysex (const juce::String& name, const juce::uint8* bytes, int count);
@@ -26,6 +27,11 @@ bool write_debug_sysex (const juce::String& name, const juce::uint8* bytes, int 
 */
 std::vector<juce::uint8> unpack_sysex_data (bool packed_bit_order, const juce::uint8* source, int source_size,
                                             int packed_end, int total);
+
+/** Loads one parameter's value from the patch's own image (no header) into the patch; whether the
+    value or text changed. The name goes to the patch without touching the image.
+*/
+bool load_param_from_sysex (Sysex_Processor& processor, const Parameter& p, Sysex_Preset& preset, bool unused = false);
 
 /** The generic half of the SysEx handling of one MIDI processor: the patch buffers and their value
     codec, patches to images and back, images to the live parameters and back, the finish of a
@@ -151,6 +157,13 @@ public:
     /** Developer sweep of one parameter's controller through 0..127, one fetch per step. */
     void sweep_parameter (const juce::String& path);
 
+    /** Number of a parameter's second field joined below its first; no_value when either is missing. */
+    int join_second_field (const Parameter& p, const juce::uint8* image, int number);
+
+    /** Sends a line to the MIDI monitor feed (shown while monitoring, or when forced). Any thread. */
+    void log (const juce::String& text, bool force = false);
+    bool monitoring() const;
+
     void set_busy (bool busy);
     int get_busy() const { return busy_counter; }
     bool has_chunk_at (int position) const;
@@ -188,8 +201,6 @@ protected:
 private:
     int current_part() const;
     int current_kind() const;
-    bool monitoring() const;
-    void log (const juce::String& text, bool force = false);
     int default_max (int type) const;
 
     /** Parameters of the buffer, in walk order; types that walks pass over are left out. */

@@ -299,3 +299,32 @@ TEST (SysexProcessorMisc, BuildMessageBusyCounterAndRawSend)
     EXPECT_FALSE (plain.has_chunk_at (8));
 }
 } // namespace
+
+namespace
+{
+TEST_F (SysexProcessorTest, SecondFieldsJoinBelowTheFirstAndSingleParametersLoad)
+{
+    auto& level = param ("/amp/level");
+    level.midi.sysex_offset2 = 16;
+    level.midi.bit_first2 = 0;
+    level.midi.bit_last2 = 1;
+
+    vx_test::MapPreset preset (sysex());
+    preset.buffer.image[14] = 5;
+    preset.buffer.image[16] = 3;
+    preset.buffer.image[20] = 'h';
+    preset.buffer.image[21] = 'i';
+    preset.load_from_sysex_buffer();
+    EXPECT_EQ (preset.values["/amp/level"], 23); // 3 | 5 << 2
+
+    preset.values.clear();
+    preset.texts.clear();
+    EXPECT_TRUE (qdk_midi::load_param_from_sysex (sysex(), level, preset));
+    EXPECT_FALSE (qdk_midi::load_param_from_sysex (sysex(), level, preset)); // unchanged now
+    EXPECT_EQ (preset.values["/amp/level"], 23);
+    EXPECT_TRUE (qdk_midi::load_param_from_sysex (sysex(), param ("/patch/notes"), preset));
+    EXPECT_EQ (preset.texts["/patch/notes"], "hi");
+    EXPECT_FALSE (qdk_midi::load_param_from_sysex (sysex(), param ("/patch/name"), preset));
+    EXPECT_EQ (preset.name, "Init");
+}
+} // namespace
