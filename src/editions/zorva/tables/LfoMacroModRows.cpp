@@ -1,0 +1,271 @@
+#include "editions/zorva/tables/TableRow.h"
+#include "editions/zorva/tables/ValueLists.h"
+
+// LFOs with their 64 steps, macros with their destinations, the modulation matrix and the
+// remaining settings, in declaration order.
+
+namespace qdk_vx::Zorva::tables
+{
+namespace
+{
+namespace group
+{
+constexpr int lfo_1 = 10;
+constexpr int macro_1 = 29;
+constexpr int mod_1 = 37;
+constexpr int misc = 70;
+} // namespace group
+
+constexpr int curve_kind = qdk_midi::Control_Kind::label_slider_c;
+constexpr int bar_number = 15;
+constexpr int type_byte = 1;
+constexpr int type_text = qdk_midi::Value_Type::text;
+constexpr int macro_name_length = 17;
+
+juce::String numbered (const juce::String& prefix, int n)
+{
+    return prefix + juce::String (n);
+}
+
+/** A step of an LFO: std bipolar, layout flag, no mapping. */
+Row& step_row (Row& row)
+{
+    return row.std_bipolar().layout_flag().clear_mapping_flags();
+}
+} // namespace
+
+void declare_lfo_rows (qdk_midi::Parameters& set, bool os2)
+{
+    using namespace lists;
+
+    constexpr int block_first = 614, block_stride = 38;
+    constexpr int steps_in_block = 8, steps = 64;
+    constexpr int shared_steps_first = 1766, shared_steps_stride = 112;
+    constexpr int first_step_msb = 58, shared_step_msb = 74;
+    constexpr int lfo_rate_default = 449;
+
+    const auto delay_labels = delay_time_labels();
+    const int first_step_default = os2 ? 480 : 512;
+
+    for (int n = 1; n <= 5; ++n)
+    {
+        set.set_order_base (group::lfo_1 + n - 1);
+
+        const juce::String lfo = numbered ("/lfos-lfo", n);
+        const int sel = 3 + n; // the LFO's selector NRPN 63/(3 + n)
+        const int base = block_first + block_stride * (n - 1);
+
+        Row (set, lfo + "/wave").list (lfo_waves()).nrpn (63, sel, 0).at (base).add();
+        Row (set, lfo + "/trig_sync").list (lfo_trig_modes()).nrpn (63, sel, 3).at (base + 6).add();
+        Row (set, lfo + "/bpm_sync").name ("BPM Sync").button().nrpn (63, sel, 1).at (base + 4).add();
+
+        if (os2)
+            Row (set, lfo + "/one_shot").list (lfo_one_shot_modes()).nrpn (63, sel, 20).at (base + 20).add();
+        else
+            Row (set, lfo + "/one_shot").button().nrpn (63, sel, 20).at (base + 20).add();
+
+        Row (set, lfo + "/delay").nrpn (63, sel, 17).at (base + 8).labels (delay_labels).add();
+        Row (set, lfo + "/fadein")
+            .name ("Fade In")
+            .nrpn (63, sel, 18)
+            .at (base + 10)
+            .labels (lfo_fadein_times())
+            .unit (" ms")
+            .add();
+        Row (set, lfo + "/rate")
+            .range_image (0, 1024, 0, 8192, 0, 1024)
+            .def (lfo_rate_default)
+            .nrpn (65, 4 + n)
+            .at (base + 2)
+            .labels (lfo_rate_labels())
+            .unit (" Hz")
+            .add();
+        Row (set, lfo + "/phase").max (360).nrpn (63, 47 + n).at (base + 12).add();
+        Row (set, lfo + "/smooth").nrpn (63, sel, 6).at (base + 18).add();
+        Row (set, lfo + "/level").std_range().def (1024).nrpn (65, 10 + n).at (base + 14).add();
+        Row (set, lfo + "/rate_sync")
+            .name ("Rate")
+            .picker (lfo_sync_divisions(), layout::at (3, -1))
+            .nrpn (67, 4 + n)
+            .codes (lfo_sync_division_codes(), {})
+            .kept()
+            .add();
+        Row (set, lfo + "/delay_sync")
+            .name ("Delay")
+            .picker (sync_times(), layout::at (2, -1))
+            .nrpn (63, sel, 33)
+            .kept()
+            .layout_flag()
+            .add();
+        Row (set, lfo + "/fadein_sync")
+            .name ("Fade In")
+            .picker (sync_times(), layout::at (2, -1))
+            .nrpn (63, sel, 19)
+            .kept()
+            .layout_flag()
+            .add();
+        Row (set, lfo + "/num_steps")
+            .name ("Steps")
+            .kind (curve_kind)
+            .range (2, 64, 2, 64)
+            .def (2)
+            .nrpn (63, sel, 7)
+            .at (base + 16)
+            .bar (true, bar_number)
+            .layout_flag()
+            .add();
+
+        for (int k = 1; k <= steps_in_block; ++k)
+        {
+            Row row (set, numbered (lfo + "/step", k));
+            step_row (row)
+                .def (k == 1   ? first_step_default
+                      : k == 2 ? -first_step_default
+                               : 0)
+                .nrpn (first_step_msb, 16 + steps_in_block * (n - 1) + k - 1)
+                .at (base + 22 + 2 * (k - 1))
+                .add();
+        }
+
+        // Steps 9 to 64 of all five LFOs share one block; two LFOs share an NRPN MSB.
+        for (int k = steps_in_block + 1; k <= steps; ++k)
+        {
+            Row row (set, numbered (lfo + "/step", k));
+            step_row (row)
+                .nrpn (shared_step_msb + (n - 1) / 2, 64 * ((n - 1) % 2) + k - 9)
+                .at (shared_steps_first + shared_steps_stride * (n - 1) + 2 * (k - 9))
+                .add();
+        }
+    }
+}
+
+void declare_macro_rows (qdk_midi::Parameters& set)
+{
+    constexpr int pos_first = 1602, name_first = 1626, renamed_first = 413, button_first = 1618;
+    constexpr int dest_first = 1218, value_first = 1346, depth_first = 1090, key_first = 1474;
+    constexpr int macro_stride = 16;
+
+    for (int n = 1; n <= 8; ++n)
+    {
+        set.set_order_base (group::macro_1 + n - 1);
+
+        const juce::String macro = numbered ("/macro_", n);
+
+        Row (set, macro + "/pos")
+            .kind (curve_kind)
+            .range_image (0, 1024, 0, 1024, 0, 1024)
+            .display (2, 0, 1280)
+            .nrpn (63, 87 + n)
+            .at (pos_first + 2 * (n - 1))
+            .copy_key ("macro_pos")
+            .add();
+        {
+            Row name (set, macro + "/name");
+            name.type (type_text).kind (qdk_midi::Control_Kind::label).at (name_first + macro_name_length * (n - 1));
+            name.clear_mapping_flags();
+
+            // A text parameter: its default text and its field length live in the parameter.
+            auto& p = name.param();
+            p.midi.text_length = macro_name_length;
+            p.set_val (numbered ("Macro", n), false);
+            p.set_saved_text (numbered ("Macro", n));
+            name.add();
+        }
+        Row (set, macro + "/renamed")
+            .def (1)
+            .at (renamed_first + 2 * (n - 1))
+            .clear_mapping_flags()
+            .clear_patch_flags()
+            .add();
+        Row (set, macro + "/button")
+            .type (type_byte)
+            .at (button_first + (n - 1))
+            .copy_key ("macro_button")
+            .clear_mapping_flags()
+            .add();
+
+        for (int k = 1; k <= 8; ++k)
+        {
+            const juce::String target = macro + "_t_" + juce::String (k);
+            const juce::String key = "macro_dest_" + juce::String (k - 1);
+            const int lsb = 48 + 8 * (n - 1) + k - 1;
+            const int field = macro_stride * (n - 1) + 2 * (k - 1);
+
+            // The destination list is attached once the whole set exists.
+            Row (set, target + "/dest")
+                .name ("Dest")
+                .value_list (qdk_midi::ValueList(), layout::wide_picker (8, 8, 65))
+                .nrpn (62, lsb)
+                .at (dest_first + field)
+                .copy_key (key + "_dest")
+                .clear_mapping_flags()
+                .add();
+            Row (set, target + "/button")
+                .name ("Button Val")
+                .kind (curve_kind)
+                .range_image (-512, 512, 0, 8192, 0, 1024)
+                .display (2, -1280, 1280)
+                .nrpn (61, lsb)
+                .at (value_first + field)
+                .copy_key (key + "_val")
+                .clear_mapping_flags()
+                .add();
+            Row (set, target + "/depth")
+                .name ("Depth")
+                .kind (curve_kind)
+                .range_image (-512, 512, 0, 8192, 0, 1024)
+                .display (2, -1280, 1280)
+                .nrpn (54, lsb)
+                .at (depth_first + field)
+                .add();
+            Row (set, target + "/key").at (key_first + field).copy_key (key + "_depth").clear_mapping_flags().add();
+        }
+    }
+}
+
+void declare_mod_rows (qdk_midi::Parameters& set, bool os2)
+{
+    constexpr int source_first = 898, dest_first = 962, depth_first = 834, key_first = 1026;
+    const auto sources = lists::mod_sources (os2);
+
+    for (int n = 1; n <= 32; ++n)
+    {
+        set.set_order_base (group::mod_1 + n - 1);
+
+        const juce::String mod = numbered ("/mod_", n);
+        const int field = 2 * (n - 1);
+
+        Row (set, mod + "/source")
+            .list (sources.names, layout::wide_picker (8, 8, 65))
+            .nrpn (62, n - 1)
+            .codes (sources.codes, sources.positions)
+            .at (source_first + field)
+            .copy_key ("mod_source")
+            .clear_mapping_flags()
+            .add();
+        Row (set, mod + "/dest")
+            .value_list (qdk_midi::ValueList(), layout::wide_picker (8, 8, 100))
+            .nrpn (61, n - 1)
+            .at (dest_first + field)
+            .copy_key ("mod_dest")
+            .clear_mapping_flags()
+            .add();
+        Row (set, mod + "/depth")
+            .range_image (-512, 512, 0, 8192, 0, 1024)
+            .display (2, -1280, 1280)
+            .nrpn (65, 63 + n)
+            .at (depth_first + field)
+            .copy_key ("mod_depth")
+            .add();
+        Row (set, mod + "/key").at (key_first + field).copy_key ("mod_key").clear_mapping_flags().add();
+    }
+}
+
+void declare_misc_rows (qdk_midi::Parameters& set)
+{
+    set.set_order_base (group::misc);
+
+    Row (set, "/misc/extend").def (2).at (466).add();
+    Row (set, "/misc/mixsolo").def (5).at (832).add();
+}
+} // namespace qdk_vx::Zorva::tables

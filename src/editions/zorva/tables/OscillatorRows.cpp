@@ -1,0 +1,101 @@
+#include "editions/zorva/tables/OscSemiCodec.h"
+#include "editions/zorva/tables/TableRow.h"
+#include "editions/zorva/tables/ValueLists.h"
+
+// The three oscillators. Oscillator 3 has no mode, wavescan or wave slots, and its type,
+// semitone, cent and key-track fields sit in a block of their own.
+
+namespace qdk_vx::Zorva::tables
+{
+namespace
+{
+constexpr int type_wide_byte = 10;
+constexpr int type_semi = 20;
+constexpr int type_cent = 22;
+constexpr int wave_slots = 8;
+constexpr int osc_stride = 28;
+
+struct Osc_Fields
+{
+    int type_nrpn_lsb;
+    int type_offset, semi_offset, cent_offset, key_track_offset;
+    int default_semi;
+};
+
+constexpr Osc_Fields osc_fields[] = {
+    {25, 78, 80, 82, 84, 0},
+    {26, 106, 108, 110, 112, 0},
+    {13, 132, 134, 136, 138, -12},
+};
+} // namespace
+
+void declare_oscillator_rows (qdk_midi::Parameters& set)
+{
+    using namespace lists;
+
+    for (int n = 1; n <= 3; ++n)
+    {
+        set.set_order_base (n - 1);
+
+        const auto& f = osc_fields[n - 1];
+        const juce::String osc = "/oscs-osc" + juce::String (n);
+        const bool full = n < 3;
+        const int block = osc_stride * (n - 1);
+
+        if (full)
+            Row (set, osc + "/mode").list (osc_modes()).nrpn (63, 24, n - 1).at (76 + block).add();
+
+        Row (set, osc + "/type")
+            .type (type_wide_byte)
+            .picker (waves(), layout::wide_picker (10, -1, 65))
+            .def (3)
+            .nrpn (63, f.type_nrpn_lsb)
+            .at (f.type_offset)
+            .add();
+        {
+            Row semi (set, osc + "/semi");
+            semi.type (type_semi).values (-36, 36).def (f.default_semi).nrpn (63, 17, n - 1).at (f.semi_offset);
+            semi.param().custom_writer = osc_semi_encode;
+            semi.param().custom_reader = osc_semi_decode;
+            semi.add();
+        }
+        Row (set, osc + "/cent").type (type_cent).range (-50, 50, 0, 8192).nrpn (65, n).at (f.cent_offset).add();
+        Row (set, osc + "/key_track")
+            .type (type_wide_byte)
+            .range (0, 200, 0, 200, true)
+            .def (100)
+            .nrpn (63, 83 + n)
+            .at (f.key_track_offset)
+            .option_a()
+            .add();
+
+        if (!full)
+            continue;
+
+        Row (set, osc + "/wave_scan")
+            .type (type_wide_byte)
+            .range_image (10, 80, 0, 8192, 0, 1024)
+            .display (2, -1, -1)
+            .def (10)
+            .nrpn (65, 41 + n)
+            .at (86 + block)
+            .add();
+
+        for (int k = 1; k <= wave_slots; ++k)
+        {
+            const juce::String wave = osc + "/wave_" + juce::String (k);
+
+            Row (set, wave + "_solo").type (type_wide_byte).name ("Solo").button().nrpn (63, 26 + n, k - 1).add();
+
+            Row slot (set, wave);
+            slot.type (type_wide_byte)
+                .picker (k == 1 ? waves() : waves_with_off(), layout::at (10, 12))
+                .def (k == 1 ? 3 : 0)
+                .nrpn (63, 96 + wave_slots * (n - 1) + k - 1)
+                .at (88 + block + 2 * (k - 1));
+            slot.param().panel_flag_f = false; // the panels place the slot pickers themselves
+            slot.add();
+        }
+    }
+}
+} // namespace qdk_vx::Zorva::tables

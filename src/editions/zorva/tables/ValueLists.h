@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qdk_vx::Zorva::tables
+{
+/** The value lists, code tables and label tables of the synthesizer rows.
+
+    Lists returned by const reference are process-wide constants, built once on first use behind
+    the compiler's thread-safe static initialisation, so parameter sets of several plug-in
+    instances share one copy. Lists returned by value depend on "os_2.0" or are rebuilt on each
+    table build.
+*/
+namespace lists
+{
+// Voice, arpeggiator and ribbon.
+const juce::StringArray& voice_modes();
+const juce::StringArray& stereo_modes();
+const juce::StringArray& key_names();
+const juce::StringArray& scales();
+const juce::StringArray& vibrato_divisions();
+juce::StringArray glide_modes();
+const juce::StringArray& arp_modes();
+const juce::StringArray& ribbon_modes();
+const juce::StringArray& arp_octave_modes();
+
+/** "1" .. "4"; with "os_2.0" a copy with "5" and "6" appended. */
+juce::StringArray arp_octaves (bool os2);
+const juce::StringArray& arp_divisions();
+
+// Oscillators.
+juce::StringArray osc_modes();
+
+/** The 219 wave names of the instrument's wavetables, in device order. */
+const juce::StringArray& waves();
+
+/** "Off", "Silence", then `waves` (221 entries). */
+juce::StringArray waves_with_off();
+
+// Mutators, ring modulation, noise, filters.
+const juce::StringArray& mutant_modes();
+const juce::StringArray& mutant_sources();
+const juce::StringArray& mutant_sync_sources();
+juce::StringArray ring_sources();
+juce::StringArray noise_types();
+
+/** With "os_2.0" "Vowel" is shown last; the instrument still knows it as code 10. */
+juce::StringArray filter1_types (bool os2);
+const juce::StringArray& vowel_orders();
+const juce::StringArray& filter2_types();
+juce::StringArray filter_routings();
+juce::StringArray drive_routings();
+
+// Envelopes and tempo sync.
+const juce::StringArray& env_triggers();
+const juce::Array<int>& env_trigger_codes();
+const juce::StringArray& sync_times();
+const juce::Array<int>& sync_time_codes();
+
+/** Labels for the raw values 0..128 of the envelope and LFO time rows. */
+juce::StringArray delay_time_labels();
+juce::StringArray attack_time_labels();
+juce::StringArray decay_time_labels();
+
+// LFOs.
+const juce::StringArray& lfo_waves();
+const juce::StringArray& lfo_trig_modes();
+juce::StringArray lfo_one_shot_modes();
+const juce::StringArray& lfo_sync_divisions();
+
+/** 28 codes (0, 8, ..., 216) for the 27 divisions: the device's table is one entry longer. */
+const juce::Array<int>& lfo_sync_division_codes();
+
+/** 1025 rate texts in Hz with two decimals, one per raw value 0..1024. */
+const juce::StringArray& lfo_rate_labels();
+
+/** 128 fade-in times in milliseconds, one per raw value 0..127. */
+const juce::Array<int>& lfo_fadein_times();
+
+// Modulation matrix.
+struct Coded_List
+{
+    juce::StringArray names;
+    juce::Array<int> codes;
+    juce::Array<int> positions;
+};
+
+/** The modulation sources with their device codes; 163 entries with "os_2.0", else 161. */
+Coded_List mod_sources (bool os2);
+
+//==============================================================================
+/** Rounds to three significant figures, halves away from zero; 0 stays 0. */
+double round_to_3_figures (double x);
+
+/** A seconds label: three significant figures in the shortest decimal form, then " S". */
+juce::String seconds_label (double seconds);
+} // namespace lists
+} // namespace qdk_vx::Zorva::tables
