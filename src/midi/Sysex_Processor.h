@@ -151,7 +151,10 @@ public:
     /** Every received SysEx message (bytes after F0). MIDI input thread, or the message thread for a file. */
     Scan_Result scan (int port, const juce::uint8* message, int count, bool from_file);
 
+    /** Sends tuning tuning_index of the tuning collection as a bulk dump for program (-1: the index). */
     void send_tuning (int tuning_index, int program);
+
+    /** Asks for a bulk dump; a given waiter is signalled once the dump has been taken in. */
     void request_tuning (int tuning_index, juce::WaitableEvent* waiter);
 
     /** Developer sweep of one parameter's controller through 0..127, one fetch per step. */
@@ -216,8 +219,6 @@ private:
     static void run_on_message_thread (std::weak_ptr<const void> token, std::function<void()> fn);
     void append_sweep_record (const Parameter& p, const juce::MemoryBlock& record);
     void run_sweep_step (const juce::String& path, int step);
-
-    Sysex_Engine* engine_or_null() const { return engine; }
 
     juce::WaitableEvent* reply_waiter = nullptr; // guarded by waiter_lock
     juce::CriticalSection waiter_lock;
