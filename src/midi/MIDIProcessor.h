@@ -1,38 +1,322 @@
 #pragma once
 
+#include "app/MIDIProcessor_Interface.h"
+#include "app/Storage_Interface.h"
+#include "midi/MIDIPort.h"
+#include "midi/MIDI_Monitor_Buffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
 #include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace qdk_app
+{
+class AppState;
+class AudioApp_Interface;
+class App_Interface;
+} // namespace qdk_app
 
 namespace qdk_midi
 {
 class Parameters;
+class Parameter;
+class Preset;
+class Presets;
 class Sysex_Processor;
 
-/** The MIDI engine as far as the parameter model reaches it. The engine proper (ports, sending,
-    incoming routing) extends this class; the members here are the ones parameters read or raise.
-    The flags are read on the MIDI input and host threads, so they are atomics.
+/** A virtual macro: up to four parameter targets moved by one control. */
+struct VMacro
+{
+    int index = 0;
+    juce::String name;
+    std::array<int, 4> targets{{-1, -1, -1, -1}};
+};
+
+/** A virtual modulator: a source moving a target within a depth range. */
+struct VMod
+{
+    MIDIProcessor* owner = nullptr;
+    int index = 0;
+    int source = -1;
+    int depth_min = 0, depth_max = 127;
+};
+
+/** A virtual LFO or envelope record; panels listen to it. */
+struct VRecord
+{
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void record_changed (VRecord&) = 0;
+    };
+
+    int index = 0;
+    double scale = 1.0;
+    juce::ListenerList<Listener> listeners;
+};
+
+/** The fixed system-exclusive messages of the MIDI engine. */
+namespace Sysex_Messages
+{
+inline const std::vector<juce::uint8> identity_request{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+inline const std::vector<juce::uint8> tuning_dump_request{0xF0, 0x7E, 0x00, 0x08, 0x00, 0xFF, 0xF7};
+inline const std::vector<juce::uint8> tuning_dump_header{0xF0, 0x7E, 0x00, 0x08, 0x01};
+inline const std::vector<juce::uint8> tuning_dump_template{0xF0, 0x7E, 0x00, 0x08, 0x01, 0xFF};
+inline constexpr const char* base64_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+/** In a reply pattern: matches any byte. */
+inline constexpr juce::uint8 pattern_any = 0xFF;
+/** In a reply pattern: ends the comparison with a match. */
+inline constexpr juce::uint8 pattern_end = 0xFE;
+} // namespace Sysex_Messages
+
+/** The general SysEx pattern test (FF any byte, FE match from here on). Data shorter than the
+    pattern's compared part does not match.
 */
-class MIDIProcessor
+bool sysex_matches (const juce::uint8* data, int size, const std::vector<juce::uint8>& pattern);
+
+/** The MIDI engine of one instance: seven ports, the handshake and connection state, the
+    MIDI-related settings and the monitor feed.
+
+    Message thread unless an operation says otherwise. Messages arrive on the MIDI input thread.
+*/
+class MIDIProcessor : public qdk_app::MIDIProcessor_Interface,
+                      public MidiInputConnectionCallback,
+                      public juce::MultiTimer,
+                      public qdk_app::Storage_Base,
+                      public juce::AsyncUpdater
 {
 public:
-    virtual ~MIDIProcessor() = default;
+    static constexpr int num_ports = 7;
+    static constexpr int synth_port = 0;
+    static constexpr int control_surface_port = 2;
+    static constexpr int num_vmacros = 8, num_vmods = 8, num_vlfos = 4, num_venvs = 4;
+
+    static constexpr int timer_sysex_repeat = 0;
+    static constexpr int timer_deferred_fetch = 2;
+    static constexpr int controller_all_notes_off = 123;
+
+    /** Told about settings and incoming values; the ops without a name are reserved (the engine
+        raises none of them).
+    */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void settings_loaded (MIDIProcessor* processor) = 0;
+        virtual void listener_op_2() = 0;
+        virtual void value_received (MIDIProcessor* processor, Parameter* parameter, int value) = 0;
+        virtual void program_change_received (int channel, int unused, int program) = 0;
+        virtual void listener_op_5() = 0;
+        virtual void listener_op_6() = 0;
+        virtual void edit_patch_pending (bool pending) = 0;
+        virtual void program_loaded (Preset* patch, int part_index, bool flag) = 0;
+    };
+
+    /** The processor owns the SysEx processor it is given. A processor built without an
+        application (as the parameter model's tests do) has no settings, log or monitor setting.
+    */
+    MIDIProcessor (qdk_app::AudioApp_Interface* app = nullptr, qdk_app::Sequencer_Interface* sequencer = nullptr,
+                   Parameters* parameters = nullptr, Sysex_Processor* sysex = nullptr, int max_nrpn_msb = 76);
+    ~MIDIProcessor() override;
+
+    //============================================================================== interface
+    bool is_input_active() override { return input_active; }
+    void set_forward_unmapped (bool forward) override { forward_unmapped = forward; }
+    bool send_sysex (int port, const juce::uint8* bytes, int length, int repeat_ms, int unused) override;
+    bool send_sysex (int port, const std::vector<juce::uint8>& bytes);
+    void set_values_changed (bool changed) override { values_changed = changed; }
+    void all_notes_off (bool skip) override;
+    Parameters* get_parameters() const override { return parameters; }
+    void refresh_osc() override { input_active = true; }
+    /** The edition fetches the instrument's current patch; the generic engine has nothing to fetch. */
+    void fetch_edit_patch (bool) override {}
+    void set_output_enabled (bool enabled) override { output_enabled = enabled; }
+    bool get_show_val() override { return show_val; }
+    bool get_show_vals() override { return show_vals; }
+    bool get_show_vals_above() override { return show_vals_above; }
 
     /** Asks the timers to refresh the controls of parameters that await it. Any thread. */
-    virtual void set_refresh_pending (bool pending) { refresh_pending = pending; }
-    bool is_refresh_pending() const { return refresh_pending; }
-
-    Parameters* get_parameters() const { return parameters; }
+    virtual void set_refresh_pending (bool pending) { values_changed = pending; }
+    bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
 
+    //============================================================================== ports
+    virtual bool open_ports (int port, const juce::String& name, bool set_connected);
+    /** Pair index below 1 chooses no device and answers true. */
+    virtual bool open_input (int port, int pair_index);
+    virtual bool open_output_by_name (int port, const juce::String& name, bool set_connected);
+    virtual bool open_output (int port, int pair_index);
+    virtual bool close_input (int port, bool notify);
+    virtual bool close_output (int port, bool notify);
+    virtual void get_input_names (juce::Array<juce::MidiDeviceInfo>& list, int port);
+    virtual void get_output_names (juce::Array<juce::MidiDeviceInfo>& list, int port);
+
+    /** One short message through the output gate, no monitor entry. Any thread. */
+    virtual bool send_raw (int port, const juce::MidiMessage& message);
+    /** One short message with monitor logging. Any thread. */
+    virtual bool send_message (int port, const juce::MidiMessage& message, bool skip_if_unchanged, bool quiet,
+                               const juce::String& label, bool unused);
+
+    virtual void run_callback (const std::function<void (bool)>& callback) { callback (true); }
+    virtual bool edition_hook() { return true; }
+
+    virtual void load_settings (juce::PropertySet& properties);
+    virtual void save_settings (juce::PropertySet& properties);
+
+    //============================================================================== handshake
+    /** Called on the message thread or the MIDI input thread. */
+    virtual void handshake_skipped (int) {}
+    virtual void handshake_succeeded (int port);
+    virtual void handshake_failed (int port);
+    virtual bool check_identity_reply (MIDIPort& port, const juce::uint8* data, int size);
+    virtual void on_connected() {}
+    virtual bool plugin_fetch_on_connect() { return false; }
+
+    /** Starts the identity handshake on a port; answers whether a request was sent. */
+    static bool send_handshake (MIDIProcessor* processor, int port);
+
+    //============================================================================== misc
+    MIDIPort* get_port (int port) const;
+    void set_port_state (int port, int new_state);
+    juce::String get_port_name (int port) const;
+    bool reopen_port (int port, const juce::String& name);
+    void add_port_listener (MIDIPort::Listener* listener);
+    void add_listener (Listener* listener);
+    void remove_listener (Listener* listener) { listeners.remove (listener); }
+    Parameter* get_param_at (int index) const;
+
+    /** Replaces the parameter set (nothing in the system does so after construction). */
+    void set_parameters (Parameters* parameter_set) { parameters = parameter_set; }
+    Presets* get_presets() const;
+    qdk_app::AudioApp_Interface* get_app() const noexcept { return app; }
+
+    /** The application's settings object, or null. */
+    qdk_app::AppState* get_app_state() const;
+
+    /** A whole-number setting of the application's settings, or the default. Any thread. */
+    int get_setting_int (const juce::String& key, int default_value) const;
+    bool get_setting_bool (const juce::String& key) const { return get_setting_int (key, 0) != 0; }
+
+    /** Queues a host-parameter update for the asynchronous update. Any thread (the MIDI input thread). */
+    void queue_host_update (Parameter* parameter, int value, juce::uint8 flag);
+    size_t get_host_update_count() const;
+
+    //============================================================================== monitor
+    /** Any thread. */
+    bool is_monitoring();
+    /** Any thread. */
+    void log (const juce::String& text, bool force = false, bool to_app_log = false);
+    /** Any thread. */
+    void log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,
+                   const juce::String& text, bool force = false);
+    /** Any thread; incoming SysEx data arrives without its F0, which is put back in front. */
+    void log_sysex (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& text, int rows = -1,
+                    bool force = false);
+    MIDI_Monitor_Buffer& get_monitor() noexcept { return monitor; }
+
+    //============================================================================== callbacks
+    /** MIDI input thread. */
+    void handle_incoming_midi (MidiInputConnection& source, const juce::MidiMessage& message) override;
+
+    /** The rest of incoming handling, under the input lock. MIDI input thread. */
+    virtual void handle_incoming_message (int, const juce::MidiMessage&) {}
+
+    void handleAsyncUpdate() override;
+    void timerCallback (int timer_id) override;
+    void read (const juce::XmlElement&) override {}
+    void write (juce::XmlElement&) override {}
+
+    /** Called by a port when its input opens or closes. */
+    void set_input_source (int port, MidiInputConnection* source);
+
+    //============================================================================== fields
     Parameters* parameters = nullptr;
     Sysex_Processor* sysex_processor = nullptr;
 
-    /** "midi_sets_dirty": when off, a change that came from MIDI input leaves the dirty state. */
-    std::atomic<bool> midi_sets_dirty{true};
+    std::atomic<bool> output_enabled{false};
+    std::atomic<bool> host_midi_mode{false};
+    std::atomic<bool> forward_unmapped{false};
+    std::atomic<bool> values_changed{false};
+    std::atomic<bool> fetch_on_connect{true};
+    std::atomic<bool> input_active{false};
+    int max_nrpn_msb = 76;
 
+    std::atomic<int> midi_channel{-1};
+    std::atomic<bool> midi_thru{true};
+    std::atomic<bool> midi_in{true};
+    bool send_state_on_pc = false;
+    bool send_pc_on_load = false;
+    bool local_off = false;
+    bool pattern_play = false;
+    bool host_note_out = false;
+    bool host_cc_out = false;
+    /** "midi_sets_dirty": when off, a change that came from MIDI input leaves the dirty state. */
+    std::atomic<bool> midi_sets_dirty{false};
     /** Lets `cc_pair` count towards the eight-bit rule for NRPN parameters too. */
     std::atomic<bool> cc_pair_eight_bit_for_nrpn{false};
+    bool show_vals = false, show_vals_above = false, show_val = false;
+    int session_preset = -1;
+    bool ignore_session_patch = true;
+    bool bootloader_agreed = false;
+    bool track_pc = false;
+    int skin = 0;
+    int remote_mode = 1;
+    int marker_mode = 1;
+    std::atomic<int> host_bank_msb{0}, host_bank_lsb{0};
+    int current_part = -1, current_patch_type = -1;
+    int tracked_slot = 0;
+
+    // Identity handshake
+    std::atomic<bool> request_pending{false};
+    std::atomic<bool> reply_handled{false};
+    std::atomic<bool> handshake_passed{false};
+    std::atomic<juce::int64> request_time_ms{0};
+    /** The device ID of the last matching identity reply, -1 before one. */
+    std::atomic<int> device_id{-1};
+
+    std::vector<juce::uint8> pending_sysex{0xF0, 0xF7};
+    std::atomic<int> repeats_left{0};
+
+    std::array<VMacro, num_vmacros> vmacros;
+    std::array<VMod, num_vmods> vmods;
+    std::array<VRecord, num_vlfos> vlfos;
+    std::array<VRecord, num_venvs> venvs;
+
+    juce::CriticalSection input_lock;
 
 protected:
-    std::atomic<bool> refresh_pending{false};
+    void init();
+
+    /** Pushes a queued value to the host; the parameter set's host link does the work. */
+    virtual void push_to_host (Parameter&, int, juce::uint8) {}
+
+    static bool is_plugin();
+
+    qdk_app::AudioApp_Interface* app = nullptr;
+    qdk_app::Sequencer_Interface* sequencer = nullptr;
+    std::unique_ptr<Sysex_Processor> owned_sysex;
+    std::vector<std::unique_ptr<MIDIPort>> ports;
+    std::array<std::atomic<MidiInputConnection*>, num_ports> input_sources{};
+    juce::ListenerList<Listener> listeners;
+    MIDI_Monitor_Buffer monitor;
+
+    struct Host_Update
+    {
+        Parameter* parameter = nullptr;
+        int value = 0;
+        juce::uint8 flag = 0;
+    };
+    mutable juce::CriticalSection host_queue_lock;
+    std::deque<Host_Update> host_queue;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIProcessor)
 };
 } // namespace qdk_midi

@@ -118,6 +118,9 @@ public:
     Parameter& set_host_hidden();
     Parameter& set_control_kind (int control_kind);
 
+    /** Option A of the edition's table: `panel_flag_a`, which the panels read. */
+    Parameter& set_panel_flag_a();
+
     /** Completes the parameter from the set's section defaults and registers a copy of it.
         Message thread.
     */

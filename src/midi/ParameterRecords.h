@@ -8,6 +8,8 @@
 
 namespace qdk_midi
 {
+class Parameters;
+
 /** Stored in a value or default it means "unset"; passed as a value it means "the current value". */
 constexpr int unset_value = static_cast<int> (0x80000001u);
 
@@ -178,6 +180,27 @@ struct ValueList
     juce::String to_text (bool slash_to_blank) const;
     juce::Array<int> get_values() const;
     juce::Array<int> get_ids() const;
+
+    //==============================================================================
+    // Destination entries. Each looks its parameters up by derived name in `owner` (part-qualified
+    // when `number_b` is not -1), appends an entry for every one it finds and stamps it with the
+    // entry's index; a name without a parameter adds nothing.
+
+    /** Entries label/<title> for base/<name>; positions holding only -1 means "use the values",
+        an empty positions array the running count. A base beginning with ":" is never qualified;
+        the name "/dummy" adds a blank placeholder entry.
+    */
+    ValueList& add_param_targets (const juce::String& label, const juce::String& base, const juce::StringArray& names,
+                                  const juce::Array<int>& values, juce::Array<int> positions);
+
+    /** Entries label/1 to label/32 for the depth of modulation slots 1 to 32 (values 576 to 607). */
+    ValueList& add_mod_depth_targets (const juce::String& label);
+
+    /** Entries label/1 to label/8 for the position of macros 1 to 8 (values 336 to 343). */
+    ValueList& add_macro_pos_targets (const juce::String& label);
+
+    /** The parameter set the destination entries are looked up in (not owned). */
+    Parameters* owner = nullptr;
 
     juce::int64 tag = 0;
     bool opt_a = false;

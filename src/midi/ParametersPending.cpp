@@ -137,6 +137,4 @@ int Parameters::send_patch (bool)
 {
     return 0;
 }
-
-void Parameters::link_macro_dests (int) {}
 } // namespace qdk_midi

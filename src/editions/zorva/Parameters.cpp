@@ -1,0 +1,243 @@
+#include "editions/zorva/Parameters.h"
+
+#include "app/AppState.h"
+#include "editions/zorva/tables/EffectTables.h"
+#include "editions/zorva/tables/ParameterSetTables.h"
+#include "editions/zorva/tables/SynthTables.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/Preset.h"
+
+#include <cmath>
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+constexpr auto os2_flag = "os_2.0";
+constexpr int part_slot = 0;
+constexpr int significant_figures = 3;
+constexpr juce::uint32 opaque_white = 0xffffffff;
+constexpr int fx_knob_count = 5;
+constexpr int edit_slot_patch_type = 0;
+
+// The group words and the derived names the edition uses.
+const juce::StringArray& destination_group_words()
+{
+    static const juce::StringArray words{"Osc", "Mutant", "Env", "LFO", "Filter"};
+    return words;
+}
+
+juce::String macro_name_path (int macro)
+{
+    return "/m" + juce::String (macro) + "/name";
+}
+} // namespace
+
+Parameters::Parameters (const qdk_app::AppState* settings_in, const juce::String& set_name)
+    : qdk_midi::Parameters (set_name)
+    , settings (settings_in)
+{
+    macro_count = edition_macro_count;
+    dests_per_macro = edition_dests_per_macro;
+}
+
+Parameters::~Parameters()
+{
+    alive.reset();
+}
+
+bool Parameters::is_os2() const
+{
+    return settings != nullptr && settings->get_flag (os2_flag);
+}
+
+//==============================================================================
+void Parameters::create_parameters()
+{
+    // The patch image every row is placed in. Its byte layout (length, name field) belongs to the
+    // SysEx codec's buffer; the numbers are kept here until the buffer carries them.
+    add_sysex_template (patch_block_key, patch_block_sub, patch_template_name);
+
+    // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0.
+    defaults.host_default = true;
+    set_default_block_keys (patch_block_key, patch_block_sub);
+    defaults.part = part_slot;
+    randomise_sends_patch = false;
+
+    // The flag is read once: switching it later changes the table at the next rebuild only.
+    const bool os2 = is_os2();
+
+    tables::declare_synth_rows (*this, os2);
+    tables::declare_effect_rows (*this, os2);
+    link_macro_dests (-1);
+
+    if (os2)
+        tables::declare_os2_rows (*this);
+
+    build_name_groups();
+
+    for (auto* p : params)
+        if (p != nullptr)
+            p->owner = this;
+
+    if (midi_processor != nullptr)
+        midi_processor->parameters = this;
+}
+
+void Parameters::create_os2_parameters()
+{
+    if (is_os2())
+        tables::declare_os2_rows (*this);
+}
+
+void Parameters::link_macro_dests (int part)
+{
+    qdk_midi::ValueList list (destination_group_words());
+    list.owner = this;
+    list.number_a = destination_list_id;
+    list.number_b = -1;
+    list.opt_a = true;
+    list.opt_b = true;
+
+    tables::add_destination_entries (list);
+
+    macro_dests = list;
+    mod_dest_lists[destination_list_id] = list;
+    mod_slot_counts[destination_list_id] = mod_slot_count;
+
+    qdk_midi::Parameters::link_macro_dests (part);
+}
+
+juce::String Parameters::get_macro_path (int macro, int dest, const juce::String& field)
+{
+    if (dest == -1)
+        return "/m" + juce::String (macro + 1) + "/" + field;
+
+    return "/m" + juce::String (macro + 1) + "t" + juce::String (dest + 1) + "/" + field;
+}
+
+//==============================================================================
+int Parameters::set_defaults (bool send, bool update_controls, int ignored, int section, const juce::String& filter)
+{
+    // The default also becomes the saved value, so nothing is dirty afterwards.
+    auto to_default = [] (qdk_midi::Parameter* p) -> Visit_Result
+    {
+        const int d = p->get_default_raw();
+        p->set_saved_value (d);
+        return {p->set_val (d, false), d, true};
+    };
+
+    const int result =
+        for_each_param ("set_defaults", to_default, false, false, update_controls, ignored, section, filter);
+
+    if (section == -1)
+        for (int m = 1; m <= edition_macro_count; ++m)
+            if (auto* p = find_param (macro_name_path (m)))
+                p->set_val ("Macro" + juce::String (m), false);
+
+    // The upload of the reset patch needs the working patch and the SysEx codec.
+    juce::ignoreUnused (send);
+    return result;
+}
+
+juce::uint32 Parameters::get_colour (int index)
+{
+    if (index >= colour_count)
+        return opaque_white;
+
+    if (settings == nullptr || index < 0 || index >= settings->colours.size())
+        return 0;
+
+    return (juce::uint32) settings->colours[index];
+}
+
+bool Parameters::refresh_hook (qdk_midi::Parameter*, int)
+{
+    // Button captions follow the value once the button control exists; the answer stays false.
+    return false;
+}
+
+void Parameters::apply_preset_values (qdk_midi::Preset* preset, int part, int, bool send)
+{
+    // A patch reaches the instrument as one upload of its image, never value by value.
+    if (!send || preset == nullptr)
+        return;
+
+    preset->write_to_sysex_buffer (false, false);
+
+    if (edit_slot_upload)
+        edit_slot_upload (part, edit_slot_patch_type, preset->image);
+}
+
+//==============================================================================
+juce::StringArray Parameters::fx_param_names (int type)
+{
+    return tables::fx_param_names (type);
+}
+
+void Parameters::set_fx_param_names (int type, bool pre, bool repaint)
+{
+    if (type <= tables::Fx_Type::bypass || type >= tables::Fx_Type::count)
+        return;
+
+    const auto names = fx_param_names (type);
+    const juce::String slot = pre ? "pre" : "post";
+
+    for (int i = 1; i <= fx_knob_count; ++i)
+    {
+        auto* p = find_param ("/fx/" + slot + "/param" + juce::String (i));
+
+        if (p == nullptr)
+            continue;
+
+        tables::apply_fx_knob_rule (*p, names[i - 1], type);
+
+        if (repaint)
+            request_repaint (*p);
+    }
+}
+
+void Parameters::request_repaint (qdk_midi::Parameter& p)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        repaint_control (p);
+        return;
+    }
+
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync (
+        [this, set_token = std::weak_ptr<int> (alive), param_token = p.get_liveness(), param = &p]
+        {
+            if (set_token.lock() != nullptr && param_token.lock() != nullptr)
+                repaint_control (*param);
+        });
+}
+
+void Parameters::repaint_control (qdk_midi::Parameter& p)
+{
+    if (p.control != nullptr)
+        p.control->repaint();
+}
+
+//==============================================================================
+double Parameters::round_to_3_figures (double x)
+{
+    if (x == 0.0 || !std::isfinite (x))
+        return x;
+
+    const int shift = significant_figures - (int) std::ceil (std::log10 (std::abs (x)));
+
+    // Dividing by an exact power of ten keeps large numbers exact where 0.1 would not be.
+    if (shift >= 0)
+    {
+        const double p = std::pow (10.0, shift);
+        return std::round (x * p) / p;
+    }
+
+    const double q = std::pow (10.0, -shift);
+    return std::round (x / q) * q;
+}
+} // namespace qdk_vx::Zorva

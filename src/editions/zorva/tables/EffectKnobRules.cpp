@@ -1,0 +1,153 @@
+// The range, display and unit of the five type-dependent effect knobs, by knob name.
+#include "editions/zorva/tables/EffectTables.h"
+#include "midi/Parameter.h"
+
+#include <array>
+
+namespace qdk_vx::Zorva::tables
+{
+namespace
+{
+struct Span
+{
+    int lo = 0, hi = 0;
+};
+
+// The plain knob: what every rule starts from.
+constexpr Span plain_range{0, 1024};
+constexpr Span plain_midi{0, 8192};
+constexpr Span plain_image{0, 1024};
+constexpr int display_mode_ranged = 2;
+
+enum class Action
+{
+    reset_only,
+    set_range
+};
+
+struct Knob_Rule
+{
+    std::array<const char*, 6> names{}; // unused places are null
+    std::array<int, 3> types{};         // all 0 (no effect type): any type
+    Action action = Action::reset_only;
+    Span range{}, midi{}, image{};
+    bool display = false;
+    Span display_range{};
+    const char* unit = "";
+};
+
+using namespace Fx_Type;
+
+// First rule whose name (exact, case-sensitive) and type match wins.
+const std::array<Knob_Rule, 25>& knob_rules()
+{
+    static const std::array<Knob_Rule, 25> rules{{
+        {{"Depth"}, {chorus, flanger, tremelo}, Action::set_range, {0, 1024}, {0, 8192}, {0, 1024}, true, {0, 1280}},
+        {{"Depth"}, {}, Action::reset_only},
+        {{"Offset"}, {}, Action::set_range, {-180, 180}, {0, 2880}, {0, 360}},
+        {{"Phase"}, {phaser}, Action::set_range, {0, 127}, {0, 1016}, {0, 127}},
+        {{"Phase"}, {}, Action::set_range, {-180, 180}, {0, 2880}, {0, 1016}},
+        {{"Low/High"}, {}, Action::set_range, {-63, 63}, {8, 1016}, {0, 1024}},
+        {{"Feedback"}, {chorus, flanger}, Action::set_range, {-63, 63}, {8, 1016}, {0, 127}},
+        {{"Feedback"}, {}, Action::set_range, {-630, 630}, {64, 8128}, {0, 1024}, true, {-630, 630}},
+        {{"Lo-Depth", "Hi-Depth", "Pitch Mod"}, {}, Action::reset_only},
+        {{"Res"}, {}, Action::set_range, {10, 120}, {0, 8192}, {0, 1024}, true, {10, 120}},
+        {{"Ratio"}, {}, Action::set_range, {10, 200}, {408, 8160}, {0, 1024}, true, {10, 200}, ":1"},
+        {{"Output"}, {lo_fi}, Action::set_range, {-6, 36}, {464, 800}, {0, 1024}, false, {}, " dB"},
+        {{"Output"}, {distort}, Action::set_range, {-360, 240}, {0, 4800}, {0, 600}, true, {-360, 240}, " dB"},
+        {{"Output"}, {}, Action::reset_only},
+        {{"Mid Gain"}, {}, Action::set_range, {-360, 240}, {0, 4800}, {0, 600}, true, {-360, 240}, " dB"},
+        {{"Lo Gain", "Hi Gain"}, {}, Action::set_range, {-360, 240}, {0, 8160}, {0, 1024}, true, {-360, 240}, " dB"},
+        {{"Crossover Lo"}, {}, Action::set_range, {0, 984}, {128, 8000}, {16, 1000}},
+        {{"Crossover Hi"}, {}, Action::set_range, {0, 968}, {256, 8000}, {32, 1000}},
+        {{"Thresh"}, {}, Action::set_range, {-640, 0}, {0, 8192}, {0, 1024}, true, {-640, 0}, " dB"},
+        {{"Attack", "Release"}, {}, Action::reset_only, {}, {}, {}, false, {}, " ms"},
+        {{"Rate", "Lo-Speed", "Hi-Speed"}, {}, Action::reset_only, {}, {}, {}, false, {}, " Hz"},
+        {{"Mono/Stereo", "Filter Type", "LFO Shape", "Asym", "Curve", "Cutoff"}, {}, Action::reset_only},
+        {{"Sampling"}, {}, Action::set_range, {0, 15}, {8, 128}, {1, 16}},
+        {{"Tone"}, {}, Action::set_range, {-640, 640}, {0, 8192}, {0, 1024}, true, {-640, 640}},
+        {{"Drive"}, {}, Action::set_range, {0, 1280}, {0, 8192}, {0, 1024}, true, {0, 1280}},
+    }};
+
+    return rules;
+}
+
+bool rule_matches (const Knob_Rule& rule, const juce::String& name, int type)
+{
+    bool name_matches = false;
+
+    for (const auto* n : rule.names)
+        name_matches = name_matches || (n != nullptr && name == n);
+
+    if (!name_matches)
+        return false;
+
+    if (rule.types == std::array<int, 3>{})
+        return true;
+
+    for (int t : rule.types)
+        if (t != bypass && t == type)
+            return true;
+
+    return false;
+}
+
+/** The range as the builder sets it on a registered parameter: a range through zero is bipolar,
+    its offset minus the minimum, already moved where registration keeps it.
+*/
+void set_ranges (qdk_midi::Parameter& p, Span range, Span midi, Span image)
+{
+    p.midi.min = range.lo;
+    p.midi.max = range.hi;
+    p.midi.midi_lo = midi.lo;
+    p.midi.midi_hi = midi.hi;
+    p.midi.sysex_lo = image.lo;
+    p.midi.sysex_hi = image.hi;
+
+    const bool bipolar = range.lo < 0 && range.hi > 0;
+    p.midi.bipolar = bipolar;
+    p.midi.bipolar_offset = -1;
+    p.offset_mode = bipolar;
+    p.midi.alt_offset = bipolar ? -range.lo : 0;
+
+    p.range_flag = false;
+    p.range_set = true;
+    p.midi_range_set = true;
+}
+
+void clear_display (qdk_midi::Parameter& p)
+{
+    p.labels.display_mode = 0;
+    p.labels.display_lo = -1;
+    p.labels.display_hi = -1;
+}
+} // namespace
+
+bool apply_fx_knob_rule (qdk_midi::Parameter& p, const juce::String& knob_name, int type)
+{
+    set_ranges (p, plain_range, plain_midi, plain_image);
+    clear_display (p);
+    p.labels.unit_text.clear();
+
+    for (const auto& rule : knob_rules())
+    {
+        if (!rule_matches (rule, knob_name, type))
+            continue;
+
+        if (rule.action == Action::set_range)
+            set_ranges (p, rule.range, rule.midi, rule.image);
+
+        if (rule.display)
+        {
+            p.labels.display_mode = display_mode_ranged;
+            p.labels.display_lo = rule.display_range.lo;
+            p.labels.display_hi = rule.display_range.hi;
+        }
+
+        p.labels.unit_text = rule.unit;
+        return p.labels.unit_text.isNotEmpty();
+    }
+
+    return false;
+}
+} // namespace qdk_vx::Zorva::tables

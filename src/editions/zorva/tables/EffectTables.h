@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qdk_midi
+{
+class Parameter;
+}
+
+namespace qdk_vx::Zorva::tables
+{
+// Value lists of the effect rows. Built once per process on first use; safe from any thread.
+const juce::StringArray& fx_types();
+const juce::StringArray& fx_sidechain_sources();
+const juce::StringArray& delay_types();
+const juce::StringArray& reverb_types();
+const juce::StringArray& fx_presets();
+const juce::StringArray& fx_sync_divisions();
+
+/** Effect type numbers, as entries of `fx_types`. */
+namespace Fx_Type
+{
+constexpr int bypass = 0;
+constexpr int chorus = 1;
+constexpr int flanger = 2;
+constexpr int rotary = 3;
+constexpr int phaser = 4;
+constexpr int lo_fi = 5;
+constexpr int tremelo = 6;
+constexpr int eq = 7;
+constexpr int compress = 8;
+constexpr int distort = 9;
+constexpr int count = 10;
+} // namespace Fx_Type
+
+/** The five knob names of an effect type; empty for "Bypass" and any number that is no type. */
+juce::StringArray fx_param_names (int type);
+
+// Label tables, one text per value 0 to 1024. Built once per process on first use.
+constexpr int fx_label_count = 1025;
+const juce::StringArray& fx_delay_time_labels();
+const juce::StringArray& reverb_pre_delay_labels();
+const juce::StringArray& reverb_time_labels();
+
+/** Puts one effect knob back into its plain 0..1024 form and then gives it the range, display
+    and unit that its knob name asks for in that effect type. Returns whether a unit was set.
+    Writes only the parameter's own fields; the caller decides about its control.
+*/
+bool apply_fx_knob_rule (qdk_midi::Parameter& knob, const juce::String& knob_name, int type);
+} // namespace qdk_vx::Zorva::tables

@@ -1,0 +1,135 @@
+// Rows that only the instrument's second operating system has.
+#include "editions/zorva/tables/ParameterSetTables.h"
+#include "midi/Parameters.h"
+
+namespace qdk_vx::Zorva::tables
+{
+namespace
+{
+constexpr int codec_type = 3;
+constexpr int list_code_step = 8;
+
+constexpr int step_offset_image = 2456;
+constexpr int voice_mod_count = 8;
+constexpr int voice_mod_msb = 113;
+constexpr int voice_mod_image = 2396;
+constexpr int sus_pedal_msb = 113, sus_pedal_lsb = 0;
+constexpr int sus_pedal_image = 2454;
+constexpr int osc_count = 3;
+constexpr int bit_redux_msb = 63, bit_redux_lsb = 64;
+constexpr int bit_redux_image = 2480;
+constexpr int env_lfo_count = 5;
+constexpr int quantize_msb = 113;
+constexpr int env_quantize_lsb_base = 16;
+constexpr int lfo_quantize_lsb_base = 21;
+constexpr int env_quantize_image = 2460;
+constexpr int lfo_quantize_image = 2470;
+constexpr int semi_lock_image = 2326;
+constexpr int image_field_width = 2;
+
+/** Codes k * 8 that an incoming value is looked up among; outgoing MIDI carries the entry number. */
+void set_list_codes (qdk_midi::Parameter& p, int count)
+{
+    juce::Array<int> in, image;
+
+    for (int k = 0; k < count; ++k)
+    {
+        in.add (k * list_code_step);
+        image.add (k);
+    }
+
+    p.set_value_map (in, image, false);
+}
+
+int field (int base, int instance)
+{
+    return base + image_field_width * (instance - 1);
+}
+} // namespace
+
+const juce::StringArray& os2_sus_pedal_modes()
+{
+    static const juce::StringArray list{"Sustain", "Sosten", "Mod Only"};
+    return list;
+}
+
+const juce::StringArray& os2_bit_depths()
+{
+    static const juce::StringArray list{"Off", "16", "12", "10", "9", "8", "7", "6", "5", "4", "3", "2"};
+    return list;
+}
+
+const juce::StringArray& os2_quantize_steps()
+{
+    static const juce::StringArray list{"Off", "257", "129", "65", "33", "17", "9", "5", "3"};
+    return list;
+}
+
+void declare_os2_rows (qdk_midi::Parameters& set)
+{
+    {
+        qdk_midi::Parameter p ("/arp/step_offset");
+        p.set_type (codec_type)
+            .set_range2 (-32, 32, -32, 32, 0, 64)
+            .set_sysex_offset (step_offset_image)
+            .set_default (0);
+        p.add_to (set);
+    }
+
+    for (int n = 1; n <= voice_mod_count; ++n)
+    {
+        qdk_midi::Parameter p ("/voice/mod_" + juce::String (n));
+        p.set_nrpn (voice_mod_msb, n, true, codec_type)
+            .set_range2 (-128, 128, 0, 2048, 0, 256)
+            .set_sysex_offset (field (voice_mod_image, n))
+            .set_default (0);
+        p.add_to (set);
+    }
+
+    {
+        qdk_midi::Parameter p ("/voice/sus_pedal");
+        p.set_nrpn (sus_pedal_msb, sus_pedal_lsb, true, codec_type)
+            .set_value_names (os2_sus_pedal_modes())
+            .set_sysex_offset (sus_pedal_image)
+            .set_default (0);
+        set_list_codes (p, os2_sus_pedal_modes().size());
+        p.add_to (set);
+    }
+
+    for (int n = 1; n <= osc_count; ++n)
+    {
+        qdk_midi::Parameter p ("/oscs-osc" + juce::String (n) + "/bit_redux");
+        p.set_nrpn3 (bit_redux_msb, bit_redux_lsb, n - 1, true, codec_type)
+            .set_value_names (os2_bit_depths())
+            .set_sysex_offset (field (bit_redux_image, n))
+            .set_default (0);
+        p.add_to (set);
+    }
+
+    for (int n = 1; n <= env_lfo_count; ++n)
+    {
+        qdk_midi::Parameter env ("/envs-env" + juce::String (n) + "/quantize");
+        env.set_nrpn (quantize_msb, env_quantize_lsb_base + n, true, codec_type)
+            .set_value_names (os2_quantize_steps())
+            .set_sysex_offset (field (env_quantize_image, n))
+            .set_default (0);
+        set_list_codes (env, os2_quantize_steps().size());
+        env.add_to (set);
+
+        qdk_midi::Parameter lfo ("/lfos-lfo" + juce::String (n) + "/quantize");
+        lfo.set_nrpn (quantize_msb, lfo_quantize_lsb_base + n, true, codec_type)
+            .set_value_names (os2_quantize_steps())
+            .set_sysex_offset (field (lfo_quantize_image, n))
+            .set_default (0);
+        set_list_codes (lfo, os2_quantize_steps().size());
+        lfo.add_to (set);
+
+        qdk_midi::Parameter lock ("/lfos-lfo" + juce::String (n) + "/semi_lock");
+        lock.set_type (codec_type)
+            .set_control_kind (qdk_midi::Control_Kind::button)
+            .set_sysex_offset (field (semi_lock_image, n))
+            .set_default (0);
+        lock.add_to (set);
+    }
+}
+} // namespace qdk_vx::Zorva::tables

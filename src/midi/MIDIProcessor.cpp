@@ -1,0 +1,763 @@
+#include "midi/MIDIProcessor.h"
+
+#include "app/AppState.h"
+#include "app/App_Interface.h"
+#include "app/AudioApp_Interface.h"
+#include "app/Log.h"
+#include "app/ProcessFlags.h"
+#include "midi/Parameter.h"
+#include "midi/Parameters.h"
+#include "midi/Presets.h"
+#include "midi/Sysex_Processor.h"
+#include "platform/DefaultMidiDevices.h"
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr int repeat_count_for_pending_sysex = 3;
+constexpr int all_channels_marker = 255;
+
+// Settings keys of the processor, in the order save_settings writes them.
+constexpr const char* key_midi_ch = "midi_ch";
+constexpr const char* key_midi_thru = "midi_thru";
+constexpr const char* key_midi_in = "midi_in";
+constexpr const char* key_midi_sets_dirty = "midi_sets_dirty";
+constexpr const char* key_midi_port = "midi_port_";
+constexpr const char* key_midi_ch_port = "midi_ch_";
+constexpr const char* key_midi_filter = "midi_filter_";
+constexpr const char* key_midi_chs = "midi_chs_";
+constexpr const char* key_midi_map = "midi_map_";
+
+juce::String port_key (const char* prefix, int port)
+{
+    return juce::String (prefix) + juce::String (port);
+}
+
+juce::int64 now_ms()
+{
+    return juce::Time::getHighResolutionTicks() * 1000 / juce::Time::getHighResolutionTicksPerSecond();
+}
+} // namespace
+
+bool sysex_matches (const juce::uint8* data, int size, const std::vector<juce::uint8>& pattern)
+{
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        if (pattern[i] == Sysex_Messages::pattern_end)
+            return true;
+        // Outside data is never read past its end.
+        if ((int) i >= size)
+            return false;
+        if (pattern[i] != Sysex_Messages::pattern_any && pattern[i] != data[i])
+            return false;
+    }
+    return true;
+}
+
+//==============================================================================
+MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app::Sequencer_Interface* seq,
+                              Parameters* parameter_set, Sysex_Processor* sysex, int max_msb)
+    : Storage_Base ("MIDIProcessor")
+    , parameters (parameter_set)
+    , sysex_processor (sysex)
+    , max_nrpn_msb (max_msb)
+    , app (application)
+    , sequencer (seq)
+    , owned_sysex (sysex)
+    , monitor (qdk_app::is_phone_or_tablet() ? 20 : 40)
+{
+    for (auto& s : input_sources)
+        s = nullptr;
+
+    if (app != nullptr)
+        app->set_midi_processor (this);
+
+    init();
+}
+
+MIDIProcessor::~MIDIProcessor()
+{
+    stopTimer (timer_sysex_repeat);
+    stopTimer (timer_deferred_fetch);
+    cancelPendingUpdate();
+
+    MIDIProcessor::all_notes_off (false);
+
+    for (auto& p : ports)
+        if (auto* in = p->get_input())
+            in->stop();
+
+    ports.clear();
+}
+
+void MIDIProcessor::init()
+{
+    juce::String host_text = "Standalone";
+    if (qdk_app::host_is_vst3)
+        host_text = "VST3";
+    else if (qdk_app::host_is_vst)
+        host_text = "VST";
+    else if (qdk_app::host_is_au)
+        host_text = "AU";
+
+    if (host_text != "Standalone")
+        host_text << " " << juce::PluginHostType().getHostDescription();
+
+    if (app != nullptr)
+    {
+        juce::String platform, os;
+        if (auto* base = dynamic_cast<qdk_app::App_Interface*> (app))
+        {
+            platform = base->get_platform_name().toUpperCase();
+            os = base->get_os_version();
+        }
+
+        log ("Version: " + app->get_version_info() + "; " + juce::Time::getCurrentTime().toString (true, true) + " - " +
+             platform + " " + os + " - " + host_text);
+        log ("Fetch interval: " + juce::String (get_setting_int ("bulk_fetch_interval", 0)) +
+             ", upload interval: " + juce::String (get_setting_int ("bulk_upload_interval", 100)));
+    }
+
+    for (int i = 0; i < num_ports; ++i)
+    {
+        ports.push_back (std::make_unique<MIDIPort> (this, i));
+        input_sources[(size_t) i] = nullptr;
+    }
+
+    // The control-surface port offers every device.
+    if (auto& surface = *ports[control_surface_port]; surface.filter)
+    {
+        surface.filter = false;
+        surface.refresh_devices (true, true);
+    }
+
+    for (int i = 0; i < num_vmacros; ++i)
+        vmacros[(size_t) i].index = i;
+    for (int i = 0; i < num_vmods; ++i)
+    {
+        vmods[(size_t) i].owner = this;
+        vmods[(size_t) i].index = i;
+    }
+    for (int i = 0; i < num_vlfos; ++i)
+        vlfos[(size_t) i].index = i;
+    for (int i = 0; i < num_venvs; ++i)
+        venvs[(size_t) i].index = i;
+}
+
+//==============================================================================
+qdk_app::AppState* MIDIProcessor::get_app_state() const
+{
+    return app != nullptr ? app->get_app_state() : nullptr;
+}
+
+int MIDIProcessor::get_setting_int (const juce::String& key, int default_value) const
+{
+    if (auto* state = get_app_state())
+        return state->get_setting_or (key, default_value).toString().getIntValue();
+    return default_value;
+}
+
+bool MIDIProcessor::is_plugin()
+{
+    return qdk_app::host_is_vst3 || qdk_app::host_is_vst || qdk_app::host_is_au;
+}
+
+MIDIPort* MIDIProcessor::get_port (int port) const
+{
+    return port >= 0 && port < (int) ports.size() ? ports[(size_t) port].get() : nullptr;
+}
+
+Parameter* MIDIProcessor::get_param_at (int index) const
+{
+    auto* p = parameters != nullptr ? parameters->get_param (index) : nullptr;
+    jassert (p != nullptr); // an index outside the set is a programming error
+    return p;
+}
+
+Presets* MIDIProcessor::get_presets() const
+{
+    return app != nullptr ? dynamic_cast<Presets*> (app->get_current_presets()) : nullptr;
+}
+
+void MIDIProcessor::set_input_source (int port, MidiInputConnection* source)
+{
+    if (port >= 0 && port < num_ports)
+        input_sources[(size_t) port] = source;
+}
+
+//==============================================================================
+//==============================================================================
+bool MIDIProcessor::open_ports (int port, const juce::String& name, bool set_connected)
+{
+    auto* p = get_port (port);
+    return p != nullptr && p->open_by_name (name, true, set_connected);
+}
+
+bool MIDIProcessor::open_output_by_name (int port, const juce::String& name, bool set_connected)
+{
+    auto* p = get_port (port);
+    return p != nullptr && p->open_by_name (name, false, set_connected);
+}
+
+bool MIDIProcessor::open_input (int port, int pair_index)
+{
+    auto* p = get_port (port);
+    if (p == nullptr)
+        return false;
+    // Choosing the "[None]" entry means using no device: nothing to open, nothing failed.
+    if (pair_index < 1)
+        return true;
+    if (pair_index >= (int) p->get_pairs().size())
+        return false;
+    const auto pair = p->get_pairs()[(size_t) pair_index];
+    return p->open_in (pair);
+}
+
+bool MIDIProcessor::open_output (int port, int pair_index)
+{
+    auto* p = get_port (port);
+    if (p == nullptr)
+        return false;
+    if (pair_index < 1)
+        return true;
+    if (pair_index >= (int) p->get_pairs().size())
+        return false;
+    const auto pair = p->get_pairs()[(size_t) pair_index];
+    return p->open_out (pair);
+}
+
+bool MIDIProcessor::close_input (int port, bool notify)
+{
+    auto* p = get_port (port);
+    return p != nullptr && p->close_in (notify);
+}
+
+bool MIDIProcessor::close_output (int port, bool notify)
+{
+    auto* p = get_port (port);
+    return p != nullptr && p->close_out (notify);
+}
+
+void MIDIProcessor::get_input_names (juce::Array<juce::MidiDeviceInfo>& list, int)
+{
+    list = qdk_platform::midi_devices().get_available_inputs();
+}
+
+void MIDIProcessor::get_output_names (juce::Array<juce::MidiDeviceInfo>& list, int)
+{
+    list = qdk_platform::midi_devices().get_available_outputs();
+}
+
+void MIDIProcessor::set_port_state (int port, int new_state)
+{
+    if (auto* p = get_port (port))
+        p->set_state (new_state, true);
+}
+
+juce::String MIDIProcessor::get_port_name (int port) const
+{
+    if (port < 0 || port >= (int) ports.size())
+        return "Unknown input:" + juce::String (port) + ":" + juce::String ((int) ports.size());
+
+    if (const auto* sel = ports[(size_t) port]->get_selected())
+        return sel->input_name;
+    return MIDIPort::none_name;
+}
+
+bool MIDIProcessor::reopen_port (int port, const juce::String& name)
+{
+    auto* p = get_port (port);
+    if (p == nullptr)
+        return false;
+
+    p->frozen = false;
+    const auto* before = p->get_selected();
+    const auto display = before != nullptr ? before->display_name : juce::String();
+    p->refresh_devices (false, true);
+
+    if (display.isNotEmpty() && p->find_pair (display) >= 0)
+    {
+        p->close_in (true);
+        p->close_out (true);
+    }
+
+    const auto* sel = p->get_selected();
+    if ((sel == nullptr || !sel->input_open || !sel->output_open) && name.isNotEmpty() && name != MIDIPort::none_name)
+        return open_ports (port, name, false) && open_output_by_name (port, name, false);
+
+    return false;
+}
+
+void MIDIProcessor::add_port_listener (MIDIPort::Listener* listener)
+{
+    for (auto& p : ports)
+        p->add_listener (listener);
+}
+
+void MIDIProcessor::add_listener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    listeners.add (listener); // a ListenerList adds a listener once
+    listener->settings_loaded (this);
+}
+
+//==============================================================================
+bool MIDIProcessor::send_raw (int port, const juce::MidiMessage& message)
+{
+    auto* p = get_port (port);
+    if (p == nullptr)
+        return false;
+
+    if (host_midi_mode)
+    {
+        if (app != nullptr)
+            app->queue_host_midi (message);
+        return true;
+    }
+
+    return output_enabled && p->send_now (message);
+}
+
+bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bool skip_if_unchanged, bool quiet,
+                                  const juce::String& label, bool)
+{
+    auto* p = get_port (port);
+    if (p == nullptr)
+        return false;
+
+    if (!host_midi_mode && (!output_enabled || !p->is_output_open()))
+        return false;
+
+    const auto* raw = message.getRawData();
+    const std::vector<juce::uint8> bytes (raw, raw + message.getRawDataSize());
+
+    if (message.isController())
+    {
+        const int channel = message.getChannel();
+        const int controller = message.getControllerNumber();
+        const int mapping_index = p->get_mapping_index (channel, controller, -1, -1);
+
+        if (skip_if_unchanged && p->get_last_value (mapping_index) == message.getControllerValue())
+            return false;
+
+        if (host_midi_mode)
+        {
+            if (app != nullptr)
+                app->queue_host_midi (message);
+            return true;
+        }
+
+        if (!quiet && (skip_if_unchanged || controller != controller_all_notes_off))
+            log_midi (false, bytes, "CC " + juce::String (channel) + "-" + juce::String (controller),
+                      label + " " + juce::String (message.getControllerValue()));
+    }
+    else if (message.isProgramChange())
+    {
+        if (host_midi_mode)
+        {
+            if (app != nullptr)
+                app->queue_host_midi (message);
+            return true;
+        }
+        log_midi (false, bytes, {},
+                  "Prog Change " + juce::String (message.getChannel()) + " " +
+                      juce::String (message.getProgramChangeNumber()));
+    }
+    else if (message.isPitchWheel() || message.isAftertouch() || message.isChannelPressure())
+    {
+        if (host_midi_mode)
+        {
+            if (app != nullptr)
+                app->queue_host_midi (message);
+            return true;
+        }
+        const auto text = message.isPitchWheel()
+                              ? "Pitch bend " + juce::String (message.getChannel()) + " " +
+                                    juce::String (message.getPitchWheelValue())
+                              : "PAT " + juce::String (message.getChannel()) + " " + juce::String ((int) raw[1]);
+        log_midi (false, bytes, {}, label + text);
+    }
+    else
+        return false;
+
+    return p->send_now (message);
+}
+
+bool MIDIProcessor::send_sysex (int port, const juce::uint8* bytes, int length, int repeat_ms, int)
+{
+    auto* p = get_port (port);
+    if (p == nullptr || bytes == nullptr || length < 2)
+        return false;
+
+    const auto message = juce::MidiMessage (bytes, length);
+
+    if (host_midi_mode)
+    {
+        if (app != nullptr)
+            app->queue_host_midi (message);
+    }
+    else if (!p->send_now (message))
+        return false;
+
+    if (repeat_ms != 0)
+    {
+        pending_sysex.assign (bytes, bytes + length);
+        repeats_left = repeat_count_for_pending_sysex;
+        startTimer (timer_sysex_repeat, repeat_ms);
+    }
+
+    return true;
+}
+
+bool MIDIProcessor::send_sysex (int port, const std::vector<juce::uint8>& bytes)
+{
+    return send_sysex (port, bytes.data(), (int) bytes.size(), 0, 5);
+}
+
+void MIDIProcessor::all_notes_off (bool skip)
+{
+    if (skip)
+        return;
+
+    const int setting = midi_channel;
+
+    if (setting >= 1 && setting != all_channels_marker)
+    {
+        send_message (synth_port,
+                      juce::MidiMessage::controllerEvent (juce::jmin (setting, 16), controller_all_notes_off, 0), false,
+                      false, {}, true);
+        return;
+    }
+
+    for (int ch = 1; ch <= 16; ++ch)
+        send_message (synth_port, juce::MidiMessage::controllerEvent (ch, controller_all_notes_off, 0), false, false,
+                      {}, true);
+}
+
+//==============================================================================
+void MIDIProcessor::load_settings (juce::PropertySet& properties)
+{
+    const auto global = qdk_app::global_app_state();
+    const bool control_surface_mode = global != nullptr && global->get_flag ("vxcontrol");
+    auto flag = [&properties] (const juce::String& key) { return properties.getIntValue (key, 0) == 1; };
+    auto& synth = *ports[synth_port];
+
+    midi_channel = properties.getIntValue (key_midi_ch, 0);
+    midi_thru = flag (key_midi_thru);
+    midi_in = flag (key_midi_in);
+    midi_sets_dirty = flag (key_midi_sets_dirty);
+
+    synth.saved_pair_name = properties.getValue (port_key (key_midi_port, synth_port));
+
+    if (const auto key = port_key (key_midi_ch_port, synth_port); properties.containsKey (key))
+        if (const int ch = properties.getIntValue (key); ch != -1)
+            synth.default_channel = ch;
+
+    if (const bool f = flag (port_key (key_midi_filter, synth_port)); f != synth.filter)
+    {
+        synth.filter = f;
+        synth.refresh_devices (true, true);
+    }
+
+    send_pc_on_load = flag ("send_pc_on_load");
+    send_state_on_pc = flag ("send_state_on_pc");
+    local_off = flag ("local_off");
+    remote_mode = properties.getIntValue ("remote_mode", 0);
+
+    pattern_play = flag ("pattern_play");
+
+    host_note_out = flag ("vst_note_out");
+    host_cc_out = flag ("vst_cc_out");
+    session_preset = properties.getIntValue ("session_preset", 0);
+    ignore_session_patch = flag ("ignore_session_patch");
+    bootloader_agreed = flag ("bootloader_agreed");
+
+    if (!control_surface_mode)
+        skin = properties.getIntValue ("default_skin_set", 0) == 1 ? properties.getIntValue ("skin", 0) : 4;
+
+    track_pc = flag ("track_pc");
+
+    if (!control_surface_mode)
+    {
+        show_vals = flag ("show_vals");
+        show_vals_above = flag ("show_vals_above");
+        show_val = flag ("show_val");
+        marker_mode = properties.getIntValue ("dc_mode", 0);
+    }
+
+    ports[control_surface_port]->assign_learned_controls (
+        juce::StringArray::fromTokens (properties.getValue (port_key (key_midi_map, control_surface_port)), ",", ""));
+
+    listeners.call ([this] (Listener& l) { l.settings_loaded (this); });
+}
+
+void MIDIProcessor::save_settings (juce::PropertySet& properties)
+{
+    auto& synth = *ports[synth_port];
+    auto& surface = *ports[control_surface_port];
+    auto set_flag = [&properties] (const juce::String& key, bool value) { properties.setValue (key, value ? 1 : 0); };
+
+    properties.setValue (key_midi_ch, midi_channel.load());
+    set_flag (key_midi_thru, midi_thru);
+    set_flag (key_midi_in, midi_in);
+    set_flag (key_midi_sets_dirty, midi_sets_dirty);
+
+    // The name last chosen; a port opened without a choice (start-up, scan) keeps its pair's name.
+    const auto* selected = synth.get_selected();
+    auto port_name = synth.remembered_name;
+    if (port_name.isEmpty() && selected != nullptr && (selected->input_open || selected->output_open))
+        port_name = selected->display_name;
+    properties.setValue (port_key (key_midi_port, synth_port), port_name);
+    properties.setValue (port_key (key_midi_ch_port, synth_port), synth.default_channel);
+    set_flag (port_key (key_midi_filter, synth_port), synth.filter);
+    properties.setValue (port_key (key_midi_chs, synth_port), synth.channels_text());
+
+    const auto* surface_pair = surface.get_selected();
+    const bool surface_open = surface_pair != nullptr && surface.is_input_open();
+    properties.setValue (port_key (key_midi_port, control_surface_port),
+                         surface_open ? surface_pair->input_name : juce::String (MIDIPort::none_name));
+
+    juce::StringArray map_entries;
+    for (const auto& [index, parameter] : surface.get_mapped_params())
+        map_entries.add (juce::String (index) + ":" + parameter->path);
+    properties.setValue (port_key (key_midi_map, control_surface_port), map_entries.joinIntoString (","));
+
+    set_flag ("send_pc_on_load", send_pc_on_load);
+    set_flag ("send_state_on_pc", send_state_on_pc);
+    set_flag ("local_off", local_off);
+    properties.setValue ("remote_mode", remote_mode);
+    set_flag ("pattern_play", pattern_play);
+    set_flag ("vst_note_out", host_note_out);
+    set_flag ("vst_cc_out", host_cc_out);
+    properties.setValue ("dc_mode", marker_mode);
+    set_flag ("show_vals", get_show_vals());
+    set_flag ("show_vals_above", get_show_vals_above());
+    set_flag ("show_val", get_show_val());
+    properties.setValue ("session_preset", session_preset);
+    set_flag ("ignore_session_patch", ignore_session_patch);
+    set_flag ("bootloader_agreed", bootloader_agreed);
+    properties.setValue ("skin", skin);
+    set_flag ("track_pc", track_pc);
+}
+
+//==============================================================================
+bool MIDIProcessor::send_handshake (MIDIProcessor* processor, int port_index)
+{
+    auto* port = processor != nullptr ? processor->get_port (port_index) : nullptr;
+    if (port == nullptr)
+        return false;
+
+    if (port->expected_reply.empty())
+    {
+        processor->handshake_skipped (port_index);
+        if (processor->app != nullptr)
+            processor->app->init_app_data (false);
+        processor->handshake_succeeded (port_index);
+        processor->all_notes_off (false);
+        processor->on_connected();
+        return false;
+    }
+
+    processor->log ("Sending handshake", true);
+    processor->request_pending = true;
+    processor->reply_handled = false;
+    processor->handshake_passed = false;
+    port->set_state (6, true);
+    processor->log_sysex (false, Sysex_Messages::identity_request, "Enquiry", -1, true);
+    processor->request_time_ms = now_ms();
+    return processor->send_sysex (port_index, Sysex_Messages::identity_request);
+}
+
+bool MIDIProcessor::check_identity_reply (MIDIPort& port, const juce::uint8* data, int size)
+{
+    const auto pattern = port.expected_reply;
+    const bool has_end = std::find (pattern.begin(), pattern.end(), Sysex_Messages::pattern_end) != pattern.end();
+
+    if (!has_end && size != (int) pattern.size())
+        return false;
+
+    const int n = juce::jmin (size, (int) pattern.size());
+    for (int i = 0; i < n; ++i)
+    {
+        const auto b = pattern[(size_t) i];
+        if (b == Sysex_Messages::pattern_end)
+            return true;
+        if (b != Sysex_Messages::pattern_any && b != data[i])
+            return false;
+    }
+    return true;
+}
+
+void MIDIProcessor::handshake_succeeded (int port_index)
+{
+    if (qdk_app::global_app_state() == nullptr)
+        return;
+
+    output_enabled = true;
+    set_port_state (port_index, 0);
+    log ("Handshake succeeded", true);
+
+    const auto global = qdk_app::global_app_state();
+    if (global != nullptr && !global->get_flag ("vxcontrol"))
+        if (!is_plugin() || plugin_fetch_on_connect())
+            triggerAsyncUpdate();
+
+    all_notes_off (false);
+    on_connected();
+}
+
+void MIDIProcessor::handshake_failed (int port_index)
+{
+    if (qdk_app::global_app_state() == nullptr)
+        return;
+
+    log ("Handshake failed", true);
+    set_port_state (port_index, 4);
+}
+
+//==============================================================================
+void MIDIProcessor::handle_incoming_midi (MidiInputConnection& source, const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (input_lock);
+
+    int port_index = -1;
+    for (int i = 0; i < num_ports && port_index < 0; ++i)
+        if (input_sources[(size_t) i].load() == &source)
+            port_index = i;
+
+    if (port_index < 0)
+        return;
+
+    if (message.isSysEx() && request_pending && !reply_handled)
+    {
+        const auto* raw = message.getRawData();
+        const int size = message.getRawDataSize();
+        const std::vector<juce::uint8> data (raw + 1, raw + juce::jmax (1, size - 1));
+
+        const bool is_echo =
+            size == 6 && data == std::vector<juce::uint8> (Sysex_Messages::identity_request.begin() + 1,
+                                                           Sysex_Messages::identity_request.end() - 1);
+        if (is_echo)
+            return;
+
+        reply_handled = true;
+        const auto elapsed = now_ms() - request_time_ms;
+
+        if (check_identity_reply (*ports[(size_t) port_index], data.data(), (int) data.size()))
+        {
+            log_sysex (true, data, "Enquiry: pass (" + juce::String (elapsed) + ")", -1, true);
+            if (data.size() > 1)
+                device_id = data[1];
+            log ("Device ID: " + juce::String (device_id.load()), true);
+            handshake_passed = true;
+            handshake_succeeded (port_index);
+        }
+        else
+        {
+            log_sysex (true, data, "Enquiry: fail", -1, true);
+            handshake_failed (port_index);
+        }
+        return;
+    }
+
+    handle_incoming_message (port_index, message);
+}
+
+void MIDIProcessor::queue_host_update (Parameter* parameter, int value, juce::uint8 flag)
+{
+    {
+        const juce::ScopedLock sl (host_queue_lock);
+        host_queue.push_back ({parameter, value, flag});
+    }
+    triggerAsyncUpdate();
+}
+
+size_t MIDIProcessor::get_host_update_count() const
+{
+    const juce::ScopedLock sl (host_queue_lock);
+    return host_queue.size();
+}
+
+void MIDIProcessor::handleAsyncUpdate()
+{
+    if (fetch_on_connect.exchange (false))
+        fetch_edit_patch (false);
+
+    if (!is_plugin())
+        return;
+
+    for (;;)
+    {
+        Host_Update update;
+        {
+            const juce::ScopedLock sl (host_queue_lock);
+            if (host_queue.empty())
+                break;
+            update = host_queue.front();
+            host_queue.pop_front();
+        }
+
+        if (update.parameter != nullptr)
+            push_to_host (*update.parameter, update.value, update.flag);
+    }
+}
+
+void MIDIProcessor::timerCallback (int timer_id)
+{
+    if (timer_id == timer_sysex_repeat)
+    {
+        if (repeats_left > 0 && ports[synth_port]->is_output_open())
+        {
+            --repeats_left;
+            ports[synth_port]->send_now (juce::MidiMessage (pending_sysex.data(), (int) pending_sysex.size()));
+        }
+        if (repeats_left <= 0)
+            stopTimer (timer_sysex_repeat);
+    }
+    else if (timer_id == timer_deferred_fetch)
+    {
+        stopTimer (timer_deferred_fetch);
+        fetch_edit_patch (false);
+    }
+}
+
+//==============================================================================
+bool MIDIProcessor::is_monitoring()
+{
+    return monitor.is_monitoring (qdk_app::release_stage,
+                                  [this]
+                                  {
+                                      auto* state = get_app_state();
+                                      return state != nullptr &&
+                                             state->get_setting ("show_midi_monitor").toString().getIntValue() == 1;
+                                  });
+}
+
+void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)
+{
+    if (to_app_log && app != nullptr)
+    {
+        if (auto* base = dynamic_cast<qdk_app::App_Interface*> (app))
+            base->log (text, false, false);
+        else
+            qdk_app::Log().write (text, false);
+    }
+
+    monitor.log (text, force, force || is_monitoring());
+}
+
+void MIDIProcessor::log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,
+                              const juce::String& text, bool force)
+{
+    monitor.log_midi (incoming, bytes.data(), (int) bytes.size(), label, text, force, force || is_monitoring());
+}
+
+void MIDIProcessor::log_sysex (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& text, int rows,
+                               bool force)
+{
+    monitor.log_sysex (incoming, bytes.data(), (int) bytes.size(), text, rows, force, force || is_monitoring());
+}
+} // namespace qdk_midi
