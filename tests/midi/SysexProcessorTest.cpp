@@ -1,3 +1,4 @@
+#include "editions/zorva/tables/OscSemiCodec.h"
 #include "midi/Sysex_Processor.h"
 #include "support/SysexFakes.h"
 #include "support/TestFixtures.h"
@@ -326,5 +327,35 @@ TEST_F (SysexProcessorTest, SecondFieldsJoinBelowTheFirstAndSingleParametersLoad
     EXPECT_EQ (preset.texts["/patch/notes"], "hi");
     EXPECT_FALSE (qdk_midi::load_param_from_sysex (sysex(), param ("/patch/name"), preset));
     EXPECT_EQ (preset.name, "Init");
+}
+} // namespace
+
+namespace
+{
+TEST_F (SysexProcessorTest, OwnReadersAndWritersReplaceTheTypeLayout)
+{
+    // The edition's semitone field: a signed byte to the parameter model, two bytes in the image.
+    auto& semi = param ("/amp/level");
+    semi.set_type (qdk_midi::Sysex_Type::signed_byte).set_range (-36, 36, -1, -1, false);
+    semi.custom_writer = qdk_vx::Zorva::tables::osc_semi_encode;
+    semi.custom_reader = qdk_vx::Zorva::tables::osc_semi_decode;
+
+    for (int value : {-12, 7, -36, 36, 0})
+    {
+        vx_test::MapPreset preset (sysex());
+        preset.values = {{"/amp/level", value}};
+        sysex().outgoing_sysex (&preset, &preset.buffer, 1, false);
+
+        vx_test::MapPreset decoded (sysex());
+        decoded.buffer.image = preset.buffer.image;
+        decoded.load_from_sysex_buffer();
+        EXPECT_EQ (decoded.values["/amp/level"], value);
+    }
+
+    vx_test::MapPreset preset (sysex());
+    preset.values = {{"/amp/level", -12}};
+    sysex().outgoing_sysex (&preset, &preset.buffer, 1, false);
+    EXPECT_EQ (preset.buffer.image[14], 0xF4);
+    EXPECT_EQ (preset.buffer.image[15], 0xFF);
 }
 } // namespace
