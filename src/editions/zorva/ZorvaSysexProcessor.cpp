@@ -49,6 +49,8 @@ Sysex_Processor::Sysex_Processor (Sysex_Host& h)
     : host (h)
 {
     eight_bit = true;
+    packed_bit_order = true;
+    name_pad = 0;
     qdk_midi::make_crc_table();
 }
 
@@ -109,7 +111,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
     const auto name = P::command_name (code) + " (" + juce::String (code) + ")";
     const auto whole = received_message (message, count);
 
-    if (busy_counter.load() <= 0 && !sending.load())
+    if (get_busy() <= 0 && !sending.load())
     {
         host.monitor_sysex (true, whole, "Failed");
         result.show = true;
@@ -212,7 +214,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
             if (!packet_buffer.empty())
             {
                 // The scan's dump and comparison see the bare image; the data is spent.
-                received_image = image_from_transfer_data (packet_buffer);
+                set_received_image (image_from_transfer_data (packet_buffer));
                 complete_fetch (packet_buffer);
                 packet_buffer.clear();
             }
@@ -235,9 +237,7 @@ void Sysex_Processor::complete_fetch (const Bytes& data)
     if (reply_awaited.load())
     {
         host.load_into_library (device_slot, image);
-        if (reply_waiter != nullptr)
-            reply_waiter->signal();
-        reply_waiter = nullptr;
+        signal_reply_waiter();
         juce::Thread::sleep (library_fetch_pause_ms);
     }
     else
@@ -285,7 +285,7 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
         send_packet (P::make_body (P::cmd_start_transfer_request), "Start fetch", true);
     }
 
-    reply_waiter = fetch.waiter;
+    set_reply_waiter (fetch.waiter);
 }
 
 void Sysex_Processor::begin_upload()
@@ -502,20 +502,6 @@ bool Sysex_Processor::log_edit_slot()
 }
 
 //==============================================================================
-void Sysex_Processor::set_busy (bool busy)
-{
-    if (busy)
-    {
-        ++busy_counter;
-        return;
-    }
-
-    auto current = busy_counter.load();
-    while (current > 0 && !busy_counter.compare_exchange_weak (current, current - 1))
-    {
-    }
-}
-
 int Sysex_Processor::get_device_slot() const
 {
     std::lock_guard lock (receive_lock);
@@ -526,11 +512,5 @@ Sysex_Processor::Bytes Sysex_Processor::get_packet_buffer() const
 {
     std::lock_guard lock (receive_lock);
     return packet_buffer;
-}
-
-Sysex_Processor::Bytes Sysex_Processor::get_received_image() const
-{
-    std::lock_guard lock (receive_lock);
-    return received_image;
 }
 } // namespace qdk_vx::Zorva

@@ -102,16 +102,6 @@ public:
     static constexpr int port_synth = 0;
     static constexpr int port_routing_in = 5;
 
-    /** What the reader makes of one message, for the generic scan. */
-    struct Handler_Result
-    {
-        int monitor_kind = -1;
-        juce::String text;
-        bool show = false;
-        bool complete = false;
-        bool processed = false;
-    };
-
     explicit Sysex_Processor (Sysex_Host& host);
     ~Sysex_Processor() override;
 
@@ -119,7 +109,7 @@ public:
     // Protocol
 
     /** The header F0 00 20 2B 00 6F, or without the F0. */
-    Bytes get_header (bool with_f0);
+    Bytes get_header (bool with_f0) override;
 
     /** Frames the body and sends it on the instrument's port. Any thread. */
     void send_packet (const Bytes& body, const juce::String& label, bool log);
@@ -127,7 +117,7 @@ public:
     /** Handles one device message (bytes after F0; count without the F7 when received, with it from a
         file). Called on the MIDI input thread, or on the message thread for a file.
     */
-    Handler_Result handle_sysex (int port, const juce::uint8* message, int count, bool from_file);
+    Handler_Result handle_sysex (int port, const juce::uint8* message, int count, bool from_file) override;
 
     /** The complete message of send_packet, neither sent nor logged. */
     Bytes pack (const Bytes& body) const;
@@ -143,13 +133,13 @@ public:
         ended. Returns true. Any thread but the uploading one.
     */
     bool start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
-                      std::function<void()> callback);
+                      std::function<void()> callback) override;
 
     /** Uploads an image (none: the patch buffer's own) to the scratch slot and reselects it so that
         the instrument loads it. Blocks until the instrument answered; never on the MIDI input thread.
         Returns whether the upload succeeded.
     */
-    bool send_to_edit_slot (int part, int patch_type, const juce::uint8* image);
+    bool send_to_edit_slot (int part, int patch_type, const juce::uint8* image) override;
 
     /** Uploads a patch image to the slot destination (-1: index), with a burn when both burn flags are
         set. Without an image the patch at index of the library (from_library), else the temporary or
@@ -158,10 +148,10 @@ public:
         acknowledged every step.
     */
     bool send_preset (int part, int patch_type, bool from_library, int index, int destination, const juce::uint8* image,
-                      bool use_temporary, juce::WaitableEvent* done, bool burn_allowed, bool burn_wanted);
+                      bool use_temporary, juce::WaitableEvent* done, bool burn_allowed, bool burn_wanted) override;
 
     /** Writes "Edit patch: " + the scratch slot to the log. */
-    bool log_edit_slot();
+    bool log_edit_slot() override;
 
     /** Sends one image of length bytes to slot, with an optional burn. The caller must hold the
         upload (send_preset and send_to_edit_slot do). Uploading thread.
@@ -175,19 +165,9 @@ public:
     int get_scratch_slot();
 
     //==============================================================================
-    // State. The generic fields (busy counter, reply waiter and flags, received image) live here until
-    // the generic processor carries them.
-
-    void set_busy (bool busy);
-    int get_busy() const { return busy_counter.load(); }
-
     bool is_sending() const { return sending.load(); }
     int get_device_slot() const;
     Bytes get_packet_buffer() const;
-    Bytes get_received_image() const;
-
-    std::atomic<bool> reply_awaited{false};
-    std::atomic<bool> save_received_images{false};
 
     /** An upload is the current transfer: 19, 15 and 1B acknowledge it; incoming controllers are refused. */
     std::atomic<bool> sending{false};
@@ -221,9 +201,6 @@ private:
     mutable std::recursive_mutex receive_lock;
     int device_slot = 0;
     Bytes packet_buffer;
-    Bytes received_image;
-    juce::WaitableEvent* reply_waiter = nullptr;
-    std::atomic<int> busy_counter{0};
 
     // Serialisation of transfers, under receive_lock.
     std::condition_variable_any transfer_changed;

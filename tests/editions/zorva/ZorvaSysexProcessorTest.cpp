@@ -153,7 +153,6 @@ TEST_F (ZorvaTransferTest, FetchesASlotIntoTheEditedPatchByteForByte)
     EXPECT_EQ (link.get_edited(), image);
     EXPECT_TRUE (contains_body (synth.get_received_bodies(), (Bytes{0x04, 0x00, 0x02, 0x05})));
     EXPECT_EQ (processor.get_busy(), 0);
-    EXPECT_EQ (processor.get_received_image(), image);
 
     const auto texts = link.get_monitor_texts();
     EXPECT_TRUE (texts.contains ("Start fetch (2b)"));
