@@ -153,12 +153,6 @@ public:
         return buffer_image;
     }
 
-    void write_debug_sysex (const juce::String& name, const Bytes& bytes) override
-    {
-        std::lock_guard lock (mutex);
-        dumps.push_back ({false, bytes, name});
-    }
-
     //==============================================================================
     void set_setting (const juce::String& key, const juce::var& value)
     {
@@ -245,19 +239,12 @@ public:
         return bodies;
     }
 
-    std::vector<Monitor_Entry> get_dumps() const
-    {
-        std::lock_guard lock (mutex);
-        return dumps;
-    }
-
     void clear_records()
     {
         std::lock_guard lock (mutex);
         sent.clear();
         log_lines.clear();
         monitor_lines.clear();
-        dumps.clear();
     }
 
     int get_edited_loads() const
@@ -276,7 +263,7 @@ private:
     std::condition_variable changed;
     std::vector<Bytes> sent;
     juce::StringArray log_lines;
-    std::vector<Monitor_Entry> monitor_lines, dumps;
+    std::vector<Monitor_Entry> monitor_lines;
     std::map<juce::String, juce::var> settings;
     std::map<juce::String, bool> flags;
     std::map<int, Bytes> library;

@@ -179,7 +179,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
                 {
                     host.monitor_sysex (true, packet_buffer, "Received " + juce::String ((int) packet_buffer.size()));
                     if (port == port_routing_in && routing)
-                        host.write_debug_sysex (dump_patch_send, packet_buffer);
+                        qdk_midi::write_debug_sysex (dump_patch_send, packet_buffer.data(), (int) packet_buffer.size());
                     send_packet (P::make_body (P::cmd_transfer_end), "End transfer", true);
                 }
             }
@@ -389,7 +389,7 @@ bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, boo
     host.monitor_sysex (false, data, (upload_label ? "Upload " : "Send ") + juce::String ((int) data.size()));
 
     if (save_received_images.load())
-        host.write_debug_sysex (dump_patch_upload, Bytes (image, image + length));
+        qdk_midi::write_debug_sysex (dump_patch_upload, image, length);
 
     const int packets = P::packet_count ((int) data.size());
     for (int i = 0; i < packets; ++i)
@@ -476,7 +476,7 @@ bool Sysex_Processor::send_to_edit_slot (int part, int patch_type, const juce::u
         host.send_program_change (P::bank_of (slot), P::patch_of (slot));
 
         if (save_received_images.load())
-            host.write_debug_sysex (dump_patch_send, bytes);
+            qdk_midi::write_debug_sysex (dump_patch_send, bytes.data(), (int) bytes.size());
     }
 
     finish_upload();

@@ -64,9 +64,6 @@ public:
 
     /** The patch buffer's own image (the edited sound as last stored). */
     virtual Bytes get_buffer_image() = 0;
-
-    /** Writes a developer dump name + ".syx" in the documents folder. */
-    virtual void write_debug_sysex (const juce::String& name, const Bytes& bytes) = 0;
 };
 
 /** The Zorvasynth's SysEx processor: the device protocol (framing, the reader of every device

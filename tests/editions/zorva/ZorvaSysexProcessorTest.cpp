@@ -1,4 +1,6 @@
 #include "editions/zorva/ZorvaSysexProcessor.h"
+#include "platform/SpecialFolders.h"
+#include "support/TestFixtures.h"
 #include "support/ZorvaTestLink.h"
 
 #include <gtest/gtest.h>
@@ -542,6 +544,7 @@ TEST_F (ZorvaReaderTest, CollectsPacketsWithinTheTransferSize)
 
 TEST_F (ZorvaTransferTest, AnswersOnTheRoutingPortAreActedOn)
 {
+    vx_test::ScopedTempHome home;
     link.set_setting ("enable_midi_routing", true);
     synth.add_fault (EmulatedZorvasynth::Fault::answer_on_routing_port, EmulatedZorvasynth::any_answer, -1);
     link.listen_to_routing_port();
@@ -552,10 +555,8 @@ TEST_F (ZorvaTransferTest, AnswersOnTheRoutingPortAreActedOn)
     EXPECT_EQ (link.get_edited(), synth.get_slot (77));
 
     // The routed transfer is also written as a dump for the developer.
-    const auto dumps = link.get_dumps();
-    ASSERT_EQ (dumps.size(), 1u);
-    EXPECT_EQ (dumps[0].text, "patch_send");
-    EXPECT_EQ ((int) dumps[0].bytes.size(), P::transfer_data_size);
+    const auto dump = qdk_platform::SpecialFolders::documents().getChildFile ("patch_send.syx");
+    EXPECT_EQ ((int) dump.getSize(), P::transfer_data_size);
 }
 
 TEST_F (ZorvaTransferTest, UploadsWithoutAnImageTakeThePatchOrTheBuffer)
