@@ -71,6 +71,8 @@ MIDIPort::MIDIPort (MIDIProcessor* owner_processor, int port_index)
 {
     part_channels.fill (-1);
     part_of_channel.fill (-1);
+    // The synthesizer's channels name its parts; other ports carry a device's own channels.
+    pass_channels_through = port_index != 0;
     pairs.push_back (MIDIPort_Info::none());
 }
 
@@ -781,6 +783,60 @@ void MIDIPort::set_mapped_control (int mapping_index, juce::Component* control)
     learned[control] = mapping_index;
 }
 
+Parameter* MIDIPort::get_any_param_at (int mapping_index) const
+{
+    const juce::ScopedLock sl (table_lock);
+    const auto it = any_param_table.find (mapping_index);
+    return it == any_param_table.end() ? nullptr : it->second;
+}
+
+juce::Component* MIDIPort::get_any_control_at (int mapping_index) const
+{
+    const juce::ScopedLock sl (table_lock);
+    const auto it = any_control_table.find (mapping_index);
+    return it == any_control_table.end() ? nullptr : it->second;
+}
+
+bool MIDIPort::set_any_mapping (int mapping_index, Parameter* parameter, juce::Component* control)
+{
+    if (mapping_index < 0 || mapping_index >= slots_per_channel)
+        return false;
+
+    const juce::ScopedLock sl (table_lock);
+    if (any_control_table.count (mapping_index) != 0)
+        return false;
+
+    if (parameter != nullptr)
+        any_param_table[mapping_index] = parameter;
+    if (control != nullptr)
+        any_control_table[mapping_index] = control;
+    return true;
+}
+
+void MIDIPort::add_learn_callback (Learn_Callback callback)
+{
+    const juce::ScopedLock sl (learn_lock);
+    learn_callback = std::move (callback);
+}
+
+bool MIDIPort::has_learn_callback() const
+{
+    const juce::ScopedLock sl (learn_lock);
+    return learn_callback != nullptr;
+}
+
+bool MIDIPort::offer_to_learn (int mapping_index)
+{
+    const juce::ScopedLock sl (learn_lock);
+    // A copy, so that the callback may replace itself while it runs.
+    const auto callback = learn_callback;
+    if (callback == nullptr || !callback (index, mapping_index))
+        return false;
+
+    learn_callback = nullptr;
+    return true;
+}
+
 int MIDIPort::get_learned_index (juce::Component* control) const
 {
     const juce::ScopedLock sl (table_lock);
@@ -841,6 +897,8 @@ size_t MIDIPort::get_table_memory() const
            control_table.size() * (sizeof (std::pair<int, juce::Component*>) + node_overhead) +
            last_values.size() * (sizeof (std::pair<int, int>) + node_overhead) +
            learned.size() * (sizeof (std::pair<juce::Component*, int>) + node_overhead) +
+           any_param_table.size() * (sizeof (std::pair<int, Parameter*>) + node_overhead) +
+           any_control_table.size() * (sizeof (std::pair<int, juce::Component*>) + node_overhead) +
            (param_table.bucket_count() + control_table.bucket_count() + last_values.bucket_count() +
             learned.bucket_count()) *
                sizeof (void*);
