@@ -225,6 +225,9 @@ public:
     */
     virtual bool update_host (Parameter&, int /*value*/, juce::uint8 /*flag*/) { return false; }
 
+    /** Automatic patch sending needs the main window (it stores its extra patch data). */
+    virtual bool has_main_window() const;
+
     /** Writes the edited patch's image (the working patch with the current values of the current
         part and the window's extra data). Empty: nothing to send. Message thread.
     */

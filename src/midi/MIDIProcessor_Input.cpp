@@ -191,7 +191,8 @@ void MIDIProcessor::handleIncomingMidiMessage (MidiInputConnection* source, cons
             if (get_setting_bool ("track_pc"))
                 program_change_hook (message, true);
             const int channel = message.getChannel();
-            call_listeners_async ([channel, program] (Listener& l) { l.program_change_received (channel, 0, program); });
+            call_listeners_async ([channel, program] (Listener& l)
+                                  { l.program_change_received (channel, 0, program); });
             return;
         }
 
@@ -437,15 +438,15 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
         return;
 
     const int index = result.mapping_index;
+    auto* param = result.parameter;
 
-    if (index < 0)
+    // Only the control-surface port reports and passes on a controller that maps to nothing.
+    if (index < 0 || (param == nullptr && port_index != control_surface_port))
     {
         if (forward_unmapped && (result.nrpn || result.controller != cc_all_sound_off))
             send_raw (synth_port_index, message);
         return;
     }
-
-    auto* param = result.parameter;
 
     if (result.control == nullptr || param == nullptr)
     {
@@ -484,9 +485,10 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
     }
     else if (port_index == control_surface_port)
     {
-        value = (value >= 0 && value <= 127)
-                    ? (int) std::nearbyint (param->midi.min + (double) (param->midi.max - param->midi.min) * value / 127.0)
-                    : 0;
+        value =
+            (value >= 0 && value <= 127)
+                ? (int) std::nearbyint (param->midi.min + (double) (param->midi.max - param->midi.min) * value / 127.0)
+                : 0;
     }
 
     const bool full_midi_range = param->midi.midi_lo != -1 && param->midi.midi_hi != -1;

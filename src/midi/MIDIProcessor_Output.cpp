@@ -170,14 +170,16 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
         const int controller = message.getControllerNumber();
         const int mapping_index = p->get_mapping_index (channel, controller, -1, -1);
 
-        if (skip_if_unchanged && mapping_index >= 0 && p->get_last_value (mapping_index) == message.getControllerValue())
+        if (skip_if_unchanged && mapping_index >= 0 &&
+            p->get_last_value (mapping_index) == message.getControllerValue())
             return false;
 
         if (host_midi_mode)
             return hand_to_host();
 
         if (!quiet && (skip_if_unchanged || controller != controller_all_notes_off))
-            log_midi (false, bytes, describe_message (message), label + " " + juce::String (message.getControllerValue()));
+            log_midi (false, bytes, describe_message (message),
+                      label + " " + juce::String (message.getControllerValue()));
     }
     else if (message.isProgramChange())
     {
@@ -313,8 +315,8 @@ bool MIDIProcessor::send_program_change (int bank, int program, int channel, boo
         // Bank select LSB only: the instrument ignores controller 0.
         send_message (synth_port, short_message (status_control_change + channel - 1, cc_bank_select_lsb, bank), false,
                       false, {}, true);
-        send_message (synth_port, juce::MidiMessage (status_program_change + channel - 1, program & 0x7F), false,
-                      false, {}, true);
+        send_message (synth_port, juce::MidiMessage (status_program_change + channel - 1, program & 0x7F), false, false,
+                      {}, true);
     }
 
     if (synth.is_output_open() && send_state_on_pc && !no_state_resend && parameters != nullptr)
@@ -357,8 +359,8 @@ bool MIDIProcessor::output_cc (int port, int channel, int index, int value, bool
         else if (const int cached = get_cached_value (port, channel, cc, -1, -1); value != cached || force)
         {
             if (param->path == debug_watch_path)
-                log ("output_cc: " + param->path + ", val: " + juce::String (value) + ", curr: " +
-                         juce::String (cached) + ", force: " + juce::String (force ? 1 : 0),
+                log ("output_cc: " + param->path + ", val: " + juce::String (value) +
+                         ", curr: " + juce::String (cached) + ", force: " + juce::String (force ? 1 : 0),
                      true);
 
             if (cc_hook (port, channel, index, value))
@@ -379,8 +381,8 @@ bool MIDIProcessor::output_cc (int port, int channel, int index, int value, bool
                         result = send_message (port, short_message (status, second_cc, low), false, true, {}, true);
 
                     log_midi (false,
-                              {(juce::uint8) status, (juce::uint8) (cc & 0x7F), (juce::uint8) high, (juce::uint8) status,
-                               (juce::uint8) second_cc, (juce::uint8) low},
+                              {(juce::uint8) status, (juce::uint8) (cc & 0x7F), (juce::uint8) high,
+                               (juce::uint8) status, (juce::uint8) second_cc, (juce::uint8) low},
                               get_mapping_text (p->get_mapping_index (channel, cc, -1, -1), -1),
                               param->path + " " + juce::String (value));
                 }
@@ -590,7 +592,8 @@ bool MIDIProcessor::send_param (Parameter& parameter, bool mark_awaiting, bool a
         else if (allow_sysex && !parameter.midi.no_sysex && parameter.midi.block_sub != -1)
         {
             bool sent = false;
-            auto_send_patch (parameter.port, parameter.index, parameter.value_to_midi (unset_value, false, true), &sent);
+            auto_send_patch (parameter.port, parameter.index, parameter.value_to_midi (unset_value, false, true),
+                             &sent);
             return false;
         }
     }
@@ -608,9 +611,14 @@ bool MIDIProcessor::send_param (Parameter& parameter, bool mark_awaiting, bool a
 }
 
 //============================================================================== edit patch
+bool MIDIProcessor::has_main_window() const
+{
+    return app != nullptr && app->get_main_gui() != nullptr;
+}
+
 bool MIDIProcessor::auto_send_patch (int, int, int, bool* sent)
 {
-    if (app == nullptr || app->get_main_gui() == nullptr)
+    if (!has_main_window())
         return false;
 
     if (get_setting_bool ("auto_send"))
