@@ -493,7 +493,7 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
 
     const bool full_midi_range = param->midi.midi_lo != -1 && param->midi.midi_hi != -1;
 
-    if (apply)
+    if (apply && is_monitoring())
     {
         const int shifted = port_index == synth_port_index && !full_midi_range ? value + param->midi.min : value;
         const int real = param->midi_to_value (shifted, false);

@@ -177,7 +177,7 @@ bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bo
         if (host_midi_mode)
             return hand_to_host();
 
-        if (!quiet && (skip_if_unchanged || controller != controller_all_notes_off))
+        if (!quiet && (skip_if_unchanged || controller != controller_all_notes_off) && is_monitoring())
             log_midi (false, bytes, describe_message (message),
                       label + " " + juce::String (message.getControllerValue()));
     }
@@ -380,11 +380,12 @@ bool MIDIProcessor::output_cc (int port, int channel, int index, int value, bool
                     if (send_message (port, short_message (status, cc, high), false, true, {}, true))
                         result = send_message (port, short_message (status, second_cc, low), false, true, {}, true);
 
-                    log_midi (false,
-                              {(juce::uint8) status, (juce::uint8) (cc & 0x7F), (juce::uint8) high,
-                               (juce::uint8) status, (juce::uint8) second_cc, (juce::uint8) low},
-                              get_mapping_text (p->get_mapping_index (channel, cc, -1, -1), -1),
-                              param->path + " " + juce::String (value));
+                    if (is_monitoring())
+                        log_midi (false,
+                                  {(juce::uint8) status, (juce::uint8) (cc & 0x7F), (juce::uint8) high,
+                                   (juce::uint8) status, (juce::uint8) second_cc, (juce::uint8) low},
+                                  get_mapping_text (p->get_mapping_index (channel, cc, -1, -1), -1),
+                                  param->path + " " + juce::String (value));
                 }
                 else
                 {
@@ -449,7 +450,8 @@ bool MIDIProcessor::output_nrpn (int port, int channel, int index, int value, bo
         send (cc_data_entry_msb, value);
 
     const int mapping_index = p->get_mapping_index (channel, lsb, msb, fixed);
-    log_midi (false, sent, get_mapping_text (mapping_index, -1), param->path + " " + juce::String (value));
+    if (is_monitoring())
+        log_midi (false, sent, get_mapping_text (mapping_index, -1), param->path + " " + juce::String (value));
 
     if (mapping_index >= 0)
         p->set_last_value (mapping_index, value & stored_value_mask);

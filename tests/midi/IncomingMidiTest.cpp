@@ -287,3 +287,70 @@ TEST_F (IncomingMidi, TheSynthPortTranslatesChannelsThroughItsParts)
     from_synth ({cc (5, 21, 11)});
     EXPECT_EQ (param ("/amp/level").get_value(), 11);
 }
+
+TEST_F (IncomingMidi, SysexAfterTheHandshakeGoesToTheScanOrToTheCapture)
+{
+    auto& e = make_engine();
+    const auto message = bytes ({0xF0, 0x00, 0x20, 0x2B, 0x01, 0x02, 0xF7});
+
+    from_synth ({juce::MidiMessage (message.data(), (int) message.size())});
+    EXPECT_EQ (e.get_sysex_seen(), std::vector<juce::String>{"0:7"});
+    EXPECT_EQ (e.get_input_bytes(), message);
+
+    e.sysex_capture = true;
+    from_synth ({juce::MidiMessage (message.data(), (int) message.size())});
+    EXPECT_TRUE (e.capture_event.wait (0));
+    EXPECT_EQ (e.get_capture(), bytes ({0x00, 0x20, 0x2B, 0x01, 0x02}));
+
+    // A longer body is cut to the size of the first.
+    const auto longer = bytes ({0xF0, 0x09, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0xF7});
+    from_synth ({juce::MidiMessage (longer.data(), (int) longer.size())});
+    EXPECT_EQ (e.get_capture(), bytes ({0x09, 0x08, 0x07, 0x06, 0x05}));
+    EXPECT_EQ (e.get_sysex_seen().size(), 1u);
+}
+
+TEST_F (IncomingMidi, InThePluginAHostMappedValueIsQueuedForTheHost)
+{
+    vx_test::ScopedPluginHost plugin;
+    auto& e = make_mapped_engine();
+    vx_test::ProcessorReports reports;
+    e.add_listener (&reports);
+    auto& level = param ("/amp/level");
+    level.host_index = 3;
+
+    from_synth ({cc (1, 21, 66)});
+    EXPECT_TRUE (level.names.from_midi);
+    EXPECT_TRUE (runUntil ([&] { return !e.pushed.empty() && !reports.received.empty(); }, 2000));
+    EXPECT_EQ (e.pushed, std::vector<int>{66});
+    EXPECT_EQ (reports.received, std::vector<int>{66});
+    EXPECT_EQ (e.get_host_update_count(), 0u);
+    e.remove_listener (&reports);
+}
+
+class PluginOutput : public MidiIoFixture
+{
+};
+
+TEST_F (PluginOutput, AValueTheHostTakesComesBackThroughTheHostInsteadOfTheWire)
+{
+    vx_test::ScopedPluginHost plugin;
+    auto& e = make_engine();
+    vx_test::ProcessorReports reports;
+    e.add_listener (&reports);
+    auto& level = param ("/amp/level");
+    level.host_index = 3;
+    level.names.performance_change = true;
+
+    e.host_takes_values = true;
+    EXPECT_TRUE (e.set_param_value (0, 1, level.index, 50, true, false));
+    EXPECT_TRUE (sent().empty());
+    EXPECT_FALSE (level.names.performance_change);
+    EXPECT_EQ (reports.received, std::vector<int>{50});
+
+    // Not taken: set without marking dirty and sent, also when unchanged.
+    e.host_takes_values = false;
+    level.set_val (50);
+    EXPECT_TRUE (e.set_param_value (0, 1, level.index, 50, true, false));
+    EXPECT_EQ (sent(), bytes ({0xB0, 0x15, 50}));
+    e.remove_listener (&reports);
+}

@@ -4,6 +4,8 @@
 #include "midi/Parameters.h"
 #include "support/MidiEngineFixture.h"
 
+#include "app/ProcessFlags.h"
+
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,26 @@ public:
         return true;
     }
 
+    bool update_host (qdk_midi::Parameter&, int value, juce::uint8) override
+    {
+        host_updates.push_back (value);
+        return host_takes_values;
+    }
+
+    void push_to_host (qdk_midi::Parameter&, int value, juce::uint8) override { pushed.push_back (value); }
+
+    void handle_incoming_message (int port, const juce::MidiMessage& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        sysex_seen.push_back (juce::String (port) + ":" + juce::String (message.getRawDataSize()));
+    }
+
+    std::vector<juce::String> get_sysex_seen() const
+    {
+        const juce::ScopedLock sl (lock);
+        return sysex_seen;
+    }
+
     std::vector<int> get_uploaded() const
     {
         const juce::ScopedLock sl (lock);
@@ -41,10 +63,21 @@ public:
     std::atomic<bool> hold_uploads{false};
     juce::WaitableEvent release{true};
     int images_made = 0;
+    bool host_takes_values = false;
+    std::vector<int> host_updates; // message thread
+    std::vector<int> pushed;       // message thread
 
 private:
     juce::CriticalSection lock;
     std::vector<int> uploaded;
+    std::vector<juce::String> sysex_seen;
+};
+
+/** Runs the scope as the VST3 plug-in. */
+struct ScopedPluginHost
+{
+    ScopedPluginHost() { qdk_app::host_is_vst3 = true; }
+    ~ScopedPluginHost() { qdk_app::host_is_vst3 = false; }
 };
 
 /** Records the processor's listener calls. Message thread. */
@@ -52,7 +85,10 @@ struct ProcessorReports : qdk_midi::MIDIProcessor::Listener
 {
     void settings_loaded (qdk_midi::MIDIProcessor*) override {}
     void listener_op_2() override {}
-    void value_received (qdk_midi::MIDIProcessor*, qdk_midi::Parameter*, int) override {}
+    void value_received (qdk_midi::MIDIProcessor*, qdk_midi::Parameter*, int value) override
+    {
+        received.push_back (value);
+    }
     void program_change_received (int channel, int, int program) override
     {
         programs.push_back (channel * 1000 + program);
@@ -63,6 +99,7 @@ struct ProcessorReports : qdk_midi::MIDIProcessor::Listener
     void program_loaded (qdk_midi::Preset*, int, bool) override {}
 
     std::vector<bool> pending_reports;
+    std::vector<int> received;
     std::vector<int> programs;
 };
 
