@@ -322,6 +322,16 @@ public:
     */
     virtual void handle_incoming_message (int /*port*/, const juce::MidiMessage&) {}
 
+    /** The SysEx processor's bit order of packed 8-bit data (the k-th byte of a group takes its top
+        bit from bit k - 1 of the group's first byte when true, else from bit 7 - k).
+    */
+    virtual bool sysex_bit_order() const { return false; }
+
+    /** A packed 8-bit body as the monitor shows it: the first 6 bytes as they are, then groups of up
+        to 8 bytes whose first byte carries the top bits of the others.
+    */
+    static std::vector<juce::uint8> unpack_8bit (const juce::uint8* body, int size, bool bit_order);
+
     /** What decode_cc makes of one control change. */
     struct Decode_Result
     {

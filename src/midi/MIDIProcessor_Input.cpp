@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
+#include "midi/Sysex_Processor.h"
 
 #include <cmath>
 
@@ -32,6 +33,9 @@ constexpr int clock_log_interval = 200;
 constexpr int deferred_fetch_ms = 250;
 constexpr int stored_value_mask = 0xFFFF;
 constexpr int host_bank_first_msb = 16;
+constexpr int packed_header_bytes = 6;
+constexpr int packed_group_size = 8;
+constexpr int packed_log_min_body = 32;
 
 // Counted over the whole process, as the routing log shows only every 200th clock.
 std::atomic<int> routed_clock_count{0};
@@ -86,6 +90,28 @@ juce::String MIDIProcessor::get_mapping_text (int mapping_index, int channel) co
     if (v != -1)
         text << "-" << juce::String (v);
     return text;
+}
+
+std::vector<juce::uint8> MIDIProcessor::unpack_8bit (const juce::uint8* body, int size, bool bit_order)
+{
+    std::vector<juce::uint8> out;
+    if (body == nullptr || size <= 0)
+        return out;
+
+    const int header = juce::jmin (size, packed_header_bytes);
+    out.assign (body, body + header);
+
+    for (int pos = header; pos < size; pos += packed_group_size)
+    {
+        const int top_bits = body[pos];
+        const int count = juce::jmin (packed_group_size, size - pos);
+        for (int k = 1; k < count; ++k)
+        {
+            const int bit = bit_order ? k - 1 : 7 - k;
+            out.push_back ((juce::uint8) ((body[pos + k] & 0x7F) | (((top_bits >> bit) & 1) << 7)));
+        }
+    }
+    return out;
 }
 
 std::vector<juce::uint8> MIDIProcessor::get_input_bytes() const
@@ -151,6 +177,10 @@ void MIDIProcessor::handleIncomingMidiMessage (MidiInputConnection* source, cons
         if (port == sysex_in_port)
         {
             log_midi (true, bytes_of (message), {}, "Forward outgoing sysex");
+            const int body_size = message.getSysExDataSize();
+            if (sysex_processor != nullptr && sysex_processor->eight_bit && body_size > packed_log_min_body)
+                log_midi (true, unpack_8bit (message.getSysExData(), body_size, sysex_bit_order()), {},
+                          "Forward outgoing sysex (8bit)");
             send_raw (synth_port_index, message);
             if (!keep_processing)
                 return;

@@ -1,3 +1,4 @@
+#include "midi/Sysex_Processor.h"
 #include "support/MidiIoFixture.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,44 @@ TEST_F (PluginOutput, AValueTheHostTakesComesBackThroughTheHostInsteadOfTheWire)
     EXPECT_TRUE (e.set_param_value (0, 1, level.index, 50, true, false));
     EXPECT_EQ (sent(), bytes ({0xB0, 0x15, 50}));
     e.remove_listener (&reports);
+}
+
+TEST_F (IncomingMidi, SysexRoutingForwardsBothWaysAndShowsPackedDataUnpacked)
+{
+    auto router = devices.add_pair ("Sysex Router");
+    auto& e = make_engine();
+    for (int port : {5, 6})
+    {
+        e.get_port (port)->filter = false;
+        e.get_port (port)->refresh_devices (true, false);
+    }
+    ASSERT_TRUE (e.open_ports (5, "Sysex Router", false));
+    ASSERT_TRUE (e.open_output_by_name (6, "Sysex Router", false));
+    app.state.set_setting ("enable_midi_routing", 1, false);
+    qdk_midi::Sysex_Processor packer;
+    packer.eight_bit = true;
+    e.sysex_processor = &packer;
+
+    // Six header bytes, then groups whose first byte 0x60 gives the next two bytes their top bit.
+    std::vector<juce::uint8> body{1, 2, 3, 4, 5, 6};
+    for (int g = 0; g < 4; ++g)
+        body.insert (body.end(), {0x60, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77});
+    std::vector<juce::uint8> message{0xF0};
+    message.insert (message.end(), body.begin(), body.end());
+    message.push_back (0xF7);
+
+    inject (router.input.identifier, {juce::MidiMessage (message.data(), (int) message.size())});
+    EXPECT_EQ (sent(), message);
+    const auto* unpacked = line_starting ("Forward outgoing sysex (8bit)");
+    ASSERT_NE (unpacked, nullptr);
+    EXPECT_EQ (unpacked->bytes.size(), 6u + 4u * 7u);
+    EXPECT_EQ (std::vector<juce::uint8> (unpacked->bytes.begin() + 6, unpacked->bytes.begin() + 13),
+               bytes ({0x91, 0xA2, 0x33, 0x44, 0x55, 0x66, 0x77}));
+    EXPECT_TRUE (e.get_sysex_seen().empty()) << "not processed unless asked";
+
+    // From the synthesizer to port 6.
+    from_synth ({juce::MidiMessage (message.data(), (int) message.size())});
+    EXPECT_EQ (devices.get_sent_bytes (router.output.identifier), message);
+    EXPECT_TRUE (line_starting ("Forward incoming sysex") != nullptr);
+    e.sysex_processor = nullptr;
 }
