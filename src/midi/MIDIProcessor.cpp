@@ -527,6 +527,7 @@ void MIDIProcessor::timerCallback (int timer_id)
 {
     if (timer_id == timer_sysex_repeat)
     {
+        const juce::ScopedLock sl (send_lock);
         if (repeats_left > 0 && ports[synth_port]->is_output_open())
         {
             --repeats_left;

@@ -464,7 +464,7 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
     if (port == nullptr)
         return;
 
-    if (port_index == control_surface_port && port->offer_to_learn (result.mapping_index))
+    if (port_index == control_surface_port && result.mapping_index >= 0 && port->offer_to_learn (result.mapping_index))
         return;
 
     const int index = result.mapping_index;

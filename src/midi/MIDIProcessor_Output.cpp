@@ -263,7 +263,10 @@ bool MIDIProcessor::send_sysex (int port, const juce::uint8* bytes, int length, 
 
     if (repeat_ms != 0)
     {
-        pending_sysex.assign (bytes, bytes + length);
+        {
+            const juce::ScopedLock sl (send_lock);
+            pending_sysex.assign (bytes, bytes + length);
+        }
         repeats_left = 3;
         startTimer (timer_sysex_repeat, repeat_ms);
     }
