@@ -45,9 +45,9 @@ TEST_F (StandaloneFilterAppTest, WindowStartsHiddenAndShowsOnceStartUpHasRun)
     EXPECT_EQ (app.getMainWindow(), nullptr);
 }
 
-// This one really quits the message loop, so it must run in a process of its own (CTest runs every
-// test that way).
-TEST_F (StandaloneFilterAppTest, QuitDismissesStackedDialogsAndRetries)
+// Runs in the child: 0 when two stacked dialogs are dismissed by the first quit request and the
+// repeated request 100 ms later quits.
+int quitWithStackedDialogs()
 {
     qdk_StandaloneFilterApp app;
 
@@ -56,13 +56,33 @@ TEST_F (StandaloneFilterAppTest, QuitDismissesStackedDialogsAndRetries)
     second.addToDesktop (0);
     first.enterModalState (false);
     second.enterModalState (false);
-    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    auto* modals = juce::ModalComponentManager::getInstance();
+    auto* messages = juce::MessageManager::getInstance();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    if (modals->getNumModalComponents() != 2)
+        return 2;
 
     app.systemRequestedQuit();
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 
-    // The repeated request 100 ms later finds no dialog and quits.
-    EXPECT_TRUE (runUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 2000));
+    if (modals->getNumModalComponents() != 0)
+        return 3;
+
+    if (messages->hasStopMessageBeenSent())
+        return 4; // the first request must not quit while dialogs were open
+
+    if (! vx_test::runMessageLoopUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 2000))
+        return 5;
+
+    return juce::Time::getMillisecondCounterHiRes() - started < 90.0 ? 6 : 0;
+}
+
+// Quitting really stops the message loop, so the quit runs in a child process of its own (the
+// test program is started again for just this test) and reports through its exit code.
+TEST_F (StandaloneFilterAppTest, QuitDismissesStackedDialogsAndRetries)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (quitWithStackedDialogs()), ::testing::ExitedWithCode (0), "");
 }
 } // namespace

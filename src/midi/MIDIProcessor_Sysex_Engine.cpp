@@ -1,0 +1,121 @@
+#include "midi/MIDIProcessor_Sysex_Engine.h"
+
+#include "midi/MIDIPort.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/Parameter.h"
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr int channel_none = -2;
+constexpr int part_count = 16;
+constexpr int first_channel = 1;
+} // namespace
+
+int MIDIProcessor_Sysex_Engine::get_sysex_part() const
+{
+    return processor.current_part;
+}
+
+int MIDIProcessor_Sysex_Engine::get_sysex_kind() const
+{
+    return processor.current_patch_type;
+}
+
+Parameters* MIDIProcessor_Sysex_Engine::get_parameters() const
+{
+    return processor.get_parameters();
+}
+
+bool MIDIProcessor_Sysex_Engine::is_monitoring() const
+{
+    return processor.is_monitoring();
+}
+
+void MIDIProcessor_Sysex_Engine::log (const juce::String& text, bool force)
+{
+    processor.log (text, force);
+}
+
+void MIDIProcessor_Sysex_Engine::log_sysex (const juce::uint8* data, int count, int, const juce::String& text)
+{
+    // The monitor puts the F0 of an incoming message back itself.
+    if (data == nullptr || count < 1)
+        return;
+
+    processor.log_sysex (true, std::vector<juce::uint8> (data + 1, data + count), text);
+}
+
+void MIDIProcessor_Sysex_Engine::log_difference (const juce::String& text, int received, int previous)
+{
+    processor.log (text + ": " + juce::String::toHexString (received) + " " + juce::String::toHexString (previous),
+                   true);
+}
+
+bool MIDIProcessor_Sysex_Engine::send_sysex (int port, const juce::uint8* data, int count)
+{
+    return processor.send_sysex (port, data, count, 0, 0);
+}
+
+void MIDIProcessor_Sysex_Engine::output_cc (const Parameter& p, int value)
+{
+    auto* port = processor.get_port (p.port);
+
+    if (port == nullptr || p.midi.cc < 0)
+        return;
+
+    const int part = juce::jlimit (0, part_count - 1, p.midi.part);
+    int channel = port->part_channels[(size_t) part];
+
+    if (channel == channel_none)
+        return;
+
+    if (channel < 0)
+        channel = port->default_channel;
+
+    processor.send_message (p.port,
+                            juce::MidiMessage::controllerEvent (juce::jmax (0, channel) + first_channel, p.midi.cc,
+                                                                juce::jlimit (0, 127, value)),
+                            false, false, {}, false);
+}
+
+void MIDIProcessor_Sysex_Engine::fetch_current_patch()
+{
+    processor.fetch_edit_patch (false);
+}
+
+void MIDIProcessor_Sysex_Engine::set_incoming_change()
+{
+    processor.set_values_changed (true);
+}
+
+void MIDIProcessor_Sysex_Engine::tuning_name_changed (int index, const juce::String& name)
+{
+    if (tuning_renamed)
+        tuning_renamed (index, name);
+}
+
+int MIDIProcessor_Sysex_Engine::get_int_setting (const juce::String& key, int default_value) const
+{
+    return processor.get_setting_int (key, default_value);
+}
+
+void MIDIProcessor_Sysex_Engine::load_fetched_preset_gui (Sysex_Preset& preset, int sysex_kind)
+{
+    if (show_fetched_preset)
+        show_fetched_preset (preset, sysex_kind);
+}
+
+void MIDIProcessor_Sysex_Engine::update_host_all (int part)
+{
+    if (host_update)
+        host_update (part);
+}
+
+void MIDIProcessor_Sysex_Engine::post_fetch_to_main_gui()
+{
+    if (post_fetch)
+        post_fetch();
+}
+} // namespace qdk_midi
