@@ -133,7 +133,9 @@ TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
         EXPECT_EQ (set->find_param (name), nullptr) << name;
 
     const int without = set->size();
+    EXPECT_EQ (without, 1192);
     build (edition_settings.get());
+    EXPECT_EQ (set->size(), 1220);
     EXPECT_EQ (set->size() - without, 28);
 
     for (const auto* name : os2_names)
