@@ -388,7 +388,7 @@ int Parameter::midi_to_value (int raw, bool sysex) const
         n = (juce::int64) raw - value_offset();
     }
 
-    const auto& table = midi.midi_values;
+    const auto& table = incoming_table (sysex);
 
     if (!table.isEmpty())
     {
@@ -429,6 +429,11 @@ int Parameter::midi_to_value (int raw, bool sysex) const
     return clamp_to_max ? midi.max : midi.min;
 }
 
+const juce::Array<int>& Parameter::incoming_table (bool sysex) const noexcept
+{
+    return sysex && !midi.use_value_table && !midi.sysex_values.isEmpty() ? midi.sysex_values : midi.midi_values;
+}
+
 bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
 {
     int v = midi_to_value (raw, sysex);
@@ -442,10 +447,19 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
 
     juce::int64 a = midi.min, b = midi.max;
 
-    if (!midi.midi_values.isEmpty())
+    const auto& table = incoming_table (sysex);
+
+    if (!table.isEmpty())
     {
-        a = (midi.min >= 0 && midi.min < midi.midi_values.size()) ? midi.midi_values[midi.min] : 0;
-        b = midi.midi_values.getLast();
+        // A list may file late entries under high codes, so the table need not be in order: its span
+        // from the minimum on is the legal range.
+        const int first = (midi.min >= 0 && midi.min < table.size()) ? midi.min : 0;
+        a = b = first == midi.min ? table[first] : 0;
+        for (int i = first; i < table.size(); ++i)
+        {
+            a = juce::jmin (a, (juce::int64) table[i]);
+            b = juce::jmax (b, (juce::int64) table[i]);
+        }
     }
 
     if (c < juce::jmin (a, b) || c > juce::jmax (a, b))
