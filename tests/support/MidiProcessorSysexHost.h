@@ -55,8 +55,8 @@ public:
             {
                 if (token.expired() || sysex == nullptr)
                     return;
-                sysex->apply_sysex_to_parameters (&set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(),
-                                                  false, false, true);
+                sysex->apply_sysex_to_parameters (&set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(), false,
+                                                  false, true);
                 std::lock_guard lock (mutex);
                 ++edited_loads;
             });

@@ -204,8 +204,7 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 
     // The wave scan rows scale 10..80 into 0..1024 but their field is one byte wide: values above 27
     // come back wrong. A fault of the table, reported; left out here until it is settled.
-    const juce::StringArray known_table_faults{"/oscs-osc1/wave_scan", "/oscs-osc2/wave_scan",
-                                               "/oscs-osc3/wave_scan"};
+    const juce::StringArray known_table_faults{"/oscs-osc1/wave_scan", "/oscs-osc2/wave_scan", "/oscs-osc3/wave_scan"};
     juce::StringArray differing;
     for (int i = 0; i < set->size(); ++i)
     {
@@ -213,13 +212,13 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
         auto* sent = patch.set.get_param (i);
         if (fetched->midi.sysex_offset < 0)
             continue;
-        const bool text = fetched->midi.type == qdk_midi::Sysex_Type::name
-                          || fetched->midi.type == qdk_midi::Sysex_Type::text;
+        const bool text =
+            fetched->midi.type == qdk_midi::Sysex_Type::name || fetched->midi.type == qdk_midi::Sysex_Type::text;
         if (known_table_faults.contains (fetched->path))
             continue;
         if (text ? fetched->get_text() != sent->get_text() : fetched->get_value() != sent->get_value())
-            differing.add (fetched->path + " " + juce::String (fetched->get_value()) + " instead of "
-                           + juce::String (sent->get_value()));
+            differing.add (fetched->path + " " + juce::String (fetched->get_value()) + " instead of " +
+                           juce::String (sent->get_value()));
     }
     EXPECT_TRUE (differing.isEmpty()) << differing.size() << " differ: " << differing.joinIntoString (", ");
     EXPECT_EQ (param ("/patch/name").get_text(), "Road Test");
@@ -229,8 +228,11 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 // a plain one, a bipolar one and one with a fixed selector in the data MSB.
 TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 {
-    auto* negative = first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index < 0 && p.midi.min < 0; });
-    auto* fourteen = first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.fourteen_bit && p.midi.nrpn_index < 0 && p.midi.max > 127; });
+    auto* negative =
+        first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index < 0 && p.midi.min < 0; });
+    auto* fourteen =
+        first_of (*set, [] (auto& p)
+                  { return p.midi.nrpn_msb >= 0 && p.midi.fourteen_bit && p.midi.nrpn_index < 0 && p.midi.max > 127; });
     auto* selected = first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index >= 0; });
 
     for (auto* p : {fourteen, negative, selected})
@@ -243,8 +245,8 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 
         Bytes expected = bytes ({0xB0, 0x63, msb, 0xB0, 0x62, lsb});
         if (p == selected)
-            expected.insert (expected.end(), {0xB0, 0x06, (juce::uint8) p->midi.nrpn_index, 0xB0, 0x26,
-                                              (juce::uint8) (number & 0x7F)});
+            expected.insert (expected.end(),
+                             {0xB0, 0x06, (juce::uint8) p->midi.nrpn_index, 0xB0, 0x26, (juce::uint8) (number & 0x7F)});
         else
             expected.insert (expected.end(), {0xB0, 0x06, (juce::uint8) ((number >> 7) & 0x7F), 0xB0, 0x26,
                                               (juce::uint8) (number & 0x7F)});
@@ -272,10 +274,16 @@ TEST_F (HeadlessRoad, EditedPatchUploadsToTheScratchSlot)
     EXPECT_NE (expected, patch.image);
 
     const int scratch = zorva->get_scratch_slot();
-    const bool ok =
-        std::async (std::launch::async, [&] { return zorva->send_to_edit_slot (Sysex_Processor::patch_part, 0, nullptr); })
-            .get();
+    const bool ok = std::async (std::launch::async,
+                                [&] { return zorva->send_to_edit_slot (Sysex_Processor::patch_part, 0, nullptr); })
+                        .get();
     EXPECT_TRUE (ok);
     EXPECT_EQ (synth->get_last_uploaded_slot(), scratch);
-    EXPECT_EQ (synth->get_slot (scratch), expected);
+
+    // The upload files the image under its slot; every other byte is the encode of the parameters.
+    namespace P = qdk_vx::Zorva::Protocol;
+    auto stamped = expected;
+    stamped[(size_t) P::image_patch_offset] = (juce::uint8) P::patch_of (scratch);
+    stamped[(size_t) P::image_bank_offset] = (juce::uint8) P::bank_of (scratch);
+    EXPECT_EQ (synth->get_slot (scratch), stamped);
 }
