@@ -1,5 +1,7 @@
 #include "editions/zorva/PatchImage.h"
 
+#include "editions/zorva/Parameters.h"
+#include "midi/MIDIProcessor.h"
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
 #include "midi/Preset.h"
@@ -289,5 +291,32 @@ void Patch_Image_Rules::apply_sync_partners (qdk_midi::Preset& preset) const
     for (const auto* slot : {"/fx/pre", "/fx/post"})
         if (stored (preset, juce::String (slot) + "/type", 0) == fx_sidechain_type)
             set (juce::String (slot) + "/sc", stored (preset, juce::String (slot) + "/preset", 0));
+}
+
+//==============================================================================
+Patch_Image_Rules* find_patch_image_rules (qdk_midi::MIDIProcessor* processor)
+{
+    if (processor == nullptr)
+        return nullptr;
+
+    auto* host = dynamic_cast<Patch_Image_Host*> (processor->get_sysex_processor());
+    return host != nullptr ? &host->get_patch_image_rules() : nullptr;
+}
+
+void prepare_effect_ranges (qdk_midi::Sysex_Processor& processor, qdk_midi::Parameters* set, const juce::uint8* image)
+{
+    auto* edition_set = dynamic_cast<Parameters*> (set);
+
+    if (edition_set == nullptr || image == nullptr)
+        return;
+
+    for (const bool pre : {true, false})
+        if (const auto* type = edition_set->find_param (pre ? "/fx/pre/type" : "/fx/post/type"))
+        {
+            const int number = processor.get_param_sysex_buf (*type, image, -1, false, false);
+
+            if (number != qdk_midi::no_value)
+                edition_set->set_fx_param_names (type->midi_to_value (number, true), pre, false);
+        }
 }
 } // namespace qdk_vx::Zorva

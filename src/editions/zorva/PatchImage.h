@@ -10,6 +10,7 @@
 
 namespace qdk_midi
 {
+class MIDIProcessor;
 class Parameter;
 class Parameters;
 class Preset;
@@ -132,4 +133,19 @@ private:
 
     Finder finder;
 };
+/** Implemented by the edition's SysEx processor, so that a patch finds the rules it decodes with. */
+class Patch_Image_Host
+{
+public:
+    virtual ~Patch_Image_Host() = default;
+    virtual Patch_Image_Rules& get_patch_image_rules() = 0;
+};
+
+/** The rules of the processor's SysEx processor, or null when it has none. */
+Patch_Image_Rules* find_patch_image_rules (qdk_midi::MIDIProcessor* processor);
+
+/** Gives the five knobs of each effect slot the ranges of the slot's type in the image, before
+    the image's values are decoded. Runs on the decoding thread.
+*/
+void prepare_effect_ranges (qdk_midi::Sysex_Processor& processor, qdk_midi::Parameters* set, const juce::uint8* image);
 } // namespace qdk_vx::Zorva

@@ -3,6 +3,7 @@
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaPreset.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/Preset.h"
 #include "midi/Sysex_Preset_Services.h"
@@ -16,10 +17,21 @@
 namespace vx_test
 {
 /** A SysEx processor with the edition's image hooks, as the edition's processor wires them. */
-class Zorva_Image_Processor : public qdk_midi::Sysex_Processor
+class Zorva_Image_Processor : public qdk_midi::Sysex_Processor, public qdk_vx::Zorva::Patch_Image_Host
 {
 public:
     Zorva_Image_Processor() { eight_bit = true; }
+
+    qdk_vx::Zorva::Patch_Image_Rules& get_patch_image_rules() override { return rules; }
+
+    int set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
+                               bool with_header) override
+    {
+        if (source != nullptr && source->has_image() && midi_processor != nullptr)
+            qdk_vx::Zorva::prepare_effect_ranges (*this, midi_processor->parameters, source->get_image());
+
+        return qdk_midi::Sysex_Processor::set_preset_from_sysex (preset, source, part, with_header);
+    }
 
     int sysex_to_value (const qdk_midi::Parameter& p, int number, int converted) override
     {
@@ -66,6 +78,7 @@ public:
     {
         settings.set_flag ("os_2.0", os2);
         engine.sysex_processor = &sysex;
+        sysex.set_midi_processor (&engine);
         set = std::make_unique<qdk_vx::Zorva::Parameters> (&settings);
         set->set_midi_processor (&engine);
         set->create_parameters();
@@ -82,12 +95,20 @@ public:
         return std::make_unique<qdk_midi::Preset> (&engine, 0, name, "Zorva Patch");
     }
 
+    std::unique_ptr<qdk_vx::Zorva::Preset> make_zorva_preset (bool reset = false)
+    {
+        return std::make_unique<qdk_vx::Zorva::Preset> (&engine, 3, "Zorva", reset);
+    }
+
     /** Decodes the image into the patch as the edition does: the codec, then the partner rules. */
     int decode (qdk_midi::Preset& preset, const std::vector<juce::uint8>& image)
     {
         preset.image.data = image;
         const int result = preset.load_from_sysex_buffer (true, false, qdk_vx::Zorva::patch_image::part);
-        sysex.rules.apply_sync_partners (preset);
+
+        if (dynamic_cast<qdk_vx::Zorva::Preset*> (&preset) == nullptr)
+            sysex.rules.apply_sync_partners (preset);
+
         return result;
     }
 

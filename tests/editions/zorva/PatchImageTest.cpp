@@ -106,8 +106,22 @@ std::vector<juce::uint8> random_image (Zorva_Image_Set& s, std::mt19937& rng)
             }
         }
 
+    // The slots' types first: a decode gives the effect knobs their type's ranges before it reads them.
+    // A slot of type 8 carries its side-chain source in the preset field, written as the raw
+    // source number and read back through the preset list: only the other types round-trip.
+    for (const bool pre : {true, false})
+    {
+        auto& type = s.param (pre ? "/fx/pre/type" : "/fx/post/type");
+        int t = pick (type.midi.min, type.midi.max);
+        if (t == 8)
+            t = 7;
+        chosen[type.name] = t;
+        s.set->set_fx_param_names (t, pre, false);
+    }
+
     for (auto* p : walk)
-        chosen[p->name] = pick (p->midi.min, p->midi.max);
+        if (chosen.count (p->name) == 0)
+            chosen[p->name] = pick (p->midi.min, p->midi.max);
 
     // What the partner rules make of a decode: the patch can only hold values they leave alone.
     for (int n = 1; n <= 4; ++n)
@@ -124,12 +138,6 @@ std::vector<juce::uint8> random_image (Zorva_Image_Set& s, std::mt19937& rng)
             if (chosen[prefix + "/dest"] == 0)
                 chosen[prefix + "/button"] = chosen[prefix + "/depth"] = 0;
         }
-
-    // A slot of type 8 carries its side-chain source in the preset field, written as the raw
-    // source number and read back through the preset list: only the other types round-trip.
-    for (const auto* slot : {"/fx/pre/type", "/fx/post/type"})
-        if (chosen[slot] == 8)
-            chosen[slot] = 7;
 
     // With the delay synced, its time field carries the division and the division field follows it.
     if (chosen["/fx/del/bpmsync"] != 0)
@@ -418,4 +426,77 @@ TEST_F (PatchImage, SidechainAndSyncedValuesAreEncodedInPlace)
     EXPECT_EQ (s.sysex.rules.sync_log_text (attack, 4), ", sync: 4 (" + partner.value_names[4] + ")");
     EXPECT_EQ (s.sysex.rules.sync_log_text (attack, 9999), ", sync: 9999 (out of range)");
     EXPECT_TRUE (s.sysex.rules.sync_log_text (s.param ("/osc1/cent"), 4).isEmpty());
+}
+
+TEST_F (PatchImage, EditionPatchDecodesWithItsPartnersAndSlotNames)
+{
+    Zorva_Image_Set s (true);
+    s.engine.current_part = -1;
+
+    auto patch = s.make_zorva_preset (true);
+    EXPECT_EQ (s.engine.current_part, 1);
+    EXPECT_EQ (s.engine.current_patch_type, 0);
+    EXPECT_EQ (s.param ("/m1/name").get_text(), "Macro1"); // the set's full reset ran
+    EXPECT_EQ (patch->image.layout.length, image::length);
+    EXPECT_EQ (patch->image.data.size(), (size_t) image::length);
+
+    EXPECT_EQ (patch->get_slot_label (639, true), "E128");
+    EXPECT_EQ (patch->get_number_text (-1), "A004");
+    EXPECT_EQ (patch->get_number_text (200, false), "073");
+
+    // The edition's decode runs the partner rules itself.
+    auto& attack = s.param ("/env3/attack");
+    auto& sync = s.param ("/env3/bpmsync");
+    std::vector<juce::uint8> bytes ((size_t) image::length, 0);
+    s.sysex.set_param_sysex_buf (attack, 5, bytes.data());
+    s.sysex.set_param_sysex_buf (sync, sync.value_to_midi (1, false, true), bytes.data());
+    patch->image.data = bytes;
+    patch->load_from_sysex_buffer (true, false, 1);
+    EXPECT_EQ (patch->get_int_for_part ("/env3/attacksync", -1, "t"), 5);
+    EXPECT_EQ (patch->get_int_for_part ("/mutant2/source2", -1, "t"),
+               patch->get_int_for_part ("/mutant2/source1", -1, "t"));
+
+    qdk_vx::Zorva::Presets bank ("Bank", "Patch", "Patches", 128, 0);
+    EXPECT_EQ (bank.default_patch_name (0), "patch 129");
+}
+
+TEST_F (PatchImage, EffectKnobsTakeTheImageTypesRangesBeforeDecoding)
+{
+    Zorva_Image_Set s (true);
+    auto& type = s.param ("/fx/pre/type");
+    const auto names = qdk_vx::Zorva::Parameters::fx_param_names (3);
+    ASSERT_EQ (names.size(), 5);
+
+    std::vector<juce::uint8> bytes ((size_t) image::length, 0);
+    s.sysex.set_param_sysex_buf (type, type.value_to_midi (3, false, true), bytes.data());
+
+    auto knobs = [&s]
+    {
+        juce::StringArray state;
+        for (int i = 1; i <= 5; ++i)
+        {
+            auto& k = s.param ("/fx/pre/param" + juce::String (i));
+            state.add (juce::String (k.midi.min) + ".." + juce::String (k.midi.max) + k.labels.unit_text);
+        }
+        return state;
+    };
+
+    s.set->set_fx_param_names (3, true, false);
+    const auto of_type_3 = knobs();
+
+    // Start from a type whose knobs differ, so the decode has something to change.
+    int other = 1;
+    for (; other <= 9; ++other)
+    {
+        s.set->set_fx_param_names (other, true, false);
+        if (knobs() != of_type_3)
+            break;
+    }
+    ASSERT_LE (other, 9);
+
+    auto patch = s.make_zorva_preset();
+    patch->image.data = bytes;
+    patch->load_from_sysex_buffer (false, false, 1);
+    EXPECT_EQ (patch->get_int_for_part ("/fx/pre/type", -1, "t"), 3);
+    EXPECT_EQ (knobs(), of_type_3);
 }
