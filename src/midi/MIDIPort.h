@@ -191,6 +191,29 @@ public:
     /** Binds a control to a mapping index (null unbinds) and records the index against the control. */
     void set_mapped_control (int mapping_index, juce::Component* control);
 
+    /** The channel-independent tables (one channel's slots). Any thread. */
+    Parameter* get_any_param_at (int mapping_index) const;
+    juce::Component* get_any_control_at (int mapping_index) const;
+    /** Registers a parameter and its control at a channel-independent index; false when taken or
+        outside the table.
+    */
+    bool set_any_mapping (int mapping_index, Parameter* parameter, juce::Component* control);
+
+    /** The control's learned mapping index, or -1. */
+    int get_mapped_index (juce::Component* control) const { return get_learned_index (control); }
+
+    /** Takes (port index, mapping index) and answers whether it took the control. */
+    using Learn_Callback = std::function<bool (int port, int mapping_index)>;
+
+    /** Replaces the learn callback; an empty function clears it. Message thread. */
+    void add_learn_callback (Learn_Callback callback);
+    /** Any thread. */
+    bool has_learn_callback() const;
+    /** Offers a mapping index to the learn callback; when it takes it the callback is cleared.
+        Answers whether it was taken. MIDI input thread.
+    */
+    bool offer_to_learn (int mapping_index);
+
     /** The mapping index of a controller (msb -1) or an NRPN (value -1: any data value) on a
         channel 1-16, or channel-independent with channel -1; -1 when there is none.
     */
@@ -230,7 +253,10 @@ public:
     std::function<bool (const juce::String&)> name_filter;
     Matcher input_matcher, output_matcher;
     Default_Name_Hook default_name_hook;
-    std::function<void (int mapping_index, int value)> learn_callback;
+    /** Incoming channels are used as they come; otherwise they go through part_of_channel, so a
+        device channel names the part that uses it (the synthesizer port).
+    */
+    std::atomic<bool> pass_channels_through{true};
 
     //============================================================================== process-wide
     /** Pairs whose outputs (inputs) some port has opened. Any thread. */
@@ -271,6 +297,13 @@ private:
     std::unordered_map<int, juce::Component*> control_table;
     std::unordered_map<int, int> last_values;
     std::unordered_map<juce::Component*, int> learned;
+    std::unordered_map<int, Parameter*> any_param_table;
+    std::unordered_map<int, juce::Component*> any_control_table;
+
+    // Held while the callback runs, so that replacing it on the message thread waits for a call
+    // that is still running on the MIDI input thread.
+    juce::CriticalSection learn_lock;
+    Learn_Callback learn_callback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIPort)
 };

@@ -15,8 +15,6 @@ namespace qdk_midi
 {
 namespace
 {
-constexpr int repeat_count_for_pending_sysex = 3;
-constexpr int all_channels_marker = 255;
 
 // Settings keys of the processor, in the order save_settings writes them.
 constexpr const char* key_midi_ch = "midi_ch";
@@ -78,6 +76,7 @@ MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app:
 
 MIDIProcessor::~MIDIProcessor()
 {
+    stop_patch_uploads();
     stopTimer (timer_sysex_repeat);
     stopTimer (timer_deferred_fetch);
     cancelPendingUpdate();
@@ -305,139 +304,6 @@ void MIDIProcessor::add_listener (Listener* listener)
 }
 
 //==============================================================================
-bool MIDIProcessor::send_raw (int port, const juce::MidiMessage& message)
-{
-    auto* p = get_port (port);
-    if (p == nullptr)
-        return false;
-
-    if (host_midi_mode)
-    {
-        if (app != nullptr)
-            app->queue_host_midi (message);
-        return true;
-    }
-
-    return output_enabled && p->send_now (message);
-}
-
-bool MIDIProcessor::send_message (int port, const juce::MidiMessage& message, bool skip_if_unchanged, bool quiet,
-                                  const juce::String& label, bool)
-{
-    auto* p = get_port (port);
-    if (p == nullptr)
-        return false;
-
-    if (!host_midi_mode && (!output_enabled || !p->is_output_open()))
-        return false;
-
-    const auto* raw = message.getRawData();
-    const std::vector<juce::uint8> bytes (raw, raw + message.getRawDataSize());
-
-    if (message.isController())
-    {
-        const int channel = message.getChannel();
-        const int controller = message.getControllerNumber();
-        const int mapping_index = p->get_mapping_index (channel, controller, -1, -1);
-
-        if (skip_if_unchanged && p->get_last_value (mapping_index) == message.getControllerValue())
-            return false;
-
-        if (host_midi_mode)
-        {
-            if (app != nullptr)
-                app->queue_host_midi (message);
-            return true;
-        }
-
-        if (!quiet && (skip_if_unchanged || controller != controller_all_notes_off))
-            log_midi (false, bytes, "CC " + juce::String (channel) + "-" + juce::String (controller),
-                      label + " " + juce::String (message.getControllerValue()));
-    }
-    else if (message.isProgramChange())
-    {
-        if (host_midi_mode)
-        {
-            if (app != nullptr)
-                app->queue_host_midi (message);
-            return true;
-        }
-        log_midi (false, bytes, {},
-                  "Prog Change " + juce::String (message.getChannel()) + " " +
-                      juce::String (message.getProgramChangeNumber()));
-    }
-    else if (message.isPitchWheel() || message.isAftertouch() || message.isChannelPressure())
-    {
-        if (host_midi_mode)
-        {
-            if (app != nullptr)
-                app->queue_host_midi (message);
-            return true;
-        }
-        const auto text = message.isPitchWheel()
-                              ? "Pitch bend " + juce::String (message.getChannel()) + " " +
-                                    juce::String (message.getPitchWheelValue())
-                              : "PAT " + juce::String (message.getChannel()) + " " + juce::String ((int) raw[1]);
-        log_midi (false, bytes, {}, label + text);
-    }
-    else
-        return false;
-
-    return p->send_now (message);
-}
-
-bool MIDIProcessor::send_sysex (int port, const juce::uint8* bytes, int length, int repeat_ms, int)
-{
-    auto* p = get_port (port);
-    if (p == nullptr || bytes == nullptr || length < 2)
-        return false;
-
-    const auto message = juce::MidiMessage (bytes, length);
-
-    if (host_midi_mode)
-    {
-        if (app != nullptr)
-            app->queue_host_midi (message);
-    }
-    else if (!p->send_now (message))
-        return false;
-
-    if (repeat_ms != 0)
-    {
-        pending_sysex.assign (bytes, bytes + length);
-        repeats_left = repeat_count_for_pending_sysex;
-        startTimer (timer_sysex_repeat, repeat_ms);
-    }
-
-    return true;
-}
-
-bool MIDIProcessor::send_sysex (int port, const std::vector<juce::uint8>& bytes)
-{
-    return send_sysex (port, bytes.data(), (int) bytes.size(), 0, 5);
-}
-
-void MIDIProcessor::all_notes_off (bool skip)
-{
-    if (skip)
-        return;
-
-    const int setting = midi_channel;
-
-    if (setting >= 1 && setting != all_channels_marker)
-    {
-        send_message (synth_port,
-                      juce::MidiMessage::controllerEvent (juce::jmin (setting, 16), controller_all_notes_off, 0), false,
-                      false, {}, true);
-        return;
-    }
-
-    for (int ch = 1; ch <= 16; ++ch)
-        send_message (synth_port, juce::MidiMessage::controllerEvent (ch, controller_all_notes_off, 0), false, false,
-                      {}, true);
-}
-
-//==============================================================================
 void MIDIProcessor::load_settings (juce::PropertySet& properties)
 {
     const auto global = qdk_app::global_app_state();
@@ -618,54 +484,6 @@ void MIDIProcessor::handshake_failed (int port_index)
     set_port_state (port_index, 4);
 }
 
-//==============================================================================
-void MIDIProcessor::handle_incoming_midi (MidiInputConnection& source, const juce::MidiMessage& message)
-{
-    const juce::ScopedLock sl (input_lock);
-
-    int port_index = -1;
-    for (int i = 0; i < num_ports && port_index < 0; ++i)
-        if (input_sources[(size_t) i].load() == &source)
-            port_index = i;
-
-    if (port_index < 0)
-        return;
-
-    if (message.isSysEx() && request_pending && !reply_handled)
-    {
-        const auto* raw = message.getRawData();
-        const int size = message.getRawDataSize();
-        const std::vector<juce::uint8> data (raw + 1, raw + juce::jmax (1, size - 1));
-
-        const bool is_echo =
-            size == 6 && data == std::vector<juce::uint8> (Sysex_Messages::identity_request.begin() + 1,
-                                                           Sysex_Messages::identity_request.end() - 1);
-        if (is_echo)
-            return;
-
-        reply_handled = true;
-        const auto elapsed = now_ms() - request_time_ms;
-
-        if (check_identity_reply (*ports[(size_t) port_index], data.data(), (int) data.size()))
-        {
-            log_sysex (true, data, "Enquiry: pass (" + juce::String (elapsed) + ")", -1, true);
-            if (data.size() > 1)
-                device_id = data[1];
-            log ("Device ID: " + juce::String (device_id.load()), true);
-            handshake_passed = true;
-            handshake_succeeded (port_index);
-        }
-        else
-        {
-            log_sysex (true, data, "Enquiry: fail", -1, true);
-            handshake_failed (port_index);
-        }
-        return;
-    }
-
-    handle_incoming_message (port_index, message);
-}
-
 void MIDIProcessor::queue_host_update (Parameter* parameter, int value, juce::uint8 flag)
 {
     {
@@ -709,6 +527,7 @@ void MIDIProcessor::timerCallback (int timer_id)
 {
     if (timer_id == timer_sysex_repeat)
     {
+        const juce::ScopedLock sl (send_lock);
         if (repeats_left > 0 && ports[synth_port]->is_output_open())
         {
             --repeats_left;

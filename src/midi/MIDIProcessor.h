@@ -10,7 +10,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -157,11 +161,97 @@ public:
     virtual void get_input_names (juce::Array<juce::MidiDeviceInfo>& list, int port);
     virtual void get_output_names (juce::Array<juce::MidiDeviceInfo>& list, int port);
 
+    //============================================================================== output
+    // Every output operation may be called on any thread (message thread, host parameter thread,
+    // MIDI input thread, arpeggio timer). One send lock keeps a multi-message sequence (a
+    // controller pair, an NRPN) together and its last-value check and store consistent.
+
     /** One short message through the output gate, no monitor entry. Any thread. */
     virtual bool send_raw (int port, const juce::MidiMessage& message);
     /** One short message with monitor logging. Any thread. */
     virtual bool send_message (int port, const juce::MidiMessage& message, bool skip_if_unchanged, bool quiet,
                                const juce::String& label, bool unused);
+    /** Note on / off on the port's channel. Any thread. */
+    virtual bool send_note (MIDIPort* port, const juce::MidiMessage& message);
+    /** Any thread. */
+    virtual bool send_note_to_port (int port, const juce::MidiMessage& message);
+    /** NRPN from raw numbers. Any thread. */
+    virtual bool send_nrpn (int port, int channel, int lsb, int msb, int value, bool fourteen_bit,
+                            bool skip_if_unchanged);
+    /** The NRPN of one parameter. Any thread. */
+    virtual bool output_nrpn (int port, int channel, int index, int value, bool force);
+    /** Control change or controller pair; NRPN parameters go to output_nrpn. Any thread. */
+    bool output_cc (int port, int channel, int index, int value, bool force, bool store_back);
+    /** output_cc on the parameter's port and on the channel of the part (-1: its own). Any thread. */
+    bool output_param_cc (Parameter& parameter, int value, int part, bool force);
+    /** Bank select (controller 32 only) and program change on port 0. Any thread (waits 5 ms
+        before re-sending the state when asked to).
+    */
+    bool send_program_change (int bank, int program, int channel, bool no_state_resend);
+
+    /** The central value change: sets the parameter and sends it. Message thread or host thread. */
+    bool set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,
+                          juce::uint8* sent_as_sysex = nullptr, bool keep_parameter = false, bool skip_apply = false);
+    /** Sends the parameter's current value. */
+    bool send_param (Parameter& parameter, bool mark_awaiting, bool allow_sysex, bool force);
+
+    /** Re-sends the edited patch for a parameter that lives only in the patch image. Always false;
+        sent is set when the request was handled. Message thread.
+    */
+    bool auto_send_patch (int port, int index, int value, bool* sent);
+
+    /** The last-value entry; -1 when unknown or when the combination has no mapping index. Any thread. */
+    int get_cached_value (int port, int channel, int number, int msb, int value);
+    /** Stores into the entry without a data value; answers whether it changed. Any thread. */
+    bool set_cached_value (int port, int channel, int number, int msb, int value);
+    /** Forgets every last value of the port, or of every port with -1. Any thread. */
+    void reset_last_values (int port);
+    /** Forgets the parameter's last value on port 0. Any thread. */
+    void clear_last_value (Parameter& parameter);
+    /** "CC " + channel (0 for a system message) + "-" + first data byte. */
+    static juce::String describe_message (const juce::MidiMessage& message);
+
+    //============================================================================== edition hooks
+    /** May take a controller value instead of the normal send (true: taken). Any thread. */
+    virtual bool cc_hook (int /*port*/, int /*channel*/, int /*index*/, int /*value*/) { return false; }
+    /** May take an NRPN value instead of the normal send (true: taken). Any thread. */
+    virtual bool nrpn_hook (int /*port*/, int /*channel*/, int /*index*/, int /*value*/) { return false; }
+    /** May refuse an incoming controller value (false: refused). MIDI input thread. */
+    virtual bool incoming_value_hook (const juce::MidiMessage&, Parameter*, int /*value*/) { return true; }
+    /** Follows the instrument's program changes and bank selects. MIDI input thread. */
+    virtual void program_change_hook (const juce::MidiMessage&, bool /*track_pc*/) {}
+    /** Pushes a value to the parameter's host parameter; answers whether the host took it. The
+        generic engine has no host link. Message thread or host thread.
+    */
+    virtual bool update_host (Parameter&, int /*value*/, juce::uint8 /*flag*/) { return false; }
+
+    /** Automatic patch sending needs the main window (it stores its extra patch data). */
+    virtual bool has_main_window() const;
+
+    /** Writes the edited patch's image (the working patch with the current values of the current
+        part and the window's extra data). Empty: nothing to send. Message thread.
+    */
+    virtual std::vector<juce::uint8> make_edited_patch_image() { return {}; }
+    /** Uploads the image to the instrument's scratch slot and returns when the upload ended.
+        Called on the edit-patch upload thread, never on the message thread. An edition that
+        overrides it calls stop_patch_uploads() in its destructor.
+    */
+    virtual bool send_edit_patch (const std::vector<juce::uint8>& /*image*/) { return false; }
+    /** Stops the upload thread after the upload that runs, dropping a queued image. */
+    void stop_patch_uploads();
+    /** Number of uploads started so far. Any thread. */
+    int get_patch_upload_count() const noexcept { return patch_uploads_started; }
+    /** Waits until no image is queued and no upload runs. */
+    bool wait_for_patch_uploads (int timeout_ms);
+
+    /** A library patch chosen by a host bank select (MSB 16 and above) and program; the edition
+        knows its banks. Null: none.
+    */
+    virtual Preset* find_program_patch (int /*bank_msb*/, int /*program*/) { return nullptr; }
+    /** Sends a library patch to the scratch slot of a part. */
+    virtual bool send_program_patch (Preset&, int /*part*/) { return false; }
+    /** A program change from the host or the instrument. Message thread or host thread. */
+    virtual bool load_program (int channel, int program, bool suppress, bool forward);
 
     virtual void run_callback (const std::function<void (bool)>& callback) { callback (true); }
     virtual bool edition_hook() { return true; }
@@ -220,12 +310,60 @@ public:
                     bool force = false);
     MIDI_Monitor_Buffer& get_monitor() noexcept { return monitor; }
 
-    //============================================================================== callbacks
+    //============================================================================== input
     /** MIDI input thread. */
     void handle_incoming_midi (MidiInputConnection& source, const juce::MidiMessage& message) override;
 
-    /** The rest of incoming handling, under the input lock. MIDI input thread. */
-    virtual void handle_incoming_message (int, const juce::MidiMessage&) {}
+    /** The input callback; a null source counts as port 0. MIDI input thread. */
+    void handleIncomingMidiMessage (MidiInputConnection* source, const juce::MidiMessage& message);
+
+    /** A SysEx message for the SysEx processor's scan, after the handshake and capture checks,
+        under the input lock. The edition hands it to its SysEx processor. MIDI input thread.
+    */
+    virtual void handle_incoming_message (int /*port*/, const juce::MidiMessage&) {}
+
+    /** The SysEx processor's bit order of packed 8-bit data (the k-th byte of a group takes its top
+        bit from bit k - 1 of the group's first byte when true, else from bit 7 - k).
+    */
+    virtual bool sysex_bit_order() const { return false; }
+
+    /** A packed 8-bit body as the monitor shows it: the first 6 bytes as they are, then groups of up
+        to 8 bytes whose first byte carries the top bits of the others.
+    */
+    static std::vector<juce::uint8> unpack_8bit (const juce::uint8* body, int size, bool bit_order);
+
+    /** What decode_cc makes of one control change. */
+    struct Decode_Result
+    {
+        bool valid = false;
+        bool nrpn = false;
+        int mapping_index = -1;
+        int value = 0;
+        int controller = -1;
+        int msb = -1, lsb = -1;
+        Parameter* parameter = nullptr;
+        juce::Component* control = nullptr;
+    };
+
+    /** Decodes one control change (NRPN assembly, bank select). MIDI input thread. */
+    virtual void decode_cc (Decode_Result& result, int port, const juce::MidiMessage& message, bool learning);
+    /** Applies a decoded value to its parameter. MIDI input thread. */
+    void apply_incoming_value (int port, const Decode_Result& result, const juce::MidiMessage& message);
+
+    /** Registers a parameter and its control in the port's tables. Message thread. */
+    bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag);
+    /** The mapping index of (channel 1-16 or -1, number, NRPN MSB or -1, data value or -1), or -1. */
+    int get_mapping_index (int channel, int number, int msb, int value) const;
+    /** "CC 2-7", "NRPN 1-1/2", "NRPN 1-1/2-5"; channel -1 takes it from the index. */
+    juce::String get_mapping_text (int mapping_index, int channel) const;
+
+    /** The bytes of the current controller sequence or of the last SysEx message. */
+    std::vector<juce::uint8> get_input_bytes() const;
+
+    /** The SysEx test's capture: while on, incoming SysEx bodies go to the capture buffer. */
+    std::atomic<bool> sysex_capture{false};
+    std::vector<juce::uint8> get_capture() const;
+    juce::WaitableEvent capture_event;
 
     void handleAsyncUpdate() override;
     void timerCallback (int timer_id) override;
@@ -291,6 +429,30 @@ public:
     juce::CriticalSection input_lock;
 
 protected:
+    /** Recursive: an output sequence calls send_message, output_cc calls output_nrpn. */
+    juce::CriticalSection send_lock;
+
+    /** Calls the listeners on the message thread (at once when already there). */
+    void call_listeners_async (std::function<void (Listener&)> call);
+
+    // NRPN assembly and the input byte buffer: the MIDI input thread, under the input lock.
+    int nrpn_msb = -1, nrpn_lsb = -1, data_msb = -1;
+    bool value_slot_matched = false;
+    bool new_sequence = true;
+    std::vector<juce::uint8> input_bytes;
+    std::vector<juce::uint8> capture_buffer;
+
+    // The edit-patch upload: the newest image waits while an upload runs; older ones are dropped.
+    std::mutex upload_mutex;
+    std::condition_variable upload_wake;
+    std::optional<std::vector<juce::uint8>> queued_image;
+    bool upload_running = false;
+    bool upload_stop = false;
+    std::thread upload_thread;
+    std::atomic<int> patch_uploads_started{0};
+    void queue_patch_upload (std::vector<juce::uint8> image);
+    void run_patch_uploads();
+
     void init();
 
     /** Pushes a queued value to the host; the parameter set's host link does the work. */

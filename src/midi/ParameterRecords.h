@@ -154,6 +154,10 @@ struct Param_Name_Def
     Copyable_Atomic<juce::int64> last_midi_in_ms{0};
     Copyable_Atomic<int> pending_pair_value{-1};
     Copyable_Atomic<bool> notify_control{false};
+    /** Set by XY pads and performance controls: the standalone program then leaves the patch clean. */
+    Copyable_Atomic<bool> performance_change{false};
+    /** The instrument's current patch is fetched shortly after an incoming change of this value. */
+    bool fetch_after_change = false;
 };
 
 /** Value list of a list parameter. */

@@ -181,13 +181,13 @@ TEST_F (IdentityHandshake, APatternWithoutEndNeedsTheExactLength)
     EXPECT_TRUE (reports.get().contains ("state 4"));
 }
 
-TEST_F (IdentityHandshake, AReplyDuringShutDownIsJudgedButChangesNothing)
+TEST_F (IdentityHandshake, AReplyDuringShutDownIsDroppedAndChangesNothing)
 {
     auto& engine = open_synth_port (bytes ({0x7E, 0xFE}));
     global_state.remove();
     inject (bytes ({0xF0, 0x7E, 0x05, 0xF7}));
 
-    EXPECT_TRUE (monitor_texts().joinIntoString ("\n").contains ("Enquiry: pass ("));
+    EXPECT_FALSE (monitor_texts().joinIntoString ("\n").contains ("Enquiry: pass"));
     EXPECT_EQ (engine.get_port (0)->get_state(), 6);
     EXPECT_FALSE (engine.output_enabled);
 }
