@@ -110,7 +110,11 @@ public:
     virtual bool log_edit_slot() { return true; }
     virtual bool start_fetch (int, int, bool, int, juce::WaitableEvent*, std::function<void()>) { return false; }
     virtual bool send_to_edit_slot (int, int, const juce::uint8*) { return false; }
-    virtual void send_preset (int, int, bool, int, int, const juce::uint8*, bool, juce::WaitableEvent*, bool, bool) {}
+    /** Answers whether the instrument took the whole upload. */
+    virtual bool send_preset (int, int, bool, int, int, const juce::uint8*, bool, juce::WaitableEvent*, bool, bool)
+    {
+        return false;
+    }
 
     /** Sends the bytes as they are on port 0. Any thread. */
     virtual bool send_raw_sysex (const juce::uint8* bytes, int count);
@@ -196,6 +200,11 @@ protected:
     */
     void set_received_image (std::vector<juce::uint8> image);
 
+    /** The caller that waits for the reply (none: nobody waits). Any thread. */
+    void set_reply_waiter (juce::WaitableEvent* waiter);
+    /** Wakes the reply waiter once and forgets it, and ends the awaited reply. Any thread. */
+    void signal_reply_waiter();
+
     /** Message-thread delivery of a listener call; posted when called from another thread. */
     void notify_listeners (std::function<void (Listener&)> call);
 
@@ -213,7 +222,6 @@ private:
                                          const juce::String& name, int host_part);
     void compare_received_image();
     juce::String path_at_offset (int position) const;
-    void signal_reply_waiter();
 
     /** Runs fn on the message thread: at once when already there, else posted while token lives. */
     static void run_on_message_thread (std::weak_ptr<const void> token, std::function<void()> fn);

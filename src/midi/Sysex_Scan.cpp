@@ -329,6 +329,12 @@ void Sysex_Processor::request_tuning (int tuning_index, juce::WaitableEvent* wai
         engine->send_sysex (0, message, (int) sizeof (message));
 }
 
+void Sysex_Processor::set_reply_waiter (juce::WaitableEvent* waiter)
+{
+    const juce::ScopedLock sl (waiter_lock);
+    reply_waiter = waiter;
+}
+
 void Sysex_Processor::signal_reply_waiter()
 {
     const juce::ScopedLock sl (waiter_lock);

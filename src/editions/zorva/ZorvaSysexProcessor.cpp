@@ -1,0 +1,516 @@
+#include "editions/zorva/ZorvaSysexProcessor.h"
+
+#include "midi/Base64Crc.h"
+
+#include <cmath>
+
+namespace qdk_vx::Zorva
+{
+namespace P = Protocol;
+
+namespace
+{
+constexpr const char* setting_routing = "enable_midi_routing";
+constexpr const char* setting_edit_patch = "edit_patch";
+constexpr const char* flag_os2 = "os_2.0";
+constexpr const char* dump_patch_send = "patch_send";
+constexpr const char* dump_patch_upload = "patch_upload";
+
+/** A received message for the monitor: the bytes after F0 with the F7 (the monitor puts the F0 back). */
+P::Bytes received_message (const juce::uint8* after_f0, int count)
+{
+    P::Bytes bytes (after_f0, after_f0 + count);
+    if (bytes.empty() || bytes.back() != P::sysex_end)
+        bytes.push_back (P::sysex_end);
+    return bytes;
+}
+
+/** A patch image of exactly the image length from transfer data: the bytes after the prefix, zeros
+    where the instrument sent fewer.
+*/
+P::Bytes image_from_transfer_data (const P::Bytes& data)
+{
+    P::Bytes image ((size_t) P::patch_image_size, 0);
+    if ((int) data.size() > P::transfer_prefix_size)
+    {
+        const auto available = juce::jmin ((int) data.size() - P::transfer_prefix_size, P::patch_image_size);
+        std::copy_n (data.begin() + P::transfer_prefix_size, available, image.begin());
+    }
+    return image;
+}
+
+int byte_at (const P::Bytes& body, int offset)
+{
+    return offset < (int) body.size() ? (int) body[(size_t) offset] : -1;
+}
+} // namespace
+
+Sysex_Processor::Sysex_Processor (Sysex_Host& h)
+    : host (h)
+{
+    eight_bit = true;
+    packed_bit_order = true;
+    name_pad = 0;
+    qdk_midi::make_crc_table();
+}
+
+Sysex_Processor::~Sysex_Processor() = default;
+
+//==============================================================================
+Sysex_Processor::Bytes Sysex_Processor::get_header (bool with_f0)
+{
+    return P::get_header (with_f0);
+}
+
+Sysex_Processor::Bytes Sysex_Processor::pack (const Bytes& body) const
+{
+    return P::pack (body);
+}
+
+Sysex_Processor::Bytes Sysex_Processor::unpack (const juce::String& text) const
+{
+    return P::unpack (text);
+}
+
+void Sysex_Processor::send_packet (const Bytes& body, const juce::String& label, bool log)
+{
+    if (log)
+        host.monitor_sysex (false, body, label + " (" + juce::String ((int) body.size()) + "b)");
+
+    const auto message = P::pack (body);
+
+    if (log)
+        host.monitor_sysex (false, message, label + " (packed) (" + juce::String ((int) message.size()) + "b)");
+
+    host.send_sysex (message);
+}
+
+Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const juce::uint8* message, int count,
+                                                               bool from_file)
+{
+    constexpr int min_count = P::header_size + 1;
+    if ((port != port_synth && port != port_routing_in) || message == nullptr || count < min_count)
+        return {};
+
+    const auto body = P::unpack_message (message, count);
+
+    if (from_file)
+        host.monitor_sysex (false, body, "Unpacked");
+
+    std::unique_lock lock (receive_lock);
+    const bool routing = (bool) host.get_setting (setting_routing, false);
+
+    Handler_Result result;
+    if (body.empty())
+    {
+        result.show = true;
+        return result;
+    }
+
+    const int code = body[(size_t) P::body_code];
+    const auto name = P::command_name (code) + " (" + juce::String (code) + ")";
+    const auto whole = received_message (message, count);
+
+    if (get_busy() <= 0 && !sending.load())
+    {
+        host.monitor_sysex (true, whole, "Failed");
+        result.show = true;
+        return result;
+    }
+
+    if (code != P::cmd_transfer_packet && code != P::cmd_send_next_packet)
+    {
+        host.monitor_sysex (true, whole, "Raw: " + name);
+        host.monitor_sysex (true, body, "Unpacked: " + name);
+    }
+
+    if (port == port_synth && routing)
+    {
+        if (code == P::cmd_send_next_packet)
+            host.monitor_sysex (true, body,
+                                "Route part: " + juce::String (byte_at (body, P::body_arg_1)) + "/" +
+                                    juce::String (byte_at (body, P::body_arg_2)));
+        else
+            host.monitor ("Route type: " + juce::String (code));
+        return result;
+    }
+
+    switch (code)
+    {
+        case P::cmd_start_transfer:
+            if (sending.load())
+            {
+                acknowledge ((juce::uint8) code);
+            }
+            else
+            {
+                touch_fetch();
+                const int bank = device_slot / P::slots_per_bank, patch = device_slot % P::slots_per_bank;
+                send_packet (P::make_body (P::cmd_fetch_patch, {(juce::uint8) bank, (juce::uint8) patch}),
+                             "Fetch patch bank: " + juce::String (bank) + ", patch: " + juce::String (patch), true);
+            }
+            result.processed = true;
+            return result;
+
+        case P::cmd_transfer_packet:
+        {
+            if ((int) body.size() < P::packet_data_offset)
+            {
+                result.show = true; // no index and count: not a packet
+                return result;
+            }
+
+            const int index = body[(size_t) P::body_arg_1], packets = body[(size_t) P::body_arg_2];
+            if (!sending.load())
+                touch_fetch();
+
+            if (index == 0)
+                packet_buffer.clear();
+
+            // The instrument's data is bounded by one transfer; anything beyond it is dropped.
+            const auto room = juce::jmax (0, P::transfer_data_size - (int) packet_buffer.size());
+            const auto take = juce::jmin (room, (int) body.size() - P::packet_data_offset);
+            packet_buffer.insert (packet_buffer.end(), body.begin() + P::packet_data_offset,
+                                  body.begin() + P::packet_data_offset + take);
+
+            if (index == packets - 1)
+            {
+                if (!sending.load())
+                {
+                    host.monitor_sysex (true, packet_buffer, "Received " + juce::String ((int) packet_buffer.size()));
+                    if (port == port_routing_in && routing)
+                        qdk_midi::write_debug_sysex (dump_patch_send, packet_buffer.data(), (int) packet_buffer.size());
+                    send_packet (P::make_body (P::cmd_transfer_end), "End transfer", true);
+                }
+            }
+            else
+            {
+                send_packet (P::make_body (P::cmd_send_next_packet, {(juce::uint8) index, (juce::uint8) packets}),
+                             "Send next: " + juce::String (index + 1) + "/" + juce::String (packets), false);
+            }
+            result.processed = true;
+            return result;
+        }
+
+        case P::cmd_burn_completed:
+            acknowledge ((juce::uint8) code);
+            result.show = true;
+            return result;
+
+        case P::cmd_send_next_packet:
+            juce::Thread::sleep (send_next_pause_ms);
+            acknowledge ((juce::uint8) code);
+            result.processed = true;
+            return result;
+
+        case P::cmd_transfer_completed:
+            if (sending.load())
+            {
+                acknowledge ((juce::uint8) code);
+                result.show = true;
+                return result;
+            }
+
+            if (!packet_buffer.empty())
+            {
+                // The scan's dump and comparison see the bare image; the data is spent.
+                set_received_image (image_from_transfer_data (packet_buffer));
+                complete_fetch (packet_buffer);
+                packet_buffer.clear();
+            }
+            fetch_running = false;
+            transfer_changed.notify_all();
+            result.complete = true;
+            result.processed = true;
+            return result;
+
+        default:
+            result.show = true;
+            return result;
+    }
+}
+
+void Sysex_Processor::complete_fetch (const Bytes& data)
+{
+    const auto image = image_from_transfer_data (data);
+
+    if (reply_awaited.load())
+    {
+        host.load_into_library (device_slot, image);
+        signal_reply_waiter();
+        juce::Thread::sleep (library_fetch_pause_ms);
+    }
+    else
+    {
+        set_busy (false);
+        host.load_into_edited_patch (image);
+    }
+}
+
+void Sysex_Processor::touch_fetch()
+{
+    fetch_activity = std::chrono::steady_clock::now();
+}
+
+//==============================================================================
+bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
+                                   std::function<void()> callback)
+{
+    callback = nullptr; // released without being called
+
+    std::lock_guard lock (receive_lock);
+    const Pending_Fetch fetch{part, patch_type, into_library, slot, waiter};
+
+    // The upload's answers must not be taken for the fetch's: it starts when the upload has ended.
+    if (upload_running)
+        pending_fetch = fetch;
+    else
+        start_fetch_locked (fetch);
+
+    return true;
+}
+
+void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
+{
+    reply_awaited = fetch.into_library;
+    sending = false;
+
+    if (fetch.part == patch_part)
+    {
+        set_busy (true);
+        if (fetch.slot != -1)
+            device_slot = fetch.slot;
+        fetch_running = true;
+        touch_fetch();
+        send_packet (P::make_body (P::cmd_start_transfer_request), "Start fetch", true);
+    }
+
+    set_reply_waiter (fetch.waiter);
+}
+
+void Sysex_Processor::begin_upload()
+{
+    upload_lock.lock();
+
+    std::unique_lock lock (receive_lock);
+    upload_running = true;
+
+    // A fetch the instrument has stopped answering is given up after one acknowledgement time.
+    while (fetch_running)
+    {
+        const auto stale = fetch_activity + std::chrono::milliseconds (acknowledge_timeout_ms);
+        if (std::chrono::steady_clock::now() >= stale)
+        {
+            fetch_running = false;
+            break;
+        }
+        transfer_changed.wait_until (lock, stale);
+    }
+
+    sending = true;
+}
+
+void Sysex_Processor::finish_upload()
+{
+    {
+        std::lock_guard lock (receive_lock);
+        sending = false;
+        upload_running = false;
+
+        if (pending_fetch.has_value())
+        {
+            const auto fetch = *pending_fetch;
+            pending_fetch.reset();
+            start_fetch_locked (fetch);
+        }
+    }
+
+    upload_lock.unlock();
+}
+
+bool Sysex_Processor::request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code,
+                               int timeout_ms)
+{
+    {
+        std::lock_guard lock (ack_lock);
+        ack_code = answer_code;
+        acknowledged = false;
+    }
+    // An answer left over from an earlier request must not satisfy this one.
+    transfer_event.reset();
+
+    send_packet (body, label, log);
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeout_ms;
+    for (;;)
+    {
+        const auto remaining = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
+        if (remaining <= 0 || !transfer_event.wait (remaining))
+            return false;
+
+        std::lock_guard lock (ack_lock);
+        if (acknowledged)
+            return true;
+    }
+}
+
+void Sysex_Processor::acknowledge (juce::uint8 code)
+{
+    {
+        std::lock_guard lock (ack_lock);
+        if (code == ack_code)
+            acknowledged = true;
+    }
+    transfer_event.signal();
+}
+
+bool Sysex_Processor::send_patch_data (const juce::uint8* image, int length, bool upload_label, int slot, bool burn)
+{
+    constexpr int max_packets = 255; // index and count are one byte each
+    if (image == nullptr || length <= 0 || P::packet_count (P::transfer_prefix_size + length) > max_packets)
+        return false;
+
+    if (!request (P::make_body (P::cmd_start_transfer_request), "Start send: " + juce::String (slot), true,
+                  P::cmd_start_transfer, acknowledge_timeout_ms))
+    {
+        host.log ("Start send fail");
+        return false;
+    }
+
+    const int bank = slot == -1 ? 0 : P::bank_of (slot), patch = slot == -1 ? 0 : P::patch_of (slot);
+    Bytes data{P::transfer_data_marker, 0x00, (juce::uint8) bank, (juce::uint8) patch};
+    data.insert (data.end(), image, image + length);
+    if (length > P::image_bank_offset)
+    {
+        data[(size_t) (P::transfer_prefix_size + P::image_patch_offset)] = (juce::uint8) patch;
+        data[(size_t) (P::transfer_prefix_size + P::image_bank_offset)] = (juce::uint8) bank;
+    }
+
+    host.monitor_sysex (false, data, (upload_label ? "Upload " : "Send ") + juce::String ((int) data.size()));
+
+    if (save_received_images.load())
+        qdk_midi::write_debug_sysex (dump_patch_upload, image, length);
+
+    const int packets = P::packet_count ((int) data.size());
+    for (int i = 0; i < packets; ++i)
+    {
+        const auto start = data.begin() + i * P::packet_data_size;
+        const auto end = data.begin() + juce::jmin ((int) data.size(), (i + 1) * P::packet_data_size);
+        auto body = P::make_body (P::cmd_transfer_packet, {(juce::uint8) i, (juce::uint8) packets});
+        body.insert (body.end(), start, end);
+
+        const auto label = "Send patch packet " + juce::String (i + 1) + "/" + juce::String (packets);
+        if (!request (body, label, false, P::cmd_send_next_packet, acknowledge_timeout_ms))
+        {
+            host.log (label + " fail");
+            end_transfer();
+            return false;
+        }
+    }
+
+    if (burn)
+    {
+        host.monitor ("Send burn");
+        if (!request (P::make_body (P::cmd_burn_request), "Burn", true, P::cmd_burn_completed, burn_timeout_ms))
+        {
+            host.log ("Burn fail");
+            end_transfer();
+            return false;
+        }
+        host.monitor ("Burn complete");
+    }
+
+    return end_transfer();
+}
+
+bool Sysex_Processor::end_transfer()
+{
+    if (!request (P::make_body (P::cmd_transfer_end), "End transfer", true, P::cmd_transfer_completed,
+                  acknowledge_timeout_ms))
+    {
+        host.log ("End transfer fail");
+        return false;
+    }
+    return true;
+}
+
+bool Sysex_Processor::send_preset (int part, int patch_type, bool from_library, int index, int destination,
+                                   const juce::uint8* image, bool use_temporary, juce::WaitableEvent* done,
+                                   bool burn_allowed, bool burn_wanted)
+{
+    juce::ignoreUnused (part, patch_type);
+
+    begin_upload();
+
+    const auto bytes = image != nullptr ? Bytes (image, image + P::patch_image_size)
+                                        : host.get_patch_image (from_library, index, use_temporary);
+    const bool ok =
+        !bytes.empty() && send_patch_data (bytes.data(), (int) bytes.size(), true,
+                                           destination == -1 ? index : destination, burn_allowed && burn_wanted);
+    finish_upload();
+
+    if (done != nullptr)
+        done->signal();
+    return ok;
+}
+
+bool Sysex_Processor::send_to_edit_slot (int part, int patch_type, const juce::uint8* image)
+{
+    juce::ignoreUnused (patch_type);
+    if (part != patch_part && part != current_part_marker)
+        return false; // this edition has no other patch buffer
+
+    const int slot = get_scratch_slot();
+
+    begin_upload();
+
+    const auto bytes = image != nullptr ? Bytes (image, image + P::patch_image_size) : host.get_buffer_image();
+    bool ok = !bytes.empty() && send_patch_data (bytes.data(), (int) bytes.size(), false, slot, false);
+
+    if (ok)
+    {
+        // Selecting another patch and then the scratch slot makes the instrument load the new sound.
+        juce::Thread::sleep (reselect_pause_ms);
+        host.send_program_change (reselect_bank, reselect_program);
+        juce::Thread::sleep (reselect_pause_ms);
+        host.send_program_change (P::bank_of (slot), P::patch_of (slot));
+
+        if (save_received_images.load())
+            qdk_midi::write_debug_sysex (dump_patch_send, bytes.data(), (int) bytes.size());
+    }
+
+    finish_upload();
+    return ok;
+}
+
+int Sysex_Processor::get_scratch_slot()
+{
+    const int fallback = host.get_flag (flag_os2) ? scratch_slot_os2 : scratch_slot_os1;
+    const auto setting = host.get_setting (setting_edit_patch, {});
+    if (setting.isVoid() || setting.toString().isEmpty())
+        return fallback;
+
+    // A slot outside the instrument's memory would select nothing; the default slot is used instead.
+    const int slot = (int) setting;
+    return slot >= 0 && slot < P::slot_count ? slot : fallback;
+}
+
+bool Sysex_Processor::log_edit_slot()
+{
+    host.log ("Edit patch: " + juce::String (get_scratch_slot()));
+    return true;
+}
+
+//==============================================================================
+int Sysex_Processor::get_device_slot() const
+{
+    std::lock_guard lock (receive_lock);
+    return device_slot;
+}
+
+Sysex_Processor::Bytes Sysex_Processor::get_packet_buffer() const
+{
+    std::lock_guard lock (receive_lock);
+    return packet_buffer;
+}
+} // namespace qdk_vx::Zorva
