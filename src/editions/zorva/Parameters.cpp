@@ -1,11 +1,13 @@
 #include "editions/zorva/Parameters.h"
 
 #include "app/AppState.h"
+#include "editions/zorva/PatchImage.h"
 #include "editions/zorva/tables/EffectTables.h"
 #include "editions/zorva/tables/ParameterSetTables.h"
 #include "editions/zorva/tables/SynthTables.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/Preset.h"
+#include "midi/Sysex_Processor.h"
 
 #include <cmath>
 
@@ -54,9 +56,8 @@ bool Parameters::is_os2() const
 //==============================================================================
 void Parameters::create_parameters()
 {
-    // The patch image every row is placed in. Its byte layout (length, name field) belongs to the
-    // SysEx codec's buffer; the numbers are kept here until the buffer carries them.
-    add_sysex_template (patch_block_key, patch_block_sub, patch_template_name);
+    // The patch image every row is placed in.
+    register_patch_image (*this, patch_template_name);
 
     // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0.
     defaults.host_default = true;
@@ -81,7 +82,13 @@ void Parameters::create_parameters()
             p->owner = this;
 
     if (midi_processor != nullptr)
+    {
         midi_processor->parameters = this;
+
+        // The codec walks its own copies of the templates, which now hold the whole table.
+        if (midi_processor->sysex_processor != nullptr)
+            midi_processor->sysex_processor->load_buffers (*this);
+    }
 }
 
 void Parameters::create_os2_parameters()

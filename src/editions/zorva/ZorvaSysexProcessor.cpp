@@ -1,6 +1,8 @@
 #include "editions/zorva/ZorvaSysexProcessor.h"
 
 #include "midi/Base64Crc.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/Parameters.h"
 
 #include <cmath>
 
@@ -52,6 +54,17 @@ Sysex_Processor::Sysex_Processor (Sysex_Host& h)
     packed_bit_order = true;
     name_pad = 0;
     qdk_midi::make_crc_table();
+
+    // Names are looked up in the parameter set this processor's MIDI processor holds at the time.
+    image_rules.set_finder (
+        [this] (const juce::String& name) -> const qdk_midi::Parameter*
+        {
+            if (midi_processor != nullptr && midi_processor->parameters != nullptr)
+                return midi_processor->parameters->find_param (name);
+
+            auto* buffer = get_buffer (patch_part, patch_image::kind);
+            return buffer != nullptr ? buffer->find_by_name (name) : nullptr;
+        });
 }
 
 Sysex_Processor::~Sysex_Processor() = default;
@@ -512,5 +525,40 @@ Sysex_Processor::Bytes Sysex_Processor::get_packet_buffer() const
 {
     std::lock_guard lock (receive_lock);
     return packet_buffer;
+}
+//==============================================================================
+void Sysex_Processor::patch_image_edits()
+{
+    Zorva::patch_image_edits (*this, host.get_flag (flag_os2));
+}
+
+int Sysex_Processor::set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
+                                            bool with_header)
+{
+    if (source != nullptr && source->has_image() && midi_processor != nullptr)
+        prepare_effect_ranges (*this, midi_processor->parameters, source->get_image());
+
+    return qdk_midi::Sysex_Processor::set_preset_from_sysex (preset, source, part, with_header);
+}
+
+int Sysex_Processor::sysex_to_value (const qdk_midi::Parameter& p, int number, int converted)
+{
+    image_rules.capture (p, number);
+    return converted;
+}
+
+int Sysex_Processor::value_to_sysex (qdk_midi::Sysex_Preset* preset, const qdk_midi::Parameter& p, int, int number)
+{
+    return preset != nullptr ? image_rules.value_to_sysex (*preset, p, number) : number;
+}
+
+juce::String Sysex_Processor::sysex_in_log_text (const qdk_midi::Parameter& p, int number, int)
+{
+    return image_rules.sync_log_text (p, number);
+}
+
+juce::String Sysex_Processor::sysex_out_log_text (qdk_midi::Sysex_Preset* preset, const qdk_midi::Parameter& p)
+{
+    return preset != nullptr ? image_rules.sync_out_log_text (*preset, p) : juce::String();
 }
 } // namespace qdk_vx::Zorva

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editions/zorva/PatchImage.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "midi/Sysex_Processor.h"
 
@@ -74,7 +75,7 @@ public:
     and takes only the kind of acknowledgement it asked for, so an answer left over from an earlier step
     cannot satisfy it.
 */
-class Sysex_Processor : public qdk_midi::Sysex_Processor
+class Sysex_Processor : public qdk_midi::Sysex_Processor, public Patch_Image_Host
 {
 public:
     using Bytes = Protocol::Bytes;
@@ -150,6 +151,24 @@ public:
     /** Writes "Edit patch: " + the scratch slot to the log. */
     bool log_edit_slot() override;
 
+    //==============================================================================
+    // Patch image
+
+    /** Rebuilds the constant chunks from the "os_2.0" flag. */
+    void patch_image_edits() override;
+
+    /** Gives the effect knobs the image's type ranges, then decodes. */
+    int set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
+                               bool with_header) override;
+
+    /** Records the captured times; the value is returned unchanged. */
+    int sysex_to_value (const qdk_midi::Parameter& p, int number, int converted) override;
+    int value_to_sysex (qdk_midi::Sysex_Preset* preset, const qdk_midi::Parameter& p, int value, int number) override;
+    juce::String sysex_in_log_text (const qdk_midi::Parameter& p, int number, int value) override;
+    juce::String sysex_out_log_text (qdk_midi::Sysex_Preset* preset, const qdk_midi::Parameter& p) override;
+
+    Patch_Image_Rules& get_patch_image_rules() override { return image_rules; }
+
     /** Sends one image of length bytes to slot, with an optional burn. The caller must hold the
         upload (send_preset and send_to_edit_slot do). Uploading thread.
     */
@@ -192,6 +211,7 @@ private:
     void touch_fetch();
 
     Sysex_Host& host;
+    Patch_Image_Rules image_rules;
 
     // Reader state; receive_lock is held while one message is handled. Recursive, because a completed
     // fetch hands the patch on while it is held and what follows may ask for the next fetch.

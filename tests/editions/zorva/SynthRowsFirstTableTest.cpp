@@ -108,7 +108,7 @@ const Spot first_table_spots[] = {
     {"/osc3/semi", -36, 36, -12, 63, 17, 2, 134, 20, slider},
     {"/osc2/cent", -50, 50, 0, 65, 2, none, 110, 22, slider},
     {"/osc3/keytrack", 0, 200, 100, 63, 86, none, 138, 10, slider},
-    {"/osc2/wavescan", 10, 80, 10, 65, 43, none, 114, 10, slider},
+    {"/osc2/wavescan", 10, 80, 10, 65, 43, none, 114, 3, slider},
     {"/osc2/wave3solo", 0, 1, 0, 63, 28, 2, none, 10, button},
     {"/osc1/wave1", 0, 218, 3, 63, 96, none, 88, 10, picker},
     {"/osc1/wave2", 0, 220, 0, 63, 97, none, 90, 10, picker},

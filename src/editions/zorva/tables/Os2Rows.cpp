@@ -1,5 +1,6 @@
 // Rows that only the instrument's second operating system has.
 #include "editions/zorva/tables/ParameterSetTables.h"
+#include "midi/Parameter.h"
 #include "midi/Parameters.h"
 
 namespace qdk_vx::Zorva::tables
@@ -39,6 +40,20 @@ void set_list_codes (qdk_midi::Parameter& p, int count)
     }
 
     p.set_value_map (in, image, false);
+
+    // The image holds the entry number, but reading a number back always looks it up among the
+    // MIDI codes: entry 5 would read as entry 0. The reader hands the decoder the entry's code.
+    p.custom_reader = [] (const qdk_midi::Parameter& param, const juce::uint8* bytes) -> int
+    {
+        const int offset = param.midi.sysex_offset;
+
+        if (bytes == nullptr || offset < 0)
+            return qdk_midi::unset_value;
+
+        const int entry = bytes[offset] | (bytes[offset + 1] << 8);
+        const auto& codes = param.midi.midi_values;
+        return (entry >= 0 && entry < codes.size()) ? codes[entry] : entry;
+    };
 }
 
 int field (int base, int instance)

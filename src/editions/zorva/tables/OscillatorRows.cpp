@@ -10,6 +10,7 @@ namespace qdk_vx::Zorva::tables
 namespace
 {
 constexpr int type_wide_byte = 10;
+constexpr int type_word = 3; // wavescan reaches 1024 in the image: a whole 16-bit slot
 constexpr int type_semi = 20;
 constexpr int type_cent = 22;
 constexpr int wave_slots = 8;
@@ -73,7 +74,7 @@ void declare_oscillator_rows (qdk_midi::Parameters& set)
             continue;
 
         Row (set, osc + "/wave_scan")
-            .type (type_wide_byte)
+            .type (type_word)
             .range_image (10, 80, 0, 8192, 0, 1024)
             .display (2, -1, -1)
             .def (10)
