@@ -35,10 +35,6 @@ struct Set_Rig
         auto set = std::make_unique<Z> (&settings);
         set->set_midi_processor (&engine);
         engine.parameters = set.get();
-        set->add_sysex_template (Z::patch_block_key, Z::patch_block_sub, Z::patch_template_name)
-            .configure (Z::patch_block_key, 0, Z::patch_image_length, Z::patch_name_offset, Z::patch_name_length,
-                        "Init");
-        set->set_default_block_keys (Z::patch_block_key, Z::patch_block_sub);
         set->create_parameters();
         sysex.load_buffers (*set);
         return set;
@@ -69,8 +65,6 @@ static void BM_ZorvaCreateParameters (benchmark::State& state)
     {
         auto set = std::make_unique<Z> (&rig.settings);
         set->set_midi_processor (&rig.engine);
-        set->add_sysex_template (Z::patch_block_key, Z::patch_block_sub, Z::patch_template_name);
-        set->set_default_block_keys (Z::patch_block_key, Z::patch_block_sub);
         set->create_parameters();
         benchmark::DoNotOptimize (set->size());
         state.counters["parameters"] = set->size();

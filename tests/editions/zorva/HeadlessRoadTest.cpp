@@ -24,13 +24,10 @@ using qdk_vx::Zorva::Sysex_Processor;
 constexpr int fetched_slot = 5;
 constexpr int random_seed = 5;
 
-/** Registers the patch image the table lives in and declares the table. */
+/** Declares the table; the set registers the patch image it lives in itself. */
 void declare (Z& set, qdk_midi::MIDIProcessor& engine)
 {
     set.set_midi_processor (&engine);
-    set.add_sysex_template (Z::patch_block_key, Z::patch_block_sub, Z::patch_template_name)
-        .configure (Z::patch_block_key, 0, Z::patch_image_length, Z::patch_name_offset, Z::patch_name_length, "Init");
-    set.set_default_block_keys (Z::patch_block_key, Z::patch_block_sub);
     set.create_parameters();
 }
 
