@@ -319,10 +319,6 @@ private:
     juce::int64 signed_wire_number (juce::int64 v, bool sysex) const noexcept;
     juce::int64 resolve_signed_reading (int raw, bool sysex, juce::int64 reading) const noexcept;
     int value_offset() const noexcept;
-    /** The codes a received number is looked up among: an image that carries entry numbers (its
-        table not in use for sending) has its own codes.
-    */
-    const juce::Array<int>& incoming_table (bool sysex) const noexcept;
     void notify_value_listeners (int v);
     void deliver_change (int v);
     void update_owner_dirty_state();

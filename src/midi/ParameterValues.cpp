@@ -388,7 +388,7 @@ int Parameter::midi_to_value (int raw, bool sysex) const
         n = (juce::int64) raw - value_offset();
     }
 
-    const auto& table = incoming_table (sysex);
+    const auto& table = midi.midi_values;
 
     if (!table.isEmpty())
     {
@@ -429,11 +429,6 @@ int Parameter::midi_to_value (int raw, bool sysex) const
     return clamp_to_max ? midi.max : midi.min;
 }
 
-const juce::Array<int>& Parameter::incoming_table (bool sysex) const noexcept
-{
-    return sysex && !midi.use_value_table && !midi.sysex_values.isEmpty() ? midi.sysex_values : midi.midi_values;
-}
-
 bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
 {
     int v = midi_to_value (raw, sysex);
@@ -447,7 +442,7 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
 
     juce::int64 a = midi.min, b = midi.max;
 
-    const auto& table = incoming_table (sysex);
+    const auto& table = midi.midi_values;
 
     if (!table.isEmpty())
     {

@@ -903,7 +903,9 @@ int Sysex_Processor::apply_sysex_to_parameters (Parameters*, int, const juce::ui
             continue;
         }
 
-        const int n = get_param_sysex_buf (*p, fields, -1, false, false);
+        // A row's own reader applies to the live parameters as it does to a patch.
+        const int n =
+            p->custom_reader ? p->custom_reader (*p, fields) : get_param_sysex_buf (*p, fields, -1, false, false);
 
         if (n == no_value)
             continue;
