@@ -199,9 +199,6 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 
     ASSERT_TRUE (fetch (fetched_slot));
 
-    // The wave scan rows scale 10..80 into 0..1024 but their field is one byte wide: values above 27
-    // come back wrong. A fault of the table, reported; left out here until it is settled.
-    const juce::StringArray known_table_faults{"/oscs-osc1/wave_scan", "/oscs-osc2/wave_scan", "/oscs-osc3/wave_scan"};
     juce::StringArray differing;
     for (int i = 0; i < set->size(); ++i)
     {
@@ -211,8 +208,6 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
             continue;
         const bool text =
             fetched->midi.type == qdk_midi::Sysex_Type::name || fetched->midi.type == qdk_midi::Sysex_Type::text;
-        if (known_table_faults.contains (fetched->path))
-            continue;
         if (text ? fetched->get_text() != sent->get_text() : fetched->get_value() != sent->get_value())
             differing.add (fetched->path + " " + juce::String (fetched->get_value()) + " instead of " +
                            juce::String (sent->get_value()));
