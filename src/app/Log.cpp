@@ -1,5 +1,5 @@
 #include "app/Log.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 
 #include <mutex>
 
@@ -14,7 +14,7 @@ juce::String format_log_line (const LogTime& time, const juce::String& text)
 
 juce::File Log::default_file()
 {
-    return qdk_platform::SpecialFolders::makerFolder().getChildFile ("voxarelle.txt");
+    return qdk_platform::StandardFolders::makerFolder().getChildFile ("voxarelle.txt");
 }
 
 LogTime Log::local_time()

@@ -6,7 +6,7 @@
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
 #include "midi/TuningTable.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,7 +51,7 @@ juce::File test_file_or_default (const juce::File& file)
     if (file != juce::File())
         return file;
 
-    return qdk_platform::SpecialFolders::documents().getChildFile (juce::String (fetch_dump_name) + ".syx");
+    return qdk_platform::StandardFolders::documents().getChildFile (juce::String (fetch_dump_name) + ".syx");
 }
 } // namespace
 
@@ -61,7 +61,7 @@ bool write_debug_sysex (const juce::String& name, const juce::uint8* bytes, int 
     if (bytes == nullptr || count < 0)
         return false;
 
-    const auto file = qdk_platform::SpecialFolders::documents().getChildFile (debug_file_name (name) + ".syx");
+    const auto file = qdk_platform::StandardFolders::documents().getChildFile (debug_file_name (name) + ".syx");
     return qdk_app::SafeFileWriter::write (file, bytes, (size_t) count);
 }
 
@@ -370,7 +370,7 @@ void Sysex_Processor::sweep_parameter (const juce::String& path)
 
             sweep_path = path;
             sweep_step = 0;
-            qdk_platform::SpecialFolders::documents().getChildFile (debug_file_name (p->name) + ".txt").deleteFile();
+            qdk_platform::StandardFolders::documents().getChildFile (debug_file_name (p->name) + ".txt").deleteFile();
         }
         else
         {
@@ -421,7 +421,7 @@ void Sysex_Processor::run_sweep_step (const juce::String& path, int step)
 
 void Sysex_Processor::append_sweep_record (const Parameter& p, const juce::MemoryBlock& record)
 {
-    const auto file = qdk_platform::SpecialFolders::documents().getChildFile (debug_file_name (p.name) + ".txt");
+    const auto file = qdk_platform::StandardFolders::documents().getChildFile (debug_file_name (p.name) + ".txt");
     juce::MemoryBlock contents;
 
     if (file.existsAsFile())

@@ -1,6 +1,6 @@
 #include "platform/CrashReport.h"
 #include "app/SafeFileWriter.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 
 #include <atomic>
 #include <cstring>
@@ -208,12 +208,12 @@ void handle_crash (int signal_number, siginfo_t* info, void* context)
 
 juce::File CrashReport::report_file()
 {
-    return SpecialFolders::makerFolder().getChildFile (report_name);
+    return StandardFolders::makerFolder().getChildFile (report_name);
 }
 
 void CrashReport::install (const juce::String& text)
 {
-    const auto folder = SpecialFolders::makerFolder();
+    const auto folder = StandardFolders::makerFolder();
     const bool paths_fit =
         copy_text (folder_path, sizeof (folder_path), folder.getFullPathName().toRawUTF8()) &&
         copy_text (report_path, sizeof (report_path), report_file().getFullPathName().toRawUTF8()) &&

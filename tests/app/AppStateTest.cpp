@@ -2,7 +2,7 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/AppState.h"
 #include "platform/Displays.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 
 namespace
@@ -22,7 +22,7 @@ class AppStateTest : public vx_test::TempHome
 protected:
     juce::File settings_path() const
     {
-        return qdk_platform::SpecialFolders::applicationData().getChildFile (
+        return qdk_platform::StandardFolders::applicationData().getChildFile (
             "Voxarelle-Zorva/Voxarelle-Zorva.properties");
     }
 

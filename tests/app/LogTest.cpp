@@ -1,5 +1,5 @@
 #include "app/Log.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 
 #include <thread>
@@ -44,7 +44,7 @@ TEST_F (LogTest, LineFormat)
 TEST_F (LogTest, ClearFirstStartsANewFileAndCreatesTheMakersFolder)
 {
     const auto file = Log::default_file();
-    EXPECT_EQ (file, qdk_platform::SpecialFolders::makerFolder().getChildFile ("voxarelle.txt"));
+    EXPECT_EQ (file, qdk_platform::StandardFolders::makerFolder().getChildFile ("voxarelle.txt"));
     ASSERT_FALSE (file.getParentDirectory().exists());
 
     const Log log (file, [] { return LogTime{1, 2, 3, 4}; });
@@ -94,7 +94,7 @@ TEST_F (LogTest, ConcurrentWritersLoseNoLine)
 TEST_F (LogTest, UnwritableLogReportsFailure)
 {
     // A file where the maker's folder should be: no folder, no line, no crash.
-    qdk_platform::SpecialFolders::makerFolder().replaceWithText ("not a folder");
+    qdk_platform::StandardFolders::makerFolder().replaceWithText ("not a folder");
     EXPECT_FALSE (Log().write ("lost", false));
 }
 } // namespace

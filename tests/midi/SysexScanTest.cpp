@@ -1,6 +1,6 @@
 #include "midi/Sysex_Processor.h"
 #include "midi/TuningTable.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/SysexFakes.h"
 #include "support/TestFixtures.h"
 
@@ -213,7 +213,7 @@ TEST_F (SysexScanTest, DiffWithoutAnImageAndSavedImages)
 
     const Bytes message{0x01, 0x02, 0x03, 0x04, 0x05};
     sysex.scan (0, message.data(), (int) message.size(), false);
-    const auto saved = qdk_platform::SpecialFolders::documents().getChildFile ("patch_fetch.syx");
+    const auto saved = qdk_platform::StandardFolders::documents().getChildFile ("patch_fetch.syx");
     juce::MemoryBlock block;
     ASSERT_TRUE (saved.loadFileAsData (block));
     EXPECT_EQ (Bytes ((const juce::uint8*) block.getData(), (const juce::uint8*) block.getData() + block.getSize()),
@@ -261,7 +261,7 @@ TEST_F (SysexScanTest, DebugDumpCoverageUnpackAndSweep)
     const Bytes bytes{1, 2, 3};
     ASSERT_TRUE (qdk_midi::write_debug_sysex ("dump", bytes.data(), 3));
     ASSERT_TRUE (qdk_midi::write_debug_sysex ("dump", bytes.data(), 2)); // replaces the old file
-    EXPECT_EQ (qdk_platform::SpecialFolders::documents().getChildFile ("dump.syx").getSize(), 2);
+    EXPECT_EQ (qdk_platform::StandardFolders::documents().getChildFile ("dump.syx").getSize(), 2);
     ASSERT_TRUE (qdk_midi::write_debug_sysex ("../escape", bytes.data(), 3));
     EXPECT_FALSE (homeFolder().getChildFile ("escape.syx").exists());
 
@@ -311,7 +311,7 @@ TEST_F (SysexScanTest, SweepSendsEveryControllerValueOneFetchApart)
     EXPECT_TRUE (engine().gui_events.empty()); // a sweep shows nothing
 
     juce::MemoryBlock block;
-    ASSERT_TRUE (qdk_platform::SpecialFolders::documents().getChildFile ("amp_level.txt").loadFileAsData (block));
+    ASSERT_TRUE (qdk_platform::StandardFolders::documents().getChildFile ("amp_level.txt").loadFileAsData (block));
     ASSERT_GT (block.getSize(), 3u);
     EXPECT_EQ (block[0], '5'); // the value and the comma, each as a zero-terminated string
     EXPECT_EQ (block[1], 0);

@@ -1,5 +1,5 @@
 #include "platform/CrashReport.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 
 #include <csignal>
@@ -57,7 +57,7 @@ class CrashReportTest : public vx_test::TempHome
 TEST_F (CrashReportTest, ACrashingProcessLeavesAReportAndEarlierReportsStay)
 {
     const auto report = CrashReport::report_file();
-    EXPECT_EQ (report, qdk_platform::SpecialFolders::makerFolder().getChildFile ("voxarelle_crash.txt"));
+    EXPECT_EQ (report, qdk_platform::StandardFolders::makerFolder().getChildFile ("voxarelle_crash.txt"));
 
     for (int run = 0; run < 2; ++run)
     {

@@ -1,5 +1,5 @@
 #include "editions/zorva/AppState.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 
 namespace
@@ -11,7 +11,7 @@ class ZorvaAppStateTest : public vx_test::TempHome
 protected:
     juce::File path() const
     {
-        return qdk_platform::SpecialFolders::applicationData().getChildFile (
+        return qdk_platform::StandardFolders::applicationData().getChildFile (
             "Voxarelle-Zorva/Voxarelle-Zorva.properties");
     }
 

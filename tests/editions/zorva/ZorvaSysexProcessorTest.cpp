@@ -1,5 +1,5 @@
 #include "editions/zorva/ZorvaSysexProcessor.h"
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 #include "support/ZorvaTestLink.h"
 
@@ -555,7 +555,7 @@ TEST_F (ZorvaTransferTest, AnswersOnTheRoutingPortAreActedOn)
     EXPECT_EQ (link.get_edited(), synth.get_slot (77));
 
     // The routed transfer is also written as a dump for the developer.
-    const auto dump = qdk_platform::SpecialFolders::documents().getChildFile ("patch_send.syx");
+    const auto dump = qdk_platform::StandardFolders::documents().getChildFile ("patch_send.syx");
     EXPECT_EQ ((int) dump.getSize(), P::transfer_data_size);
 }
 

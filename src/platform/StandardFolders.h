@@ -10,7 +10,7 @@ namespace qdk_platform
     locations, which follow the user's home folder, so a test can redirect all of them at once by
     pointing HOME at a temporary folder.
 */
-struct SpecialFolders
+struct StandardFolders
 {
     /** The user's documents folder (the maker's folder "Quillmere" lives inside it). */
     static juce::File documents();

@@ -1,29 +1,29 @@
-#include "platform/SpecialFolders.h"
+#include "platform/StandardFolders.h"
 
 namespace qdk_platform
 {
-juce::File SpecialFolders::documents()
+juce::File StandardFolders::documents()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
 
-juce::File SpecialFolders::applicationData()
+juce::File StandardFolders::applicationData()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
-juce::File SpecialFolders::makerFolder()
+juce::File StandardFolders::makerFolder()
 {
     return documents().getChildFile ("Quillmere");
 }
 
-juce::File SpecialFolders::binaryFolder()
+juce::File StandardFolders::binaryFolder()
 {
     // currentExecutableFile names the plug-in module itself when we are loaded by a host.
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
 }
 
-juce::File SpecialFolders::sharedAssets()
+juce::File StandardFolders::sharedAssets()
 {
     // Beside the binary first; inside a VST3 bundle the module sits a few folders below the bundle.
     auto folder = binaryFolder();
