@@ -199,31 +199,34 @@ bool MIDIProcessor::open_output_by_name (int port, const juce::String& name, boo
     return p != nullptr && p->open_by_name (name, false, set_connected);
 }
 
-bool MIDIProcessor::open_input (int port, int pair_index)
+namespace
 {
-    auto* p = get_port (port);
+// Opens one side of the chosen pair. Choosing the "[None]" entry (index below 1) means using no
+// device: nothing to open, nothing failed. A pair that is not in the list fails.
+bool open_chosen_pair (MIDIPort* p, int pair_index, bool output)
+{
     if (p == nullptr)
         return false;
-    // Choosing the "[None]" entry means using no device: nothing to open, nothing failed.
+
     if (pair_index < 1)
         return true;
+
     if (pair_index >= (int) p->get_pairs().size())
         return false;
+
     const auto pair = p->get_pairs()[(size_t) pair_index];
-    return p->open_in (pair);
+    return output ? p->open_out (pair) : p->open_in (pair);
+}
+} // namespace
+
+bool MIDIProcessor::open_input (int port, int pair_index)
+{
+    return open_chosen_pair (get_port (port), pair_index, false);
 }
 
 bool MIDIProcessor::open_output (int port, int pair_index)
 {
-    auto* p = get_port (port);
-    if (p == nullptr)
-        return false;
-    if (pair_index < 1)
-        return true;
-    if (pair_index >= (int) p->get_pairs().size())
-        return false;
-    const auto pair = p->get_pairs()[(size_t) pair_index];
-    return p->open_out (pair);
+    return open_chosen_pair (get_port (port), pair_index, true);
 }
 
 bool MIDIProcessor::close_input (int port, bool notify)

@@ -764,17 +764,19 @@ int Sysex_Processor::outgoing_sysex (Sysex_Preset* preset, Sysex_Buffer* target,
     return count;
 }
 
+Sysex_Buffer* Sysex_Processor::current_image_buffer()
+{
+    auto* buffer = get_buffer (-1, -1);
+    return buffer != nullptr && buffer->has_image() ? buffer : nullptr;
+}
+
 int Sysex_Processor::store_sysex (Parameters*, int, juce::uint8* target, bool with_header, bool only_changed)
 {
     const int part = current_part();
     const int kind = current_kind();
+    auto* buffer = current_image_buffer();
 
-    if (part == -1 || kind == -1)
-        return 0;
-
-    auto* buffer = get_buffer (part, kind);
-
-    if (buffer == nullptr || !buffer->has_image())
+    if (buffer == nullptr)
         return 0;
 
     // The buffer's own image has no header in front of it.
@@ -844,13 +846,9 @@ int Sysex_Processor::apply_sysex_to_parameters (Parameters*, int, const juce::ui
 {
     const int part = current_part();
     const int kind = current_kind();
+    auto* buffer = current_image_buffer();
 
-    if (part == -1 || kind == -1)
-        return 0;
-
-    auto* buffer = get_buffer (part, kind);
-
-    if (buffer == nullptr || !buffer->has_image())
+    if (buffer == nullptr)
         return 0;
 
     int base = with_header ? buffer->header_length : 0;

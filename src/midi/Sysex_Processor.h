@@ -141,6 +141,9 @@ public:
     //==============================================================================
     /** The buffer of (part, kind); -1 stands for the current SysEx part or kind. None when absent. */
     Sysex_Buffer* get_buffer (int part, int kind);
+
+    /** The buffer of the current part and kind when it has an image, else none. */
+    Sysex_Buffer* current_image_buffer();
     bool has_patch_buffer() const { return buffers.count (0) != 0; }
 
     /** Writes the fixed chunks and the preset's preserved bytes into an image of the buffer's length. */
