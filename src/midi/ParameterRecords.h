@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qdk_midi
@@ -49,6 +51,19 @@ int type_max_for_nrpn3 (int type) noexcept;
 
 /** Largest raw value of a value type for sending; `eight_bit` widens the plain types to 255. */
 int type_max_for_midi (int type, bool eight_bit) noexcept;
+
+/** Hashes a name over its UTF-8 bytes (equal names have equal bytes); much cheaper than walking
+    its characters. */
+struct Name_Hash
+{
+    size_t operator() (const juce::String& s) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (s.toRawUTF8(), s.getNumBytesAsUTF8()));
+    }
+};
+
+/** Parameters by exact name. */
+template <typename T> using Name_Map = std::unordered_map<juce::String, T, Name_Hash>;
 
 /** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
 template <typename T> struct Copyable_Atomic : std::atomic<T>

@@ -111,6 +111,16 @@ juce::int64 Parameters::make_sysex_key (int block_key, int block_sub, int offset
 //==============================================================================
 bool Parameters::register_param (Parameter& p, int)
 {
+    return place_param (p, false);
+}
+
+bool Parameters::adopt_param (Parameter&& p)
+{
+    return place_param (p, true);
+}
+
+bool Parameters::place_param (Parameter& p, bool take_contents)
+{
     const int block_key = p.midi.block_key;
     const int block_sub = p.midi.block_sub;
     Sysex_Buffer* buffer = nullptr;
@@ -138,7 +148,7 @@ bool Parameters::register_param (Parameter& p, int)
 
     const auto canonical = make_names (full_name, display_words, ident_words, short_ident_words, segment, key);
 
-    auto* c = new Parameter (p);
+    auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
     c->make_own_invoker();
     c->owner = this;
 
@@ -155,15 +165,15 @@ bool Parameters::register_param (Parameter& p, int)
     c->names.ident_name = ident_words;
     c->names.short_ident_name = short_ident_words;
 
-    if (p.names.key_name.isEmpty())
+    if (c->names.key_name.isEmpty())
         c->names.key_name = key;
 
-    c->names.title = p.labels.label.isNotEmpty() ? p.labels.label : segment;
+    c->names.title = c->labels.label.isNotEmpty() ? c->labels.label : segment;
 
-    if (p.names.title_fallback.isEmpty())
+    if (c->names.title_fallback.isEmpty())
         c->names.title_fallback = segment;
 
-    if (p.names.alt_name.isEmpty())
+    if (c->names.alt_name.isEmpty())
         c->names.alt_name = display_words;
 
     params.push_back (nullptr);
