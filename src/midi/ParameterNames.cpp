@@ -171,7 +171,7 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
                          juce::String& short_ident_words, juce::String& name_segment, juce::String& key,
                          const Naming_Options& options)
 {
-    const std::string full = full_name.toStdString();
+    const std::string full (full_name.toRawUTF8());
     const auto separator = full.find ("::");
     const std::string_view tail =
         separator == std::string::npos ? std::string_view() : std::string_view (full).substr (separator + 2);
@@ -309,7 +309,7 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
     display_words = to_juce (d);
     ident_words = to_juce (e);
     short_ident_words = to_juce (s);
-    name_segment = to_juce (title_case (name_segment.toStdString()));
+    name_segment = to_juce (title_case (std::string (name_segment.toRawUTF8())));
 
     if (key_replaced)
         key = to_juce (new_key);

@@ -1,8 +1,12 @@
 #include "midi/Parameters.h"
+
 #include "app/AppState.h"
 
 #include "midi/MIDIProcessor.h"
 #include "midi/ParameterNames.h"
+
+#include <string>
+#include <string_view>
 
 namespace qdk_midi
 {
@@ -229,7 +233,8 @@ juce::String Parameters::make_names (const juce::String& full_name, juce::String
                                      juce::String& name_segment, juce::String& key)
 {
     Naming_Options options;
-    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag ("capitalise_acronymns") : false;
+    static const juce::String acronyms_flag ("capitalise_acronymns");
+    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag (acronyms_flag) : false;
     options.corvalt_family = context.is_corvalt_family ? context.is_corvalt_family() : false;
 
     return qdk_midi::make_names (full_name, display_words, ident_words, short_ident_words, name_segment, key, options);
@@ -267,16 +272,39 @@ juce::String Parameters::get_part_path (const juce::String& path, int part) cons
 
 void Parameters::build_name_groups()
 {
+    // Rows of one group are declared together, so the last group's list is usually the one.
+    std::string last_group;
+    juce::Array<Parameter*>* last_list = nullptr;
+
     for (auto* p : params)
     {
         if (p == nullptr)
             continue;
 
         // Canonical names begin with "/": the group is the first segment after it.
-        const auto body = p->name.startsWithChar ('/') ? p->name.substring (1) : p->name;
-        const auto group = body.containsChar ('/') ? body.upToFirstOccurrenceOf ("/", false, false) : body;
-        name_groups[group].add (p);
+        std::string_view body (p->name.toRawUTF8());
+
+        if (!body.empty() && body.front() == '/')
+            body.remove_prefix (1);
+
+        const auto group = body.substr (0, body.find ('/'));
+
+        if (last_list == nullptr || group != last_group)
+        {
+            last_group.assign (group);
+            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
+        }
+
+        last_list->add (p);
     }
+}
+
+void Parameters::reserve_names (int count)
+{
+    const auto n = (size_t) juce::jmax (0, count);
+    by_name.reserve (n);
+    by_display_name.reserve (n);
+    by_ident_name.reserve (n);
 }
 
 void Parameters::refresh_linked_controls (const Parameter& changed)
