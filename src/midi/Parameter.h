@@ -301,6 +301,11 @@ private:
     {
         Liveness() = default;
         Liveness (const Liveness&) {}
+        // A parameter moved from is only ever dropped (a declared table row): its token moves on.
+        Liveness (Liveness&& other) noexcept
+            : token (std::move (other.token))
+        {
+        }
         Liveness& operator= (const Liveness&) noexcept { return *this; }
         std::shared_ptr<int> token = std::make_shared<int> (0);
     };
