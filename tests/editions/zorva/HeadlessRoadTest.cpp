@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 
 // One patch along the whole road without a window: the instrument's slot is fetched into the
@@ -23,6 +24,13 @@ using qdk_vx::Zorva::Sysex_Processor;
 
 constexpr int fetched_slot = 5;
 constexpr int random_seed = 5;
+
+// Controllers no table row uses; the pair's low half travels on controller + 32.
+constexpr int plain_controller = 21;
+constexpr int pair_controller = 20;
+constexpr int pair_low_controller = pair_controller + 32;
+/** The value type of a byte-wide value (0..255), which a controller pair needs to map its low half. */
+constexpr int byte_value_type = 10;
 
 /** Declares the table; the set registers the patch image it lives in itself. */
 void declare (Z& set, qdk_midi::MIDIProcessor& engine)
@@ -141,6 +149,31 @@ protected:
 
     Road_Processor& road() { return static_cast<Road_Processor&> (*processor); }
 
+    /** Adds a controller parameter the table has no row for and binds it on port 0, as a panel does. */
+    qdk_midi::Parameter* add_controller (const juce::String& path, int controller, bool pair, juce::Component& control)
+    {
+        qdk_midi::Parameter p (path);
+        p.midi.cc = controller;
+        p.midi.cc_pair = pair;
+        if (pair)
+            p.set_type (byte_value_type);
+        if (!p.add_to (*set))
+            return nullptr;
+
+        auto* added = set->get_param (set->size() - 1);
+        if (added == nullptr || added->path != path ||
+            !road().map_control (0, added->index, &control, added->midi.part + 1, added->midi.cc_pair))
+            return nullptr;
+        return added;
+    }
+
+    void from_instrument (std::initializer_list<juce::MidiMessage> messages)
+    {
+        for (const auto& m : messages)
+            ASSERT_TRUE (devices.inject (synth->get_port().input.identifier, m));
+        ASSERT_TRUE (devices.wait_until_idle (2000));
+    }
+
     qdk_midi::Parameter& param (const juce::String& name)
     {
         auto* p = set->find_param (name);
@@ -171,6 +204,7 @@ protected:
     std::unique_ptr<vx_test::MidiProcessorSysexHost> host;
     std::unique_ptr<qdk_midi::MIDIProcessor_Sysex_Engine> link;
     std::unique_ptr<Sysex_Processor> zorva;
+    std::array<juce::Component, 2> controls; // bound controls of the added parameters
 };
 
 Bytes bytes (std::initializer_list<int> values)
@@ -216,8 +250,8 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
     EXPECT_EQ (param ("/patch/name").get_text(), "Road Test");
 }
 
-// The table carries every live value as a 14-bit NRPN (none as a plain controller or controller pair):
-// a plain one, a bipolar one and one with a fixed selector in the data MSB.
+// The table carries every live value as a 14-bit NRPN: a plain one, a bipolar one and one with a fixed
+// selector in the data MSB. Plain controllers and controller pairs are checked on parameters added below.
 TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 {
     auto* negative =
@@ -278,4 +312,41 @@ TEST_F (HeadlessRoad, EditedPatchUploadsToTheScratchSlot)
     stamped[(size_t) P::image_patch_offset] = (juce::uint8) P::patch_of (scratch);
     stamped[(size_t) P::image_bank_offset] = (juce::uint8) P::bank_of (scratch);
     EXPECT_EQ (synth->get_slot (scratch), stamped);
+}
+
+// No table row is a plain controller or a controller pair, so the real set gets one of each added.
+TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsControllersAndPairs)
+{
+    auto* plain = add_controller ("/road/plain_cc", plain_controller, false, controls[0]);
+    auto* pair = add_controller ("/road/pair_cc", pair_controller, true, controls[1]);
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (pair, nullptr);
+
+    synth->clear_received();
+    EXPECT_TRUE (road().set_param_value (0, 1, plain->index, 100, true, false));
+    EXPECT_EQ (plain->get_value(), 100);
+    EXPECT_EQ (received_bytes(), bytes ({0xB0, plain_controller, 100}));
+
+    const std::pair<int, int> halves[] = {{255, 0x40}, {254, 0x00}};
+    for (const auto& [value, low] : halves)
+    {
+        synth->clear_received();
+        EXPECT_TRUE (road().set_param_value (0, 1, pair->index, value, true, false));
+        EXPECT_EQ (pair->get_value(), value);
+        EXPECT_EQ (received_bytes(), bytes ({0xB0, pair_controller, 0x7F, 0xB0, pair_low_controller, low})) << value;
+    }
+}
+
+TEST_F (HeadlessRoad, AControllerPairFromTheInstrumentArrivesAsOneValue)
+{
+    auto* pair = add_controller ("/road/pair_cc", pair_controller, true, controls[0]);
+    ASSERT_NE (pair, nullptr);
+    const int before = pair->get_value();
+
+    from_instrument ({juce::MidiMessage::controllerEvent (1, pair_controller, 127)});
+    EXPECT_EQ (pair->get_value(), before) << "the high half waits for the low one";
+
+    from_instrument ({juce::MidiMessage::controllerEvent (1, pair_low_controller, 64)});
+    EXPECT_EQ (pair->get_value(), 255);
+    EXPECT_EQ (pair->names.pending_pair_value.load(), -1);
 }
