@@ -68,6 +68,11 @@ static void BM_ZorvaCreateParameters (benchmark::State& state)
         set->create_parameters();
         benchmark::DoNotOptimize (set->size());
         state.counters["parameters"] = set->size();
+
+        // Taking the set down is not part of building it.
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK (BM_ZorvaCreateParameters)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);

@@ -1,9 +1,12 @@
 #include "midi/Parameter.h"
+
 #include "app/ProcessFlags.h"
 
 #include "midi/MIDIProcessor.h"
 #include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+
+#include <cstring>
 
 namespace qdk_midi
 {
@@ -388,6 +391,18 @@ Parameter& Parameter::set_control_kind (int control_kind)
 //==============================================================================
 bool Parameter::add_to (Parameters& set)
 {
+    complete_from_defaults (set);
+    return set.register_param (*this, 0);
+}
+
+bool Parameter::move_to (Parameters& set)
+{
+    complete_from_defaults (set);
+    return set.adopt_param (std::move (*this));
+}
+
+void Parameter::complete_from_defaults (Parameters& set)
+{
     const auto& d = set.defaults;
 
     if (d.full_midi_range && midi.midi_lo == -1 && midi.midi_hi == -1)
@@ -401,22 +416,26 @@ bool Parameter::add_to (Parameters& set)
             if (auto* sysex = engine->get_sysex_processor())
                 eight_bit = sysex->eight_bit;
 
-    // Empty pieces are kept: "/osc1/wave" gives "", "osc1", "wave".
-    juce::StringArray pieces;
-    int start = 0;
-
-    for (int i = 0; i <= path.length(); ++i)
+    // The first three pieces between slashes, empty ones kept: "/osc1/wave" gives "", "osc1", "wave".
+    // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
     {
-        if (i == path.length() || path[i] == '/')
+        const char* const text = path.toRawUTF8();
+        const char* start = text;
+        juce::String* segments[] = { &path_seg1, &path_seg2, &path_seg3 };
+
+        for (auto* segment : segments)
         {
-            pieces.add (path.substring (start, i));
-            start = i + 1;
+            if (start == nullptr)
+            {
+                segment->clear();
+                continue;
+            }
+
+            const char* end = std::strchr (start, '/');
+            *segment = end != nullptr ? juce::String::fromUTF8 (start, (int) (end - start)) : juce::String::fromUTF8 (start);
+            start = end != nullptr ? end + 1 : nullptr;
         }
     }
-
-    path_seg1 = pieces[0];
-    path_seg2 = pieces[1];
-    path_seg3 = pieces[2];
 
     instance = d.instance;
 
@@ -474,8 +493,6 @@ bool Parameter::add_to (Parameters& set)
 
     prefix = d.prefix;
     instance = d.instance;
-
-    return set.register_param (*this, 0);
 }
 
 //==============================================================================

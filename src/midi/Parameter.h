@@ -72,6 +72,9 @@ public:
 
     Parameter (const Parameter& other) = default;
 
+    /** Takes the other's contents; the timer and the liveness token stay each parameter's own. */
+    Parameter (Parameter&& other) noexcept = default;
+
     /** Copies every field except the timer and the liveness token, which stay this parameter's own. */
     Parameter& operator= (const Parameter& other) = default;
 
@@ -126,6 +129,11 @@ public:
         Message thread.
     */
     bool add_to (Parameters& set);
+
+    /** As `add_to`, but the set takes this parameter's contents instead of a copy (a table row that
+        is declared once and then dropped); this parameter is left empty. Message thread.
+    */
+    bool move_to (Parameters& set);
 
     //==============================================================================
     // Reads.
@@ -317,6 +325,7 @@ private:
     Value_Lock value_lock;
     Liveness alive;
 
+    void complete_from_defaults (Parameters& set);
     bool store_checked (int v, bool only_if_changed);
     void show_dirty_on_control();
     void start_awaiting_timer();

@@ -80,6 +80,7 @@ juce::String ValueList::to_text (bool slash_to_blank) const
 juce::Array<int> ValueList::get_values() const
 {
     juce::Array<int> values;
+    values.ensureStorageAllocated ((int) entries.size());
 
     for (const auto& e : entries)
         values.add (e.value);
@@ -90,6 +91,7 @@ juce::Array<int> ValueList::get_values() const
 juce::Array<int> ValueList::get_ids() const
 {
     juce::Array<int> ids;
+    ids.ensureStorageAllocated ((int) entries.size());
 
     for (const auto& e : entries)
         ids.add (ids_are_values ? e.value : e.position);

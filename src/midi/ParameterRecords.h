@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qdk_midi
@@ -49,6 +51,19 @@ int type_max_for_nrpn3 (int type) noexcept;
 
 /** Largest raw value of a value type for sending; `eight_bit` widens the plain types to 255. */
 int type_max_for_midi (int type, bool eight_bit) noexcept;
+
+/** Hashes a name over its UTF-8 bytes (equal names have equal bytes); much cheaper than walking
+    its characters. */
+struct Name_Hash
+{
+    size_t operator() (const juce::String& s) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (s.toRawUTF8()));
+    }
+};
+
+/** Parameters by exact name. */
+template <typename T> using Name_Map = std::unordered_map<juce::String, T, Name_Hash>;
 
 /** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
 template <typename T> struct Copyable_Atomic : std::atomic<T>
@@ -163,6 +178,43 @@ struct Param_Name_Def
     bool fetch_after_change = false;
 };
 
+/** A list shared between copies until one of them changes it: every selector of a kind carries
+    the same long destination list, and copying it per selector would copy every name. Changed
+    only on the message thread. */
+template <typename T> class Shared_Vector
+{
+public:
+    size_t size() const noexcept { return items != nullptr ? items->size() : 0; }
+    bool empty() const noexcept { return size() == 0; }
+    const T& operator[] (size_t i) const { return (*items)[i]; }
+    const T& front() const { return items->front(); }
+    const T& back() const { return items->back(); }
+    auto begin() const noexcept { return view().begin(); }
+    auto end() const noexcept { return view().end(); }
+
+    void push_back (T item) { own().push_back (std::move (item)); }
+    void clear() noexcept { items.reset(); }
+
+private:
+    const std::vector<T>& view() const noexcept
+    {
+        static const std::vector<T> none;
+        return items != nullptr ? *items : none;
+    }
+
+    std::vector<T>& own()
+    {
+        if (items == nullptr)
+            items = std::make_shared<std::vector<T>>();
+        else if (items.use_count() > 1)
+            items = std::make_shared<std::vector<T>> (*items);
+
+        return *items;
+    }
+
+    std::shared_ptr<std::vector<T>> items;
+};
+
 /** Value list of a list parameter. */
 struct ValueList
 {
@@ -217,7 +269,7 @@ struct ValueList
     int number_b = -1;
     juce::String text;
     juce::StringArray names;
-    std::vector<Entry> entries;
+    Shared_Vector<Entry> entries;
 };
 
 /** Layout of a radio-button group; the panels read it, the model only keeps it. */

@@ -52,11 +52,25 @@ void mark_target (const ValueList& list, Parameter& p, Link_Key_Rule rule)
     }
 }
 
-void link_selector (Parameter& selector, const ValueList& list)
+/** A list's codes, worked out once for all the selectors that share it. */
+struct Selector_Codes
 {
-    selector.value_list = list;
-    selector.midi.max = (int) list.entries.size() - 1;
-    selector.set_value_map (list.get_values(), list.get_ids(), true);
+    explicit Selector_Codes (const ValueList& l)
+        : list (l),
+          values (l.get_values()),
+          ids (l.get_ids())
+    {
+    }
+
+    const ValueList& list;
+    juce::Array<int> values, ids;
+};
+
+void link_selector (Parameter& selector, const Selector_Codes& codes)
+{
+    selector.value_list = codes.list;
+    selector.midi.max = (int) codes.list.entries.size() - 1;
+    selector.set_value_map (codes.values, codes.ids, true);
 }
 } // namespace
 
@@ -131,10 +145,12 @@ ValueList& ValueList::add_macro_pos_targets (const juce::String& label)
 //==============================================================================
 void Parameters::link_macro_dests (int part)
 {
+    const Selector_Codes macro_codes (macro_dests);
+
     for (int m = 0; m < macro_count; ++m)
         for (int d = 0; d < dests_per_macro; ++d)
             if (auto* p = find_param (get_part_path (get_macro_path (m, d, "dest"), part)))
-                link_selector (*p, macro_dests);
+                link_selector (*p, macro_codes);
 
     // An edition that registers no list 0 has no modulation selectors to link.
     const auto list = mod_dest_lists.find (0);
@@ -143,8 +159,10 @@ void Parameters::link_macro_dests (int part)
     if (list == mod_dest_lists.end() || count == mod_slot_counts.end())
         return;
 
+    const Selector_Codes mod_codes (list->second);
+
     for (int i = 0; i < count->second; ++i)
         if (auto* p = find_param (get_part_path (get_mod_path (0, i, "dest"), part)))
-            link_selector (*p, list->second);
+            link_selector (*p, mod_codes);
 }
 } // namespace qdk_midi

@@ -1,8 +1,12 @@
 #include "midi/Parameters.h"
+
 #include "app/AppState.h"
 
 #include "midi/MIDIProcessor.h"
 #include "midi/ParameterNames.h"
+
+#include <string>
+#include <string_view>
 
 namespace qdk_midi
 {
@@ -111,6 +115,16 @@ juce::int64 Parameters::make_sysex_key (int block_key, int block_sub, int offset
 //==============================================================================
 bool Parameters::register_param (Parameter& p, int)
 {
+    return place_param (p, false);
+}
+
+bool Parameters::adopt_param (Parameter&& p)
+{
+    return place_param (p, true);
+}
+
+bool Parameters::place_param (Parameter& p, bool take_contents)
+{
     const int block_key = p.midi.block_key;
     const int block_sub = p.midi.block_sub;
     Sysex_Buffer* buffer = nullptr;
@@ -138,7 +152,7 @@ bool Parameters::register_param (Parameter& p, int)
 
     const auto canonical = make_names (full_name, display_words, ident_words, short_ident_words, segment, key);
 
-    auto* c = new Parameter (p);
+    auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
     c->make_own_invoker();
     c->owner = this;
 
@@ -155,15 +169,15 @@ bool Parameters::register_param (Parameter& p, int)
     c->names.ident_name = ident_words;
     c->names.short_ident_name = short_ident_words;
 
-    if (p.names.key_name.isEmpty())
+    if (c->names.key_name.isEmpty())
         c->names.key_name = key;
 
-    c->names.title = p.labels.label.isNotEmpty() ? p.labels.label : segment;
+    c->names.title = c->labels.label.isNotEmpty() ? c->labels.label : segment;
 
-    if (p.names.title_fallback.isEmpty())
+    if (c->names.title_fallback.isEmpty())
         c->names.title_fallback = segment;
 
-    if (p.names.alt_name.isEmpty())
+    if (c->names.alt_name.isEmpty())
         c->names.alt_name = display_words;
 
     params.push_back (nullptr);
@@ -219,7 +233,8 @@ juce::String Parameters::make_names (const juce::String& full_name, juce::String
                                      juce::String& name_segment, juce::String& key)
 {
     Naming_Options options;
-    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag ("capitalise_acronymns") : false;
+    static const juce::String acronyms_flag ("capitalise_acronymns");
+    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag (acronyms_flag) : false;
     options.corvalt_family = context.is_corvalt_family ? context.is_corvalt_family() : false;
 
     return qdk_midi::make_names (full_name, display_words, ident_words, short_ident_words, name_segment, key, options);
@@ -257,16 +272,39 @@ juce::String Parameters::get_part_path (const juce::String& path, int part) cons
 
 void Parameters::build_name_groups()
 {
+    // Rows of one group are declared together, so the last group's list is usually the one.
+    std::string last_group;
+    juce::Array<Parameter*>* last_list = nullptr;
+
     for (auto* p : params)
     {
         if (p == nullptr)
             continue;
 
         // Canonical names begin with "/": the group is the first segment after it.
-        const auto body = p->name.startsWithChar ('/') ? p->name.substring (1) : p->name;
-        const auto group = body.containsChar ('/') ? body.upToFirstOccurrenceOf ("/", false, false) : body;
-        name_groups[group].add (p);
+        std::string_view body (p->name.toRawUTF8());
+
+        if (!body.empty() && body.front() == '/')
+            body.remove_prefix (1);
+
+        const auto group = body.substr (0, body.find ('/'));
+
+        if (last_list == nullptr || group != last_group)
+        {
+            last_group.assign (group);
+            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
+        }
+
+        last_list->add (p);
     }
+}
+
+void Parameters::reserve_names (int count)
+{
+    const auto n = (size_t) juce::jmax (0, count);
+    by_name.reserve (n);
+    by_display_name.reserve (n);
+    by_ident_name.reserve (n);
 }
 
 void Parameters::refresh_linked_controls (const Parameter& changed)

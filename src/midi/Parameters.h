@@ -206,6 +206,12 @@ public:
     virtual juce::String get_mod_path (int link_key, int slot, const juce::String& field);
     virtual juce::String get_macro_path (int macro, int dest, const juce::String& field);
     virtual bool register_param (Parameter& prototype, int ignored);
+
+    /** Makes room in the name indexes for about `count` parameters (a table knows its size). */
+    void reserve_names (int count);
+
+    /** As `register_param`, taking the prototype's contents instead of copying them. */
+    bool adopt_param (Parameter&& prototype);
     virtual void create_parameters() {}
     virtual bool matches_filter (Parameter* p, const std::vector<bool>& sections, int section,
                                  const juce::String* text_filter);
@@ -252,9 +258,10 @@ public:
     bool mod_map_option = true;
     MIDIProcessor* midi_processor = nullptr;
     std::map<int, Parameter*> by_index;
-    std::map<juce::String, Parameter*> by_name;
-    std::map<juce::String, Parameter*> by_display_name;
-    std::map<juce::String, Parameter*> by_ident_name;
+    // Name lookups are exact matches; nothing walks them in order.
+    Name_Map<Parameter*> by_name;
+    Name_Map<Parameter*> by_display_name;
+    Name_Map<Parameter*> by_ident_name;
     std::map<juce::String, int> clipboard;
     std::map<juce::String, juce::Array<Parameter*>> name_groups;
     juce::String selected_part_prefix;
@@ -266,6 +273,8 @@ protected:
     void handleAsyncUpdate() override;
 
 private:
+    bool place_param (Parameter& prototype, bool take_contents);
+
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection pending_lock;
     std::vector<Pending_Call> pending_calls;

@@ -144,7 +144,7 @@ public:
     juce::String default_name;
     std::map<juce::int64, int> by_sysex_key; // walk order: sort key to parameter index
     std::map<int, Parameter*> by_offset;     // the parameter registered last at each offset
-    std::map<juce::String, Parameter*> by_name;
+    Name_Map<Parameter*> by_name;
     std::vector<juce::uint8> image;
 
 private:

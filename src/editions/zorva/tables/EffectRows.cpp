@@ -221,7 +221,7 @@ bool declare (qdk_midi::Parameters& set, const Row& row)
         p.set_sysex_offset (row.offset);
 
     p.set_default (row.def);
-    return p.add_to (set);
+    return p.move_to (set);
 }
 } // namespace
 

@@ -88,7 +88,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_range2 (-32, 32, -32, 32, 0, 64)
             .set_sysex_offset (step_offset_image)
             .set_default (0);
-        p.add_to (set);
+        p.move_to (set);
     }
 
     for (int n = 1; n <= voice_mod_count; ++n)
@@ -98,7 +98,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_range2 (-128, 128, 0, 2048, 0, 256)
             .set_sysex_offset (field (voice_mod_image, n))
             .set_default (0);
-        p.add_to (set);
+        p.move_to (set);
     }
 
     {
@@ -108,7 +108,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_sysex_offset (sus_pedal_image)
             .set_default (0);
         set_list_codes (p, os2_sus_pedal_modes().size());
-        p.add_to (set);
+        p.move_to (set);
     }
 
     for (int n = 1; n <= osc_count; ++n)
@@ -118,7 +118,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_value_names (os2_bit_depths())
             .set_sysex_offset (field (bit_redux_image, n))
             .set_default (0);
-        p.add_to (set);
+        p.move_to (set);
     }
 
     for (int n = 1; n <= env_lfo_count; ++n)
@@ -129,7 +129,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_sysex_offset (field (env_quantize_image, n))
             .set_default (0);
         set_list_codes (env, os2_quantize_steps().size());
-        env.add_to (set);
+        env.move_to (set);
 
         qdk_midi::Parameter lfo ("/lfos-lfo" + juce::String (n) + "/quantize");
         lfo.set_nrpn (quantize_msb, lfo_quantize_lsb_base + n, true, codec_type)
@@ -137,14 +137,14 @@ void declare_os2_rows (qdk_midi::Parameters& set)
             .set_sysex_offset (field (lfo_quantize_image, n))
             .set_default (0);
         set_list_codes (lfo, os2_quantize_steps().size());
-        lfo.add_to (set);
+        lfo.move_to (set);
 
         qdk_midi::Parameter lock ("/lfos-lfo" + juce::String (n) + "/semi_lock");
         lock.set_type (codec_type)
             .set_control_kind (qdk_midi::Control_Kind::button)
             .set_sysex_offset (field (semi_lock_image, n))
             .set_default (0);
-        lock.add_to (set);
+        lock.move_to (set);
     }
 }
 } // namespace qdk_vx::Zorva::tables

@@ -113,7 +113,7 @@ public:
         if (p.midi.sysex_offset == -1 && !p.midi.no_sysex)
             p.set_no_sysex_value (0, false);
 
-        return p.add_to (set);
+        return p.move_to (set);
     }
 
     qdk_midi::Parameter& param() { return p; }
