@@ -242,7 +242,8 @@ Parameter& Parameter::clear_candidate_flags()
 
 Parameter& Parameter::set_unit_text (const juce::String& text_in)
 {
-    labels.unit_text = text_in;
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    unit_text = text_in;
     return *this;
 }
 
@@ -551,6 +552,12 @@ juce::String Parameter::get_text() const
 {
     const juce::SpinLock::ScopedLockType sl (value_lock.lock);
     return text;
+}
+
+juce::String Parameter::get_unit_text() const
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    return unit_text;
 }
 
 juce::String Parameter::get_saved_text() const

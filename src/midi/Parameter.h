@@ -105,6 +105,7 @@ public:
     Parameter& set_value_list (const ValueList& list, const UI_Layout& layout_in = {});
     Parameter& set_value_names (const juce::StringArray& names_in, const UI_Layout& layout_in = {});
     Parameter& clear_candidate_flags();
+    /** Any thread: an effect's type switch changes it while a patch is decoded. */
     Parameter& set_unit_text (const juce::String& text_in);
     Parameter& set_label_flag (int ignored = 0);
     Parameter& set_no_dirty (int ignored = 0);
@@ -147,6 +148,9 @@ public:
     int get_default_raw() const;
     int get_midi_max() const;
     juce::String get_text() const;
+
+    /** The unit shown after the value, e.g. " ms". Any thread. */
+    juce::String get_unit_text() const;
     juce::String get_saved_text() const;
     void set_saved_text (const juce::String& t);
     void set_saved_value (int v) { saved_value = v; }
@@ -251,7 +255,7 @@ public:
     int value_table_first = -1, value_table_last = -1;
     Custom_Reader custom_reader;
     Custom_Writer custom_writer;
-    bool offset_mode = false;
+    Copyable_Atomic<bool> offset_mode{false};
     int kind = Control_Kind::label_slider;
     bool relative = false;
     Copyable_Atomic<int> last_increment{0};
@@ -276,9 +280,9 @@ public:
     Parameter* target = nullptr;
     juce::int64 spare_wide = 0;
     Copyable_Atomic<bool> host_gesture{false}, host_gesture_once{false};
-    bool range_flag = false;
-    bool range_set = false;
-    bool midi_range_set = false;
+    Copyable_Atomic<bool> range_flag{false};
+    Copyable_Atomic<bool> range_set{false};
+    Copyable_Atomic<bool> midi_range_set{false};
     juce::String path;
     juce::String path_seg1, path_seg2, path_seg3;
     juce::String prefix;
@@ -321,6 +325,7 @@ private:
 
     juce::String text;
     juce::String saved_text;
+    juce::String unit_text;
     Owned_Invoker invoker;
     Value_Lock value_lock;
     Liveness alive;

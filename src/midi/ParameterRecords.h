@@ -93,21 +93,23 @@ struct Param_Midi_Def
     int nrpn_msb = -1;
     int nrpn_lsb = -1;
     int nrpn_index = -1;
-    int min = 0;
-    int max = 127;
-    int midi_lo = -1, midi_hi = -1;
-    int sysex_lo = -1, sysex_hi = -1;
+    // The range fields change with an effect's type while a patch is decoded on the MIDI input
+    // thread, so they are atomics the message thread can read at any time.
+    Copyable_Atomic<int> min{0};
+    Copyable_Atomic<int> max{127};
+    Copyable_Atomic<int> midi_lo{-1}, midi_hi{-1};
+    Copyable_Atomic<int> sysex_lo{-1}, sysex_hi{-1};
     int host_lo = -1, host_hi = -1;
     int default_value = 0;
     int midi_offset = -1;
-    int bipolar_offset = -1;
+    Copyable_Atomic<int> bipolar_offset{-1};
     int offset_spare = -1;
-    int alt_offset = 0;
+    Copyable_Atomic<int> alt_offset{0};
     double scale = 1.0;
     juce::Array<int> midi_values;
     juce::Array<int> sysex_values;
     bool panel_flag_a = false;
-    bool bipolar = false;
+    Copyable_Atomic<bool> bipolar{false};
     bool remote = false;
     bool cc_pair = false;
     bool fourteen_bit = false;
@@ -134,12 +136,13 @@ struct Param_Midi_Def
     int link_key = 0;
 };
 
-/** Values for the panels. */
+/** Values for the panels. The display range follows an effect's type like the range does; the unit
+    text lives with the parameter's other texts, behind its lock.
+*/
 struct Param_Label_Def
 {
-    int display_mode = 0;
-    juce::String unit_text;
-    int display_lo = -1, display_hi = -1;
+    Copyable_Atomic<int> display_mode{0};
+    Copyable_Atomic<int> display_lo{-1}, display_hi{-1};
     bool label_flag = false;
     juce::StringArray value_labels;
     juce::String label;

@@ -159,9 +159,11 @@ bool Parameter::set_val (double position, bool update_owner, bool notify)
     if (!std::isfinite (position))
         return false;
 
-    const auto v = midi.min + round_even ((double) (midi.max - midi.min) * position);
+    // The range is read once: an effect's type switch may change it on another thread.
+    const int range_min = midi.min, range_max = midi.max;
+    const auto v = range_min + round_even ((double) (range_max - range_min) * position);
 
-    if (v < midi.min || v > midi.max || !store_checked ((int) v, true))
+    if (v < range_min || v > range_max || !store_checked ((int) v, true))
         return false;
 
     if (update_owner)
@@ -296,6 +298,7 @@ int Parameter::value_to_midi (int v, bool alt_table, bool sysex) const
     }
 
     const int type = midi.type;
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
     juce::int64 r = 0;
 
     if (is_signed_type (sysex))
@@ -311,12 +314,12 @@ int Parameter::value_to_midi (int v, bool alt_table, bool sysex) const
         if (sysex && midi.sysex_hi != -1)
             hi = midi.sysex_hi;
 
-        if (!in_range (v))
+        if (v < range_min || v > range_max)
             r = 0;
-        else if (midi.max == midi.min)
+        else if (range_max == range_min)
             r = lo;
         else
-            r = round_even ((double) (v - midi.min) / (double) (midi.max - midi.min) * (double) (hi - lo) + lo);
+            r = round_even ((double) (v - range_min) / (double) (range_max - range_min) * (double) (hi - lo) + lo);
     }
     else if (offset_mode)
     {
@@ -346,6 +349,7 @@ int Parameter::value_to_midi (int v, bool alt_table, bool sysex) const
 int Parameter::midi_to_value (int raw, bool sysex) const
 {
     const int type = midi.type;
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
     juce::int64 n = 0;
 
     if (is_byte_signed (type))
@@ -375,9 +379,9 @@ int Parameter::midi_to_value (int raw, bool sysex) const
         if (raw < juce::jmin (lo, hi) || raw > juce::jmax (lo, hi))
             n = 0;
         else if (hi == lo)
-            n = midi.min;
+            n = range_min;
         else
-            n = round_even ((double) (raw - lo) / (double) (hi - lo) * (double) (midi.max - midi.min) + midi.min);
+            n = round_even ((double) (raw - lo) / (double) (hi - lo) * (double) (range_max - range_min) + range_min);
     }
     else if (offset_mode)
     {
@@ -411,22 +415,22 @@ int Parameter::midi_to_value (int raw, bool sysex) const
         }
     }
 
-    if (n >= midi.min && n <= midi.max)
+    if (n >= range_min && n <= range_max)
         return (int) n;
 
     if (sysex && owner != nullptr && owner->midi_processor != nullptr)
     {
         if (auto* sysex_processor = owner->midi_processor->get_sysex_processor())
         {
-            const int converted = (n < INT_MIN || n > INT_MAX) ? midi.min : (int) n;
+            const int converted = (n < INT_MIN || n > INT_MAX) ? range_min : (int) n;
             const int fallback = sysex_processor->convert_fallback (*this, raw, converted);
 
-            if (in_range (fallback))
+            if (fallback >= range_min && fallback <= range_max)
                 return fallback;
         }
     }
 
-    return clamp_to_max ? midi.max : midi.min;
+    return clamp_to_max ? range_max : range_min;
 }
 
 bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
@@ -440,7 +444,8 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
     const bool check_value = (midi.midi_lo != -1 && midi.midi_hi != -1) || offset_mode || is_signed_type (sysex);
     const juce::int64 c = check_value ? (juce::int64) v : (juce::int64) raw - value_offset();
 
-    juce::int64 a = midi.min, b = midi.max;
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
+    juce::int64 a = range_min, b = range_max;
 
     const auto& table = midi.midi_values;
 
@@ -448,8 +453,8 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
     {
         // A list may file late entries under high codes, so the table need not be in order: its span
         // from the minimum on is the legal range.
-        const int first = (midi.min >= 0 && midi.min < table.size()) ? midi.min : 0;
-        a = b = first == midi.min ? table[first] : 0;
+        const int first = (range_min >= 0 && range_min < table.size()) ? range_min : 0;
+        a = b = first == range_min ? table[first] : 0;
         for (int i = first; i < table.size(); ++i)
         {
             a = juce::jmin (a, (juce::int64) table[i]);
@@ -458,7 +463,7 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
     }
 
     if (c < juce::jmin (a, b) || c > juce::jmax (a, b))
-        v = in_range (0) ? 0 : (clamp_to_max ? midi.max : midi.min);
+        v = (range_min <= 0 && 0 <= range_max) ? 0 : (clamp_to_max ? range_max : range_min);
 
     store_value (v);
 
@@ -485,9 +490,10 @@ double Parameter::get_position (int v, int lo_percent, int hi_percent) const
             return 0.0;
     }
 
-    const double span = midi.max - midi.min;
-    const int lo = lo_percent == unset_value ? midi.min : (int) (lo_percent / 100.0 * span + midi.min);
-    const int hi = hi_percent == unset_value ? midi.max : (int) (hi_percent / 100.0 * span + midi.min);
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
+    const double span = range_max - range_min;
+    const int lo = lo_percent == unset_value ? range_min : (int) (lo_percent / 100.0 * span + range_min);
+    const int hi = hi_percent == unset_value ? range_max : (int) (hi_percent / 100.0 * span + range_min);
 
     if (v == lo || hi == lo)
         return 0.0;
@@ -507,16 +513,19 @@ double Parameter::get_raw_position (int raw) const
 {
     const int v = raw == unset_value ? (int) value : midi_to_value (raw, false);
 
-    if (v == midi.min || midi.max == midi.min)
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
+
+    if (v == range_min || range_max == range_min)
         return 0.0;
 
-    const double r = (double) (v - midi.min) / (double) (midi.max - midi.min);
+    const double r = (double) (v - range_min) / (double) (range_max - range_min);
     return (r >= 0.0 && r <= 1.0) ? r : 0.0;
 }
 
 int Parameter::from_position (double x) const
 {
-    return (int) (midi.min + round_even ((double) (midi.max - midi.min) * x));
+    const int range_min = midi.min, range_max = midi.max; // read once, see set_val
+    return (int) (range_min + round_even ((double) (range_max - range_min) * x));
 }
 
 //==============================================================================

@@ -68,7 +68,7 @@ void expect_range (const Parameter& p, const Range& r, const juce::String& where
     EXPECT_EQ (p.labels.display_mode, r.display_mode);
     EXPECT_EQ (p.labels.display_lo, r.display_lo);
     EXPECT_EQ (p.labels.display_hi, r.display_hi);
-    EXPECT_EQ (p.labels.unit_text, juce::String (r.unit));
+    EXPECT_EQ (p.get_unit_text(), juce::String (r.unit));
     EXPECT_TRUE (p.range_set && p.midi_range_set);
 }
 
@@ -130,7 +130,7 @@ TEST_F (EffectRows, SpotRows)
     }
 
     EXPECT_EQ (param ("/fx/del/bpmsync").labels.label, "BPM Sync");
-    EXPECT_EQ (param ("/fx/rev/predelay").labels.unit_text, " ms");
+    EXPECT_EQ (param ("/fx/rev/predelay").get_unit_text(), " ms");
     EXPECT_EQ (param ("/fx/post/param5").midi.host_hi, 1024);
     EXPECT_TRUE (param ("/fx/rev/drywet").midi.panel_flag_a);
     EXPECT_EQ (param ("/fx/rev/tone").labels.display_lo, -640);
@@ -278,8 +278,8 @@ TEST_F (EffectRows, OutputDependsOnTheTypeAndPhaseOnTheSlot)
 {
     set->set_fx_param_names (tables::Fx_Type::compress, false, false);
     expect_range (param ("/fx/post/param5"), plain, "compress output");
-    EXPECT_EQ (param ("/fx/post/param1").labels.unit_text, ":1");
-    EXPECT_EQ (param ("/fx/post/param3").labels.unit_text, " ms");
+    EXPECT_EQ (param ("/fx/post/param1").get_unit_text(), ":1");
+    EXPECT_EQ (param ("/fx/post/param3").get_unit_text(), " ms");
 
     set->set_fx_param_names (tables::Fx_Type::lo_fi, false, false);
     expect_range (param ("/fx/post/param5"), {0, 15, 8, 128, 1, 16, false, 0, -1, -1, ""}, "lo-fi sampling");

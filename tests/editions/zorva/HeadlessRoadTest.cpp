@@ -49,7 +49,8 @@ int random_legal_value (const qdk_midi::Parameter& p, juce::Random& random)
             legal.push_back (e.value);
     if (!legal.empty())
         return legal[(size_t) random.nextInt ((int) legal.size())];
-    return p.midi.max > p.midi.min ? p.midi.min + random.nextInt (p.midi.max - p.midi.min + 1) : p.midi.min;
+    const int lo = p.midi.min, hi = p.midi.max;
+    return hi > lo ? lo + random.nextInt (hi - lo + 1) : lo;
 }
 
 /** The edition's set on a processor of its own, filled with random legal values, and its image. */

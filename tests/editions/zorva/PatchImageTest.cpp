@@ -476,7 +476,7 @@ TEST_F (PatchImage, EffectKnobsTakeTheImageTypesRangesBeforeDecoding)
         for (int i = 1; i <= 5; ++i)
         {
             auto& k = s.param ("/fx/pre/param" + juce::String (i));
-            state.add (juce::String (k.midi.min) + ".." + juce::String (k.midi.max) + k.labels.unit_text);
+            state.add (juce::String (k.midi.min) + ".." + juce::String (k.midi.max) + k.get_unit_text());
         }
         return state;
     };

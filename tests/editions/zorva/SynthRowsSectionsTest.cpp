@@ -171,9 +171,9 @@ TEST_F (SynthRows, LaterTablesNotesAndLabels)
 
     auto& rate = rows.get ("/lfo3/rate");
     EXPECT_EQ (rate.labels.value_labels[rate.midi.default_value], rate.labels.value_labels[449]);
-    EXPECT_EQ (rate.labels.unit_text, " Hz");
+    EXPECT_EQ (rate.get_unit_text(), " Hz");
     EXPECT_EQ (rows.get ("/lfo1/fadein").labels.value_labels[127], "5943");
-    EXPECT_EQ (rows.get ("/lfo1/fadein").labels.unit_text, " ms");
+    EXPECT_EQ (rows.get ("/lfo1/fadein").get_unit_text(), " ms");
 
     auto& route = rows.get ("/mixer/osc2fltroute");
     EXPECT_EQ (route.labels.label, "Osc 2 Flt Rt");

@@ -92,62 +92,79 @@ bool rule_matches (const Knob_Rule& rule, const juce::String& name, int type)
     return false;
 }
 
-/** The range as the builder sets it on a registered parameter: a range through zero is bipolar,
-    its offset minus the minimum, already moved where registration keeps it.
-*/
-void set_ranges (qdk_midi::Parameter& p, Span range, Span midi, Span image)
+/** What a knob shows for one effect type. */
+struct Knob_Setting
 {
-    p.midi.min = range.lo;
-    p.midi.max = range.hi;
-    p.midi.midi_lo = midi.lo;
-    p.midi.midi_hi = midi.hi;
-    p.midi.sysex_lo = image.lo;
-    p.midi.sysex_hi = image.hi;
+    Span range = plain_range, midi = plain_midi, image = plain_image;
+    int display_mode = 0;
+    Span display{-1, -1};
+    const char* unit = "";
+};
 
-    const bool bipolar = range.lo < 0 && range.hi > 0;
+Knob_Setting setting_for (const juce::String& name, int type)
+{
+    Knob_Setting s;
+
+    for (const auto& rule : knob_rules())
+    {
+        if (!rule_matches (rule, name, type))
+            continue;
+
+        if (rule.action == Action::set_range)
+        {
+            s.range = rule.range;
+            s.midi = rule.midi;
+            s.image = rule.image;
+        }
+
+        if (rule.display)
+        {
+            s.display_mode = display_mode_ranged;
+            s.display = rule.display_range;
+        }
+
+        s.unit = rule.unit;
+        break;
+    }
+
+    return s;
+}
+
+/** Writes each field once, with its final value: the message thread reads these while a patch is
+    decoded on the MIDI input thread, and must never see a passing plain range. The range is stored
+    as the builder sets it on a registered parameter: a range through zero is bipolar, its offset
+    minus the minimum, already moved where registration keeps it.
+*/
+void apply_setting (qdk_midi::Parameter& p, const Knob_Setting& s)
+{
+    p.midi.min = s.range.lo;
+    p.midi.max = s.range.hi;
+    p.midi.midi_lo = s.midi.lo;
+    p.midi.midi_hi = s.midi.hi;
+    p.midi.sysex_lo = s.image.lo;
+    p.midi.sysex_hi = s.image.hi;
+
+    const bool bipolar = s.range.lo < 0 && s.range.hi > 0;
     p.midi.bipolar = bipolar;
     p.midi.bipolar_offset = -1;
     p.offset_mode = bipolar;
-    p.midi.alt_offset = bipolar ? -range.lo : 0;
+    p.midi.alt_offset = bipolar ? -s.range.lo : 0;
 
     p.range_flag = false;
     p.range_set = true;
     p.midi_range_set = true;
-}
 
-void clear_display (qdk_midi::Parameter& p)
-{
-    p.labels.display_mode = 0;
-    p.labels.display_lo = -1;
-    p.labels.display_hi = -1;
+    p.labels.display_mode = s.display_mode;
+    p.labels.display_lo = s.display.lo;
+    p.labels.display_hi = s.display.hi;
+    p.set_unit_text (s.unit);
 }
 } // namespace
 
 bool apply_fx_knob_rule (qdk_midi::Parameter& p, const juce::String& knob_name, int type)
 {
-    set_ranges (p, plain_range, plain_midi, plain_image);
-    clear_display (p);
-    p.labels.unit_text.clear();
-
-    for (const auto& rule : knob_rules())
-    {
-        if (!rule_matches (rule, knob_name, type))
-            continue;
-
-        if (rule.action == Action::set_range)
-            set_ranges (p, rule.range, rule.midi, rule.image);
-
-        if (rule.display)
-        {
-            p.labels.display_mode = display_mode_ranged;
-            p.labels.display_lo = rule.display_range.lo;
-            p.labels.display_hi = rule.display_range.hi;
-        }
-
-        p.labels.unit_text = rule.unit;
-        return p.labels.unit_text.isNotEmpty();
-    }
-
-    return false;
+    const auto setting = setting_for (knob_name, type);
+    apply_setting (p, setting);
+    return juce::String (setting.unit).isNotEmpty();
 }
 } // namespace qdk_vx::Zorva::tables

@@ -42,9 +42,11 @@ const juce::StringArray& fx_delay_time_labels();
 const juce::StringArray& reverb_pre_delay_labels();
 const juce::StringArray& reverb_time_labels();
 
-/** Puts one effect knob back into its plain 0..1024 form and then gives it the range, display
-    and unit that its knob name asks for in that effect type. Returns whether a unit was set.
-    Writes only the parameter's own fields; the caller decides about its control.
+/** Gives one effect knob the range, display and unit that its knob name asks for in that effect
+    type, the plain 0..1024 form where nothing else applies. Returns whether a unit was set.
+    Writes only the parameter's own fields, each once with its final value, so the message thread
+    may read them meanwhile; the caller decides about its control. Any thread (a patch decode
+    calls it on the MIDI input thread).
 */
 bool apply_fx_knob_rule (qdk_midi::Parameter& knob, const juce::String& knob_name, int type);
 } // namespace qdk_vx::Zorva::tables
