@@ -299,9 +299,10 @@ void Parameters::build_name_groups()
     }
 }
 
-void Parameters::reserve_names (int count)
+void Parameters::reserve_params (int count)
 {
     const auto n = (size_t) juce::jmax (0, count);
+    params.reserve (n);
     by_name.reserve (n);
     by_display_name.reserve (n);
     by_ident_name.reserve (n);

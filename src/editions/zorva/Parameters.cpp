@@ -58,7 +58,7 @@ void Parameters::create_parameters()
 {
     // The patch image every row is placed in.
     register_patch_image (*this, patch_template_name);
-    reserve_names (expected_parameter_count);
+    reserve_params (expected_parameter_count);
 
     if (auto* image = find_sysex_template (patch_block_key, patch_block_sub))
         image->by_name.reserve ((size_t) expected_parameter_count);
