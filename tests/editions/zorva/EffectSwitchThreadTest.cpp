@@ -1,7 +1,5 @@
-#include "editions/zorva/PatchImageFixture.h"
-#include "editions/zorva/ZorvaSysexProcessor.h"
+#include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/tables/EffectTables.h"
-#include "support/ZorvaTestLink.h"
 
 #include "midi/Parameter.h"
 
@@ -61,29 +59,13 @@ struct Knob_State
     }
 };
 
-/** The edition's own SysEx processor under the whole table, with patch services over it. */
-class EffectSwitchThread : public vx_test::TempHome
+class EffectSwitchThread : public vx_test::Zorva_Wired_Set
 {
 protected:
     void SetUp() override
     {
-        vx_test::TempHome::SetUp();
-        settings.set_flag ("os_2.0", true);
-        link.set_flag ("os_2.0", true);
-        engine.sysex_processor = &sysex;
-        sysex.set_midi_processor (&engine);
-        set = std::make_unique<qdk_vx::Zorva::Parameters> (&settings);
-        set->set_midi_processor (&engine);
-        set->create_parameters();
-        sysex.patch_image_edits();
-        services = std::make_unique<qdk_midi::Sysex_Preset_Services> (sysex);
-        qdk_midi::Preset_Services::attach (&engine, services.get());
-    }
-
-    void TearDown() override
-    {
-        qdk_midi::Preset_Services::attach (&engine, nullptr);
-        vx_test::TempHome::TearDown();
+        vx_test::Zorva_Wired_Set::SetUp();
+        build (true);
     }
 
     Parameter& param (const juce::String& name)
@@ -105,12 +87,6 @@ protected:
         return bytes;
     }
 
-    vx_test::Zorva_Flag_Settings settings;
-    vx_test::ZorvaTestLink link;
-    qdk_vx::Zorva::Sysex_Processor sysex{link};
-    qdk_midi::MIDIProcessor engine;
-    std::unique_ptr<qdk_vx::Zorva::Parameters> set;
-    std::unique_ptr<qdk_midi::Sysex_Preset_Services> services;
     Parameter fallback{"/missing/param"};
 };
 } // namespace
