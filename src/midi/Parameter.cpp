@@ -419,9 +419,8 @@ void Parameter::complete_from_defaults (Parameters& set)
     // The first three pieces between slashes, empty ones kept: "/osc1/wave" gives "", "osc1", "wave".
     // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
     {
-        const char* const text = path.toRawUTF8();
-        const char* start = text;
-        juce::String* segments[] = { &path_seg1, &path_seg2, &path_seg3 };
+        const char* start = path.toRawUTF8();
+        juce::String* segments[] = {&path_seg1, &path_seg2, &path_seg3};
 
         for (auto* segment : segments)
         {
@@ -432,7 +431,8 @@ void Parameter::complete_from_defaults (Parameters& set)
             }
 
             const char* end = std::strchr (start, '/');
-            *segment = end != nullptr ? juce::String::fromUTF8 (start, (int) (end - start)) : juce::String::fromUTF8 (start);
+            const int bytes = end != nullptr ? (int) (end - start) : (int) std::strlen (start);
+            *segment = juce::String::fromUTF8 (start, bytes);
             start = end != nullptr ? end + 1 : nullptr;
         }
     }

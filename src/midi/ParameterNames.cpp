@@ -7,7 +7,7 @@
 
 // Every parameter of a set is named once when the set is built, so this runs well over a thousand
 // times per build. Paths are plain ASCII in practice; the work is done on UTF-8 bytes (every
-// pattern below is ASCII, so bytewise matching is the same as matching characters) in reused
+// pattern below is ASCII, so bytewise matching is the same as matching characters) in plain
 // std::string buffers, with one juce::String made per result.
 
 namespace qdk_midi
@@ -23,17 +23,17 @@ struct Group_Word
     std::array<std::string_view, 2> markers;
 };
 
-constexpr std::array<Group_Word, 9> group_words = { {
-    { "envs", { "/envs", "envs-" } },
-    { "lfos", { "/lfos", "lfos-" } },
-    { "oscs", { "/oscs", "oscs-" } },
-    { "ops", { "/ops", "ops-" } },
-    { "sidechains", { "sidechains", "sidechains-" } },
-    { "drums", { "/drums", "drums-" } },
-    { "fms", { "/fms", "fms-" } },
-    { "mutants", { "/mutants", "mutants-" } },
-    { "filters", { "/filters", "filters-" } },
-} };
+constexpr std::array<Group_Word, 9> group_words = {{
+    {"envs", {"/envs", "envs-"}},
+    {"lfos", {"/lfos", "lfos-"}},
+    {"oscs", {"/oscs", "oscs-"}},
+    {"ops", {"/ops", "ops-"}},
+    {"sidechains", {"sidechains", "sidechains-"}},
+    {"drums", {"/drums", "drums-"}},
+    {"fms", {"/fms", "fms-"}},
+    {"mutants", {"/mutants", "mutants-"}},
+    {"filters", {"/filters", "filters-"}},
+}};
 
 struct Abbreviation
 {
@@ -48,29 +48,29 @@ struct Abbreviation_Run
     size_t count;
 };
 
-constexpr std::array<Abbreviation_Run, 5> abbreviation_runs = { {
-    { "sidechain", { { { "sidechain", "sc" } } }, 1 },
-    { "patchglobal", { { { "patchglobal", "patch" } } }, 1 },
-    { "macro",
-      { { { "macro1", "m1" },
-          { "macro2", "m2" },
-          { "macro3", "m3" },
-          { "macro4", "m4" },
-          { "macro5", "m5" },
-          { "macro6", "m6" },
-          { "macro7", "m7" },
-          { "macro8", "m8" } } },
-      8 },
-    { "position", { { { "position", "pos" } } }, 1 },
-    { "send",
-      { { { "synth1send", "s1send" },
-          { "synth2send", "s2send" },
-          { "drum1send", "d1send" },
-          { "drum2send", "d2send" },
-          { "drum3send", "d3send" },
-          { "drum4send", "d4send" } } },
-      6 },
-} };
+constexpr std::array<Abbreviation_Run, 5> abbreviation_runs = {{
+    {"sidechain", {{{"sidechain", "sc"}}}, 1},
+    {"patchglobal", {{{"patchglobal", "patch"}}}, 1},
+    {"macro",
+     {{{"macro1", "m1"},
+       {"macro2", "m2"},
+       {"macro3", "m3"},
+       {"macro4", "m4"},
+       {"macro5", "m5"},
+       {"macro6", "m6"},
+       {"macro7", "m7"},
+       {"macro8", "m8"}}},
+     8},
+    {"position", {{{"position", "pos"}}}, 1},
+    {"send",
+     {{{"synth1send", "s1send"},
+       {"synth2send", "s2send"},
+       {"drum1send", "d1send"},
+       {"drum2send", "d2send"},
+       {"drum3send", "d3send"},
+       {"drum4send", "d4send"}}},
+     6},
+}};
 
 juce::String to_juce (std::string_view text)
 {
@@ -130,8 +130,7 @@ bool is_break (char c)
 
 /** Splits as juce::StringArray::addTokens (text, " \n\r\t", "\"") does: empty tokens between
     neighbouring breaks are kept, a double-quoted stretch is never broken, empty text gives none. */
-template <typename Visit>
-void for_each_token (const std::string& text, Visit&& visit)
+template <typename Visit> void for_each_token (const std::string& text, Visit&& visit)
 {
     if (text.empty())
         return;
@@ -247,61 +246,63 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
     std::string d, e, s, word;
     int i = 0;
 
-    for_each_token (spaced, [&] (std::string_view token) {
-        word.assign (token);
-        bool replaced = false;
+    for_each_token (spaced,
+                    [&] (std::string_view token)
+                    {
+                        word.assign (token);
+                        bool replaced = false;
 
-        if (options.capitalise_acronyms)
-        {
-            if (starts_with (word, "lfo"))
-            {
-                replace_all (word, "lfo", "LFO");
-                replaced = true;
-            }
-            else if (starts_with (word, "vco"))
-            {
-                replace_all (word, "vco", "VCO");
-                replaced = true;
-            }
-            else if (starts_with (word, "fx"))
-            {
-                replace_all (word, "fx", "FX");
-                replaced = true;
-            }
-        }
+                        if (options.capitalise_acronyms)
+                        {
+                            if (starts_with (word, "lfo"))
+                            {
+                                replace_all (word, "lfo", "LFO");
+                                replaced = true;
+                            }
+                            else if (starts_with (word, "vco"))
+                            {
+                                replace_all (word, "vco", "VCO");
+                                replaced = true;
+                            }
+                            else if (starts_with (word, "fx"))
+                            {
+                                replace_all (word, "fx", "FX");
+                                replaced = true;
+                            }
+                        }
 
-        if (!replaced)
-            capitalise_first_ascii (word);
+                        if (!replaced)
+                            capitalise_first_ascii (word);
 
-        if (word != "Ss" && word != "Mono" && word != "Corvalt")
-            d += word;
+                        if (word != "Ss" && word != "Mono" && word != "Corvalt")
+                            d += word;
 
-        if (i == 0 && options.corvalt_family)
-        {
-            if (word == "S1" || word == "S2")
-                word = "Patch";
-            else if (word == "Ss")
-                word = "Session";
-        }
+                        if (i == 0 && options.corvalt_family)
+                        {
+                            if (word == "S1" || word == "S2")
+                                word = "Patch";
+                            else if (word == "Ss")
+                                word = "Session";
+                        }
 
-        e += word;
+                        e += word;
 
-        if (i > 0)
-            s += word;
+                        if (i > 0)
+                            s += word;
 
-        if (i != n - 1)
-        {
-            if (!d.empty())
-                d += ' ';
+                        if (i != n - 1)
+                        {
+                            if (!d.empty())
+                                d += ' ';
 
-            e += '_';
+                            e += '_';
 
-            if (i > 0)
-                s += '_';
-        }
+                            if (i > 0)
+                                s += '_';
+                        }
 
-        ++i;
-    });
+                        ++i;
+                    });
 
     replace_all (e, ">_", "");
     replace_all (s, ">_", "");

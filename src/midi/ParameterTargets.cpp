@@ -56,9 +56,9 @@ void mark_target (const ValueList& list, Parameter& p, Link_Key_Rule rule)
 struct Selector_Codes
 {
     explicit Selector_Codes (const ValueList& l)
-        : list (l),
-          values (l.get_values()),
-          ids (l.get_ids())
+        : list (l)
+        , values (l.get_values())
+        , ids (l.get_ids())
     {
     }
 

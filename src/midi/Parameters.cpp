@@ -306,6 +306,10 @@ void Parameters::reserve_params (int count)
     by_name.reserve (n);
     by_display_name.reserve (n);
     by_ident_name.reserve (n);
+
+    if (sysex_templates != nullptr)
+        for (auto& [key, buffer] : sysex_templates->buffers)
+            buffer.by_name.reserve (n);
 }
 
 void Parameters::refresh_linked_controls (const Parameter& changed)

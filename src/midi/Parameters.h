@@ -207,7 +207,8 @@ public:
     virtual juce::String get_macro_path (int macro, int dest, const juce::String& field);
     virtual bool register_param (Parameter& prototype, int ignored);
 
-    /** Makes room in the list and the name indexes for about `count` parameters (a table knows its size). */
+    /** Makes room in the list and the name indexes (the set's and its registered images') for about
+        `count` parameters: a table knows its size. */
     void reserve_params (int count);
 
     /** As `register_param`, taking the prototype's contents instead of copying them. */

@@ -60,9 +60,6 @@ void Parameters::create_parameters()
     register_patch_image (*this, patch_template_name);
     reserve_params (expected_parameter_count);
 
-    if (auto* image = find_sysex_template (patch_block_key, patch_block_sub))
-        image->by_name.reserve ((size_t) expected_parameter_count);
-
     // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0.
     defaults.host_default = true;
     set_default_block_keys (patch_block_key, patch_block_sub);
