@@ -5,6 +5,8 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
+#include "midi/MIDIProcessor_Preset_Services.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Parameter.h"
 #include "midi/Parameters.h"
 #include "midi/Presets.h"
@@ -62,11 +64,20 @@ MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app:
     , max_nrpn_msb (max_msb)
     , app (application)
     , sequencer (seq)
+    , sysex_engine (std::make_unique<MIDIProcessor_Sysex_Engine> (*this))
     , owned_sysex (sysex)
     , monitor (qdk_app::is_phone_or_tablet() ? 20 : 40)
 {
     for (auto& s : input_sources)
         s = nullptr;
+
+    if (sysex != nullptr)
+    {
+        sysex->set_midi_processor (this);
+        sysex->set_engine (sysex_engine.get());
+        preset_services = std::make_unique<MIDIProcessor_Preset_Services> (*this, *sysex);
+        Preset_Services::attach (this, preset_services.get());
+    }
 
     if (app != nullptr)
         app->set_midi_processor (this);
@@ -76,6 +87,9 @@ MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app:
 
 MIDIProcessor::~MIDIProcessor()
 {
+    // Whatever services are registered for this processor die with it.
+    Preset_Services::attach (this, nullptr);
+
     stop_patch_uploads();
     stopTimer (timer_sysex_repeat);
     stopTimer (timer_deferred_fetch);

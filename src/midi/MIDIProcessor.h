@@ -32,12 +32,16 @@ class Parameter;
 class Preset;
 class Presets;
 class Sysex_Processor;
+class MIDIProcessor_Sysex_Engine;
+class MIDIProcessor_Preset_Services;
 
 /** A virtual macro: up to four parameter targets moved by one control. */
 struct VMacro
 {
     int index = 0;
     juce::String name;
+    /** Non-zero: a patch that stores the live values also stores this macro's name. */
+    int in_use = 0;
     std::array<int, 4> targets{{-1, -1, -1, -1}};
 };
 
@@ -122,8 +126,9 @@ public:
         virtual void program_loaded (Preset* patch, int part_index, bool flag) = 0;
     };
 
-    /** The processor owns the SysEx processor it is given. A processor built without an
-        application (as the parameter model's tests do) has no settings, log or monitor setting.
+    /** The processor owns the SysEx processor it is given, connects it to itself and offers the
+        patches its services (Preset_Services). A processor built without an application (as the
+        parameter model's tests do) has no settings, log or monitor setting.
     */
     MIDIProcessor (qdk_app::AudioApp_Interface* app = nullptr, qdk_app::Sequencer_Interface* sequencer = nullptr,
                    Parameters* parameters = nullptr, Sysex_Processor* sysex = nullptr, int max_nrpn_msb = 76);
@@ -149,6 +154,8 @@ public:
     virtual void set_refresh_pending (bool pending) { values_changed = pending; }
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
+    /** What the SysEx processor reaches of this processor; the application sets its hooks. */
+    MIDIProcessor_Sysex_Engine& get_sysex_engine() const noexcept { return *sysex_engine; }
 
     //============================================================================== ports
     virtual bool open_ports (int port, const juce::String& name, bool set_connected);
@@ -184,6 +191,12 @@ public:
     bool output_cc (int port, int channel, int index, int value, bool force, bool store_back);
     /** output_cc on the parameter's port and on the channel of the part (-1: its own). Any thread. */
     bool output_param_cc (Parameter& parameter, int value, int part, bool force);
+    /** The channel a part's output takes on a port: the part's entry plus one. An unset part (-1)
+        so gives 0, which every sender refuses; a part set to no channel (-2) gives -1, which the
+        senders take as the port's default channel, as does a part outside the table. 0 for a port
+        that does not exist. Any thread.
+    */
+    int get_part_channel (int port, int part) const;
     /** Bank select (controller 32 only) and program change on port 0. Any thread (waits 5 ms
         before re-sending the state when asked to).
     */
@@ -210,6 +223,10 @@ public:
     void clear_last_value (Parameter& parameter);
     /** "CC " + channel (0 for a system message) + "-" + first data byte. */
     static juce::String describe_message (const juce::MidiMessage& message);
+    /** The parameter's combined NRPN number (MSB x 128 + LSB), -1 for none. It goes out as that
+        NRPN and is mapped for incoming values with a data value of its own (map_control).
+    */
+    static int combined_nrpn (const Parameter& parameter);
 
     //============================================================================== edition hooks
     /** May take a controller value instead of the normal send (true: taken). Any thread. */
@@ -317,10 +334,11 @@ public:
     /** The input callback; a null source counts as port 0. MIDI input thread. */
     void handleIncomingMidiMessage (MidiInputConnection* source, const juce::MidiMessage& message);
 
-    /** A SysEx message for the SysEx processor's scan, after the handshake and capture checks,
-        under the input lock. The edition hands it to its SysEx processor. MIDI input thread.
+    /** A received SysEx message after the handshake and capture checks, under the input lock: the
+        SysEx processor scans its body with the port index. An edition that adds handling of its
+        own calls this. MIDI input thread.
     */
-    virtual void handle_incoming_message (int /*port*/, const juce::MidiMessage&) {}
+    virtual void handle_incoming_message (int port, const juce::MidiMessage& message);
 
     /** The SysEx processor's bit order of packed 8-bit data (the k-th byte of a group takes its top
         bit from bit k - 1 of the group's first byte when true, else from bit 7 - k).
@@ -462,6 +480,9 @@ protected:
 
     qdk_app::AudioApp_Interface* app = nullptr;
     qdk_app::Sequencer_Interface* sequencer = nullptr;
+    // Declared before the SysEx processor, which reaches this processor through them until it is gone.
+    std::unique_ptr<MIDIProcessor_Sysex_Engine> sysex_engine;
+    std::unique_ptr<MIDIProcessor_Preset_Services> preset_services;
     std::unique_ptr<Sysex_Processor> owned_sysex;
     std::vector<std::unique_ptr<MIDIPort>> ports;
     std::array<std::atomic<MidiInputConnection*>, num_ports> input_sources{};

@@ -36,6 +36,7 @@ constexpr int host_bank_first_msb = 16;
 constexpr int packed_header_bytes = 6;
 constexpr int packed_group_size = 8;
 constexpr int packed_log_min_body = 32;
+constexpr juce::uint8 end_of_exclusive = 0xF7;
 
 // Counted over the whole process, as the routing log shows only every 200th clock.
 std::atomic<int> routed_clock_count{0};
@@ -156,16 +157,19 @@ void MIDIProcessor::handleIncomingMidiMessage (MidiInputConnection* source, cons
     const bool routing_on = input_active && midi_in;
     const bool is_clock = message.isMidiClock();
 
-    auto device_name = [this] (int index)
+    // The selected pair's device on the side the message takes: port 4 is read, port 3 written.
+    auto device_name = [this] (int index, bool is_input)
     {
         const auto* sel = ports[(size_t) index]->get_selected();
-        return sel != nullptr ? sel->output_name : juce::String (MIDIPort::none_name);
+        if (sel == nullptr)
+            return juce::String (MIDIPort::none_name);
+        return is_input ? sel->input_name : sel->output_name;
     };
 
     if (routing_on && port == routing_in_port && !is_sysex)
     {
         if (!is_clock || (++routed_clock_count % clock_log_interval) == 0)
-            log ("Routing msg from " + device_name (routing_in_port) + " to synth", true);
+            log ("Routing msg from " + device_name (routing_in_port, true) + " to synth", true);
         send_raw (synth_port_index, message);
         return;
     }
@@ -198,7 +202,7 @@ void MIDIProcessor::handleIncomingMidiMessage (MidiInputConnection* source, cons
         !is_sysex)
     {
         if (!is_clock)
-            log ("Routing inbound message to " + device_name (echo_port), true);
+            log ("Routing inbound message to " + device_name (echo_port, false), true);
         send_raw (echo_port, message);
     }
 
@@ -289,6 +293,20 @@ void MIDIProcessor::handleIncomingMidiMessage (MidiInputConnection* source, cons
 
     input_bytes.assign (raw, raw + size);
     handle_incoming_message (port, message);
+}
+
+void MIDIProcessor::handle_incoming_message (int port, const juce::MidiMessage& message)
+{
+    if (sysex_processor == nullptr)
+        return;
+
+    // The scan takes the body: the bytes between F0 and F7.
+    const auto* raw = message.getRawData();
+    const int size = message.getRawDataSize();
+    const int count = size - 1 - (size > 1 && raw[size - 1] == end_of_exclusive ? 1 : 0);
+
+    if (count > 0)
+        sysex_processor->scan (port, raw + 1, count, false);
 }
 
 //==============================================================================
@@ -599,11 +617,11 @@ bool MIDIProcessor::map_control (int port_index, int index, juce::Component* con
     if (param->any_channel)
         channel = -1;
 
-    auto enter = [&] (int mapping_index)
+    auto enter = [&] (int mapping_index, bool any_channel)
     {
         if (mapping_index < 0)
             return false;
-        if (channel == -1)
+        if (any_channel)
             return port->set_any_mapping (mapping_index, param, control);
         if (port->get_param_at (mapping_index) != nullptr || port->get_control_at (mapping_index) != nullptr)
             return false;
@@ -618,16 +636,22 @@ bool MIDIProcessor::map_control (int port_index, int index, juce::Component* con
 
     if (m.cc >= 0 && m.nrpn_msb < 0)
     {
-        if (!enter (get_mapping_index (channel, m.cc, -1, -1)))
+        if (!enter (get_mapping_index (channel, m.cc, -1, -1), channel == -1))
             return false;
-        if (pair_flag && m.type == pair_type && !enter (get_mapping_index (channel, m.cc + 32, -1, -1)))
+        if (pair_flag && m.type == pair_type && !enter (get_mapping_index (channel, m.cc + 32, -1, -1), channel == -1))
             return false;
     }
     else if (m.nrpn_msb >= 0)
     {
-        if (!enter (get_mapping_index (channel, m.nrpn_lsb, m.nrpn_msb, m.nrpn_index)))
+        if (!enter (get_mapping_index (channel, m.nrpn_lsb, m.nrpn_msb, m.nrpn_index), channel == -1))
             return false;
     }
+
+    // A combined number always takes the per-channel tables, at the data value one above the
+    // parameter's first extra image offset (kept in offset_spare).
+    if (const int combined = combined_nrpn (*param); combined >= 0)
+        if (!enter (get_mapping_index (channel, combined % 128, combined / 128, m.offset_spare + 1), false))
+            return false;
 
     param->control = control;
     return true;

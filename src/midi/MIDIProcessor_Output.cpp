@@ -40,11 +40,25 @@ juce::MidiMessage short_message (int status, int data1, int data2)
     return juce::MidiMessage (status, data1 & 0x7F, data2 & 0x7F);
 }
 
+/** The NRPN a parameter sends on: its MSB and LSB, else those of its combined number; -1 for none. */
+std::pair<int, int> nrpn_numbers (const Parameter& p)
+{
+    const int combined = MIDIProcessor::combined_nrpn (p);
+    if (p.midi.nrpn_msb >= 0 || combined < 0)
+        return {p.midi.nrpn_msb, p.midi.nrpn_lsb};
+    return {combined / 128, combined % 128};
+}
+
 bool has_midi_number (const Parameter& p)
 {
-    return p.midi.cc >= 0 || p.midi.nrpn_msb >= 0;
+    return p.midi.cc >= 0 || p.midi.nrpn_msb >= 0 || MIDIProcessor::combined_nrpn (p) >= 0;
 }
 } // namespace
+
+int MIDIProcessor::combined_nrpn (const Parameter& parameter)
+{
+    return parameter.midi.cc_spare;
+}
 
 //==============================================================================
 void MIDIProcessor::call_listeners_async (std::function<void (Listener&)> call)
@@ -102,7 +116,7 @@ void MIDIProcessor::reset_last_values (int port)
 void MIDIProcessor::clear_last_value (Parameter& parameter)
 {
     const auto& m = parameter.midi;
-    if ((m.cc < 0 && m.nrpn_msb < 0 && m.nrpn_lsb < 0) || m.type == Value_Type::text)
+    if ((m.cc < 0 && m.nrpn_msb < 0 && m.nrpn_lsb < 0 && combined_nrpn (parameter) < 0) || m.type == Value_Type::text)
         return;
 
     auto& synth = *ports[synth_port];
@@ -113,13 +127,15 @@ void MIDIProcessor::clear_last_value (Parameter& parameter)
     const int channel = synth.part_channels[(size_t) part];
     int index = -1;
 
-    if (m.nrpn_msb < 0)
+    if (m.cc >= 0 && m.nrpn_msb < 0)
     {
-        const int number = m.cc >= 0 ? m.cc : m.nrpn_lsb;
-        index = channel == -2 ? number : synth.get_mapping_index (channel + 1, number, -1, -1);
+        index = channel == -2 ? m.cc : synth.get_mapping_index (channel + 1, m.cc, -1, -1);
     }
-    else
-        index = synth.get_mapping_index (channel + 1, m.nrpn_lsb, m.nrpn_msb, -1);
+    else if (const auto [msb, lsb] = nrpn_numbers (parameter); msb >= 0)
+    {
+        // A combined number is sent as the NRPN it names, so that is the entry to forget.
+        index = synth.get_mapping_index (channel + 1, lsb, msb, -1);
+    }
 
     if (index >= 0)
         synth.set_last_value (index, -1);
@@ -417,7 +433,13 @@ bool MIDIProcessor::output_nrpn (int port, int channel, int index, int value, bo
     if (!is_valid_channel (channel))
         return false;
 
-    const int msb = param->midi.nrpn_msb, lsb = param->midi.nrpn_lsb, fixed = param->midi.nrpn_index;
+    const auto [msb, lsb] = nrpn_numbers (*param);
+    const int fixed = param->midi.nrpn_index;
+
+    // A parameter without an NRPN has nothing to put into CC 99 and 98.
+    if (msb < 0 || lsb < 0)
+        return false;
+
     const juce::ScopedLock sl (send_lock);
     const int cached = get_cached_value (port, channel, lsb, msb, fixed);
 
@@ -494,22 +516,25 @@ bool MIDIProcessor::send_nrpn (int port, int channel, int lsb, int msb, int valu
 
 bool MIDIProcessor::output_param_cc (Parameter& parameter, int value, int part, bool force)
 {
-    auto* p = get_port (parameter.port);
-    if (p == nullptr)
+    if (get_port (parameter.port) == nullptr)
         return false;
 
     if (part == -1)
         part = parameter.midi.part;
 
-    int channel = -1;
-    if (part >= 0 && part < (int) p->part_channels.size())
-    {
-        const int entry = p->part_channels[(size_t) part];
-        // An unset part uses the port's own channel; a part without a channel sends nothing.
-        channel = entry == -1 ? -1 : entry + 1;
-    }
+    // An unset part sends nothing; a part set to no channel goes out on the port's default channel.
+    return output_cc (parameter.port, get_part_channel (parameter.port, part), parameter.index, value, force, true);
+}
 
-    return output_cc (parameter.port, channel, parameter.index, value, force, true);
+int MIDIProcessor::get_part_channel (int port, int part) const
+{
+    const auto* p = get_port (port);
+    if (p == nullptr)
+        return 0;
+    // A parameter outside every part has no entry and takes the port's default channel.
+    if (part < 0 || part >= (int) p->part_channels.size())
+        return -1;
+    return p->part_channels[(size_t) part] + 1;
 }
 
 bool MIDIProcessor::set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,

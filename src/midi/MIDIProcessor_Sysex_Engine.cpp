@@ -8,9 +8,9 @@ namespace qdk_midi
 {
 namespace
 {
-constexpr int channel_none = -2;
 constexpr int part_count = 16;
 constexpr int first_channel = 1;
+constexpr int last_channel = 16;
 } // namespace
 
 int MIDIProcessor_Sysex_Engine::get_sysex_part() const
@@ -65,18 +65,17 @@ void MIDIProcessor_Sysex_Engine::output_cc (const Parameter& p, int value)
     if (port == nullptr || p.midi.cc < 0)
         return;
 
-    const int part = juce::jlimit (0, part_count - 1, p.midi.part);
-    int channel = port->part_channels[(size_t) part];
+    // The part's channel as every output takes it: an unset part sends nothing.
+    int channel = processor.get_part_channel (p.port, juce::jlimit (0, part_count - 1, p.midi.part));
 
-    if (channel == channel_none)
-        return;
-
-    if (channel < 0)
+    if (channel == -1)
         channel = port->default_channel;
 
+    if (channel < first_channel || channel > last_channel)
+        return;
+
     processor.send_message (p.port,
-                            juce::MidiMessage::controllerEvent (juce::jmax (0, channel) + first_channel, p.midi.cc,
-                                                                juce::jlimit (0, 127, value)),
+                            juce::MidiMessage::controllerEvent (channel, p.midi.cc, juce::jlimit (0, 127, value)),
                             false, false, {}, false);
 }
 

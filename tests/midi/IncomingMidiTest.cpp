@@ -260,6 +260,19 @@ TEST_F (IncomingMidi, RoutingPortsForwardAndEcho)
     EXPECT_TRUE (sent().empty());
 }
 
+TEST_F (IncomingMidi, ARoutedMessageNamesTheInputItCameFrom)
+{
+    const auto keys = devices.add_input ("Key Station In");
+    auto& e = make_engine();
+    e.get_port (4)->filter = false;
+    e.get_port (4)->refresh_devices (true, false);
+    ASSERT_TRUE (e.open_ports (4, "Key Station In", false));
+
+    inject (keys.identifier, {juce::MidiMessage::noteOn (2, 64, (juce::uint8) 80)});
+    EXPECT_EQ (sent(), bytes ({0x91, 64, 80}));
+    EXPECT_TRUE (line_starting ("Routing msg from Key Station In to synth") != nullptr);
+}
+
 TEST_F (IncomingMidi, ProgramChangesAndBankSelectsAreReported)
 {
     auto& e = make_engine();

@@ -1,7 +1,10 @@
+#include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "support/MidiIoFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <thread>
 
 using vx_test::MidiIoFixture;
@@ -129,6 +132,7 @@ TEST_F (ParameterOutput, RefusedSendsLeaveTheParameterAndTheWireAlone)
     EXPECT_FALSE (e.output_cc (0, -1, level, 5, false, true)) << "the port has no default channel";
     EXPECT_FALSE (e.output_cc (9, 1, level, 5, false, true));
     EXPECT_FALSE (e.send_nrpn (0, 1, -1, 1, 5, false, false));
+    EXPECT_FALSE (e.output_cc (0, 1, index_of ("/patch/imageonly"), 5, false, false)) << "no controller, no NRPN";
     EXPECT_EQ (param ("/amp/level").get_value(), 10);
 
     e.output_enabled = false;
@@ -231,18 +235,79 @@ TEST_F (ParameterOutput, SetParamValueSetsSendsAndSkipsAnUnchangedValue)
 TEST_F (ParameterOutput, SendParamUsesThePartsChannel)
 {
     auto& e = make_engine();
-    e.get_port (0)->set_midi_channel (0, 5);
+    e.get_port (0)->default_channel = 3;
     auto& p = param ("/amp/level");
     p.set_val (12);
 
-    EXPECT_TRUE (e.send_param (p, false, false, false));
-    EXPECT_EQ (sent(), bytes ({0xB4, 0x15, 12}));
+    // The part's entry plus one: an unset part (-1) gives channel 0, which is refused; a part set to
+    // no channel (-2) gives -1, the port's default channel. The sweep's controller goes the same way.
+    struct Case
+    {
+        const char* what;
+        int entry;
+        std::vector<juce::uint8> expected;
+    };
+    const Case cases[] = {
+        {"channel 5", 4, bytes ({0xB4, 0x15, 12})},
+        {"unset", -1, {}},
+        {"no channel", -2, bytes ({0xB2, 0x15, 12})},
+    };
 
-    // A part without a channel sends nothing.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        e.get_port (0)->part_channels[0] = c.entry;
+        e.reset_last_values (-1);
+        clear_sent();
+        EXPECT_EQ (e.send_param (p, false, false, false), !c.expected.empty());
+        EXPECT_EQ (sent(), c.expected);
+
+        e.reset_last_values (-1);
+        clear_sent();
+        e.get_sysex_engine().output_cc (p, 12);
+        EXPECT_EQ (sent(), c.expected);
+    }
+}
+
+TEST_F (ParameterOutput, ACombinedNrpnNumberIsMappedSentAndForgottenAsTheNrpnItNames)
+{
+    auto& e = make_engine();
+    auto add_combined = [this] (const juce::String& path)
+    {
+        qdk_midi::Parameter p (path);
+        p.midi.cc_spare = 3 * 128 + 9; // MSB 3, LSB 9
+        p.midi.offset_spare = 4;
+        EXPECT_TRUE (p.add_to (*params));
+        return &param (path);
+    };
+    auto* combined = add_combined ("/mod/combined");
+    auto* twin = add_combined ("/mod/twin");
+    std::array<juce::Component, 2> controls;
+
+    // Mapped per channel at the data value one above the first extra image offset.
+    EXPECT_TRUE (e.map_control (0, combined->index, &controls[0], 1, false));
+    const int mapped = e.get_mapping_index (1, 9, 3, 5);
+    EXPECT_EQ (e.get_port (0)->get_param_at (mapped), combined);
+    EXPECT_EQ (e.get_port (0)->get_control_at (mapped), &controls[0]);
+    EXPECT_FALSE (e.map_control (0, twin->index, &controls[1], 1, false)) << "taken";
+
+    // The state sent after a program change includes it.
+    const auto nrpn_50 = bytes ({0xB0, 0x63, 0x03, 0xB0, 0x62, 0x09, 0xB0, 0x06, 50});
+    combined->set_val (50);
+    twin->set_val (50); // it shares the NRPN; sent after it, it would change its last value
+    e.get_port (0)->default_channel = 1;
+    e.send_state_on_pc = true;
+    EXPECT_TRUE (e.send_program_change (0, 5, -1, false));
+    const auto state = sent();
+    EXPECT_NE (std::search (state.begin(), state.end(), nrpn_50.begin(), nrpn_50.end()), state.end());
+
+    // Unchanged, it is skipped until its last value is forgotten.
     clear_sent();
-    e.get_port (0)->set_midi_channel (0, -1);
-    EXPECT_FALSE (e.send_param (p, false, false, true));
+    EXPECT_FALSE (e.set_param_value (0, 1, combined->index, 50, false, false));
     EXPECT_TRUE (sent().empty());
+    e.clear_last_value (*combined);
+    EXPECT_TRUE (e.set_param_value (0, 1, combined->index, 50, false, false));
+    EXPECT_EQ (sent(), nrpn_50);
 }
 
 TEST_F (ParameterOutput, ConcurrentSendersNeverInterleaveASequence)

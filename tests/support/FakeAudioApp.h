@@ -50,7 +50,13 @@ public:
     qdk_audio_app::BrowserDB* get_multi_browser_db() override { return nullptr; }
 
     bool save_auto_state (bool) override { return true; }
-    bool auto_save (int, bool, bool, bool) override { return true; }
+    /** Records "slot to_settings flag_a flag_b", e.g. "5 0 1 0". */
+    bool auto_save (int slot, bool to_settings, bool flag_a, bool flag_b) override
+    {
+        auto_saves.add (juce::String (slot) + (to_settings ? " 1" : " 0") + (flag_a ? " 1" : " 0") +
+                        (flag_b ? " 1" : " 0"));
+        return true;
+    }
     bool save_seq_auto (bool) override { return true; }
 
     juce::File get_data_folder() override { return {}; }
@@ -89,6 +95,7 @@ public:
 
     qdk_app::AppState state;
     std::atomic<int> init_app_data_calls{0};
+    juce::StringArray auto_saves; // message thread
 
 private:
     juce::Array<juce::AudioProcessorParameter*> host_parameters;

@@ -30,10 +30,12 @@ protected:
         TempHome::TearDown();
     }
 
+    /** The processor takes over a given SysEx processor, as the edition's data model hands it one. */
     template <typename Processor = qdk_midi::MIDIProcessor>
-    Processor& make (qdk_midi::Parameters* parameters = nullptr, int max_nrpn_msb = 113)
+    Processor& make (qdk_midi::Parameters* parameters = nullptr, int max_nrpn_msb = 113,
+                     qdk_midi::Sysex_Processor* sysex = nullptr)
     {
-        auto p = std::make_unique<Processor> (&app, nullptr, parameters, nullptr, max_nrpn_msb);
+        auto p = std::make_unique<Processor> (&app, nullptr, parameters, sysex, max_nrpn_msb);
         auto& ref = *p;
         processor = std::move (p);
         qdk_midi::MIDIPort::reset_scan_logging();

@@ -125,10 +125,14 @@ protected:
         MidiEngineFixture::TearDown();
     }
 
-    /** Makes the processor; with connect, opens port 0 both ways (no reply pattern: connected at once). */
-    MidiIoProcessor& make_engine (bool connect = true, const std::vector<juce::uint8>& reply_pattern = {})
+    /** Makes the processor; with connect, opens port 0 both ways (no reply pattern: connected at once).
+        A given SysEx processor goes to the processor, which owns it.
+    */
+    template <typename Processor = MidiIoProcessor>
+    Processor& make_engine (bool connect = true, const std::vector<juce::uint8>& reply_pattern = {},
+                            qdk_midi::Sysex_Processor* sysex = nullptr)
     {
-        auto& e = make<MidiIoProcessor> (params.get(), 76);
+        auto& e = make<Processor> (params.get(), 76, sysex);
         params->set_midi_processor (&e);
         e.midi_channel = 1;
         e.get_port (0)->set_midi_channel (0, 1);

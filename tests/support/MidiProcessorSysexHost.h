@@ -19,21 +19,41 @@ class MidiProcessorSysexHost : public qdk_vx::Zorva::Sysex_Host
 {
 public:
     MidiProcessorSysexHost (qdk_midi::MIDIProcessor& p, qdk_midi::Parameters& s)
-        : processor (p)
-        , set (s)
+        : processor (&p)
+        , set (&s)
     {
+    }
+
+    /** A host for a SysEx processor that its MIDI processor is built with: bind it before any
+        message goes out or comes in.
+    */
+    MidiProcessorSysexHost() = default;
+
+    void bind (qdk_midi::MIDIProcessor& p, qdk_midi::Parameters& s)
+    {
+        processor = &p;
+        set = &s;
     }
 
     void attach (qdk_vx::Zorva::Sysex_Processor* p) { sysex = p; }
 
-    void send_sysex (const Bytes& message) override { processor.send_sysex (0, message); }
+    void send_sysex (const Bytes& message) override
+    {
+        if (processor != nullptr)
+            processor->send_sysex (0, message);
+    }
 
     void send_program_change (int bank, int program) override
     {
-        processor.send_program_change (bank, program, 1, true);
+        if (processor != nullptr)
+            processor->send_program_change (bank, program, 1, true);
     }
 
-    void log (const juce::String& text) override { processor.log (text, false); }
+    void log (const juce::String& text) override
+    {
+        if (processor != nullptr)
+            processor->log (text, false);
+    }
     void monitor (const juce::String&) override {}
     void monitor_sysex (bool, const Bytes&, const juce::String&) override {}
 
@@ -55,7 +75,7 @@ public:
             {
                 if (token.expired() || sysex == nullptr)
                     return;
-                sysex->apply_sysex_to_parameters (&set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(), false,
+                sysex->apply_sysex_to_parameters (set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(), false,
                                                   false, true);
                 std::lock_guard lock (mutex);
                 ++edited_loads;
@@ -73,7 +93,7 @@ public:
         if (buffer == nullptr || !buffer->has_image())
             return {};
         Bytes image ((size_t) buffer->length, 0);
-        sysex->store_sysex (&set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(), false, false);
+        sysex->store_sysex (set, qdk_vx::Zorva::Sysex_Processor::patch_part, image.data(), false, false);
         return image;
     }
 
@@ -91,8 +111,8 @@ public:
     }
 
 private:
-    qdk_midi::MIDIProcessor& processor;
-    qdk_midi::Parameters& set;
+    qdk_midi::MIDIProcessor* processor = nullptr;
+    qdk_midi::Parameters* set = nullptr;
     qdk_vx::Zorva::Sysex_Processor* sysex = nullptr;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
     mutable std::mutex mutex;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "midi/Sysex_Preset_Services.h"
+
+namespace qdk_midi
+{
+class MIDIProcessor;
+
+/** The patch services of one MIDI processor: the SysEx half through its SysEx processor, the
+    virtual macro names and the synthesizer port's last-sent values from the processor, and
+    auto-save from the application. The processor makes and registers them when it is given its
+    SysEx processor.
+*/
+class MIDIProcessor_Preset_Services : public Sysex_Preset_Services
+{
+public:
+    MIDIProcessor_Preset_Services (MIDIProcessor& processor, Sysex_Processor& sysex);
+
+    int get_vmacro_count() override;
+    bool get_vmacro (int i, juce::String& name, bool& in_use) override;
+
+    /** Any thread. */
+    void reset_last_sent_values() override;
+
+    /** None yet: the motion description lives in the application's feature record, which the
+        application does not keep yet; until it does, no patch gets motion or step-sequence data.
+    */
+    const Motion_Config* get_motion_config() override { return nullptr; }
+
+    /** The application's auto-save of the slot; false without an application. */
+    bool auto_save (int slot) override;
+
+private:
+    MIDIProcessor& midi;
+};
+} // namespace qdk_midi

@@ -1,0 +1,162 @@
+#include "editions/zorva/AppState.h"
+#include "editions/zorva/Parameters.h"
+#include "editions/zorva/ZorvaSysexProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "midi/Sysex_Processor.h"
+#include "midi/TuningTable.h"
+#include "platform/EmulatedZorvasynth.h"
+#include "support/MidiIoFixture.h"
+#include "support/MidiProcessorSysexHost.h"
+
+#include <gtest/gtest.h>
+
+// Received SysEx goes from the MIDI processor, as it ships, to its SysEx processor's scan.
+
+namespace
+{
+using Bytes = std::vector<juce::uint8>;
+
+/** The edition's handler in small: records what the scan hands it and has the message shown. */
+struct Recording_Sysex : qdk_midi::Sysex_Processor
+{
+    Handler_Result handle_sysex (int port, const juce::uint8* message, int count, bool from_file) override
+    {
+        const juce::ScopedLock sl (lock);
+        seen.push_back (juce::String (port) + ":" + juce::String::toHexString (message, count) +
+                        (from_file ? " file" : ""));
+        Handler_Result r;
+        r.show = true;
+        r.processed = true;
+        r.complete = true;
+        r.text = "Seen";
+        return r;
+    }
+
+    std::vector<juce::String> get_seen() const
+    {
+        const juce::ScopedLock sl (lock);
+        return seen;
+    }
+
+    juce::CriticalSection lock;
+    std::vector<juce::String> seen;
+};
+
+class SysexHandOver : public vx_test::MidiIoFixture
+{
+protected:
+    /** The shipped processor on port 0 and on routing port 5, owning the given SysEx processor. */
+    qdk_midi::MIDIProcessor& make_with (qdk_midi::Sysex_Processor* sysex)
+    {
+        auto& e = make_engine<qdk_midi::MIDIProcessor> (true, {}, sysex);
+        sysex->load_buffers (*params);
+        router = devices.add_pair ("Sysex Router");
+        e.get_port (5)->filter = false;
+        e.get_port (5)->refresh_devices (true, false);
+        EXPECT_TRUE (e.open_ports (5, "Sysex Router", false));
+        return e;
+    }
+
+    void receive (const juce::String& input, const Bytes& message)
+    {
+        ASSERT_TRUE (devices.inject (input, juce::MidiMessage (message.data(), (int) message.size())));
+        ASSERT_TRUE (devices.wait_until_idle (2000));
+    }
+
+    qdk_platform::InMemoryMidiDevices::Pair router;
+};
+} // namespace
+
+TEST_F (SysexHandOver, TheScanGetsTheBodyWithThePortItCameFrom)
+{
+    auto* sysex = new Recording_Sysex;
+    auto& e = make_with (sysex);
+    EXPECT_EQ (sysex->midi_processor, &e);
+
+    const Bytes message{0xF0, 0x00, 0x20, 0x2B, 0x01, 0x02, 0xF7};
+    receive (synth.input.identifier, message);
+    receive (router.input.identifier, message);
+
+    EXPECT_EQ (sysex->get_seen(), (std::vector<juce::String>{"0:00 20 2b 01 02", "5:00 20 2b 01 02"}));
+    EXPECT_EQ (e.get_input_bytes(), message);
+
+    // The scan's own monitor entry: the whole message with the handler's text.
+    int shown = 0;
+    for (const auto& line : e.get_monitor().get_lines_copy())
+        if (line.text == "Seen" && line.incoming && line.bytes == message)
+            ++shown;
+    EXPECT_EQ (shown, 2);
+
+    // Before the connection nothing but an identity reply is taken.
+    e.output_enabled = false;
+    receive (synth.input.identifier, message);
+    EXPECT_EQ (sysex->get_seen().size(), 2u);
+}
+
+TEST_F (SysexHandOver, ATuningDumpIsTakenInThroughTheProcessorsEngine)
+{
+    auto& e = make_with (new qdk_midi::Sysex_Processor);
+    qdk_midi::TuningData::TuningTable table (nullptr, 2);
+    e.get_sysex_engine().tuning_lookup = [&table] (int index) { return index == 2 ? &table : nullptr; };
+
+    qdk_midi::TuningData::TuningTable sent;
+    sent.set_name ("Stretch");
+    sent.set_entry (60, 61, 100);
+    Bytes dump{0xF0, 0x7E, 0x00, 0x08, 0x01, 0x03}; // program 3: tuning index 2
+    const auto body = sent.make_tuning_dump();
+    dump.insert (dump.end(), body.begin(), body.end());
+
+    receive (synth.input.identifier, dump);
+
+    EXPECT_EQ (table.get_name(), "Stretch");
+    EXPECT_EQ (table.get_entry (60).target, 61);
+    EXPECT_EQ (table.get_entry (60).fine, 100);
+    EXPECT_TRUE (table.changed);
+}
+
+namespace
+{
+using Z = qdk_vx::Zorva::Parameters;
+using Zorva_Sysex = qdk_vx::Zorva::Sysex_Processor;
+
+/** The edition's SysEx processor owned by the shipped MIDI processor, against the emulated instrument. */
+class EditionHandOver : public vx_test::MidiEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        MidiEngineFixture::SetUp();
+        zorva = new Zorva_Sysex (host);
+        auto& e = make (&set, 113, zorva);
+        e.current_part = Z::patch_block_key;
+        e.current_patch_type = Z::patch_block_sub;
+        set.set_midi_processor (&e);
+        set.create_parameters();
+        zorva->load_buffers (set);
+        host.bind (e, set);
+        host.attach (zorva);
+
+        ASSERT_TRUE (e.open_ports (0, synth.get_port().output.name, false));
+        ASSERT_TRUE (e.open_output_by_name (0, synth.get_port().output.name, false));
+    }
+
+    qdk_platform::EmulatedZorvasynth synth{devices};
+    qdk_vx::Zorva::AppState settings{nullptr};
+    Z set{&settings};
+    vx_test::MidiProcessorSysexHost host;
+    Zorva_Sysex* zorva = nullptr; // owned by the processor, which the base fixture deletes first
+};
+} // namespace
+
+TEST_F (EditionHandOver, AFetchedPatchArrivesThroughTheShippedProcessor)
+{
+    constexpr int slot = 7;
+    auto image = qdk_platform::EmulatedZorvasynth::make_initial_image (slot);
+    image[100] ^= 0x5A;
+    ASSERT_TRUE (synth.set_slot (slot, image));
+
+    ASSERT_TRUE (zorva->start_fetch (Zorva_Sysex::patch_part, 0, false, slot, nullptr, {}));
+    ASSERT_TRUE (runUntil ([&] { return host.get_edited_loads() == 1; }, 5000));
+    EXPECT_EQ (host.get_last_edited(), image);
+    EXPECT_EQ (zorva->get_busy(), 0);
+}
