@@ -385,10 +385,9 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
         if (fetch.slot != -1)
             device_slot = fetch.slot;
 
-        // A fresh fetch collects afresh: nothing gathered before it may complete it. One that is
-        // still running keeps its packets; its next packet 0 starts over anyway.
-        if (!fetch_running)
-            discard_collection();
+        // The request starts the instrument's transfer over: nothing gathered before it, not even
+        // a whole image of a fetch still running, may complete this one.
+        discard_collection();
         fetch_running = true;
         fetch_into_library = fetch.into_library;
         touch_fetch();

@@ -471,3 +471,61 @@ TEST_F (HeadlessRoad, APacketOutOfSequenceFailsTheFetch)
     ASSERT_TRUE (fetch (fetched_slot));
     EXPECT_EQ (host->get_last_edited(), patch.image);
 }
+
+// Only the answer to the system's own "End transfer" completes a fetch. A completion that comes
+// before the last packet, or while a new fetch waits for its first, finds nothing to load: not the
+// packets so far, and not the whole image an earlier fetch of another slot had gathered.
+TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+        int code, skip, slot;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"after 10 of 22 packets", Fault::stall_transfer, P::cmd_transfer_packet, 10, fetched_slot,
+         "Transfer completed early, 10/22 packets: nothing loaded"},
+        {"before a new fetch's first packet", Fault::drop_answer, P::cmd_start_transfer, 0, good_slot, nullptr},
+    };
+
+    Random_Patch patch (settings.get());
+    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    ASSERT_TRUE (fetch (good_slot));
+    const auto before = edited_values();
+    const int loads = host->get_edited_loads();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.line == nullptr)
+        {
+            // A whole image of the random slot is gathered, but its completion arrives damaged.
+            synth->add_fault (Fault::corrupt_checksum, P::cmd_transfer_completed);
+            zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+            settle (200);
+            ASSERT_EQ ((int) zorva->get_packet_buffer().size(), P::transfer_data_size);
+        }
+
+        synth->add_fault (c.fault, c.code, 1, c.skip);
+        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, c.slot, nullptr, {});
+        settle (200);
+
+        const auto stray = P::pack (P::make_body (P::cmd_transfer_completed));
+        ASSERT_TRUE (
+            devices.inject (synth->get_port().input.identifier, juce::MidiMessage (stray.data(), (int) stray.size())));
+        settle (100);
+
+        if (c.line != nullptr)
+        {
+            EXPECT_TRUE (monitor_has (c.line));
+        }
+        EXPECT_EQ (host->get_edited_loads(), loads);
+        EXPECT_EQ (edited_values(), before);
+        synth->clear_faults();
+    }
+
+    ASSERT_TRUE (fetch (fetched_slot));
+    EXPECT_EQ (host->get_last_edited(), patch.image);
+}
