@@ -74,6 +74,10 @@ public:
     an upload runs starts when the upload has ended. Every wait of an upload starts from a cleared event
     and takes only the kind of acknowledgement it asked for, so an answer left over from an earlier step
     cannot satisfy it.
+
+    A fetch loads only an image whose packets all came, from 0 to count - 1 in order, followed by the
+    completion: a packet out of sequence fails it, a completion out of turn loads nothing, and a fetch
+    that an upload gives up for silence keeps nothing for a later completion.
 */
 class Sysex_Processor : public qdk_midi::Sysex_Processor, public Patch_Image_Host
 {
