@@ -25,6 +25,8 @@ using qdk_vx::Zorva::Sysex_Processor;
 
 constexpr int fetched_slot = 5;
 constexpr int random_seed = 5;
+constexpr int late_answer_bound_ms = 5000;
+constexpr int posted_work_ms = 50; // a decode posted to the message thread runs within it
 
 // Controllers no table row uses; the pair's low half travels on controller + 32.
 constexpr int plain_controller = 21;
@@ -212,12 +214,11 @@ protected:
             .get();
     }
 
-    /** Lets every answer on its way arrive and every posted decode run. */
-    void settle (int ms)
+    /** Lets every answer on its way arrive, late ones too, then runs what they posted. */
+    void settle()
     {
-        runUntil ([] { return false; }, ms);
-        ASSERT_TRUE (devices.wait_until_idle (2000));
-        runUntil ([] { return false; }, 50);
+        ASSERT_TRUE (devices.wait_until_idle (late_answer_bound_ms));
+        runUntil ([] { return false; }, posted_work_ms);
     }
 
     /** What the edited patch holds: every parameter's value, and the name. */
@@ -430,7 +431,7 @@ TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
         const int lines = count_of (monitor_texts(), given_up);
         synth->add_fault (c.fault, c.code, 1, c.skip);
         zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
-        settle (200);
+        settle();
         EXPECT_EQ (zorva->get_busy(), 1);
 
         synth->add_fault (Fault::late_repeat, P::cmd_transfer_completed);
@@ -439,7 +440,7 @@ TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
         EXPECT_EQ (zorva->get_busy(), 0);
         EXPECT_TRUE (zorva->get_packet_buffer().empty());
 
-        settle (late_ms);
+        settle();
         EXPECT_EQ (host->get_edited_loads(), loads);
         EXPECT_EQ (edited_values(), before);
         synth->clear_faults();
@@ -461,7 +462,7 @@ TEST_F (HeadlessRoad, APacketOutOfSequenceFailsTheFetch)
 
     synth->add_fault (Fault::duplicate_answer, P::cmd_transfer_packet, 1, 5);
     zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
-    settle (300);
+    settle();
 
     EXPECT_TRUE (monitor_has ("Fetch packet 6/22 out of sequence, expected 7/22: nothing loaded"));
     EXPECT_EQ (zorva->get_busy(), 0);
@@ -504,18 +505,18 @@ TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
             // A whole image of the random slot is gathered, but its completion arrives damaged.
             synth->add_fault (Fault::corrupt_checksum, P::cmd_transfer_completed);
             zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
-            settle (200);
+            settle();
             ASSERT_EQ ((int) zorva->get_packet_buffer().size(), P::transfer_data_size);
         }
 
         synth->add_fault (c.fault, c.code, 1, c.skip);
         zorva->start_fetch (Sysex_Processor::patch_part, 0, false, c.slot, nullptr, {});
-        settle (200);
+        settle();
 
         const auto stray = P::pack (P::make_body (P::cmd_transfer_completed));
         ASSERT_TRUE (
             devices.inject (synth->get_port().input.identifier, juce::MidiMessage (stray.data(), (int) stray.size())));
-        settle (100);
+        settle();
 
         if (c.line != nullptr)
         {
