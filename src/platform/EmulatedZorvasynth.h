@@ -11,7 +11,8 @@ namespace qdk_platform
 /** A stand-in for the Zorvasynth, reachable as a port pair of in-memory MIDI devices. It holds the
     instrument's 1024 patch slots, answers the device SysEx protocol (start, fetch, data packets, end,
     burn) and the MIDI identity request, and records the channel messages it receives.
-    Fault modes let tests see how the system copes with dropped, late, damaged or misrouted answers.
+    Fault modes let tests see how the system copes with dropped, late, damaged, misrouted or
+    duplicated answers and with transfers that stop halfway.
 
     Messages arrive on the sender's thread; answers leave through the in-memory input, so the system
     receives them on its MIDI input thread like a real instrument's. Every method may be called on

@@ -384,7 +384,10 @@ TEST_F (ZorvaTransferTest, FetchesAskedForDuringAnUploadAreStartedOrAnsweredAtOn
                                    return processor.send_preset (1, 0, false, 200, -1, random_image (200).data(), false,
                                                                  nullptr, false, false);
                                });
-    juce::Thread::sleep (50);
+    // The upload holds the instrument once its start request is out.
+    for (int tries = 0; tries < 200 && synth.get_received_bodies().empty(); ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_EQ (synth.get_received_bodies().size(), 1u);
 
     juce::WaitableEvent first, second;
     processor.start_fetch (1, 0, true, 100, &first, {});
