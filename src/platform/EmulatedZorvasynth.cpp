@@ -166,13 +166,13 @@ void EmulatedZorvasynth::clear_received()
     identity_requests = 0;
 }
 
-void EmulatedZorvasynth::add_fault (Fault fault, int answer_code, int times)
+void EmulatedZorvasynth::add_fault (Fault fault, int answer_code, int times, int skip)
 {
     if (fault == Fault::answer_on_routing_port && devices.find_input (routing_port_name).isEmpty())
         devices.add_input (routing_port_name);
 
     std::lock_guard lock (mutex);
-    faults.push_back ({fault, answer_code, times});
+    faults.push_back ({fault, answer_code, times, juce::jmax (0, skip)});
 }
 
 void EmulatedZorvasynth::clear_faults()
@@ -237,6 +237,11 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
 {
     const auto code = body[(size_t) P::body_code];
     const auto arg = [&body] (int offset) { return (int) body.size() > offset ? (int) body[(size_t) offset] : -1; };
+
+    if (code == P::cmd_start_transfer_request)
+        stalled = false;
+    else if (stalled)
+        return;
 
     switch (code)
     {
@@ -404,20 +409,45 @@ void EmulatedZorvasynth::answer_identity (uint8_t)
 
 void EmulatedZorvasynth::send_raw (Bytes message, int code)
 {
+    // Every matching fault counts the answers it passes over; the first one due takes the answer.
     std::optional<Fault> fault;
-    for (auto it = faults.begin(); it != faults.end(); ++it)
+    for (auto it = faults.begin(); it != faults.end();)
     {
         if (it->code != any_answer && it->code != code)
+        {
+            ++it;
             continue;
+        }
 
-        fault = it->fault;
-        if (it->remaining > 0 && --it->remaining == 0)
-            faults.erase (it);
-        break;
+        if (it->skip > 0)
+        {
+            --it->skip;
+            ++it;
+            continue;
+        }
+
+        if (!fault.has_value())
+        {
+            fault = it->fault;
+            if (it->remaining > 0 && --it->remaining == 0)
+            {
+                it = faults.erase (it);
+                continue;
+            }
+        }
+        ++it;
     }
 
     if (fault == Fault::drop_answer)
         return;
+
+    if (fault == Fault::stall_transfer)
+    {
+        fetch_data.clear();
+        upload_broken = true;
+        stalled = true;
+        return;
+    }
 
     // The first CRC byte is the first base64 character after the header; changing its 6 bits
     // damages the CRC while the text stays valid base64.
@@ -429,8 +459,14 @@ void EmulatedZorvasynth::send_raw (Bytes message, int code)
     if (fault == Fault::answer_on_routing_port)
         input = devices.find_input (routing_port_name);
 
+    const juce::MidiMessage midi (message.data(), (int) message.size());
     sent_answers.push_back (message);
-    devices.inject (input, juce::MidiMessage (message.data(), (int) message.size()),
-                    fault == Fault::late_answer ? late_delay_ms : 0);
+    devices.inject (input, midi, fault == Fault::late_answer ? late_delay_ms : 0);
+
+    if (fault == Fault::duplicate_answer || fault == Fault::late_repeat)
+    {
+        sent_answers.push_back (message);
+        devices.inject (input, midi, fault == Fault::late_repeat ? late_delay_ms : 0);
+    }
 }
 } // namespace qdk_platform

@@ -11,7 +11,8 @@ namespace qdk_platform
 /** A stand-in for the Zorvasynth, reachable as a port pair of in-memory MIDI devices. It holds the
     instrument's 1024 patch slots, answers the device SysEx protocol (start, fetch, data packets, end,
     burn) and the MIDI identity request, and records the channel messages it receives.
-    Fault modes let tests see how the system copes with dropped, late, damaged or misrouted answers.
+    Fault modes let tests see how the system copes with dropped, late, damaged, misrouted or
+    duplicated answers and with transfers that stop halfway.
 
     Messages arrive on the sender's thread; answers leave through the in-memory input, so the system
     receives them on its MIDI input thread like a real instrument's. Every method may be called on
@@ -65,10 +66,19 @@ public:
     // Answers and faults
     enum class Fault
     {
-        drop_answer,           ///< the answer is not sent
-        late_answer,           ///< the answer is sent after the late delay
-        corrupt_checksum,      ///< the answer's CRC is damaged (device messages only)
-        answer_on_routing_port ///< the answer arrives on the routing port instead of the instrument's
+        drop_answer,            ///< the answer is not sent
+        late_answer,            ///< the answer is sent after the late delay
+        corrupt_checksum,       ///< the answer's CRC is damaged (device messages only)
+        answer_on_routing_port, ///< the answer arrives on the routing port instead of the instrument's
+        duplicate_answer,       ///< the answer is sent twice, the copy right behind it
+        /** The answer is not sent and the transfer in progress stops: nothing is answered until the
+            next start request.
+        */
+        stall_transfer,
+        /** The answer is sent on time and again after the late delay, like a completion that
+            turns up once the system has moved on.
+        */
+        late_repeat
     };
 
     static constexpr int any_answer = -1;
@@ -76,9 +86,11 @@ public:
     static constexpr int identity_answer = 0x7E;
 
     /** Arms a fault for the next answers of this code (any_answer: every kind), times over (-1: for
-        ever). Faults are consulted in the order they were added; each answer takes at most one.
+        ever), after passing over the first `skip` of them (skip 10 on transfer packets hits the
+        eleventh packet). Faults are consulted in the order they were added; each answer takes at
+        most one.
     */
-    void add_fault (Fault fault, int answer_code = any_answer, int times = 1);
+    void add_fault (Fault fault, int answer_code = any_answer, int times = 1, int skip = 0);
     void clear_faults();
     void set_late_delay_ms (int ms);
     /** The identity reply's device ID byte. */
@@ -96,6 +108,7 @@ private:
         Fault fault;
         int code;
         int remaining;
+        int skip;
     };
 
     void receive (const juce::MidiMessage& message);
@@ -121,6 +134,7 @@ private:
     Bytes upload_data;
     int upload_next_index = 0;
     bool upload_broken = false;
+    bool stalled = false; // a stalled transfer: silent until the next start request
 
     std::vector<juce::MidiMessage> channel_messages;
     std::vector<Nrpn> nrpns;

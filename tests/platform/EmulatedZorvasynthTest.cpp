@@ -320,6 +320,47 @@ TEST_F (EmulatedZorvasynthTest, FaultModes)
     EXPECT_EQ (again->input, "ZORVASYNTH KB");
 }
 
+// The faults of a transfer: a packet twice, a transfer that stops halfway, a completion repeated late.
+TEST_F (EmulatedZorvasynthTest, TransferFaultModes)
+{
+    const auto start = P::make_body (P::cmd_start_transfer_request);
+    const auto fetch = P::make_body (P::cmd_fetch_patch, {0, 5});
+    const auto next = [] (int index) { return P::make_body (P::cmd_send_next_packet, {(uint8_t) index, 22}); };
+    const auto index_of = [] (const Bytes& packet) { return packet.size() >= 4 ? (int) packet[2] : -1; };
+
+    // Duplicated, after passing over two packets: the third comes twice in a row, then all is as usual.
+    synth.add_fault (EmulatedZorvasynth::Fault::duplicate_answer, P::cmd_transfer_packet, 1, 2);
+    wire.exchange (start);
+    EXPECT_EQ (index_of (wire.exchange (fetch)), 0);
+    EXPECT_EQ (index_of (wire.exchange (next (0))), 1);
+    EXPECT_EQ (index_of (wire.exchange (next (1))), 2);
+    EXPECT_EQ (index_of (wire.next_body()), 2);
+    EXPECT_EQ (index_of (wire.exchange (next (2))), 3);
+    EXPECT_FALSE (wire.next (100).has_value());
+
+    // Stalled on the second packet: nothing more, not even the end, until the next start request.
+    synth.add_fault (EmulatedZorvasynth::Fault::stall_transfer, P::cmd_transfer_packet, 1, 1);
+    wire.exchange (start);
+    EXPECT_EQ (index_of (wire.exchange (fetch)), 0);
+    wire.send (next (0));
+    wire.send (next (0));
+    wire.send (P::make_body (P::cmd_transfer_end));
+    EXPECT_FALSE (wire.next (150).has_value());
+    EXPECT_EQ (wire.exchange (start), P::make_body (P::cmd_start_transfer));
+
+    // Repeated late: the completion comes at once and again after the delay.
+    synth.set_late_delay_ms (300);
+    synth.add_fault (EmulatedZorvasynth::Fault::late_repeat, P::cmd_transfer_completed);
+    const auto sent_at = Clock::now();
+    EXPECT_EQ (wire.exchange (P::make_body (P::cmd_transfer_end)), P::make_body (P::cmd_transfer_completed));
+    EXPECT_FALSE (wire.next (150).has_value());
+    const auto repeat = wire.next (3000);
+    ASSERT_TRUE (repeat.has_value());
+    EXPECT_GE (repeat->when - sent_at, std::chrono::milliseconds (300));
+    EXPECT_EQ (P::unpack_message (repeat->bytes.data() + 1, (int) repeat->bytes.size() - 1),
+               P::make_body (P::cmd_transfer_completed));
+}
+
 TEST_F (EmulatedZorvasynthTest, PersistentFaultsAndTheIdentityTarget)
 {
     synth.add_fault (EmulatedZorvasynth::Fault::drop_answer, EmulatedZorvasynth::identity_answer, -1);

@@ -66,15 +66,10 @@ void Parameters::create_parameters()
     defaults.part = part_slot;
     randomise_sends_patch = false;
 
-    // The flag is read once: switching it later changes the table at the next rebuild only.
-    const bool os2 = is_os2();
-
-    tables::declare_synth_rows (*this, os2);
-    tables::declare_effect_rows (*this, os2);
+    create_synth_parameters();
+    create_fx_parameters();
     link_macro_dests (-1);
-
-    if (os2)
-        tables::declare_os2_rows (*this);
+    create_os2_parameters();
 
     build_name_groups();
 
@@ -90,6 +85,16 @@ void Parameters::create_parameters()
         if (midi_processor->sysex_processor != nullptr)
             midi_processor->sysex_processor->load_buffers (*this);
     }
+}
+
+void Parameters::create_synth_parameters()
+{
+    tables::declare_synth_rows (*this, is_os2());
+}
+
+void Parameters::create_fx_parameters()
+{
+    tables::declare_effect_rows (*this, is_os2());
 }
 
 void Parameters::create_os2_parameters()

@@ -70,6 +70,14 @@ public:
     */
     std::function<bool (int part, int patch_type, qdk_midi::Patch_Image& image)> edit_slot_upload;
 
+    /** Declares the synthesizer rows, section by section in the instrument's order, from patch
+        to the remaining settings, under the section defaults they share. Reads "os_2.0".
+    */
+    void create_synth_parameters();
+
+    /** Declares the effect rows (group "fx"), after the synthesizer rows. */
+    void create_fx_parameters();
+
     /** Declares the rows of the second operating system when "os_2.0" is set. */
     void create_os2_parameters();
 

@@ -160,7 +160,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
                 touch_fetch();
                 const int bank = device_slot / P::slots_per_bank, patch = device_slot % P::slots_per_bank;
                 send_packet (P::make_body (P::cmd_fetch_patch, {(juce::uint8) bank, (juce::uint8) patch}),
-                             "Fetch patch bank: " + juce::String (bank) + ", patch: " + juce::String (patch), true);
+                             fetch_label (device_slot), true);
             }
             result.processed = true;
             return result;
@@ -173,18 +173,49 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
                 return result;
             }
 
+            // Packets with no fetch to collect them are leftovers of one that has ended.
+            if (!sending.load() && !fetch_running)
+            {
+                result.show = true;
+                return result;
+            }
+
             const int index = body[(size_t) P::body_arg_1], packets = body[(size_t) P::body_arg_2];
             if (!sending.load())
                 touch_fetch();
 
+            // Packet 0 starts the collection over; every other must be the next one of the same count.
+            // A packet twice or one left out would shift the rest of the image.
+            const bool in_sequence =
+                index < packets && (index == 0 || (collection_count == packets && index == next_packet));
+            if (!in_sequence)
+            {
+                const auto expected = collection_count > 0
+                                          ? juce::String (next_packet + 1) + "/" + juce::String (collection_count)
+                                          : "1/" + juce::String (packets);
+                const auto line = "Fetch packet " + juce::String (index + 1) + "/" + juce::String (packets) +
+                                  " out of sequence, expected " + expected + ": nothing loaded";
+                if (fetch_running && !sending.load())
+                    abandon_fetch (line);
+                else
+                    discard_collection();
+                result.show = true;
+                return result;
+            }
+
             if (index == 0)
+            {
                 packet_buffer.clear();
+                collection_count = packets;
+                next_packet = 0;
+            }
 
             // The instrument's data is bounded by one transfer; anything beyond it is dropped.
             const auto room = juce::jmax (0, P::transfer_data_size - (int) packet_buffer.size());
             const auto take = juce::jmin (room, (int) body.size() - P::packet_data_offset);
             packet_buffer.insert (packet_buffer.end(), body.begin() + P::packet_data_offset,
                                   body.begin() + P::packet_data_offset + take);
+            ++next_packet;
 
             if (index == packets - 1)
             {
@@ -224,15 +255,33 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
                 return result;
             }
 
-            if (!packet_buffer.empty())
+            // No fetch of ours is running: whatever was gathered (a routed transfer during an upload)
+            // is not ours to load.
+            if (!fetch_running)
+            {
+                discard_collection();
+                result.show = true;
+                return result;
+            }
+
+            if (collection_complete())
             {
                 // The scan's dump and comparison see the bare image; the data is spent.
                 set_received_image (image_from_transfer_data (packet_buffer));
                 complete_fetch (packet_buffer);
-                packet_buffer.clear();
+                discard_collection();
+                fetch_running = false;
+                transfer_changed.notify_all();
             }
-            fetch_running = false;
-            transfer_changed.notify_all();
+            else if (collection_count > 0)
+            {
+                // Only the answer to our "End transfer" completes a fetch, and that follows the last
+                // packet: a completion before it loads nothing, and the fetch goes on waiting.
+                host.log ("Transfer completed early, " + juce::String (next_packet) + "/" +
+                          juce::String (collection_count) + " packets: nothing loaded");
+                result.show = true;
+                return result;
+            }
             result.complete = true;
             result.processed = true;
             return result;
@@ -265,6 +314,37 @@ void Sysex_Processor::touch_fetch()
     fetch_activity = std::chrono::steady_clock::now();
 }
 
+bool Sysex_Processor::collection_complete() const
+{
+    return collection_count > 0 && next_packet == collection_count;
+}
+
+void Sysex_Processor::discard_collection()
+{
+    packet_buffer.clear();
+    collection_count = 0;
+    next_packet = 0;
+}
+
+void Sysex_Processor::abandon_fetch (const juce::String& line)
+{
+    discard_collection();
+    if (!fetch_running)
+        return;
+
+    fetch_running = false;
+    // A library fetch's count belongs to its caller, which lowers it when its run ends.
+    if (!fetch_into_library)
+        set_busy (false);
+    host.log (line);
+    transfer_changed.notify_all();
+}
+
+juce::String Sysex_Processor::fetch_label (int slot)
+{
+    return "Fetch patch bank: " + juce::String (P::bank_of (slot)) + ", patch: " + juce::String (P::patch_of (slot));
+}
+
 //==============================================================================
 bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
                                    std::function<void()> callback)
@@ -275,10 +355,21 @@ bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, 
     const Pending_Fetch fetch{part, patch_type, into_library, slot, waiter};
 
     // The upload's answers must not be taken for the fetch's: it starts when the upload has ended.
+    // Only the last fetch asked for meanwhile starts; an earlier caller is answered at once.
     if (upload_running)
+    {
+        if (pending_fetch.has_value())
+        {
+            host.log (fetch_label (pending_fetch->slot == -1 ? device_slot : pending_fetch->slot) + " not started");
+            if (pending_fetch->waiter != nullptr)
+                pending_fetch->waiter->signal();
+        }
         pending_fetch = fetch;
+    }
     else
+    {
         start_fetch_locked (fetch);
+    }
 
     return true;
 }
@@ -293,7 +384,12 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
         set_busy (true);
         if (fetch.slot != -1)
             device_slot = fetch.slot;
+
+        // The request starts the instrument's transfer over: nothing gathered before it, not even
+        // a whole image of a fetch still running, may complete this one.
+        discard_collection();
         fetch_running = true;
+        fetch_into_library = fetch.into_library;
         touch_fetch();
         send_packet (P::make_body (P::cmd_start_transfer_request), "Start fetch", true);
     }
@@ -314,7 +410,7 @@ void Sysex_Processor::begin_upload()
         const auto stale = fetch_activity + std::chrono::milliseconds (acknowledge_timeout_ms);
         if (std::chrono::steady_clock::now() >= stale)
         {
-            fetch_running = false;
+            abandon_fetch (fetch_label (device_slot) + " fail");
             break;
         }
         transfer_changed.wait_until (lock, stale);

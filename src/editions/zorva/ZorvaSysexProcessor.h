@@ -74,6 +74,10 @@ public:
     an upload runs starts when the upload has ended. Every wait of an upload starts from a cleared event
     and takes only the kind of acknowledgement it asked for, so an answer left over from an earlier step
     cannot satisfy it.
+
+    A fetch loads only an image whose packets all came, from 0 to count - 1 in order, followed by the
+    completion: a packet out of sequence fails it, a completion out of turn loads nothing, and a fetch
+    that an upload gives up for silence keeps nothing for a later completion.
 */
 class Sysex_Processor : public qdk_midi::Sysex_Processor, public Patch_Image_Host
 {
@@ -128,7 +132,8 @@ public:
     /** Starts a fetch of slot (-1: the last slot asked for) into a library slot or the edited patch.
         The waiter, when given, is signalled once a library patch has taken the fetched image. The
         callback is released without being called. When an upload runs, the fetch starts once it has
-        ended. Returns true. Any thread but the uploading one.
+        ended; of several asked for meanwhile only the last starts, and the waiters of the others are
+        signalled at once. Returns true. Any thread but the uploading one.
     */
     bool start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
                       std::function<void()> callback) override;
@@ -210,6 +215,16 @@ private:
     void complete_fetch (const Bytes& data);
     void touch_fetch();
 
+    /** Whether every packet from 0 to count - 1 has arrived, in order. */
+    bool collection_complete() const;
+    void discard_collection();
+    /** Ends the running fetch without loading anything: its data is dropped and, for the edited
+        patch, the busy count it added is taken back. The line says why.
+    */
+    void abandon_fetch (const juce::String& line);
+    /** "Fetch patch bank: " + bank + ", patch: " + patch, the monitor's name for a fetch. */
+    static juce::String fetch_label (int slot);
+
     Sysex_Host& host;
     Patch_Image_Rules image_rules;
 
@@ -218,10 +233,15 @@ private:
     mutable std::recursive_mutex receive_lock;
     int device_slot = 0;
     Bytes packet_buffer;
+    // The collection in packet_buffer: the count packet 0 announced (0: none started) and the index
+    // the next packet must carry.
+    int collection_count = 0;
+    int next_packet = 0;
 
     // Serialisation of transfers, under receive_lock.
     std::condition_variable_any transfer_changed;
     bool fetch_running = false;
+    bool fetch_into_library = false;
     std::chrono::steady_clock::time_point fetch_activity;
     bool upload_running = false;
     std::optional<Pending_Fetch> pending_fetch;

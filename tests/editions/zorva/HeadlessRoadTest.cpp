@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <future>
 
@@ -24,6 +25,8 @@ using qdk_vx::Zorva::Sysex_Processor;
 
 constexpr int fetched_slot = 5;
 constexpr int random_seed = 5;
+constexpr int late_answer_bound_ms = 5000;
+constexpr int posted_work_ms = 50; // a decode posted to the message thread runs within it
 
 // Controllers no table row uses; the pair's low half travels on controller + 32.
 constexpr int plain_controller = 21;
@@ -199,6 +202,34 @@ protected:
         return runUntil ([&] { return host->get_edited_loads() > loads; }, 5000);
     }
 
+    /** Uploads an image to a slot from a worker thread, as the bulk transfer task does. */
+    bool upload (int slot, const Bytes& image)
+    {
+        return std::async (std::launch::async,
+                           [&]
+                           {
+                               return zorva->send_preset (Sysex_Processor::patch_part, 0, false, slot, -1, image.data(),
+                                                          false, nullptr, false, false);
+                           })
+            .get();
+    }
+
+    /** Lets every answer on its way arrive, late ones too, then runs what they posted. */
+    void settle()
+    {
+        ASSERT_TRUE (devices.wait_until_idle (late_answer_bound_ms));
+        runUntil ([] { return false; }, posted_work_ms);
+    }
+
+    /** What the edited patch holds: every parameter's value, and the name. */
+    std::vector<int> edited_values() const
+    {
+        std::vector<int> values;
+        for (int i = 0; i < set->size(); ++i)
+            values.push_back (set->get_param (i)->get_value());
+        return values;
+    }
+
     std::unique_ptr<qdk_platform::EmulatedZorvasynth> synth;
     std::unique_ptr<qdk_vx::Zorva::AppState> settings;
     std::unique_ptr<Z> set;
@@ -350,4 +381,152 @@ TEST_F (HeadlessRoad, AControllerPairFromTheInstrumentArrivesAsOneValue)
     from_instrument ({juce::MidiMessage::controllerEvent (1, pair_low_controller, 64)});
     EXPECT_EQ (pair->get_value(), 255);
     EXPECT_EQ (pair->names.pending_pair_value.load(), -1);
+}
+
+//==============================================================================
+// Faults on the way back from the instrument. Whatever the instrument gets wrong, the edited patch
+// keeps what it held: nothing half-loaded, nothing from an earlier fetch.
+
+namespace
+{
+using Fault = qdk_platform::EmulatedZorvasynth::Fault;
+namespace P = qdk_vx::Zorva::Protocol;
+
+constexpr int good_slot = 3;
+constexpr int uploaded_slot = 9;
+constexpr int late_ms = 1800; // past the upload's give-up of a silent fetch (1000 ms) and the upload itself
+
+int count_of (const juce::StringArray& lines, const juce::String& line)
+{
+    return (int) std::count (lines.begin(), lines.end(), line);
+}
+} // namespace
+
+// A fetch that an upload gives up keeps nothing: a completion that turns up afterwards (here the
+// upload's own, repeated late) loads neither its half nor its whole but stale image.
+TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
+{
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+        int code, skip;
+    };
+    const Case cases[] = {
+        {"stalled after 10 of 22 packets", Fault::stall_transfer, P::cmd_transfer_packet, 10},
+        {"completion damaged", Fault::corrupt_checksum, P::cmd_transfer_completed, 0},
+    };
+
+    Random_Patch patch (settings.get());
+    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    ASSERT_TRUE (fetch (good_slot));
+    const auto before = edited_values();
+    const int loads = host->get_edited_loads();
+    synth->set_late_delay_ms (late_ms);
+
+    const juce::String given_up = "Fetch patch bank: 0, patch: 5 fail";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int lines = count_of (monitor_texts(), given_up);
+        synth->add_fault (c.fault, c.code, 1, c.skip);
+        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+        settle();
+        EXPECT_EQ (zorva->get_busy(), 1);
+
+        synth->add_fault (Fault::late_repeat, P::cmd_transfer_completed);
+        EXPECT_TRUE (upload (uploaded_slot, qdk_platform::EmulatedZorvasynth::make_initial_image (uploaded_slot)));
+        EXPECT_EQ (count_of (monitor_texts(), given_up), lines + 1);
+        EXPECT_EQ (zorva->get_busy(), 0);
+        EXPECT_TRUE (zorva->get_packet_buffer().empty());
+
+        settle();
+        EXPECT_EQ (host->get_edited_loads(), loads);
+        EXPECT_EQ (edited_values(), before);
+        synth->clear_faults();
+    }
+
+    // The instrument answers again: the next fetch loads the slot whole.
+    ASSERT_TRUE (fetch (fetched_slot));
+    EXPECT_EQ (host->get_last_edited(), patch.image);
+}
+
+// A packet that comes twice would shift the rest of the image: the fetch fails, says so and loads nothing.
+TEST_F (HeadlessRoad, APacketOutOfSequenceFailsTheFetch)
+{
+    Random_Patch patch (settings.get());
+    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    ASSERT_TRUE (fetch (good_slot));
+    const auto before = edited_values();
+    const int loads = host->get_edited_loads();
+
+    synth->add_fault (Fault::duplicate_answer, P::cmd_transfer_packet, 1, 5);
+    zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+    settle();
+
+    EXPECT_TRUE (monitor_has ("Fetch packet 6/22 out of sequence, expected 7/22: nothing loaded"));
+    EXPECT_EQ (zorva->get_busy(), 0);
+    EXPECT_EQ (host->get_edited_loads(), loads);
+    EXPECT_EQ (edited_values(), before);
+
+    ASSERT_TRUE (fetch (fetched_slot));
+    EXPECT_EQ (host->get_last_edited(), patch.image);
+}
+
+// Only the answer to the system's own "End transfer" completes a fetch. A completion that comes
+// before the last packet, or while a new fetch waits for its first, finds nothing to load: not the
+// packets so far, and not the whole image an earlier fetch of another slot had gathered.
+TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+        int code, skip, slot;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"after 10 of 22 packets", Fault::stall_transfer, P::cmd_transfer_packet, 10, fetched_slot,
+         "Transfer completed early, 10/22 packets: nothing loaded"},
+        {"before a new fetch's first packet", Fault::drop_answer, P::cmd_start_transfer, 0, good_slot, nullptr},
+    };
+
+    Random_Patch patch (settings.get());
+    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    ASSERT_TRUE (fetch (good_slot));
+    const auto before = edited_values();
+    const int loads = host->get_edited_loads();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.line == nullptr)
+        {
+            // A whole image of the random slot is gathered, but its completion arrives damaged.
+            synth->add_fault (Fault::corrupt_checksum, P::cmd_transfer_completed);
+            zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+            settle();
+            ASSERT_EQ ((int) zorva->get_packet_buffer().size(), P::transfer_data_size);
+        }
+
+        synth->add_fault (c.fault, c.code, 1, c.skip);
+        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, c.slot, nullptr, {});
+        settle();
+
+        const auto stray = P::pack (P::make_body (P::cmd_transfer_completed));
+        ASSERT_TRUE (
+            devices.inject (synth->get_port().input.identifier, juce::MidiMessage (stray.data(), (int) stray.size())));
+        settle();
+
+        if (c.line != nullptr)
+        {
+            EXPECT_TRUE (monitor_has (c.line));
+        }
+        EXPECT_EQ (host->get_edited_loads(), loads);
+        EXPECT_EQ (edited_values(), before);
+        synth->clear_faults();
+    }
+
+    ASSERT_TRUE (fetch (fetched_slot));
+    EXPECT_EQ (host->get_last_edited(), patch.image);
 }

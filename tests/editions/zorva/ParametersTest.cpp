@@ -121,6 +121,29 @@ TEST_F (ZorvaParameters, CreationRegistersTheImageAndWiresTheSet)
     EXPECT_EQ (set->name_groups["fx"].size(), 33);
 }
 
+// The synthesizer and effect tables are entry points of their own; the whole creation runs them in
+// that order, so their rows keep the running indices the host map and stored exclusions use.
+TEST_F (ZorvaParameters, SynthAndEffectTablesAreEntryPointsOfTheirOwn)
+{
+    make_set (edition_settings.get());
+    set->create_synth_parameters();
+    EXPECT_EQ (set->size(), 1159);
+    EXPECT_NE (set->find_param ("/osc3/semi"), nullptr);
+    EXPECT_EQ (set->find_param ("/fx/pre/type"), nullptr);
+
+    set->create_fx_parameters();
+    ASSERT_EQ (set->size(), 1159 + 33);
+    EXPECT_NE (set->find_param ("/fx/post/param5"), nullptr);
+
+    juce::StringArray declared;
+    for (int i = 0; i < set->size(); ++i)
+        declared.add (set->get_param (i)->name);
+
+    build (edition_settings.get());
+    for (int i = 0; i < declared.size(); ++i)
+        ASSERT_EQ (set->get_param (i)->name, declared[i]) << i;
+}
+
 TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
 {
     const char* const os2_names[] = {"/arp/stepoffset", "/voice/mod1",    "/voice/mod8",

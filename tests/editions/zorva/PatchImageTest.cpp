@@ -318,6 +318,44 @@ TEST_F (PatchImage, WaveScanKeepsItsWholeImageRange)
     }
 }
 
+// The wave type is a 16-bit field: its high byte is written and read, whatever the image held there.
+TEST_F (PatchImage, OscillatorTypesOwnTheirWholeWord)
+{
+    Zorva_Image_Set s (true);
+    const std::pair<const char*, int> types[] = {{"/osc1/type", 78}, {"/osc2/type", 106}, {"/osc3/type", 132}};
+
+    auto preset = s.make_preset();
+    s.decode (*preset, std::vector<juce::uint8> ((size_t) image::length, 0));
+
+    for (const auto& [name, offset] : types)
+    {
+        EXPECT_EQ (s.param (name).midi.type, 3) << name;
+        preset->set_value (name, 218, false);
+        preset->image.data[(size_t) offset + 1] = 0xFF;
+    }
+
+    const auto out = s.encode (*preset);
+    for (const auto& [name, offset] : types)
+    {
+        EXPECT_EQ (out[(size_t) offset], 218) << name;
+        EXPECT_EQ (out[(size_t) offset + 1], 0) << name;
+    }
+
+    // A high byte from the instrument takes part in the value: 0x0105 is no wave, 0x0005 is wave 5.
+    auto bytes = out;
+    for (const auto& [name, offset] : types)
+    {
+        bytes[(size_t) offset] = 5;
+        bytes[(size_t) offset + 1] = 0;
+    }
+    bytes[79] = 1;
+    auto decoded = s.make_preset();
+    s.decode (*decoded, bytes);
+    EXPECT_NE (decoded->get_int_for_part ("/osc1/type", -1, "t"), 5);
+    EXPECT_EQ (decoded->get_int_for_part ("/osc2/type", -1, "t"), 5);
+    EXPECT_EQ (decoded->get_int_for_part ("/osc3/type", -1, "t"), 5);
+}
+
 TEST_F (PatchImage, WholeTableRoundTripIsByteIdentical)
 {
     for (const bool os2 : {true, false})

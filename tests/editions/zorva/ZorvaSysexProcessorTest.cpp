@@ -371,6 +371,38 @@ TEST_F (ZorvaTransferTest, FetchAndUploadDoNotConfuseEachOther)
     EXPECT_FALSE (processor.is_sending());
 }
 
+// Of the fetches asked for during an upload only the last starts; the others are answered at once
+// rather than left to wait out their callers' time-outs.
+TEST_F (ZorvaTransferTest, FetchesAskedForDuringAnUploadAreStartedOrAnsweredAtOnce)
+{
+    const auto wanted = random_image (101);
+    ASSERT_TRUE (synth.set_slot (101, wanted));
+    synth.set_late_delay_ms (400);
+    synth.add_fault (EmulatedZorvasynth::Fault::late_answer, P::cmd_start_transfer, 1);
+    auto running = std::async (std::launch::async,
+                               [&] {
+                                   return processor.send_preset (1, 0, false, 200, -1, random_image (200).data(), false,
+                                                                 nullptr, false, false);
+                               });
+    // The upload holds the instrument once its start request is out.
+    for (int tries = 0; tries < 200 && synth.get_received_bodies().empty(); ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_EQ (synth.get_received_bodies().size(), 1u);
+
+    juce::WaitableEvent first, second;
+    processor.start_fetch (1, 0, true, 100, &first, {});
+    processor.start_fetch (1, 0, true, 101, &second, {});
+    EXPECT_TRUE (first.wait (100));
+    EXPECT_TRUE (log_has ("Fetch patch bank: 0, patch: 100 not started"));
+
+    EXPECT_TRUE (running.get());
+    ASSERT_TRUE (second.wait (3000));
+    EXPECT_EQ (link.get_library (101), wanted);
+    EXPECT_TRUE (link.get_library (100).empty());
+    EXPECT_FALSE (contains_body (synth.get_received_bodies(), {0x04, 0x00, 0x00, 100}));
+    EXPECT_EQ (processor.get_busy(), 1); // the library caller's, as for any fetch into the library
+}
+
 TEST_F (ZorvaTransferTest, AStrayAcknowledgementDoesNotSatisfyAWait)
 {
     // The start is never answered, but a "Transfer completed" turns up meanwhile.

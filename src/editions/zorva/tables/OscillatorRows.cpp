@@ -10,7 +10,8 @@ namespace qdk_vx::Zorva::tables
 namespace
 {
 constexpr int type_wide_byte = 10;
-constexpr int type_word = 3; // wavescan reaches 1024 in the image: a whole 16-bit slot
+// A whole 16-bit slot: the wave type, and wavescan, which reaches 1024 in the image.
+constexpr int type_word = 3;
 constexpr int type_semi = 20;
 constexpr int type_cent = 22;
 constexpr int wave_slots = 8;
@@ -47,7 +48,7 @@ void declare_oscillator_rows (qdk_midi::Parameters& set)
             Row (set, osc + "/mode").list (osc_modes()).nrpn (63, 24, n - 1).at (76 + block).add();
 
         Row (set, osc + "/type")
-            .type (type_wide_byte)
+            .type (type_word)
             .picker (waves(), layout::wide_picker (10, -1, 65))
             .def (3)
             .nrpn (63, f.type_nrpn_lsb)
