@@ -2,13 +2,42 @@
 #include "app/Log.h"
 #include "platform/CrashReport.h"
 #include "platform/OperatingSystem.h"
+#include "platform/StandardFolders.h"
 
 #include <juce_events/juce_events.h>
 
 namespace qdk_app
 {
+namespace
+{
+constexpr auto settings_application_name = "Voxarelle-Zorva";
+constexpr auto startup_file_suffix = ".startup";
+constexpr int save_delay_ms = 3000;
+} // namespace
+
+juce::PropertiesFile::Options App_Base::get_own_settings_options()
+{
+    // Saving writes a temporary file beside the target and then replaces it (PropertiesFile saves
+    // through XmlElement::writeTo, which uses a TemporaryFile), as every file write here must.
+    juce::PropertiesFile::Options options;
+    options.applicationName = settings_application_name;
+    options.filenameSuffix = startup_file_suffix;
+    options.folderName =
+        qdk_platform::StandardFolders::applicationData().getChildFile (settings_application_name).getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.millisecondsBeforeSaving = save_delay_ms;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
 App_Base::App_Base()
 {
+    // Opened on first use only: an application object that overrides both settings operations
+    // never opens it here.
+    app_base_properties.setStorageParameters (get_own_settings_options());
+
     // Only the standalone program sets the application-creation hook; a plug-in never installs it.
     if (juce::JUCEApplicationBase::createInstance != nullptr)
     {

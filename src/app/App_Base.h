@@ -17,6 +17,11 @@ public:
     App_Base();
     ~App_Base() override;
 
+    /** Where this object's own settings live: the application's ".startup" file, in the folder
+        named after the application in the per-user application-data folder.
+    */
+    static juce::PropertiesFile::Options get_own_settings_options();
+
     /** A value of this object's own settings, or the default when absent. */
     juce::String get_setting (const juce::String& key, const juce::String& default_value) override;
 

@@ -156,12 +156,16 @@ bool Parameter::set_val (int v, bool update_owner, bool, bool)
 
 bool Parameter::set_val (double position, bool update_owner, bool notify)
 {
-    if (!std::isfinite (position))
-        return false;
-
     // The range is read once: an effect's type switch may change it on another thread.
     const int range_min = midi.min, range_max = midi.max;
-    const auto v = range_min + round_even ((double) (range_max - range_min) * position);
+
+    if (!std::isfinite (position) || range_max < range_min)
+        return false;
+
+    // Clamped to one step past either end before the cast, so a huge position stays refused and
+    // never reaches an integer it cannot fit.
+    const double span = (double) range_max - (double) range_min;
+    const auto v = range_min + round_even (juce::jlimit (-1.0, span + 1.0, span * position));
 
     if (v < range_min || v > range_max || !store_checked ((int) v, true))
         return false;

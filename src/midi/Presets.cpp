@@ -86,7 +86,10 @@ void Presets::write_entries (juce::XmlElement& parent, int start, int count)
     const bool new_auto_save = state != nullptr && state->get_flag ("new_auto_save");
     auto& target = new_auto_save ? parent : *parent.createNewChildElement (name);
 
-    for (int i = juce::jmax (0, start); i < start + count && i < (int) presets.size(); ++i)
+    // The end is worked out in 64 bits: callers pass whole-range counts such as INT_MAX.
+    const auto end = juce::jmin ((juce::int64) start + (juce::int64) count, (juce::int64) presets.size());
+
+    for (int i = juce::jmax (0, start); i < end; ++i)
     {
         auto& preset = *presets[(size_t) i];
         auto* entry = target.createNewChildElement ("Patch");

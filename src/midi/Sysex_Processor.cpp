@@ -445,10 +445,11 @@ int Sysex_Processor::get_sysex_buf (int part, int kind, int offset, int type, co
 int Sysex_Processor::get_param_sysex_buf (const Parameter& p, const juce::uint8* source, int kind, bool raw,
                                           bool whole_byte)
 {
-    // The parameter's value tables are applied by its own conversion, so no number list is passed.
+    // The image holds a list's alternative codes (sysex_values); they are read back as the primary
+    // codes (midi_values) at the same position, which the parameter's own conversion then looks up.
     return get_sysex_buf (p.midi.block_key, kind != -1 ? kind : p.midi.block_sub, p.midi.sysex_offset, p.midi.type,
-                          p.path, source, p.midi.bit_first, p.midi.bit_last, {}, {}, p.midi.sysex_lo, p.midi.sysex_hi,
-                          raw, whole_byte);
+                          p.path, source, p.midi.bit_first, p.midi.bit_last, p.midi.midi_values, p.midi.sysex_values,
+                          p.midi.sysex_lo, p.midi.sysex_hi, raw, whole_byte);
 }
 
 bool Sysex_Processor::set_param_sysex_buf (const Parameter& p, int value, juce::uint8* target)
@@ -465,7 +466,7 @@ int Sysex_Processor::join_second_field (const Parameter& p, const juce::uint8* i
         return no_value;
 
     const int low = get_sysex_buf (m.block_key, m.block_sub, m.sysex_offset2, m.type, p.path, image, m.bit_first2,
-                                   m.bit_last2, {}, {}, -1, -1, false, false);
+                                   m.bit_last2, m.midi_values, m.sysex_values, -1, -1, false, false);
     const int width = m.bit_last2 == -1 ? 1 : m.bit_last2 - m.bit_first2 + 1;
 
     if (low == no_value || width < 0 || width > 30)
@@ -731,7 +732,8 @@ int Sysex_Processor::outgoing_sysex (Sysex_Preset* preset, Sysex_Buffer* target,
         if (value == no_value)
             continue;
 
-        int number = p->value_to_midi (value, false, true);
+        // The image carries a list's alternative codes; the reader maps them back (get_param_sysex_buf).
+        int number = p->value_to_midi (value, true, true);
         number = value_to_sysex (preset, *p, value, number);
 
         if (p->log_sysex && monitoring())
@@ -826,8 +828,9 @@ int Sysex_Processor::store_sysex (Parameters*, int, juce::uint8* target, bool wi
         if (m.sysex_offset > buffer->length)
             continue;
 
-        const int new_number = p->value_to_midi (p->get_value(), false, true);
-        const int old_number = get_param_sysex_buf (*p, image, -1, false, false);
+        // Both in the image's own numbers: a list's alternative code against the field as it is.
+        const int new_number = p->value_to_midi (p->get_value(), true, true);
+        const int old_number = get_param_sysex_buf (*p, image, -1, true, false);
 
         if (p->log_sysex && monitoring())
             log ("store sysex: " + p->path + ", val: " + juce::String (new_number) +

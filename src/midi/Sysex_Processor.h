@@ -224,7 +224,8 @@ private:
     void finish_fetch_on_message_thread (Sysex_Preset* preset, std::weak_ptr<const void> preset_alive,
                                          const juce::String& name, int host_part);
     void compare_received_image();
-    juce::String path_at_offset (int position) const;
+    /** The path of the last parameter of the patch buffer at each image offset (empty where none). */
+    std::vector<juce::String> paths_by_offset() const;
 
     /** Runs fn on the message thread: at once when already there, else posted while token lives. */
     static void run_on_message_thread (std::weak_ptr<const void> token, std::function<void()> fn);

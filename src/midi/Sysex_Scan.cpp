@@ -247,10 +247,21 @@ void Sysex_Processor::compare_received_image()
         return;
     }
 
+    // One walk of the parameters for the whole comparison, then one lookup per differing byte.
+    const auto paths = paths_by_offset();
+    const auto path_at = [&paths] (int position) -> juce::String
+    {
+        for (const int wanted : {position, position - 1})
+            if (wanted >= 0 && wanted < (int) paths.size() && paths[(size_t) wanted].isNotEmpty())
+                return paths[(size_t) wanted];
+
+        return {};
+    };
+
     for (size_t i = 0; i + 2 < found.size(); i += 3)
     {
         const int position = found[i + 2] - diff_offset;
-        const auto name = path_at_offset (position);
+        const auto name = path_at (position);
         auto text = "Differed at byte " + juce::String (position);
 
         if (name.isNotEmpty())
@@ -261,30 +272,31 @@ void Sysex_Processor::compare_received_image()
     }
 }
 
-juce::String Sysex_Processor::path_at_offset (int position) const
+std::vector<juce::String> Sysex_Processor::paths_by_offset() const
 {
+    std::vector<juce::String> paths;
     auto it = buffers.find (0);
 
     if (it == buffers.end())
-        return {};
+        return paths;
 
-    for (const int wanted : {position, position - 1})
+    // In walk order, so a later parameter at the same offset names it.
+    for (const auto& [key, index] : it->second.by_sysex_key)
     {
-        juce::String last;
+        auto p = parameters.find (index);
 
-        for (const auto& [key, index] : it->second.by_sysex_key)
-        {
-            auto p = parameters.find (index);
+        if (p == parameters.end() || p->second == nullptr || p->second->midi.sysex_offset < 0)
+            continue;
 
-            if (p != parameters.end() && p->second != nullptr && p->second->midi.sysex_offset == wanted)
-                last = p->second->path;
-        }
+        const auto offset = (size_t) p->second->midi.sysex_offset;
 
-        if (last.isNotEmpty())
-            return last;
+        if (offset >= paths.size())
+            paths.resize (offset + 1);
+
+        paths[offset] = p->second->path;
     }
 
-    return {};
+    return paths;
 }
 
 std::vector<int> Sysex_Processor::get_differences() const

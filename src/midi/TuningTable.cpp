@@ -14,6 +14,8 @@ constexpr int note_max = 127;
 constexpr int seven_bits = 0x7F;
 constexpr int fine_fraction_shift = 6; // the dump's 14-bit fraction is fine x 64
 constexpr juce::uint8 end_of_exclusive = 0xF7;
+constexpr char name_pad = ' ';
+constexpr char non_ascii_stand_in = '?';
 } // namespace
 
 TuningTable::TuningTable (qdk_app::AppState* settings_in, int number_in)
@@ -124,11 +126,14 @@ std::vector<juce::uint8> TuningTable::make_tuning_dump() const
     std::vector<juce::uint8> body;
     body.reserve ((size_t) Dump::body_length);
 
-    const auto utf8 = name.toRawUTF8();
-    const int name_bytes = juce::jmin (Dump::name_length, (int) std::strlen (utf8));
+    // Inside SysEx a byte of 0x80 or more is a status byte: one character, one 7-bit byte.
+    auto c = name.getCharPointer();
 
     for (int i = 0; i < Dump::name_length; ++i)
-        body.push_back (i < name_bytes ? (juce::uint8) utf8[i] : (juce::uint8) ' ');
+    {
+        const auto ch = c.isEmpty() ? (juce::juce_wchar) name_pad : c.getAndAdvance();
+        body.push_back ((juce::uint8) (ch <= seven_bits ? ch : non_ascii_stand_in));
+    }
 
     for (const auto& e : entries)
     {

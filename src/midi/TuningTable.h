@@ -66,8 +66,8 @@ public:
     juce::String to_text (bool with_name) const;
     void parse_text (const juce::String& text, bool with_name);
 
-    /** The body of a bulk tuning dump: the name (16 bytes, space padded), 3 bytes per note, a 0
-        checksum byte and F7.
+    /** The body of a bulk tuning dump: the name (its first 16 characters, space padded; a
+        character outside ASCII goes out as "?"), 3 bytes per note, a 0 checksum byte and F7.
     */
     std::vector<juce::uint8> make_tuning_dump() const;
 

@@ -89,6 +89,7 @@ void append_header()
     {
     };
 
+    // The zone was read at installation; this still takes the C library's zone lock (best-effort).
     if (localtime_r (&now, &local) != nullptr)
     {
         append_unsigned ((unsigned long long) local.tm_mday, 10);
@@ -129,6 +130,7 @@ const void* faulting_instruction (const siginfo_t* info, const void* context)
 
 void append_exception_line (int signal_number, const void* address)
 {
+    // dladdr takes the loader's lock: a crash inside the loader can hang here (best-effort).
     Dl_info module{};
     const bool found = address != nullptr && dladdr (address, &module) != 0;
     const auto base = found ? (uintptr_t) module.dli_fbase : 0;
@@ -228,6 +230,9 @@ void CrashReport::install (const juce::String& text)
     // Loads the unwinder now: the first backtrace may allocate, which a handler must not do.
     void* warm_up[2];
     backtrace (warm_up, 2);
+
+    // Reads the time-zone data now: localtime_r loads it on first use, allocating as it does.
+    ::tzset();
 
     // A stack of its own lets the handler run after a stack overflow on this thread.
     stack_t current{};

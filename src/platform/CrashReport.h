@@ -16,8 +16,13 @@ namespace qdk_platform
         (an empty line)
 
     The signal number stands where the exception code would be; module and offset are those of
-    the faulting instruction; up to 128 frames follow, each ending in "\r\n". The handler neither
-    allocates nor takes locks: paths, texts and buffers are prepared when it is installed.
+    the faulting instruction; up to 128 frames follow, each ending in "\r\n".
+
+    Paths, texts, buffers, the unwinder and the time-zone data are prepared when the handler is
+    installed, so the handler itself does not allocate. It is still best-effort, not strictly
+    async-signal-safe: localtime_r takes the C library's time-zone lock and dladdr the dynamic
+    loader's lock, so a crash inside either of those (or inside the unwinder) can hang the report
+    instead of writing it.
 */
 struct CrashReport
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <thread>
 
 using qdk_midi::Parameter;
@@ -53,6 +55,30 @@ TEST_F (ParameterValues, IntegerAndPositionSetters)
     q.set_max (126);
     EXPECT_TRUE (q.set_val (0.5, false, true));
     EXPECT_EQ (q.value, 63);
+
+    // Positions no integer can hold, on a range through zero and a wide one: refused, nothing changes.
+    Parameter bipolar ("/t/c");
+    bipolar.set_range (-64, 63, -1, -1, false);
+    Parameter wide ("/t/d");
+    wide.set_range (INT_MIN + 1, INT_MAX - 1, -1, -1, false);
+    const double lowest = std::numeric_limits<double>::lowest(), highest = std::numeric_limits<double>::max();
+
+    for (auto* r : {&bipolar, &wide})
+    {
+        ASSERT_TRUE (r->set_val (0.25, false, true));
+        const int before = r->value;
+
+        for (double x :
+             {1e300, -1e300, highest, lowest, 1e19, -1e19, 1.01, -0.01, std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+            EXPECT_FALSE (r->set_val (x, false, true)) << r->path << " " << x;
+
+        EXPECT_EQ (r->value, before);
+        EXPECT_TRUE (r->set_val (1.0, false, true));
+        EXPECT_EQ (r->value, r->midi.max);
+        EXPECT_TRUE (r->set_val (0.0, false, true));
+        EXPECT_EQ (r->value, r->midi.min);
+    }
 }
 
 TEST_F (ParameterValues, ConversionsOfEveryKind)

@@ -1,5 +1,7 @@
 #include "support/PresetFixture.h"
 
+#include <climits>
+
 namespace
 {
 using qdk_midi::Preset;
@@ -273,6 +275,19 @@ TEST_F (PresetXmlTest, WriteEntriesPutsPatchesDirectlyIntoTheParentWithNewAutoSa
     EXPECT_EQ (parent.getChildElement (0)->getTagName(), "Patch");
     EXPECT_EQ (parent.getChildElement (0)->getStringAttribute ("name"), "Two");
     EXPECT_EQ (parent.getChildElement (1)->getStringAttribute ("type"), "Zorva Patch");
+
+    // Counts and starts at the ends of the int range write what lies inside the bank.
+    struct Range_Case
+    {
+        int start, count, written;
+    };
+    for (const auto& c : {Range_Case{1, INT_MAX, 2}, Range_Case{INT_MAX, INT_MAX, 0}, Range_Case{0, INT_MIN, 0},
+                          Range_Case{INT_MIN, INT_MAX, 0}, Range_Case{-1, 3, 2}, Range_Case{2, -1, 0}})
+    {
+        juce::XmlElement range ("Parent");
+        bank.write_entries (range, c.start, c.count);
+        EXPECT_EQ (range.getNumChildElements(), c.written) << c.start << " + " << c.count;
+    }
 
     qdk_midi::Presets empty ("Empty", "Patch", "Patches", 16, 1);
     juce::XmlElement untouched ("Parent");

@@ -128,6 +128,50 @@ TEST_F (SysexProcessorTest, ApplyWithForceCallsTheValueCallbacksOfUnchangedParam
     EXPECT_EQ (last, 50);
 }
 
+TEST_F (SysexProcessorTest, ListsTravelInTheImageAsTheirAlternativeCodes)
+{
+    // Entry k goes out over MIDI as k x 8 and sits in the image as k.
+    {
+        qdk_midi::Parameter p ("/fx/type");
+        p.set_value_names ({"Off", "Chorus", "Phaser", "Flanger"}).set_value_map ({0, 8, 16, 24}, {0, 1, 2, 3}, true);
+        p.set_sysex_offset (40).add_to (*layout->parameters);
+    }
+    sysex().load_buffers (*layout->parameters);
+    auto& type = param ("/fx/type");
+    const auto* image = patch_buffer().get_image();
+
+    for (int entry = 0; entry < 4; ++entry)
+    {
+        SCOPED_TRACE (entry);
+        type.set_val (entry);
+        sysex().store_sysex (nullptr, -1, nullptr, false, false);
+        EXPECT_EQ (image[40], entry);
+        EXPECT_EQ (sysex().get_param_sysex_buf (type, nullptr, -1, true, false), entry);
+        // Read back as the primary code, which the parameter's conversion turns into the entry.
+        EXPECT_EQ (sysex().get_param_sysex_buf (type, nullptr, -1, false, false), entry * 8);
+
+        type.set_val (entry == 0 ? 1 : 0);
+        sysex().apply_sysex_to_parameters (nullptr, -1, nullptr, false, false, false);
+        EXPECT_EQ (type.get_value(), entry);
+
+        vx_test::MapPreset preset (sysex());
+        preset.values = {{"/fx/type", entry}};
+        sysex().outgoing_sysex (&preset, &preset.buffer, 1, false);
+        EXPECT_EQ (preset.buffer.image[40], entry);
+
+        vx_test::MapPreset decoded (sysex());
+        decoded.buffer.image = preset.buffer.image;
+        decoded.load_from_sysex_buffer();
+        EXPECT_EQ (decoded.values["/fx/type"], entry);
+    }
+
+    // A field that already holds the entry's code is not written again: only the text counts.
+    Bytes target (vx_test::ImageLayout::image_length, 0);
+    sysex().store_sysex (nullptr, -1, target.data(), false, false);
+    EXPECT_EQ (target[40], 3);
+    EXPECT_EQ (sysex().store_sysex (nullptr, -1, target.data(), false, false), 1);
+}
+
 TEST_F (SysexProcessorTest, PresetToImageToPresetIsTheIdentity)
 {
     vx_test::MapPreset preset (sysex());

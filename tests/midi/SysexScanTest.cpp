@@ -1,3 +1,6 @@
+#include "editions/zorva/AppState.h"
+#include "editions/zorva/Parameters.h"
+#include "midi/MIDIProcessor.h"
 #include "midi/Sysex_Processor.h"
 #include "midi/TuningTable.h"
 #include "platform/StandardFolders.h"
@@ -159,6 +162,37 @@ TEST_F (SysexScanTest, SendTuningBytesAndTheAwaitedReply)
     EXPECT_FALSE (engine().tunings.at (4).changed); // an awaited reply is saved, not marked
 }
 
+TEST_F (SysexScanTest, ANameOutsideAsciiGoesOutAsSevenBitBytes)
+{
+    // "Céleste Ωmega Tuning": cut to 16 characters, each non-ASCII character one "?".
+    auto t = stretched (juce::String (juce::CharPointer_UTF8 ("C\xc3\xa9leste \xce\xa9mega Tuning")));
+    engine().tunings.at (0) = t;
+    sysex.send_tuning (0, -1);
+    ASSERT_EQ (engine().sent.size(), 1u);
+
+    Bytes expected{0xF0, 0x7E, 0x00, 0x08, 0x01, 0x01};
+    for (char c : std::string ("C?leste ?mega Tu"))
+        expected.push_back ((juce::uint8) c);
+    for (int note = 0; note < 128; ++note)
+    {
+        if (note == 64)
+            expected.insert (expected.end(), {63, 0x6E, 0x00}); // fine 220: 110, then (220 << 6) & 0x7F
+        else if (note == 65)
+            expected.insert (expected.end(), {64, 0x7F, 0x40}); // fine 255: 127, then 0x40
+        else
+            expected.insert (expected.end(), {(juce::uint8) note, 0x00, 0x00});
+    }
+    expected.insert (expected.end(), {0x00, 0xF7}); // the checksum byte is always 0
+
+    EXPECT_EQ (engine().sent[0], expected);
+
+    // Received back, the name reads as it went out.
+    Bytes received (engine().sent[0].begin() + 1, engine().sent[0].end() - 1);
+    TuningTable back;
+    ASSERT_TRUE (back.load_from_sysex (received.data(), (int) received.size()));
+    EXPECT_EQ (back.get_name(), "C?leste ?mega Tu");
+}
+
 TEST_F (SysexScanTest, TuningTableTextAndDumpRoundTrip)
 {
     auto t = stretched ("Stretch");
@@ -201,6 +235,48 @@ TEST_F (SysexScanTest, DiffReportsNoDifferencesThenEachDifferingByte)
 
     // The monitor shows the handled message with its verdict.
     EXPECT_EQ (engine().sysex_texts.back(), "Processed");
+}
+
+TEST_F (SysexScanTest, AWholeImageDiffUnderTheEditionTableNamesEveryByteAtOnce)
+{
+    // The edition's whole table over the patch image; every byte of the second image differs.
+    qdk_vx::Zorva::AppState settings (nullptr);
+    qdk_midi::MIDIProcessor processor;
+    qdk_vx::Zorva::Parameters table (&settings);
+    table.set_midi_processor (&processor);
+    processor.parameters = &table;
+    const juce::ScopeGuard forget_table{[&] { processor.parameters = nullptr; }};
+    table.create_parameters();
+    Handling edition;
+    edition.set_engine (&engine());
+    edition.load_buffers (table);
+    ASSERT_NE (edition.get_buffer (1, 0), nullptr);
+    const int length = edition.get_buffer (1, 0)->length;
+
+    engine().diff_on = true;
+    engine().monitoring = false;
+    const Bytes first ((size_t) length, 0x00), second ((size_t) length, 0x01);
+    edition.scan (0, first.data(), length, false);
+
+    // Five messages, each differing from the one before it at every byte.
+    constexpr int messages = 5;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    for (int m = 0; m < messages; ++m)
+        edition.scan (0, (m % 2 == 0 ? second : first).data(), length, false);
+    const auto elapsed_ms = juce::Time::getMillisecondCounterHiRes() - started;
+
+    const auto lines = engine().texts_containing ("Differed at byte ");
+    ASSERT_EQ ((int) lines.size(), length * messages);
+    const auto* type = table.find_param ("/fx/post/type");
+    ASSERT_NE (type, nullptr);
+    const int at = type->midi.sysex_offset;
+    EXPECT_EQ (lines[(size_t) at], "Differed at byte " + juce::String (at) + " (" + type->path + ") [1/0]");
+    EXPECT_EQ (lines[(size_t) at + 1], "Differed at byte " + juce::String (at + 1) + " (" + type->path + ") [1/0]")
+        << "a byte without a parameter of its own is named after the one before it";
+
+    // One walk of the table per message, then a lookup per byte: far below the seconds that a walk
+    // of the table per differing byte takes here.
+    EXPECT_LT (elapsed_ms, 2500.0);
 }
 
 TEST_F (SysexScanTest, DiffWithoutAnImageAndSavedImages)

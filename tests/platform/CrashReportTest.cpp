@@ -3,6 +3,8 @@
 #include "support/TestFixtures.h"
 
 #include <csignal>
+#include <ctime>
+#include <string>
 #include <fcntl.h>
 #include <regex>
 #include <spawn.h>
@@ -16,11 +18,13 @@ namespace
 using qdk_platform::CrashReport;
 
 constexpr const char* child_variable = "VX_CRASH_REPORT_CHILD";
+constexpr const char* zone_variable = "VX_CRASH_REPORT_ZONE";
 
 /** Runs this test program again as a child that installs the handler and crashes; returns the
-    child's wait status.
+    child's wait status. With a zone, the child installs under that TZ and moves TZ to UTC before
+    it crashes.
 */
-int run_crashing_child()
+int run_crashing_child (const char* zone = nullptr)
 {
     char exe[4096] = {};
     const auto length = readlink ("/proc/self/exe", exe, sizeof (exe) - 1);
@@ -37,9 +41,12 @@ int run_crashing_child()
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
     setenv (child_variable, "1", 1);
+    if (zone != nullptr)
+        setenv (zone_variable, zone, 1);
     pid_t pid = -1;
     const auto spawned = posix_spawn (&pid, exe, &actions, nullptr, argv, environ);
     unsetenv (child_variable);
+    unsetenv (zone_variable);
     posix_spawn_file_actions_destroy (&actions);
 
     if (spawned != 0)
@@ -84,13 +91,50 @@ TEST_F (CrashReportTest, ACrashingProcessLeavesAReportAndEarlierReportsStay)
     EXPECT_FALSE (report.getSiblingFile (".voxarelle_crash.txt.tmp").exists());
 }
 
-/** The child's side: does nothing unless started by the test above. */
+/** "5 Mar 2024 9:" for the time t seconds after 1970 in a zone offset_seconds east of UTC. */
+std::string header_up_to_hour (time_t t, long offset_seconds)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    t += offset_seconds;
+    struct tm utc
+    {
+    };
+    gmtime_r (&t, &utc);
+    return std::to_string (utc.tm_mday) + " " + months[utc.tm_mon] + " " + std::to_string (utc.tm_year + 1900) + " " +
+           std::to_string (utc.tm_hour) + ":";
+}
+
+TEST_F (CrashReportTest, TheTimeZoneIsReadWhenTheHandlerIsInstalled)
+{
+    // The handler must not load the zone itself (that allocates): the zone in force at installation
+    // stamps the report, not one set later. 13:30 east of UTC never shares the hour with UTC.
+    const long east = 13 * 3600 + 30 * 60;
+    const auto before = header_up_to_hour (::time (nullptr), east);
+    const auto status = run_crashing_child ("VXT-13:30");
+    const auto after = header_up_to_hour (::time (nullptr), east);
+    ASSERT_TRUE (WIFSIGNALED (status)) << "status " << status;
+
+    const auto text = CrashReport::report_file().loadFileAsString().toStdString();
+    EXPECT_TRUE (text.rfind (before, 0) == 0 || text.rfind (after, 0) == 0) << text << "expected " << before;
+}
+
+/** The child's side: does nothing unless started by the tests above. */
 TEST (CrashReportChild, InstallsTheHandlerAndCrashes)
 {
     if (std::getenv (child_variable) == nullptr)
         GTEST_SKIP() << "runs only as the crashing child of CrashReportTest";
 
+    const char* zone = std::getenv (zone_variable);
+
+    if (zone != nullptr)
+        setenv ("TZ", zone, 1);
+
     CrashReport::install ({});
+
+    if (zone != nullptr)
+        setenv ("TZ", "UTC0", 1);
+
     std::raise (SIGSEGV);
 }
 } // namespace

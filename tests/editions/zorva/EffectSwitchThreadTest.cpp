@@ -82,7 +82,7 @@ protected:
         for (const auto& [name, type] : {std::pair{"/fx/pre/type", pre}, std::pair{"/fx/post/type", post}})
         {
             auto& p = param (name);
-            sysex.set_param_sysex_buf (p, p.value_to_midi (type, false, true), bytes.data());
+            sysex.set_param_sysex_buf (p, p.value_to_midi (type, true, true), bytes.data());
         }
         return bytes;
     }

@@ -121,7 +121,12 @@ std::vector<juce::uint8> random_image (Zorva_Image_Set& s, std::mt19937& rng)
 
     for (auto* p : walk)
         if (chosen.count (p->name) == 0)
-            chosen[p->name] = pick (p->midi.min, p->midi.max);
+        {
+            // An entry whose device code the list holds twice reads back as the first of them.
+            const int v = pick (p->midi.min, p->midi.max);
+            const auto& codes = p->midi.midi_values;
+            chosen[p->name] = (v >= 0 && v < codes.size()) ? codes.indexOf (codes[v]) : v;
+        }
 
     // What the partner rules make of a decode: the patch can only hold values they leave alone.
     for (int n = 1; n <= 4; ++n)
@@ -145,7 +150,7 @@ std::vector<juce::uint8> random_image (Zorva_Image_Set& s, std::mt19937& rng)
 
     for (auto* p : walk)
     {
-        const int number = p->value_to_midi (chosen[p->name], false, true);
+        const int number = p->value_to_midi (chosen[p->name], true, true);
 
         if (p->custom_writer)
             p->custom_writer (*p, number, bytes.data());
@@ -305,7 +310,7 @@ TEST_F (PatchImage, WaveScanKeepsItsWholeImageRange)
         for (int v = p.midi.min; v <= p.midi.max; ++v)
         {
             preset->set_value (name, v, false);
-            const int number = p.value_to_midi (v, false, true);
+            const int number = p.value_to_midi (v, true, true);
             const auto out_v = s.encode (*preset);
             EXPECT_EQ (out_v[(size_t) offset], number & 0xff) << v;
             EXPECT_EQ (out_v[(size_t) offset + 1], number >> 8) << v;
@@ -429,7 +434,7 @@ TEST_F (PatchImage, SidechainAndSyncedValuesAreEncodedInPlace)
     auto& preset_field = s.param ("/fx/post/preset");
     ASSERT_NE (s.set->find_param ("/fx/post/sc"), nullptr);
 
-    for (const auto& [type, expected] : {std::pair<int, int>{8, 3}, {7, preset_field.value_to_midi (1, false, true)}})
+    for (const auto& [type, expected] : {std::pair<int, int>{8, 3}, {7, preset_field.value_to_midi (1, true, true)}})
     {
         auto preset = s.make_preset();
         preset->set_value ("/fx/post/type", type, false);
