@@ -149,12 +149,17 @@ TEST (ArpRepeatOrder, ModesOrderTheNotesAsTheirTableSays)
     };
     const std::vector<Case> cases{
         {ArpRepeat::mode_up, 4, false, {0, 1, 2, 3}},
-        {ArpRepeat::mode_down, 5, false, {4, 3, 2, 1, 0}},
+        {ArpRepeat::mode_up, 5, true, {0, 1, 2, 3, 4}},
+        {ArpRepeat::mode_down, 4, false, {3, 2, 1, 0}},
+        {ArpRepeat::mode_down, 5, true, {4, 3, 2, 1, 0}},
         {ArpRepeat::mode_up_down, 4, false, {0, 1, 2, 3, 2, 1}},
         {ArpRepeat::mode_up_down, 4, true, {0, 1, 2, 3, 3, 2, 1, 0}},
         {ArpRepeat::mode_up_down, 5, false, {0, 1, 2, 3, 4, 3, 2, 1}},
+        {ArpRepeat::mode_up_down, 5, true, {0, 1, 2, 3, 4, 4, 3, 2, 1, 0}},
         {ArpRepeat::mode_down_up, 4, false, {3, 2, 1, 0, 1, 2}},
         {ArpRepeat::mode_down_up, 4, true, {3, 2, 1, 0, 0, 1, 2, 3}},
+        {ArpRepeat::mode_down_up, 5, false, {4, 3, 2, 1, 0, 1, 2, 3}},
+        {ArpRepeat::mode_down_up, 5, true, {4, 3, 2, 1, 0, 0, 1, 2, 3, 4}},
         {ArpRepeat::mode_down_up, 2, false, {1, 0}},
         {ArpRepeat::mode_converge, 4, false, {0, 3, 1, 2}},
         {ArpRepeat::mode_converge, 5, false, {0, 4, 1, 3, 2}},
@@ -298,6 +303,22 @@ TEST_F (ArpRepeatTest, ANoteRetriggeredBeforeItsNoteOffRestartsItsCount)
     arp.set_notes (0, {}, {}, true, 0);
     ASSERT_EQ (sent_notes().size(), 5u);
     EXPECT_EQ (sent_notes()[4].bytes, bytes ({0x80, 60, 0}));
+}
+
+TEST_F (ArpRepeatTest, ADeferredRateWaitsForTheEndOfAStartCountdown)
+{
+    auto& arp = make_arp();
+    arp.set_notes (0, {60}, {}, true, 0);
+    run (arp, 1);
+    arp.set_rate (true, 0, 5, true);
+    EXPECT_EQ (arp.get_part (0).rate_index, 7);
+    EXPECT_EQ (arp.get_part (0).pending_rate, 5);
+
+    // The countdown re-synchronises the part: it steps when it ends, at the new rate ("1/8").
+    arp.set_start_delay (true, 0, 10);
+    run (arp, 300);
+    EXPECT_EQ (note_on_ticks(), (std::vector<juce::int64>{1, 11, 261}));
+    EXPECT_EQ (arp.get_part (0).step_ms, 250);
 }
 
 TEST_F (ArpRepeatTest, AModeChangedWhileRunningWaitsForTheCycleStart)
