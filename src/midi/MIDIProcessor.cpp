@@ -5,6 +5,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
+#include "midi/ArpRepeat.h"
 #include "midi/MIDIProcessor_Preset_Services.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Parameter.h"
@@ -83,10 +84,14 @@ MIDIProcessor::MIDIProcessor (qdk_app::AudioApp_Interface* application, qdk_app:
         app->set_midi_processor (this);
 
     init();
+    arp_repeat = std::make_unique<ArpRepeat> (this);
 }
 
 MIDIProcessor::~MIDIProcessor()
 {
+    // First, while the ports are open: the engine releases the notes it still holds.
+    arp_repeat.reset();
+
     // Whatever services are registered for this processor die with it.
     Preset_Services::attach (this, nullptr);
 

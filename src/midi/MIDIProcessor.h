@@ -27,6 +27,7 @@ class App_Interface;
 
 namespace qdk_midi
 {
+class ArpRepeat;
 class Parameters;
 class Parameter;
 class Preset;
@@ -327,6 +328,9 @@ public:
                     bool force = false);
     MIDI_Monitor_Buffer& get_monitor() noexcept { return monitor; }
 
+    /** The arpeggio and note-repeat engine; it lives as long as the processor. */
+    ArpRepeat& get_arp_repeat() const noexcept { return *arp_repeat; }
+
     //============================================================================== input
     /** MIDI input thread. */
     void handle_incoming_midi (MidiInputConnection& source, const juce::MidiMessage& message) override;
@@ -488,6 +492,7 @@ protected:
     std::array<std::atomic<MidiInputConnection*>, num_ports> input_sources{};
     juce::ListenerList<Listener> listeners;
     MIDI_Monitor_Buffer monitor;
+    std::unique_ptr<ArpRepeat> arp_repeat;
 
     struct Host_Update
     {
