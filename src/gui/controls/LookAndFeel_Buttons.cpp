@@ -206,14 +206,15 @@ void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
         h_indent = mine->own_h_indent;
 
     const int width = w - 2 * h_indent;
-    if (width <= 0)
+    const int height = h - 2 * v_indent;
+    if (width <= 0 || height <= 0)
         return;
 
     auto text = button.getButtonText();
     if (mine != nullptr && mine->ui_name.isNotEmpty() && text_width (font, text) > width)
         text = mine->ui_name;
 
-    g.drawFittedText (text, h_indent, v_indent, width, h - 2 * v_indent, juce::Justification::centred, 2);
+    g.drawFittedText (text, h_indent, v_indent, width, height, juce::Justification::centred, 2);
 }
 
 void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
@@ -243,13 +244,13 @@ void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButt
     drawTickBox (g, button, 4.0f, ((float) h - box_h) * 0.5f, box_w, box_h, button.getToggleState(), button.isEnabled(),
                  highlighted, down);
 
-    if (has_text && f > 0.0f)
+    const int t = (int) box_w;
+    if (has_text && f > 0.0f && w - t - 7 > 0)
     {
         g.setColour (button.findColour (juce::ToggleButton::textColourId));
         g.setFont (f);
         if (!button.isEnabled())
             g.setOpacity (0.5f);
-        const int t = (int) box_w;
         g.drawFittedText (button.getButtonText(), t + 5, 0, w - t - 7, h, juce::Justification::centredLeft, 10);
     }
 }
@@ -417,7 +418,8 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                 text = mine->ui_name;
 
             const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
-            g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
+            if (area.getWidth() > 0 && area.getHeight() > 0)
+                g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
         }
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));

@@ -50,14 +50,18 @@ FilterBank make_filter_bank (int source_size, int result_size)
 
         std::vector<double> w;
         double sum = 0.0;
-        int start = -1;
+        int start = 0;
+        bool started = false; // start may be negative: edge samples repeat the border pixel
         for (int s = lo; s <= hi; ++s)
         {
             const double v = lanczos ((double) (s - centre) / stretch);
-            if (start < 0 && v == 0.0)
+            if (!started && v == 0.0)
                 continue;
-            if (start < 0)
+            if (!started)
+            {
                 start = s;
+                started = true;
+            }
             w.push_back (v);
             sum += v;
         }

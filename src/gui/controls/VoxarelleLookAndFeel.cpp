@@ -129,7 +129,8 @@ void VoxarelleLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar
     {
         const int fill = juce::jlimit (0, juce::jmax (0, width - 2), (int) (progress * (width - 2)));
         g.setColour (foreground);
-        g.fillRect (1, 1, fill, height - 2);
+        if (height > 2)
+            g.fillRect (1, 1, fill, height - 2);
     }
     else if (width > 0 && height > 0)
     {
