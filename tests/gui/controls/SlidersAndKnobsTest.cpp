@@ -325,3 +325,53 @@ TEST_F (LafTest, TinyAndEmptyControlsPaintWithoutFault)
             paint_with (laf, *c);
         }
 }
+
+TEST_F (LafTest, ArcOnlyStyleCentresTheKnobValueBox)
+{
+    struct Case
+    {
+        int style, text_box_y;
+    };
+    // 60 x 80 knob with a 16 px box below: the framework puts the box at y 64; arc-only knobs move
+    // it to the middle of their knob area (0 + 64 / 2).
+    for (auto c : {Case{-1, 64}, Case{3, 32}})
+    {
+        use_slider_style (c.style);
+        auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 60, 80, 0, 127, 64);
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 16);
+        const auto layout = laf.getSliderLayout (*knob);
+        EXPECT_EQ (layout.textBoxBounds.getY(), c.text_box_y) << "style " << c.style;
+        // The knob reaches over its value box.
+        EXPECT_GT (layout.sliderBounds.getBottom(), layout.textBoxBounds.getY());
+    }
+}
+
+TEST_F (LafTest, BubbleAimsAtItsOwnOrigin)
+{
+    struct Bubble : juce::BubbleComponent
+    {
+        void getContentSize (int& w, int& h) override { w = h = 10; }
+        void paintContent (juce::Graphics&, int, int) override {}
+    } bubble;
+    bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
+    bubble.setColour (juce::BubbleComponent::outlineColourId, juce::Colours::white);
+
+    const auto render = [&] (juce::Rectangle<float> body)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 120, true);
+        juce::Graphics g (image);
+        laf.drawBubble (g, bubble, {100.0f, 100.0f}, body);
+        return image;
+    };
+
+    // Clear of the origin's row and column: a plain rounded box, nothing between it and (0, 0).
+    auto image = render ({20.0f, 20.0f, 60.0f, 30.0f});
+    EXPECT_EQ (image.getPixelAt (50, 35), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (10, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (50, 15).getAlpha(), 0);
+
+    // A body below the origin and spanning its column grows an arrow up to (0, 0), not to the tip.
+    image = render ({-40.0f, 30.0f, 80.0f, 30.0f});
+    EXPECT_GT (image.getPixelAt (0, 20).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (100, 95).getAlpha(), 0);
+}

@@ -103,6 +103,25 @@ TEST (ResizeImage, FlatAreasStayFlatAndEdgesStayPremultiplied)
         EXPECT_EQ (result.getPixelAt (w - 1, h / 2).getAlpha(), 0);
     }
 
+    // Noisy translucent pixels ring in every direction: colour must still never exceed coverage.
+    juce::Image noisy (juce::Image::ARGB, 23, 17, true);
+    juce::Random random (11);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            noisy.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()));
+    for (auto [w, h] : {std::pair{23, 17}, std::pair{50, 9}, std::pair{7, 40}})
+    {
+        const auto result = resize_image (noisy, w, h);
+        const juce::Image::BitmapData data (result, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* p = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+                ASSERT_LE (juce::jmax (p->getRed(), p->getGreen(), p->getBlue()), p->getAlpha())
+                    << w << "x" << h << " at " << x << "," << y;
+            }
+    }
+
     juce::Image grey (juce::Image::SingleChannel, 6, 6, false);
     grey.clear (grey.getBounds(), juce::Colour (0x80ffffff));
     const auto big = resize_image (grey, 50, 17);
