@@ -375,3 +375,44 @@ TEST_F (LafTest, BubbleAimsAtItsOwnOrigin)
     EXPECT_GT (image.getPixelAt (0, 20).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (100, 95).getAlpha(), 0);
 }
+
+TEST_F (LafTest, SkinSlidersDrawTrackAndFillFromTheirImages)
+{
+    const auto solid = [] (juce::Colour c, int w = 8, int h = 8)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        image.clear (image.getBounds(), c);
+        return image;
+    };
+    const juce::Colour track (0xff20c020), fill (0xffc02020), h_track (0xff2020c0), h_fill (0xffc0c020);
+
+    qdk_app::Skin skin;
+    qdk_app::Skin::SliderImageSet set;
+    set.v_track = solid (track);
+    set.v_fill = solid (fill);
+    set.h_track = solid (h_track);
+    set.h_fill = solid (h_fill);
+    skin.sliders.push_back (set);
+    skin.make_current();
+
+    auto vertical = make_slider (juce::Slider::LinearVertical, 40, 200, 0, 127, 64);
+    auto image = paint_with (laf, *vertical);
+    EXPECT_TRUE (near (image.getPixelAt (20, 40), track)) << "above the value: bare track";
+    EXPECT_TRUE (near (image.getPixelAt (20, 170), fill)) << "below the value: fill";
+
+    auto horizontal = make_slider (juce::Slider::LinearHorizontal, 200, 30, 0, 127, 64);
+    image = paint_with (laf, *horizontal);
+    EXPECT_TRUE (near (image.getPixelAt (30, 15), h_fill));
+    EXPECT_TRUE (near (image.getPixelAt (170, 15), h_track));
+
+    // A vertical filmstrip replaces track and fill: frame 127 for the top value, at the origin.
+    juce::Image strip (juce::Image::ARGB, 8, 8 * qdk_app::Skin::num_frames, true);
+    for (int f = 0; f < qdk_app::Skin::num_frames; ++f)
+        strip.clear ({0, f * 8, 8, 8}, juce::Colour ((juce::uint8) (2 * f), 0, 0));
+    skin.sliders.front().v_filmstrip = strip;
+    skin.make_current();
+    vertical->setValue (127, juce::dontSendNotification);
+    image = paint_with (laf, *vertical);
+    EXPECT_TRUE (near (image.getPixelAt (3, 3), juce::Colour (254, 0, 0)));
+    EXPECT_FALSE (near (image.getPixelAt (20, 170), fill));
+}
