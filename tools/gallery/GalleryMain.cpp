@@ -405,6 +405,14 @@ Section knobs (VoxarelleLookAndFeel&)
         auto k = make (70, 0, 127, size);
         s.add (juce::String (size) + " px", *k);
     }
+
+    // The knob artwork at a size where its rim, face gradient and highlight show.
+    qdk_app::Skin drawable;
+    drawable.slider_style = 2;
+    drawable.make_current();
+    auto big = make (70, 0, 127, 160);
+    s.add ("drawable 160 px", *big);
+    qdk_app::Skin().make_current();
     return s;
 }
 
