@@ -1,0 +1,434 @@
+// Buttons, toggles, tick boxes, combo boxes and labels of VoxarelleLookAndFeel.
+
+#include "app/ProcessFlags.h"
+#include "gui/controls/Controls.h"
+#include "gui/controls/ResizeImage.h"
+#include "gui/controls/Skin.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+
+#include <VxAssets.h>
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr juce::uint32 button_rim = 0xff202020;
+constexpr juce::uint32 image_overlay = 0x40303030;
+constexpr juce::uint8 tint_alpha = 0x4c;
+constexpr juce::uint32 disabled_box = 0xff181818;
+constexpr juce::uint32 disabled_tick = 0xff808080;
+
+/** Buttons at least this big in both directions let the graphics context scale their image. */
+constexpr int resample_limit = 96;
+
+/** The paging-arrow glyphs, decoded once for the process. */
+const juce::Image& arrow_image (bool left)
+{
+    static const juce::Image left_arrow =
+        juce::ImageFileFormat::loadFrom (vx_assets::arrow_left_png, (size_t) vx_assets::arrow_left_pngSize);
+    static const juce::Image right_arrow =
+        juce::ImageFileFormat::loadFrom (vx_assets::arrow_right_png, (size_t) vx_assets::arrow_right_pngSize);
+    return left ? left_arrow : right_arrow;
+}
+
+/** A component's numeric property; -1 when absent. */
+int int_property (const juce::Component& c, const char* name)
+{
+    return (int) c.getProperties().getWithDefault (name, -1);
+}
+
+bool bool_property (const juce::Component& c, const char* name)
+{
+    return (bool) c.getProperties().getWithDefault (name, false);
+}
+
+juce::Colour with_saturation_factor (juce::Colour c, float factor)
+{
+    return c.withSaturation (juce::jmin (1.0f, c.getSaturation() * factor));
+}
+
+/** The image set a MyTextButton draws from, or null when it is drawn as a shape. */
+const qdk_app::Skin::ButtonImageSet* image_set_of (const juce::Button& button)
+{
+    if (auto* b = dynamic_cast<const MyTextButton*> (&button))
+        return qdk_app::Skin::current().button_set (b->image_set_index);
+    return nullptr;
+}
+
+int text_width (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text));
+}
+} // namespace
+
+//==============================================================================
+void VoxarelleLookAndFeel::draw_button_shape (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
+                                              float height)
+{
+    g.setColour (colour);
+    g.fillPath (path);
+
+    const float a = colour.getFloatAlpha() * 0.4f;
+    const float b = colour.getBrightness();
+    const juce::PathStrokeType stroke (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+    // A thin white line just inside the top edge, brighter on brighter buttons.
+    if (height > 0.0f)
+    {
+        const float k = (height - 1.6f) / height;
+        g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, a * b * b)));
+        g.strokePath (path, stroke, juce::AffineTransform (1.0f, 0.0f, 0.0f, 0.0f, k, k));
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (a));
+    g.strokePath (path, stroke);
+}
+
+void VoxarelleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                 const juce::Colour& background, bool highlighted, bool down)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+    const bool enabled = button.isEnabled();
+
+    const bool left_arrow = bool_property (button, "left_arrow");
+    const bool right_arrow = bool_property (button, "right_arrow");
+    if (left_arrow || right_arrow)
+    {
+        const auto& arrow = arrow_image (left_arrow);
+        if (arrow.isValid())
+        {
+            const int ih = arrow.getHeight();
+            g.setOpacity (enabled ? 1.0f : 0.5f);
+            g.drawImageTransformed (arrow,
+                                    juce::AffineTransform::scale (0.5f).translated (10.0f, (float) ((h - ih / 2) / 2)));
+        }
+        return;
+    }
+
+    auto base = with_saturation_factor (background, button.hasKeyboardFocus (true) ? 1.3f : 0.9f)
+                    .withMultipliedAlpha (enabled ? 0.9f : 0.5f);
+
+    if (const auto* set = image_set_of (button))
+    {
+        const bool pressed = button.getToggleState() || down;
+        const auto& image = pressed ? set->pressed : set->normal;
+        const bool tint = !pressed && static_cast<MyTextButton&> (button).tint;
+
+        if (tint || highlighted || down)
+        {
+            if (!image.isValid() || w <= 0 || h <= 0)
+                return;
+            const auto overlay = (highlighted || down)
+                                     ? juce::Colour (image_overlay)
+                                     : static_cast<MyTextButton&> (button).stored_colour.withAlpha (tint_alpha);
+            juce::DrawableImage drawable (image);
+            drawable.setOverlayColour (overlay);
+            drawable.drawWithin (g, {0.0f, 0.0f, (float) w, (float) h}, juce::RectanglePlacement::stretchToFit, 1.0f);
+        }
+        else if (w >= resample_limit && h >= resample_limit)
+        {
+            g.drawImage (image, 0, 0, w, h, 0, 0, image.getWidth(), image.getHeight());
+        }
+        else
+        {
+            const int index = static_cast<MyTextButton&> (button).image_set_index;
+            // w and h are below 96 here, so 7 bits each hold them.
+            const int key = ((index * 2 + (pressed ? 1 : 0)) * 128 + juce::jmax (0, w)) * 128 + juce::jmax (0, h);
+            auto found = button_image_cache.find (key);
+            if (found == button_image_cache.end())
+                found = button_image_cache.emplace (key, resize_image (image, w, h)).first;
+            const auto& scaled = found->second;
+            if (scaled.isValid())
+                g.drawImage (scaled, 0, 0, w, h, 0, 0, scaled.getWidth(), scaled.getHeight());
+        }
+        return;
+    }
+
+    // contrasting() returns the colour already overlaid with black or white.
+    const auto fill_colour = down ? base.contrasting (0.2f) : highlighted ? base.contrasting (0.1f) : base;
+
+    if (w - 1 <= 0 || h - 1 <= 0)
+        return;
+
+    const float r = (float) qdk_app::Skin::current().corner_radius;
+    const bool cl = button.isConnectedOnLeft(), cr = button.isConnectedOnRight();
+    const bool ct = button.isConnectedOnTop(), cb = button.isConnectedOnBottom();
+    const bool tl = !(cl || ct), tr = !(ct || cr), bl = !(cl || cb), br = !(cb || cr);
+
+    juce::Path outer;
+    outer.addRoundedRectangle (0.5f, 0.5f, (float) (w - 1), (float) (h - 1), r, r, tl, tr, bl, br);
+    draw_button_shape (g, outer, juce::Colour (button_rim), (float) (h - 1));
+
+    juce::Path inner;
+    inner.addRoundedRectangle (1.5f, 1.5f, (float) (w - 3), (float) (h - 3), r, r, tl, tr, bl, br);
+    draw_button_shape (g, inner, fill_colour, (float) (h - 3));
+
+    if (auto* b = dynamic_cast<MyTextButton*> (&button))
+        if (b->selected_outline && b->getRadioGroupId() != 0 && b->getToggleState())
+        {
+            juce::Path outline;
+            outline.addRoundedRectangle (3.5f, 3.5f, (float) (w - 7), (float) (h - 7), r, r, true, true, true, true);
+            g.strokePath (outline,
+                          juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+}
+
+juce::Font VoxarelleLookAndFeel::getTextButtonFont (juce::TextButton& button, int button_height)
+{
+    int size = 20;
+    if (auto* b = dynamic_cast<MyTextButton*> (&button); b != nullptr && b->own_font_height != -1)
+        size = std::abs (b->own_font_height);
+    return juce::Font (juce::jmax (1.0f, juce::jmin (0.7f * (float) button_height, (float) size)));
+}
+
+void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+    const auto font = getTextButtonFont (button, h);
+    g.setFont (font);
+
+    const bool on = button.getToggleState();
+    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    if (on)
+        if (const auto* set = image_set_of (button))
+            colour = set->text_on_colour;
+    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+
+    auto* mine = dynamic_cast<MyTextButton*> (&button);
+
+    int v_indent = juce::jmin (4, juce::roundToInt (0.3f * (float) h));
+    if (mine != nullptr && mine->own_v_indent != -1)
+        v_indent = mine->own_v_indent;
+
+    const int divisor = button.isConnectedOnLeft() ? 4 : 2;
+    int h_indent = juce::jmin (juce::roundToInt (0.6f * font.getHeight()), (juce::jmin (w, h) / 2) / divisor + 2);
+    if (mine != nullptr && mine->own_h_indent != -1)
+        h_indent = mine->own_h_indent;
+
+    const int width = w - 2 * h_indent;
+    const int height = h - 2 * v_indent;
+    if (width <= 0 || height <= 0)
+        return;
+
+    auto text = button.getButtonText();
+    if (mine != nullptr && mine->ui_name.isNotEmpty() && text_width (font, text) > width)
+        text = mine->ui_name;
+
+    g.drawFittedText (text, h_indent, v_indent, width, height, juce::Justification::centred, 2);
+}
+
+void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    const int w = button.getWidth(), h = button.getHeight();
+
+    if (button.hasKeyboardFocus (true))
+    {
+        g.setColour (button.findColour (juce::TextEditor::focusedOutlineColourId));
+        g.drawRect (0, 0, w, h);
+    }
+
+    float f = (float) int_property (button, "font_size");
+    if (f == -1.0f)
+        f = juce::jmin (0.75f * (float) h, 15.0f);
+
+    const bool has_text = button.getButtonText().isNotEmpty();
+    float box_w = 1.1f * f, box_h = 1.1f * f;
+    if (!has_text)
+    {
+        box_w = (float) (w - 4);
+        box_h = (float) (h - 4);
+        if (bool_property (button, "square"))
+            box_w = box_h = (float) juce::jmin (w - 4, h);
+    }
+
+    drawTickBox (g, button, 4.0f, ((float) h - box_h) * 0.5f, box_w, box_h, button.getToggleState(), button.isEnabled(),
+                 highlighted, down);
+
+    const int t = (int) box_w;
+    if (has_text && f > 0.0f && w - t - 7 > 0)
+    {
+        g.setColour (button.findColour (juce::ToggleButton::textColourId));
+        g.setFont (f);
+        if (!button.isEnabled())
+            g.setOpacity (0.5f);
+        g.drawFittedText (button.getButtonText(), t + 5, 0, w - t - 7, h, juce::Justification::centredLeft, 10);
+    }
+}
+
+void VoxarelleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                                        float h, bool ticked, bool enabled, bool, bool)
+{
+    const float s = 0.9f * w;
+    if (!(s > 0.0f))
+        return;
+    const float top = y + (h - s) / 2.0f;
+
+    juce::Colour box (disabled_box);
+    if (enabled)
+    {
+        const bool active =
+            component.isEnabled() && (component.isMouseOverOrDragging() || component.isMouseButtonDown());
+        box = component.findColour (juce::TextButton::buttonOnColourId).withAlpha (active ? 1.0f : 0.4f);
+    }
+    g.setColour (box);
+    g.fillRect (x, top, s, s);
+
+    if (ticked)
+    {
+        g.setColour (enabled ? component.findColour (juce::ToggleButton::tickColourId) : juce::Colour (disabled_tick));
+        const float side = juce::jmax (s - 4.0f, 0.0f);
+        g.fillRect (x + 2.0f, top + 2.0f, side, side);
+    }
+}
+
+//==============================================================================
+juce::Point<int> combo_label_offsets (const juce::ComboBox& box)
+{
+    if (auto* multi = dynamic_cast<const MultiCombo*> (&box); multi != nullptr && multi->has_name_label())
+    {
+        if (multi->is_label_on_left())
+            return {multi->label_width, 0};
+        return {0, multi->extra_height + multi->get_label_size()};
+    }
+    return {};
+}
+
+namespace
+{
+/** The box height a combo box draws and places its text at, and the arrow extent with it. */
+std::pair<int, int> combo_box_height (const juce::ComboBox& box, int height, int top)
+{
+    auto* multi = dynamic_cast<const MultiCombo*> (&box);
+    if (multi != nullptr && multi->box_height != -1)
+        return {multi->box_height, multi->box_height};
+    const int font_size = int_property (box, "font_size");
+    if (font_size != -1)
+    {
+        const int hb = font_size + (multi != nullptr ? multi->extra_height : 0);
+        return {hb, hb};
+    }
+    return {height - top, juce::jmax (height - top, 0)};
+}
+
+bool combo_shows_arrow (const juce::ComboBox& box)
+{
+    auto* multi = dynamic_cast<const MultiCombo*> (&box);
+    return multi == nullptr || multi->show_arrow;
+}
+} // namespace
+
+void VoxarelleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                         juce::ComboBox& box)
+{
+    const auto offset = combo_label_offsets (box);
+    const int a = height < 0 ? 0 : juce::jmin (height, 16);
+    const int ax = width - juce::jmin (height, 16);
+    const auto [hb, e] = combo_box_height (box, height, offset.y);
+
+    const juce::Rectangle<int> area (offset.x, offset.y, juce::jmax (0, width - offset.x), juce::jmax (0, hb));
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRect (area);
+
+    const bool focused = box.isEnabled() && box.hasKeyboardFocus (false);
+    const auto outline = box.findColour (focused ? juce::ComboBox::buttonColourId : juce::ComboBox::outlineColourId);
+    g.setColour (outline);
+    g.drawRect (area, focused ? 2 : 1);
+
+    if (!combo_shows_arrow (box))
+        return;
+
+    g.drawRect (ax, offset.y, a, juce::jmax (0, hb), 1);
+
+    const float fa = (float) a, fe = (float) e, fx = (float) ax, t = (float) offset.y;
+    const float low = 0.5f - 0.3f, quarter = 0.45f - 0.2f;
+    juce::Path arrows;
+    arrows.addTriangle (fx + 0.5f * fa, t + quarter * fe, fx + low * fa, t + 0.45f * fe, fx + 0.8f * fa,
+                        t + 0.45f * fe);
+    arrows.addTriangle (fx + 0.5f * fa, t + 0.75f * fe, fx + low * fa, t + 0.55f * fe, fx + 0.8f * fa, t + 0.55f * fe);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.3f));
+    g.fillPath (arrows);
+}
+
+juce::Font VoxarelleLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    float f = (float) int_property (box, "font_size");
+    float v = (float) (box.getHeight() - combo_label_offsets (box).y);
+
+    if (qdk_app::layout_phone.load())
+        f = f == -1.0f ? 15.0f : f;
+    else if (qdk_app::layout_tablet.load())
+        f = f == -1.0f ? 20.0f : f;
+    else
+    {
+        f = f == -1.0f ? 16.0f : f;
+        v *= 0.85f;
+    }
+    // A box too small for any text still gets a font the framework accepts.
+    return juce::Font (juce::jmax (1.0f, juce::jmin (v, f) - 2.0f));
+}
+
+void VoxarelleLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto offset = combo_label_offsets (box);
+    const int width = box.getWidth() - offset.x;
+    const int hl = combo_box_height (box, box.getHeight(), offset.y).first;
+
+    const int text_width = combo_shows_arrow (box) ? width - juce::jmin (hl, 16) : width;
+    label.setBounds (offset.x, offset.y, juce::jmax (0, text_width), juce::jmax (0, hl));
+    label.setFont (getComboBoxFont (box));
+}
+
+//==============================================================================
+void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const int w = label.getWidth(), h = label.getHeight();
+    g.fillAll (label.findColour (juce::Label::backgroundColourId)); // keeps the current colour
+
+    auto* mine = dynamic_cast<MyLabel*> (&label);
+    if (mine != nullptr && mine->rounded_outline)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (5.5f, 2.5f, (float) (w - 11), (float) (h - 5), 2.0f);
+        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    if (!label.isBeingEdited())
+    {
+        const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+        const auto font = getLabelFont (label);
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setFont (font);
+
+        if (mine != nullptr && mine->orientation == 1)
+        {
+            g.saveState();
+            const float angle = 1.5708f;
+            g.addTransform (juce::AffineTransform (std::cos (angle), -std::sin (angle), 0.0f, std::sin (angle),
+                                                   std::cos (angle), 0.0f));
+            g.drawSingleLineText (label.getText(), 0, -5);
+            g.restoreState();
+        }
+        else
+        {
+            const auto border = label.getBorderSize();
+            const auto area = border.subtractedFrom (label.getLocalBounds());
+            auto text = label.getText();
+            if (qdk_app::is_phone_or_tablet() && mine != nullptr && mine->ui_name.isNotEmpty() &&
+                text_width (font, text) > area.getWidth())
+                text = mine->ui_name;
+
+            const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+            if (area.getWidth() > 0 && area.getHeight() > 0)
+                g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
+        }
+
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (0, 0, w, h, 1);
+}
+} // namespace qdk_gui

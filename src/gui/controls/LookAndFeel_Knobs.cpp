@@ -1,0 +1,291 @@
+// Rotary knobs of VoxarelleLookAndFeel.
+
+#include "gui/controls/Controls.h"
+#include "gui/controls/ResizeImage.h"
+#include "gui/controls/Skin.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr juce::uint32 ring_colour = 0xff383838;
+constexpr juce::uint32 inner_line = 0xffe0e0e0;
+constexpr juce::uint32 inner_line_disabled = 0xff808080;
+constexpr juce::uint32 centre_disc = 0x80505050;
+constexpr juce::uint32 disabled_value = 0x80606060;
+constexpr juce::uint32 disabled_knob = 0x80808080;
+constexpr juce::uint32 inner_ring_pie = 0xff808080;
+
+/** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
+constexpr int resample_limit = 96;
+
+/** The drawable knob's own angle ranges. */
+constexpr float centre_range_start = 3.76991f, centre_range_end = 8.79646f;
+constexpr float range_start = 4.04697f, range_end = 8.51941f;
+
+bool is_centre_origin (const juce::Slider& slider)
+{
+    auto* s = dynamic_cast<const MySlider*> (&slider);
+    return s != nullptr && s->centre_origin != 0;
+}
+
+/** Where a centre-origin value arc starts, and whether it is drawn at all (not at the zero point). */
+struct ZeroArc
+{
+    float angle;
+    bool drawn;
+};
+
+ZeroArc centre_zero_arc (juce::Slider& slider, float p, float a, float b, float start, float end)
+{
+    const float t = (float) VoxarelleLookAndFeel::zero_proportion (slider);
+    if (std::abs (slider.getMaximum() + slider.getMinimum()) > 1.0)
+        return {a + t * (b - a), std::abs (p - t) > 0.004f};
+    return {start + t * (end - start), p > 0.504f || p < 0.499f};
+}
+
+juce::Path pointer_path (float half_width, float length, float angle, float cx, float cy)
+{
+    juce::Path p;
+    p.addTriangle (-half_width, 0.0f, 0.0f, -length, half_width, 0.0f);
+    p.applyTransform (juce::AffineTransform::rotation (angle).translated (cx, cy));
+    return p;
+}
+
+void fill_pie (juce::Graphics& g, juce::Rectangle<float> square, float from, float to, float inner, juce::Colour colour)
+{
+    juce::Path p;
+    p.addPieSegment (square, from, to, inner);
+    g.setColour (colour);
+    g.fillPath (p);
+}
+
+/** Strokes a dashed version of the path: equal dashes and gaps of the given length. */
+void stroke_dashed (juce::Graphics& g, const juce::Path& path, float width, float dash, juce::Colour colour)
+{
+    const juce::PathStrokeType stroke (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    const float dashes[] = {dash, dash};
+    juce::Path dashed;
+    stroke.createDashedStroke (dashed, path, dashes, 2);
+    g.setColour (colour);
+    g.strokePath (dashed, stroke);
+}
+} // namespace
+
+double VoxarelleLookAndFeel::zero_proportion (juce::Slider& slider)
+{
+    if (std::abs (slider.getMaximum() + slider.getMinimum()) > 1.0)
+        return juce::jlimit (0.0, 1.0, slider.valueToProportionOfLength (0.0));
+    return 0.5;
+}
+
+bool VoxarelleLookAndFeel::draw_skin_knob (juce::Graphics& g, int x, int y, int w, int h, juce::Slider& slider)
+{
+    const auto* set = qdk_app::Skin::current().knob_set();
+    if (set == nullptr)
+        return false;
+
+    const int s = juce::jmin (w, h);
+    if (s <= 0)
+        return true;
+
+    const bool enabled = slider.isEnabled();
+    const bool centre = is_centre_origin (slider);
+    const bool big = s >= resample_limit;
+    // Small knobs always take an enabled filmstrip; their disabled look is the same frame faded.
+    const auto& image = centre ? ((!enabled && big) ? set->bi_disabled : set->bi_enabled)
+                               : ((!enabled && big) ? set->disabled : set->enabled);
+
+    const double lo = slider.getMinimum(), hi = slider.getMaximum(), v = slider.getValue();
+    int frame = (centre && v == 0.0) ? 64 : (int) ((v - lo) / (hi - lo) * 127.0);
+    frame = juce::jlimit (0, qdk_app::Skin::num_frames - 1, frame);
+
+    const int dx = x + (w - s) / 2, dy = y + (h - s) / 2;
+    const int ds = (int) ((float) s * set->height_scale);
+
+    if (auto* mine = dynamic_cast<MySlider*> (&slider); mine != nullptr && mine->draws_mapping_fill())
+        g.fillAll (mine->get_mapping_fill());
+
+    if (!image.isValid())
+        return true;
+
+    const int fh = image.getHeight() / qdk_app::Skin::num_frames, fw = image.getWidth();
+    if (fh <= 0 || fw <= 0)
+        return true;
+
+    if (big)
+    {
+        g.drawImage (image, dx, dy, s, ds, 0, frame * fh, fw, fh);
+        return true;
+    }
+
+    auto& cache = centre ? centre_knob_frame_cache : knob_frame_cache;
+    const int key = s * qdk_app::Skin::num_frames + frame;
+    auto found = cache.find (key);
+    if (found == cache.end())
+        found = cache.emplace (key, resize_image (image.getClippedImage ({0, frame * fh, fw, fh}), s, s)).first;
+
+    const auto& scaled = found->second;
+    if (!scaled.isValid())
+        return true;
+
+    if (enabled)
+        g.drawImage (scaled, dx, dy, s, ds, 0, 0, s, s);
+    else
+    {
+        auto faded = scaled.createCopy();
+        faded.multiplyAllAlphas (0.75f);
+        g.drawImage (faded, dx, dy, s, ds, 0, 0, s, s);
+    }
+    return true;
+}
+
+void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w, int h, float p, float start,
+                                             float end, juce::Slider& slider)
+{
+    if (draw_skin_knob (g, x, y, w, h, slider))
+        return;
+
+    const int S = qdk_app::Skin::current().slider_style;
+    const bool enabled = slider.isEnabled();
+    const bool over = enabled && slider.isMouseOverOrDragging();
+    const bool centre = is_centre_origin (slider);
+
+    const int sm = juce::jmin (w, h);
+    const float r = (float) (sm / 2 - 2);
+    const float cx = (float) x + 0.5f * (float) w, cy = (float) y + 0.5f * (float) h;
+    const juce::Rectangle<float> square (cx - r, cy - r, 2.0f * r, 2.0f * r);
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    if ((S == 2 || S == 3) && knob != nullptr)
+    {
+        if (r <= 0.0f)
+            return;
+        const float a = (centre && S == 2) ? centre_range_start : range_start;
+        const float b = (centre && S == 2) ? centre_range_end : range_end;
+        const float angle = a + p * (b - a);
+        const auto value = enabled ? fill : juce::Colour (disabled_value);
+
+        ZeroArc arc{start + 0.2f, S == 2 || p != 0.0f};
+        if (centre)
+            arc = centre_zero_arc (slider, p, a, b, start, end);
+
+        if (S == 3)
+        {
+            fill_pie (g, square, start + 0.2f, end - 0.25f, 0.8f, juce::Colours::black);
+            if (arc.drawn && r > 2.2f)
+                fill_pie (g, square.reduced (2.2f), arc.angle, angle, 0.92f, value);
+            return;
+        }
+
+        if (arc.drawn)
+            fill_pie (g, square, arc.angle, angle, 0.97f, value);
+
+        const auto pointer_colour =
+            !enabled ? juce::Colour (disabled_value)
+            : over   ? juce::Colour::fromFloatRGBA (fill.getFloatRed() / 1.2f, fill.getFloatGreen() / 1.2f,
+                                                    fill.getFloatBlue() / 1.2f, fill.getFloatAlpha())
+                     : fill;
+        g.setColour (pointer_colour);
+        g.fillPath (pointer_path (0.5f * r, 1.15f * r, angle, cx, cy));
+
+        const auto bounds = knob->getDrawableBounds();
+        const float side = (float) (sm - 14);
+        if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+            knob->draw (g, 1.0f,
+                        juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                            .scaled (side / bounds.getWidth(), side / bounds.getHeight())
+                            .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
+                                         (float) y + 7.0f + (float) (h - sm) / 2.0f));
+        return;
+    }
+
+    if (r <= 1.0f)
+        return;
+
+    const float angle = start + p * (end - start);
+    const auto knob_colour = enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_knob);
+    const auto value_colour = enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value);
+
+    ZeroArc arc{start, true};
+    if (centre)
+        arc = centre_zero_arc (slider, p, start, end, start, end);
+
+    if (S == 1)
+    {
+        draw_dashed_ring_knob (g, slider, cx, cy, r, angle, start, end, p);
+        return;
+    }
+
+    const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
+
+    if (arc.drawn)
+        fill_pie (g, square, arc.angle, angle, 0.7f, inner_ring ? juce::Colour (inner_ring_pie) : knob_colour);
+
+    if (inner_ring)
+    {
+        // The band is shown at the zero point of an asymmetric range too, so the value never vanishes.
+        const bool band = arc.drawn || (centre && std::abs (slider.getMaximum() + slider.getMinimum()) > 1.0);
+        if (band)
+        {
+            const float gr = 0.9f * r;
+            fill_pie (g, {cx - gr, cy - gr, 2.0f * gr, 2.0f * gr}, arc.angle, angle, 1.1f, value_colour);
+        }
+    }
+
+    const float half = 0.5f * r;
+    fill_pie (g, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f, juce::Colour (centre_disc));
+
+    g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
+    g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+}
+
+void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, float cx, float cy, float r,
+                                                  float angle, float start, float end, float p)
+{
+    const bool enabled = slider.isEnabled();
+    const bool over = enabled && slider.isMouseOverOrDragging();
+    const bool centre = is_centre_origin (slider);
+    const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
+    const float dash = centre ? 4.8f : 5.6f;
+    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+
+    if (!centre)
+    {
+        juce::Path ring;
+        ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
+    }
+    else
+    {
+        // Two halves from the top centre outwards, so that the dashes start at the top.
+        const float middle = start + 0.5f * (end - start);
+        juce::Path ring;
+        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
+        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
+        ring.clear();
+        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
+        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
+    }
+
+    ZeroArc arc{start, true};
+    if (centre)
+        arc = centre_zero_arc (slider, p, start, end, start, end);
+
+    if (arc.drawn)
+    {
+        juce::Path value;
+        value.addCentredArc (cx, cy, r, r, 0.0f, arc.angle, angle, true);
+        stroke_dashed (g, value, 3.0f, dash,
+                       enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
+        if (inner_ring)
+            stroke_dashed (g, value, 1.5f, dash, juce::Colour (enabled ? inner_line : inner_line_disabled));
+    }
+
+    const float half = 0.5f * r;
+    fill_pie (g, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f, juce::Colour (centre_disc));
+    g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
+    g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+}
+} // namespace qdk_gui

@@ -1,0 +1,191 @@
+#include "gui/controls/VoxarelleLookAndFeel.h"
+
+#include "app/ProcessFlags.h"
+
+#include <VxAssets.h>
+
+namespace qdk_gui
+{
+namespace
+{
+/** Holds the text face of the whole program, made once from the embedded font data and shared.
+    Released when the framework shuts down, before its glyph bookkeeping goes away.
+*/
+class EmbeddedTypeface : private juce::DeletedAtShutdown
+{
+public:
+    EmbeddedTypeface()
+        : face (juce::Typeface::createSystemTypefaceFor (vx_assets::DejaVuSans_ttf,
+                                                         (size_t) vx_assets::DejaVuSans_ttfSize))
+    {
+    }
+
+    ~EmbeddedTypeface() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr face;
+
+    JUCE_DECLARE_SINGLETON (EmbeddedTypeface, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypeface)
+
+juce::Typeface::Ptr embedded_typeface()
+{
+    return EmbeddedTypeface::getInstance()->face;
+}
+
+bool is_phone() noexcept
+{
+    return qdk_app::layout_phone.load();
+}
+
+constexpr juce::uint32 alert_button_colour = 0xff505050;
+} // namespace
+
+//==============================================================================
+std::unique_ptr<juce::Drawable> create_drawable_from_svg_text (const juce::String& svg_text)
+{
+    if (auto xml = juce::parseXMLIfTagMatches (svg_text, "svg"))
+        return juce::Drawable::createFromSVG (*xml);
+    return {};
+}
+
+std::unique_ptr<juce::Drawable> create_knob_drawable()
+{
+    return create_drawable_from_svg_text (juce::String::fromUTF8 (vx_assets::knob_svg, vx_assets::knob_svgSize));
+}
+
+VoxarelleLookAndFeel::VoxarelleLookAndFeel()
+{
+    knob = create_knob_drawable();
+}
+
+VoxarelleLookAndFeel::~VoxarelleLookAndFeel() = default;
+
+juce::Typeface::Ptr VoxarelleLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    // Made on the first request of any kind, so that every later one shares the same object.
+    auto face = embedded_typeface();
+    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() && face != nullptr)
+        return face;
+    return juce::LookAndFeel::getTypefaceForFont (font);
+}
+
+//==============================================================================
+juce::AlertWindow* VoxarelleLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                            const juce::String& button1, const juce::String& button2,
+                                                            const juce::String& button3, juce::MessageBoxIconType,
+                                                            int num_buttons, juce::Component* associated)
+{
+    // No alert of the program shows an icon, whatever its caller asks for.
+    auto* window = juce::LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3,
+                                                            juce::MessageBoxIconType::NoIcon, num_buttons, associated);
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setColour (juce::TextButton::buttonColourId, juce::Colour (alert_button_colour));
+    return window;
+}
+
+int VoxarelleLookAndFeel::getAlertWindowButtonHeight()
+{
+    return is_phone() ? 24 : 32;
+}
+
+juce::Font VoxarelleLookAndFeel::getAlertWindowMessageFont()
+{
+    return juce::Font (is_phone() ? 20.0f : 25.0f);
+}
+
+juce::Font VoxarelleLookAndFeel::getAlertWindowFont()
+{
+    return juce::Font (is_phone() ? 15.0f : 20.0f);
+}
+
+void VoxarelleLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (0, 0, width, height, 1);
+
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, juce::Font (juce::Font::getDefaultSansSerifFontName(), "Bold", 13.0f),
+              findColour (juce::TooltipWindow::textColourId));
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+    layout.draw (g, {0.0f, 0.0f, (float) width, (float) height});
+}
+
+void VoxarelleLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                                            double progress, const juce::String& text)
+{
+    const auto background = bar.findColour (juce::ProgressBar::backgroundColourId);
+    const auto foreground = bar.findColour (juce::ProgressBar::foregroundColourId);
+
+    g.fillAll (background);
+
+    if (progress >= 0.0 && progress < 1.0)
+    {
+        const int fill = juce::jlimit (0, juce::jmax (0, width - 2), (int) (progress * (width - 2)));
+        g.setColour (foreground);
+        if (height > 2)
+            g.fillRect (1, 1, fill, height - 2);
+    }
+    else if (width > 0 && height > 0)
+    {
+        // Indeterminate (or finished but still shown): moving stripes.
+        const int stripe = height * 2;
+        const int position = (int) (juce::Time::getMillisecondCounter() / 15) % stripe;
+
+        juce::Path stripes;
+        for (float x = (float) -position; x < (float) (width + stripe); x += (float) stripe)
+            stripes.addQuadrilateral (x, 0.0f, x + (float) stripe * 0.5f, 0.0f, x, (float) height,
+                                      x - (float) stripe * 0.5f, (float) height);
+
+        juce::Image lozenge (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics lg (lozenge);
+            drawGlassLozenge (lg, 1.0f, 1.0f, (float) (width - 2), (float) (height - 2), foreground, 0.5f, 0.0f, true,
+                              true, true, true);
+        }
+
+        g.setTiledImageFill (lozenge, 0, 0, 0.85f);
+        g.fillPath (stripes);
+    }
+
+    if (text.isNotEmpty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont ((float) height * 0.6f);
+        g.drawText (text, 0, 0, width, height, juce::Justification::centred, false);
+    }
+}
+
+//==============================================================================
+void set_button_highlight_colours (juce::Colour highlight, juce::Button& button)
+{
+    const auto off = highlight == juce::Colour (0xffffffff)
+                         ? juce::Colour (0xff202020)
+                         : juce::Colour ((juce::uint8) (highlight.getRed() * 0.5263158f),
+                                         (juce::uint8) (highlight.getGreen() * 0.5263158f),
+                                         (juce::uint8) (highlight.getBlue() * 0.5263158f), highlight.getAlpha());
+
+    const auto luminance = [] (juce::Colour c)
+    { return (0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue()) / 255.0; };
+    const auto text_on = [&] (juce::Colour c)
+    { return luminance (c) <= 0.5 ? juce::Colours::white : juce::Colours::black; };
+
+    button.setColour (juce::TextButton::buttonOnColourId, highlight);
+    button.setColour (juce::TextButton::buttonColourId, off);
+    button.setColour (juce::TextButton::textColourOnId, text_on (highlight));
+    button.setColour (juce::TextButton::textColourOffId, text_on (off));
+}
+
+void set_label_colours (juce::Label& label, juce::Colour colour)
+{
+    label.setColour (juce::Label::backgroundColourId, colour);
+    label.setColour (juce::Label::textColourId,
+                     colour.getBrightness() <= 0.5f ? juce::Colours::white : juce::Colours::black);
+}
+} // namespace qdk_gui

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+
+namespace qdk_gui
+{
+class MultiCombo;
+
+/** The look-and-feel that draws every control, alert, tooltip and progress bar of the program.
+
+    It sets no colours of its own: every colour it reads is the one set on the component, else the
+    framework's V3 default. Images that small controls draw from a skin are resampled once per size
+    and kept in the caches below. Message thread, except getTypefaceForFont (any thread).
+*/
+class VoxarelleLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    VoxarelleLookAndFeel();
+    ~VoxarelleLookAndFeel() override;
+
+    //==============================================================================
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    //==============================================================================
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted,
+                               bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int button_height) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
+                      bool highlighted, bool down) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool down, int button_x, int button_y, int button_w,
+                       int button_h, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    //==============================================================================
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position, float min_position,
+                           float max_position, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSliderBackground (juce::Graphics&, int x, int y, int width, int height, float position,
+                                     float min_position, float max_position, juce::Slider::SliderStyle,
+                                     juce::Slider&) override;
+    void drawLinearSliderThumb (juce::Graphics&, int x, int y, int width, int height, float position,
+                                float min_position, float max_position, juce::Slider::SliderStyle,
+                                juce::Slider&) override;
+    int getSliderThumbRadius (juce::Slider&) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    int getSliderPopupPlacement (juce::Slider&) override;
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                     const juce::Rectangle<float>& body) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float proportion, float start_angle,
+                           float end_angle, juce::Slider&) override;
+
+    //==============================================================================
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType icon, int num_buttons,
+                                          juce::Component* associated) override;
+    int getAlertWindowButtonHeight() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
+                          const juce::String& text) override;
+
+    //==============================================================================
+    /** Fills a button shape and strokes its highlight line and rim. */
+    static void draw_button_shape (juce::Graphics&, const juce::Path& path, juce::Colour colour, float height);
+
+    /** The colour of a value or thumb: saturation up when focused, down otherwise; lighter or
+        darker while hovered or pressed.
+    */
+    static juce::Colour make_base_colour (juce::Colour colour, bool focused, bool over, bool down);
+
+    /** Where the value 0 lies along the slider (0..1); the middle for a range symmetric within 1. */
+    static double zero_proportion (juce::Slider&);
+
+    /** The knob artwork (none when the stored document was not accepted). */
+    const juce::Drawable* get_knob() const noexcept { return knob.get(); }
+
+    /** Drops the knob artwork, so that drawable-styled knobs fall back to the drawn look. */
+    void drop_knob() { knob.reset(); }
+
+    /** How many resampled images the knob and button caches hold (for tests and the gallery). */
+    size_t cached_knob_frames() const noexcept { return knob_frame_cache.size() + centre_knob_frame_cache.size(); }
+    size_t cached_button_images() const noexcept { return button_image_cache.size(); }
+
+private:
+    void draw_dashed_ring_knob (juce::Graphics&, juce::Slider&, float cx, float cy, float r, float angle,
+                                float start_angle, float end_angle, float proportion);
+    bool draw_skin_knob (juce::Graphics&, int x, int y, int w, int h, juce::Slider&);
+    void draw_skin_slider_background (juce::Graphics&, int x, int y, int w, int h, float position,
+                                      juce::Slider::SliderStyle, juce::Slider&);
+    void draw_skin_slider_thumb (juce::Graphics&, int x, int y, int w, int h, float position, juce::Slider::SliderStyle,
+                                 juce::Slider&);
+
+    std::unique_ptr<juce::Drawable> knob;
+    juce::OwnedArray<juce::Image> image_list_a, image_list_b;
+    juce::HashMap<int, juce::Image> image_table;
+
+    std::map<int, juce::Image> knob_frame_cache;
+    std::map<int, juce::Image> image_cache_2;
+    std::map<int, juce::Image> centre_knob_frame_cache;
+    std::map<int, juce::Image> image_cache_4;
+    std::map<int, juce::Image> button_image_cache;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoxarelleLookAndFeel)
+};
+
+/** The look-and-feel each note slider owns privately. */
+class NoteSliderLAF : public VoxarelleLookAndFeel
+{
+public:
+    NoteSliderLAF() = default;
+    ~NoteSliderLAF() override = default;
+};
+
+/** The knob artwork parsed from the stored SVG document, or null when it is not accepted. */
+std::unique_ptr<juce::Drawable> create_knob_drawable();
+
+/** Parses an SVG document into a drawable; null unless the text is XML with the root "svg". */
+std::unique_ptr<juce::Drawable> create_drawable_from_svg_text (const juce::String& svg_text);
+
+/** Colours a toggle-style button from the application's highlight colour. */
+void set_button_highlight_colours (juce::Colour highlight, juce::Button& button);
+
+/** Background to colour, text white on a dark colour and black on a light one. */
+void set_label_colours (juce::Label& label, juce::Colour colour);
+
+/** The name-label offsets a combo box leaves free for its label (0, 0 unless it is a MultiCombo). */
+juce::Point<int> combo_label_offsets (const juce::ComboBox&);
+} // namespace qdk_gui

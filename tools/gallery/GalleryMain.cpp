@@ -1,0 +1,513 @@
+// vx_gallery <folder>: renders every control in its main states into PNG files, one per section,
+// plus a contact sheet gallery.png. Nothing is shown on screen; all painting goes into images.
+
+#include "app/ProcessFlags.h"
+#include "gui/controls/Controls.h"
+#include "gui/controls/Skin.h"
+#include "gui/controls/Spinner.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+#include "platform/BareDisplaySupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <iostream>
+
+using namespace qdk_gui;
+
+namespace
+{
+constexpr int caption_height = 16;
+constexpr int tile_gap = 10;
+constexpr int sheet_width = 1100;
+const juce::Colour page_colour (0xff2a2a2a);
+
+/** One rendered control with its caption. */
+struct Tile
+{
+    juce::String caption;
+    juce::Image image;
+};
+
+/** A named group of tiles that becomes one PNG file and one band of the contact sheet. */
+struct Section
+{
+    juce::String name;
+    std::vector<Tile> tiles;
+
+    void add (const juce::String& caption, const juce::Image& image) { tiles.push_back ({caption, image}); }
+
+    /** Paints the component (and its children) at its current size. */
+    void add (const juce::String& caption, juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        add (caption, image);
+    }
+
+    /** Paints with a function, for states a headless component cannot reach (hover, press). */
+    void add (const juce::String& caption, int w, int h, const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        paint (g);
+        add (caption, image);
+    }
+
+    juce::Image render() const
+    {
+        // Flow the tiles left to right, wrapping at the sheet width.
+        int x = tile_gap, y = tile_gap + 22, row_height = 0;
+        std::vector<juce::Point<int>> positions;
+        for (const auto& t : tiles)
+        {
+            const int w = juce::jmax (t.image.getWidth(), 90);
+            if (x + w + tile_gap > sheet_width && x > tile_gap)
+            {
+                x = tile_gap;
+                y += row_height + caption_height + tile_gap;
+                row_height = 0;
+            }
+            positions.push_back ({x, y});
+            x += w + tile_gap;
+            row_height = juce::jmax (row_height, t.image.getHeight());
+        }
+        const int height = y + row_height + caption_height + tile_gap;
+
+        juce::Image sheet (juce::Image::ARGB, sheet_width, height, true);
+        juce::Graphics g (sheet);
+        g.fillAll (page_colour);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (18.0f, juce::Font::bold));
+        g.drawText (name, tile_gap, 4, sheet_width, 20, juce::Justification::centredLeft);
+        g.setFont (12.0f);
+        for (size_t i = 0; i < tiles.size(); ++i)
+        {
+            const auto& t = tiles[i];
+            const auto p = positions[i];
+            g.drawImageAt (t.image, p.x, p.y);
+            g.setColour (juce::Colours::lightgrey);
+            g.drawText (t.caption, p.x, p.y + t.image.getHeight() + 1, juce::jmax (t.image.getWidth(), 90),
+                        caption_height - 2, juce::Justification::centredLeft);
+        }
+        return sheet;
+    }
+};
+
+bool write_png (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+//==============================================================================
+Section buttons (VoxarelleLookAndFeel& laf)
+{
+    Section s{"Buttons", {}};
+    const juce::Colour colour (0xff3a6ea5);
+
+    auto make = [&] (const juce::String& text)
+    {
+        auto b = std::make_unique<MyTextButton> (text);
+        b->setButtonText (text);
+        b->setColour (juce::TextButton::buttonColourId, colour);
+        b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd08020));
+        b->setSize (110, 30);
+        return b;
+    };
+
+    auto plain = make ("Plain");
+    s.add ("plain", *plain);
+
+    auto toggled = make ("Toggled");
+    toggled->setToggleState (true, juce::dontSendNotification);
+    s.add ("toggled", *toggled);
+
+    auto disabled = make ("Disabled");
+    disabled->setEnabled (false);
+    s.add ("disabled", *disabled);
+
+    auto hovered = make ("Hovered");
+    s.add ("hovered", 110, 30,
+           [&] (juce::Graphics& g)
+           {
+               laf.drawButtonBackground (g, *hovered, colour, true, false);
+               laf.drawButtonText (g, *hovered, true, false);
+           });
+    s.add ("pressed", 110, 30,
+           [&] (juce::Graphics& g)
+           {
+               laf.drawButtonBackground (g, *hovered, colour, true, true);
+               laf.drawButtonText (g, *hovered, true, true);
+           });
+
+    auto radio = make ("Radio on");
+    radio->setRadioGroupId (1);
+    radio->selected_outline = true;
+    radio->setToggleState (true, juce::dontSendNotification);
+    s.add ("selected outline", *radio);
+
+    auto small = make ("Long caption");
+    small->ui_name = "Cap";
+    small->setSize (40, 24);
+    s.add ("short name 40x24", *small);
+
+    auto left = make ("");
+    left->getProperties().set ("left_arrow", true);
+    left->setSize (30, 30);
+    s.add ("left arrow", *left);
+    auto right = make ("");
+    right->getProperties().set ("right_arrow", true);
+    right->setSize (30, 30);
+    s.add ("right arrow", *right);
+    auto right_off = make ("");
+    right_off->getProperties().set ("right_arrow", true);
+    right_off->setEnabled (false);
+    right_off->setSize (30, 30);
+    s.add ("arrow disabled", *right_off);
+
+    // A row of three connected buttons, drawn side by side in one image.
+    juce::Component row;
+    row.setSize (240, 30);
+    juce::OwnedArray<MyTextButton> parts;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* b = parts.add (make ("Seg " + juce::String (i + 1)).release());
+        b->setBounds (i * 80, 0, 80, 30);
+        b->setConnectedEdges ((i > 0 ? juce::Button::ConnectedOnLeft : 0) |
+                              (i < 2 ? juce::Button::ConnectedOnRight : 0));
+        row.addAndMakeVisible (b);
+    }
+    s.add ("connected edges", row);
+    return s;
+}
+
+Section toggles()
+{
+    Section s{"Toggles and tick boxes", {}};
+    const juce::Colour on (0xff4a90d9);
+
+    auto make = [&] (const juce::String& text, bool state, bool enabled)
+    {
+        auto t = std::make_unique<juce::ToggleButton> (text);
+        t->setColour (juce::TextButton::buttonOnColourId, on);
+        t->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+        t->setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
+        t->setToggleState (state, juce::dontSendNotification);
+        t->setEnabled (enabled);
+        t->setSize (130, 24);
+        return t;
+    };
+
+    auto off = make ("Toggle off", false, true);
+    s.add ("off", *off);
+    auto ticked = make ("Toggle on", true, true);
+    s.add ("on", *ticked);
+    auto dis = make ("Disabled on", true, false);
+    s.add ("disabled", *dis);
+
+    auto square = make ("", true, true);
+    square->getProperties().set ("square", true);
+    square->setSize (30, 20);
+    s.add ("square 30x20", *square);
+
+    auto box = make ("", false, true);
+    box->setSize (40, 40);
+    s.add ("empty text 40x40", *box);
+
+    auto big = make ("font_size 24", true, true);
+    big->getProperties().set ("font_size", 24);
+    big->setSize (180, 34);
+    s.add ("font_size 24", *big);
+    return s;
+}
+
+Section combos()
+{
+    Section s{"Combo boxes and labels", {}};
+
+    auto make = []
+    {
+        auto c = std::make_unique<juce::ComboBox> ("combo");
+        c->addItemList ({"Sawtooth", "Square", "Triangle"}, 1);
+        c->setSelectedId (1, juce::dontSendNotification);
+        c->setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff202020));
+        c->setColour (juce::ComboBox::textColourId, juce::Colours::white);
+        c->setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff606060));
+        c->setColour (juce::ComboBox::arrowColourId, juce::Colours::white);
+        c->setSize (150, 26);
+        return c;
+    };
+
+    struct Mode
+    {
+        const char* name;
+        bool phone, tablet;
+    };
+    for (auto mode : {Mode{"desktop", false, false}, Mode{"tablet", false, true}, Mode{"phone", true, false}})
+    {
+        qdk_app::layout_phone = mode.phone;
+        qdk_app::layout_tablet = mode.tablet;
+        auto c = make();
+        c->resized(); // places the text with this layout's font
+        s.add (juce::String ("combo ") + mode.name, *c);
+    }
+    qdk_app::layout_phone = false;
+    qdk_app::layout_tablet = false;
+
+    auto dis = make();
+    dis->setEnabled (false);
+    s.add ("combo disabled", *dis);
+
+    auto multi = std::make_unique<MultiCombo> ("multi");
+    multi->addItemList ({"Lowpass 24", "Bandpass"}, 1);
+    multi->setSelectedId (1, juce::dontSendNotification);
+    multi->name_label = std::make_unique<MyLabel> ("Filter", "Filter");
+    multi->getProperties().set ("font_size", 14);
+    multi->setSize (150, 40);
+    multi->resized();
+    s.add ("MultiCombo label on top", *multi);
+
+    auto label = std::make_unique<MyLabel> ("l", "Plain label");
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    label->setSize (120, 24);
+    s.add ("label", *label);
+
+    auto outlined = std::make_unique<MyLabel> ("l", "Outlined");
+    outlined->rounded_outline = true;
+    outlined->setColour (juce::Label::textColourId, juce::Colours::white);
+    outlined->setJustificationType (juce::Justification::centred);
+    outlined->setSize (120, 28);
+    s.add ("rounded outline", *outlined);
+
+    auto vertical = std::make_unique<MyLabel> ("l", "Vertical");
+    vertical->orientation = 1;
+    vertical->setColour (juce::Label::textColourId, juce::Colours::white);
+    vertical->setColour (juce::Label::outlineColourId, juce::Colour (0xff606060));
+    vertical->setSize (24, 100);
+    s.add ("vertical", *vertical);
+
+    auto coloured = std::make_unique<MyLabel> ("l", "Highlight");
+    set_label_colours (*coloured, juce::Colour (0xffe0c040));
+    coloured->setSize (120, 24);
+    s.add ("set_label_colours", *coloured);
+    return s;
+}
+
+Section linear_sliders()
+{
+    Section s{"Linear sliders", {}};
+    auto make = [] (juce::Slider::SliderStyle style, int w, int h, double value, double lo, double hi)
+    {
+        auto sl = std::make_unique<MySlider> ("s");
+        sl->setSliderStyle (style);
+        sl->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        sl->setRange (lo, hi, 1.0);
+        if (style != juce::Slider::TwoValueHorizontal && style != juce::Slider::TwoValueVertical)
+            sl->setValue (value, juce::dontSendNotification);
+        sl->setColour (juce::Slider::thumbColourId, juce::Colour (0xff4a90d9));
+        sl->setColour (juce::Slider::trackColourId, juce::Colour (0xff505050));
+        sl->setSize (w, h);
+        return sl;
+    };
+
+    for (int S = 0; S <= 3; ++S)
+    {
+        qdk_app::Skin skin;
+        skin.slider_style = S;
+        skin.make_current();
+        auto h = make (juce::Slider::LinearHorizontal, 200, 20, 80, 0, 127);
+        s.add ("horizontal S=" + juce::String (S), *h);
+        auto v = make (juce::Slider::LinearVertical, 30, 120, 80, 0, 127);
+        s.add ("vertical S=" + juce::String (S), *v);
+        auto c = make (juce::Slider::LinearHorizontal, 200, 20, -30, -64, 64);
+        c->centre_origin = 1;
+        s.add ("centre origin S=" + juce::String (S), *c);
+        auto d = make (juce::Slider::LinearHorizontal, 200, 20, 80, 0, 127);
+        d->setEnabled (false);
+        s.add ("disabled S=" + juce::String (S), *d);
+    }
+    qdk_app::Skin().make_current();
+
+    auto level = make (juce::Slider::LinearVertical, 30, 120, 60, 0, 127);
+    level->level_line = true;
+    level->level = 100;
+    s.add ("level line white", *level);
+    auto red = make (juce::Slider::LinearVertical, 30, 120, 60, 0, 127);
+    red->level_line = true;
+    red->level = 127;
+    red->level_colour = false;
+    s.add ("level line red", *red);
+
+    auto bar = make (juce::Slider::LinearBar, 200, 20, 90, 0, 127);
+    s.add ("bar", *bar);
+    auto centre_bar = make (juce::Slider::LinearBar, 200, 20, 40, -64, 64);
+    centre_bar->centre_origin = 1;
+    s.add ("centre-origin bar", *centre_bar);
+    auto vbar = make (juce::Slider::LinearBarVertical, 30, 120, 40, -64, 64);
+    vbar->centre_origin = 1;
+    s.add ("centre-origin vertical bar", *vbar);
+
+    auto two = make (juce::Slider::TwoValueHorizontal, 200, 24, 0, 0, 127);
+    two->setMinAndMaxValues (30, 90, juce::dontSendNotification);
+    s.add ("two-value", *two);
+    auto three = make (juce::Slider::ThreeValueHorizontal, 200, 24, 60, 0, 127);
+    three->setMinAndMaxValues (30, 90, juce::dontSendNotification);
+    s.add ("three-value", *three);
+    return s;
+}
+
+Section knobs (VoxarelleLookAndFeel&)
+{
+    Section s{"Rotary knobs", {}};
+    auto make = [] (double value, double lo, double hi, int size = 64)
+    {
+        auto k = std::make_unique<MySlider> ("k");
+        k->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        k->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        k->setRange (lo, hi, 1.0);
+        k->setValue (value, juce::dontSendNotification);
+        k->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff4a90d9));
+        k->setSize (size, size);
+        return k;
+    };
+
+    const std::pair<int, const char*> styles[] = {{-1, "default"}, {1, "dashed"}, {2, "drawable"}, {3, "arc"}};
+    for (auto [S, name] : styles)
+    {
+        qdk_app::Skin skin;
+        skin.slider_style = S;
+        skin.make_current();
+        auto k = make (90, 0, 127);
+        s.add (juce::String (name) + " 90", *k);
+        auto z = make (0, 0, 127);
+        s.add (juce::String (name) + " 0", *z);
+        auto d = make (90, 0, 127);
+        d->setEnabled (false);
+        s.add (juce::String (name) + " disabled", *d);
+        for (double v : {-50.0, 0.0, 40.0})
+        {
+            auto c = make (v, -64, 63);
+            c->centre_origin = 1;
+            s.add (juce::String (name) + " centre " + juce::String ((int) v), *c);
+        }
+        auto ring = make (100, 0, 127);
+        ring->getProperties().set ("has_inner_ring", true);
+        s.add (juce::String (name) + " inner ring", *ring);
+    }
+    qdk_app::Skin().make_current();
+
+    for (int size : {24, 32, 48, 96})
+    {
+        auto k = make (70, 0, 127, size);
+        s.add (juce::String (size) + " px", *k);
+    }
+
+    // The knob artwork at a size where its rim, face gradient and highlight show.
+    qdk_app::Skin drawable;
+    drawable.slider_style = 2;
+    drawable.make_current();
+    auto big = make (70, 0, 127, 160);
+    s.add ("drawable 160 px", *big);
+    qdk_app::Skin().make_current();
+    return s;
+}
+
+Section windows (VoxarelleLookAndFeel& laf)
+{
+    Section s{"Alerts, tooltips, progress, spinner", {}};
+
+    std::unique_ptr<juce::AlertWindow> alert (
+        laf.createAlertWindow ("Store patch", "Overwrite the patch in slot 12?", "Store", "Cancel", {},
+                               juce::MessageBoxIconType::QuestionIcon, 2, nullptr));
+    s.add ("alert (question asked, no icon)", *alert);
+
+    s.add ("tooltip", 220, 40,
+           [&] (juce::Graphics& g) { laf.drawTooltip (g, "Cutoff frequency of filter 1", 220, 40); });
+
+    for (double p : {0.3, -1.0, 1.0})
+    {
+        double progress = p;
+        juce::ProgressBar bar (progress);
+        bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff202020));
+        bar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff4a90d9));
+        bar.setSize (240, 20);
+        s.add ("progress " + juce::String (p, 1), 240, 20,
+               [&] (juce::Graphics& g) { laf.drawProgressBar (g, bar, 240, 20, p, p == 0.3 ? "30%" : ""); });
+    }
+
+    Spinner spinner (juce::Colours::white, 50);
+    spinner.setSize (48, 48);
+    s.add ("spinner", spinner);
+    return s;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: vx_gallery <output folder>\n";
+        return 2;
+    }
+
+    qdk_platform::prepare_bare_display();
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[1]));
+    if (!folder.createDirectory())
+    {
+        std::cerr << "vx_gallery: cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+    {
+        VoxarelleLookAndFeel laf;
+        juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+
+        std::vector<Section> sections;
+        sections.push_back (buttons (laf));
+        sections.push_back (toggles());
+        sections.push_back (combos());
+        sections.push_back (linear_sliders());
+        sections.push_back (knobs (laf));
+        sections.push_back (windows (laf));
+
+        std::vector<juce::Image> bands;
+        int total_height = 0;
+        for (const auto& section : sections)
+        {
+            auto band = section.render();
+            const auto name = section.name.toLowerCase()
+                                  .retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+                                  .trim()
+                                  .replaceCharacter (' ', '_');
+            if (!write_png (band, folder.getChildFile (name + ".png")))
+                ++failures;
+            total_height += band.getHeight();
+            bands.push_back (band);
+        }
+
+        juce::Image sheet (juce::Image::ARGB, sheet_width, juce::jmax (1, total_height), true);
+        {
+            juce::Graphics g (sheet);
+            int y = 0;
+            for (const auto& band : bands)
+            {
+                g.drawImageAt (band, 0, y);
+                y += band.getHeight();
+            }
+        }
+        if (!write_png (sheet, folder.getChildFile ("gallery.png")))
+            ++failures;
+
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    std::cout << "vx_gallery: wrote " << folder.getFullPathName() << (failures ? " with failures" : "") << "\n";
+    return failures == 0 ? 0 : 1;
+}
