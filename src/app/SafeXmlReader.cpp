@@ -32,6 +32,22 @@ bool to_string (const char* text, juce::String& out)
     return true;
 }
 
+/** A name JUCE both writes and reads back: its writer takes XML names, but its parser only ASCII
+    letters, digits and "_-:." (and no digit, "-" or "." first). Our own documents use only these.
+*/
+bool is_name_juce_reads (const juce::String& name)
+{
+    if (name.isEmpty() || !juce::XmlElement::isValidXmlName (name))
+        return false;
+
+    for (auto c : name)
+        if (c > 0x7f ||
+            !(juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'))
+            return false;
+
+    return true;
+}
+
 bool is_text (const pugi::xml_node& node)
 {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
@@ -56,7 +72,7 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             return false;
         }
 
-        if (!juce::XmlElement::isValidXmlName (name))
+        if (!is_name_juce_reads (name))
         {
             error = "invalid attribute name";
             return false;
@@ -104,7 +120,7 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
 
         juce::String tag;
 
-        if (!to_string (child.name(), tag) || !juce::XmlElement::isValidXmlName (tag))
+        if (!to_string (child.name(), tag) || !is_name_juce_reads (tag))
         {
             error = "invalid element name";
             return false;
@@ -229,7 +245,7 @@ SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_
 
     juce::String tag, error;
 
-    if (!to_string (root.name(), tag) || !juce::XmlElement::isValidXmlName (tag))
+    if (!to_string (root.name(), tag) || !is_name_juce_reads (tag))
         return refused ("invalid element name");
 
     auto element = std::make_unique<juce::XmlElement> (tag);

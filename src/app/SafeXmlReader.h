@@ -15,7 +15,8 @@ namespace qdk_app
     whole or refused as damaged, never half-read. It is refused when pugixml refuses it, when it is
     larger than the cap, when it is not valid UTF-8 (a UTF-8 byte-order mark is allowed), when it
     holds more or less than one top-level element or text outside it, when it nests deeper than
-    max_depth, or when a tag or attribute name is one JUCE would not write.
+    max_depth, or when a tag or attribute name is one JUCE would not write and read back (names
+    are ASCII letters, digits and "_-:.", as in every document the system writes).
 
     The result matches what JUCE's parser gives for the same valid document: attributes in
     document order, text and CDATA as JUCE text elements (empty tag name, "text" attribute),

@@ -92,6 +92,8 @@ TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
         {"empty", ""},
         {"repeated attribute", "<a x=\"1\" x=\"2\"/>"},
         {"name the framework cannot write", "<a 1x=\"1\"/>"},
+        {"name the framework writes but cannot read back", "<a d\xef\xbb\xbfe=\"1\"/>"},
+        {"element name outside ASCII", "<caf\xc3\xa9/>"},
         {"unterminated comment", "<a><!-- </a>"},
     };
 
