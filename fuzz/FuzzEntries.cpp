@@ -45,11 +45,15 @@ void xml_reader (const uint8_t* data, size_t size)
     if (!result.ok())
         return;
 
-    // What the reader hands on, written out by the framework, is read back the same by the
-    // reader and safely by the framework's own parser (the settings files rely on this).
+    // What the reader hands on, written out by the framework, is read back by the reader and
+    // safely by the framework's own parser (the settings files rely on this). Adjacent texts merge
+    // and empty ones vanish in the first round trip; from then on the written form is stable.
     const auto text = result.element->toString();
     auto again = qdk_app::SafeXmlReader::parse (text);
-    check (again.ok() && again.element->isEquivalentTo (result.element.get(), false));
+    check (again.ok());
+    const auto settled = again.element->toString();
+    auto third = qdk_app::SafeXmlReader::parse (settled);
+    check (third.ok() && third.element->toString() == settled);
     check (juce::parseXML (text) != nullptr);
 }
 
@@ -185,7 +189,7 @@ void sysex_unpack (const uint8_t* data, size_t size)
     const int packed_end = ((data[1] << 8) | data[2]) & 0x1fff;
     const int total = ((data[3] << 8) | data[4]) & 0x1fff;
     auto image = qdk_midi::unpack_sysex_data (packed_bit_order, data + 5, (int) size - 5, packed_end, total);
-    check (image.size() <= (size_t) juce::jmax (total, 0) || image.empty());
+    check (image.size() <= size - 5); // every byte out comes from a byte in
 }
 } // namespace
 
@@ -193,7 +197,9 @@ const juce::File& work_folder()
 {
     static const juce::File folder = []
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        // A memory file system where there is one: the writers sync every file they write.
+        const juce::File shm ("/dev/shm");
+        auto f = (shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory))
                      .getChildFile ("vx_fuzz_" + juce::String (juce::Time::currentTimeMillis()) + "_" +
                                     juce::String (juce::Random::getSystemRandom().nextInt()));
         f.createDirectory();

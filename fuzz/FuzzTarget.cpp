@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     setenv ("HOME", vx_fuzz::work_folder().getFullPathName().toRawUTF8(), 1);
+    std::atexit ([] { vx_fuzz::work_folder().deleteRecursively(); });
 
     // Timers and posted calls of the MIDI classes need a message manager on this thread.
     juce::MessageManager::getInstance();

@@ -2,7 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace qdk_app
 {
@@ -62,6 +65,10 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
         return false;
     }
 
+    // pugixml lets a repeated attribute through; sorting the names finds one without comparing
+    // every pair (a patch's values are hundreds of attributes of one element).
+    std::vector<std::string_view> names;
+
     for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
         juce::String name, value;
@@ -78,15 +85,21 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             return false;
         }
 
-        if (target.hasAttribute (name))
-        {
-            error = "repeated attribute " + name;
-            return false;
-        }
-
+        names.emplace_back (attribute.name());
         target.setAttribute (juce::Identifier (name), value);
     }
 
+    std::sort (names.begin(), names.end());
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+    {
+        error = "repeated attribute";
+        return false;
+    }
+
+    // Gathered first and then put in front one by one from the last: adding at the end walks the
+    // whole list each time, which a database of thousands of entries cannot afford.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
     juce::XmlElement* pending_text = nullptr; // JUCE joins text around a skipped comment into one
 
     for (auto child = source.first_child(); child; child = child.next_sibling())
@@ -107,9 +120,8 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
                 continue;
             }
 
-            auto* element = juce::XmlElement::createTextElement (text);
-            target.addChildElement (element);
-            pending_text = child.type() == pugi::node_pcdata ? element : nullptr;
+            children.emplace_back (juce::XmlElement::createTextElement (text));
+            pending_text = child.type() == pugi::node_pcdata ? children.back().get() : nullptr;
             continue;
         }
 
@@ -126,12 +138,14 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             return false;
         }
 
-        auto* element = new juce::XmlElement (tag);
-        target.addChildElement (element);
+        children.push_back (std::make_unique<juce::XmlElement> (tag));
 
-        if (!convert (child, *element, depth + 1, error))
+        if (!convert (child, *children.back(), depth + 1, error))
             return false;
     }
+
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        target.prependChildElement (it->release());
 
     return true;
 }
