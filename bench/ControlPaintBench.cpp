@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gui/controls/Controls.h"
-#include "gui/controls/Skin.h"
+#include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 
 // Painting single controls into an image with the software renderer: a full editor page of about

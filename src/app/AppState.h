@@ -28,7 +28,8 @@ public:
 
     /** Makes file the settings store from now on (not owned). Returns false when the file does not
         exist yet (it stays attached and the first save creates it); otherwise fills in the display
-        defaults that are absent and returns true.
+        defaults that are absent and returns true. The file must have been opened through
+        SettingsFiles::open, which checks it before the framework parses it.
     */
     virtual bool attach_settings_file (juce::PropertiesFile* file);
 

@@ -1,5 +1,6 @@
 #include "app/App_Base.h"
 #include "app/Log.h"
+#include "app/SettingsFiles.h"
 #include "platform/CrashReport.h"
 #include "platform/OperatingSystem.h"
 #include "platform/StandardFolders.h"
@@ -34,10 +35,6 @@ juce::PropertiesFile::Options App_Base::get_own_settings_options()
 
 App_Base::App_Base()
 {
-    // Opened on first use only: an application object that overrides both settings operations
-    // never opens it here.
-    app_base_properties.setStorageParameters (get_own_settings_options());
-
     // Only the standalone program sets the application-creation hook; a plug-in never installs it.
     if (juce::JUCEApplicationBase::createInstance != nullptr)
     {
@@ -52,9 +49,22 @@ App_Base::App_Base()
 
 App_Base::~App_Base() = default;
 
+juce::PropertiesFile* App_Base::get_own_settings_file()
+{
+    // Opened on first use only: an application object that overrides both settings operations
+    // never opens it here. The file is checked before the framework parses it.
+    if (!own_settings_opened)
+    {
+        own_settings_opened = true;
+        own_settings = SettingsFiles::open (get_own_settings_options());
+    }
+
+    return own_settings.get();
+}
+
 juce::String App_Base::get_setting (const juce::String& key, const juce::String& default_value)
 {
-    if (auto* settings = app_base_properties.getUserSettings())
+    if (auto* settings = get_own_settings_file())
         return settings->getValue (key, default_value);
 
     return default_value;
@@ -62,7 +72,7 @@ juce::String App_Base::get_setting (const juce::String& key, const juce::String&
 
 bool App_Base::set_setting (const juce::String& key, const juce::String& value, bool save_now)
 {
-    auto* settings = app_base_properties.getUserSettings();
+    auto* settings = get_own_settings_file();
 
     if (settings == nullptr)
         return false;

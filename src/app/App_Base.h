@@ -35,9 +35,13 @@ public:
     void log (const juce::String& text, bool echo, bool clear_first) override;
 
 protected:
-    juce::ApplicationProperties app_base_properties;
+    /** The own settings file, opened (through the checked opener) on first use. */
+    juce::PropertiesFile* get_own_settings_file();
 
 private:
+    std::unique_ptr<juce::PropertiesFile> own_settings;
+    bool own_settings_opened = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (App_Base)
 };
 } // namespace qdk_app

@@ -1,11 +1,12 @@
 #include "audio_app/StandaloneFilterApp.h"
+#include "app/SettingsFiles.h"
 #include "platform/BareDisplaySupport.h"
 
 qdk_StandaloneFilterApp::qdk_StandaloneFilterApp()
 {
     qdk_platform::prepare_bare_display();
 
-    juce::PropertiesFile::Options options;
+    auto& options = settings_options;
     options.applicationName = "Voxarelle-Zorva";
     options.filenameSuffix = ".settings";
     options.folderName = {};
@@ -16,8 +17,6 @@ qdk_StandaloneFilterApp::qdk_StandaloneFilterApp()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-
-    app_properties.setStorageParameters (options);
 }
 
 qdk_StandaloneFilterApp::~qdk_StandaloneFilterApp()
@@ -25,21 +24,36 @@ qdk_StandaloneFilterApp::~qdk_StandaloneFilterApp()
     main_window = nullptr;
 }
 
-const juce::String qdk_StandaloneFilterApp::getApplicationName() { return "Voxarelle-Zorva"; }
-const juce::String qdk_StandaloneFilterApp::getApplicationVersion() { return "2.0.4"; }
-bool qdk_StandaloneFilterApp::moreThanOneInstanceAllowed() { return true; }
+const juce::String qdk_StandaloneFilterApp::getApplicationName()
+{
+    return "Voxarelle-Zorva";
+}
+const juce::String qdk_StandaloneFilterApp::getApplicationVersion()
+{
+    return "2.0.4";
+}
+bool qdk_StandaloneFilterApp::moreThanOneInstanceAllowed()
+{
+    return true;
+}
 void qdk_StandaloneFilterApp::anotherInstanceStarted (const juce::String&) {}
+
+juce::PropertiesFile& qdk_StandaloneFilterApp::get_settings()
+{
+    // Opened here rather than through the framework's ApplicationProperties, which would parse the
+    // file (and an all-users one) before anything could check it.
+    if (settings == nullptr)
+        settings = qdk_app::SettingsFiles::open (settings_options);
+
+    return *settings;
+}
 
 juce::StandaloneFilterWindow* qdk_StandaloneFilterApp::createWindow()
 {
-    return new juce::StandaloneFilterWindow (getApplicationName(),
-                                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (
-                                                 juce::ResizableWindow::backgroundColourId),
-                                             app_properties.getUserSettings(),
-                                             false,
-                                             {},
-                                             nullptr,
-                                             {});
+    return new juce::StandaloneFilterWindow (
+        getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        &get_settings(), false, {}, nullptr, {});
 }
 
 void qdk_StandaloneFilterApp::initialise (const juce::String&)
@@ -55,7 +69,9 @@ void qdk_StandaloneFilterApp::initialise (const juce::String&)
 void qdk_StandaloneFilterApp::shutdown()
 {
     main_window = nullptr;
-    app_properties.saveIfNeeded();
+
+    if (settings != nullptr)
+        settings->saveIfNeeded();
 }
 
 void qdk_StandaloneFilterApp::systemRequestedQuit()
@@ -78,11 +94,12 @@ void qdk_StandaloneFilterApp::systemRequestedQuit()
     }
 
     // Dismissed dialogs close asynchronously: ask again until none is left.
-    juce::Timer::callAfterDelay (100, []
-    {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-    });
+    juce::Timer::callAfterDelay (100,
+                                 []
+                                 {
+                                     if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                         app->systemRequestedQuit();
+                                 });
 }
 
 #if JucePlugin_Build_Standalone

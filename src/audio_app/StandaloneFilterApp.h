@@ -29,8 +29,14 @@ public:
 
     juce::StandaloneFilterWindow* getMainWindow() const noexcept { return main_window.get(); }
 
+    /** The ".settings" file (audio device, window, saved processor state), opened through the
+        settings-file check on first use.
+    */
+    juce::PropertiesFile& get_settings();
+
 protected:
-    juce::ApplicationProperties app_properties;
+    juce::PropertiesFile::Options settings_options;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> main_window;
 
 private:

@@ -1,6 +1,7 @@
 #include "midi/Presets.h"
 
 #include "app/AppState.h"
+#include "app/SafeXmlReader.h"
 #include "midi/PatchXmlHelpers.h"
 #include "midi/Preset.h"
 
@@ -113,16 +114,35 @@ bool Presets::read_preset_xml (Preset& preset, const juce::File& file)
     if (!file.existsAsFile())
         return false;
 
-    auto document = juce::XmlDocument::parse (file);
+    const auto document = qdk_app::SafeXmlReader::read_file (file);
 
-    if (document == nullptr)
+    if (!document.ok())
         return false;
 
-    const auto* element =
-        document->getTagName().equalsIgnoreCase ("Patch") ? document.get() : patch_xml::find_child (*document, "Patch");
-    if (element == nullptr)
+    const auto& root = *document.element;
+    const auto tag = "Voxarelle-" + name;
+
+    if (!root.getTagName().equalsIgnoreCase (tag) && !root.getTagName().equalsIgnoreCase (tag + "-" + item_tag))
         return false;
 
+    const juce::XmlElement* element = nullptr;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (element != nullptr)
+            return false; // a single-patch document holds exactly one element
+
+        element = child;
+    }
+
+    if (element == nullptr || !element->getTagName().equalsIgnoreCase ("Patch"))
+        return false;
+
+    // The file's name is the patch's; its image keeps the name it has.
+    preset.set_name (element->getStringAttribute ("name"), false);
     preset.read (*element);
     return true;
 }

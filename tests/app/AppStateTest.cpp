@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
+#include "app/SettingsFiles.h"
 #include "editions/zorva/AppState.h"
 #include "platform/Displays.h"
 #include "platform/StandardFolders.h"
@@ -14,7 +15,7 @@ std::unique_ptr<juce::PropertiesFile> open_properties (const juce::File& file)
     juce::PropertiesFile::Options options;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return qdk_app::SettingsFiles::open (file, options);
 }
 
 class AppStateTest : public vx_test::TempHome

@@ -1,3 +1,4 @@
+#include "app/SettingsFiles.h"
 #include "audio_app/StandaloneFilterApp.h"
 #include "support/TestFixtures.h"
 
@@ -45,6 +46,38 @@ TEST_F (StandaloneFilterAppTest, WindowStartsHiddenAndShowsOnceStartUpHasRun)
     EXPECT_EQ (app.getMainWindow(), nullptr);
 }
 
+// The framework would parse the ".settings" file itself when the window is made; the program
+// checks it first.
+TEST_F (StandaloneFilterAppTest, SettingsFileIsCheckedBeforeTheFrameworkReadsIt)
+{
+    const auto file = homeFolder().getChildFile (".Voxarelle-Zorva/Voxarelle-Zorva.settings");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool kept_aside;
+    } cases[] = {
+        {"processing instruction inside the root",
+         "<PROPERTIES><?a?>b<VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>", false},
+        {"broken lead byte at the end", "<PROPERTIES>\xfe", true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        qdk_StandaloneFilterApp app;
+        auto& settings = app.get_settings();
+        EXPECT_EQ (settings.getFile(), file);
+        EXPECT_EQ (settings.containsKey ("shouldMuteInput"), !c.kept_aside);
+        EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile(), c.kept_aside);
+        EXPECT_EQ (&app.get_settings(), &settings); // opened once
+    }
+}
+
 // Runs in the child: 0 when two stacked dialogs are dismissed by the first quit request and the
 // repeated request 100 ms later quits.
 int quitWithStackedDialogs()
@@ -72,7 +105,7 @@ int quitWithStackedDialogs()
     if (messages->hasStopMessageBeenSent())
         return 4; // the first request must not quit while dialogs were open
 
-    if (! vx_test::runMessageLoopUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 2000))
+    if (!vx_test::runMessageLoopUntil ([messages] { return messages->hasStopMessageBeenSent(); }, 2000))
         return 5;
 
     return juce::Time::getMillisecondCounterHiRes() - started < 90.0 ? 6 : 0;

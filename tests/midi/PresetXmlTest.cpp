@@ -316,3 +316,66 @@ TEST_F (PresetXmlTest, WriteEntriesLoadsAPatchNeverLoadedFromTheBankFolder)
     EXPECT_EQ (p.get_value ("/osc1/level", -1), 33);
 }
 } // namespace
+
+namespace
+{
+class PresetDocumentTest : public PresetXmlTest
+{
+protected:
+    juce::File file_with (const std::string& bytes)
+    {
+        auto file = home.folder().getChildFile ("Patch_0.xml");
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    }
+
+    vx_test::ScopedTempHome home;
+};
+
+TEST_F (PresetDocumentTest, ReadPresetXmlChecksTheDocumentAndRenamesThePatch)
+{
+    const auto level = xml_name ("/osc1/level").toStdString();
+    const std::string body = "<Parameters " + level + "=\"33\"/>";
+
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        bool accepted;
+        const char* name_after;
+    } cases[] = {
+        {"the bank's root",
+         "<Voxarelle-ZorvaPatches><Patch index=\"9\" name=\"Read\">" + body +
+             "</Patch>"
+             "</Voxarelle-ZorvaPatches>",
+         true, "Read"},
+        {"root with the item tag, any case",
+         "<voxarelle-zorvapatches-patch><PATCH name=\"Cased\">" + body + "</PATCH></voxarelle-zorvapatches-patch>",
+         true, "Cased"},
+        {"no name attribute", "<Voxarelle-ZorvaPatches><Patch>" + body + "</Patch></Voxarelle-ZorvaPatches>", true, ""},
+        {"processing instruction inside the patch",
+         "<Voxarelle-ZorvaPatches><Patch name=\"PI\">" + body + "<?a?>b</Patch></Voxarelle-ZorvaPatches>", true, "PI"},
+        {"broken lead byte at the end", "<Voxarelle-ZorvaPatches><Patch name=\"X\">" + body + "\xfe", false, "Old"},
+        {"a bare Patch root", "<Patch name=\"X\">" + body + "</Patch>", false, "Old"},
+        {"another bank's root", "<Voxarelle-Tunings><Patch name=\"X\"/></Voxarelle-Tunings>", false, "Old"},
+        {"two elements", "<Voxarelle-ZorvaPatches><Patch name=\"X\"/><Patch/></Voxarelle-ZorvaPatches>", false, "Old"},
+        {"child is not a patch", "<Voxarelle-ZorvaPatches><Tuning name=\"X\"/></Voxarelle-ZorvaPatches>", false, "Old"},
+        {"not XML", "Patch", false, "Old"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& p = make_preset ("Old");
+        const auto file = file_with (c.document);
+
+        EXPECT_EQ (bank.read_preset_xml (p, file), c.accepted);
+        EXPECT_EQ (p.name, c.name_after);
+        EXPECT_EQ (p.get_value ("/osc1/level", -1), c.accepted ? 33 : 100);
+        EXPECT_EQ (p.index, bank.get_count() - 1); // the document's index is not read back
+        EXPECT_TRUE (file.existsAsFile());
+    }
+
+    EXPECT_FALSE (bank.read_preset_xml (make_preset(), home.folder().getChildFile ("missing.xml")));
+}
+} // namespace

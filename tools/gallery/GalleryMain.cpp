@@ -3,7 +3,7 @@
 
 #include "app/ProcessFlags.h"
 #include "gui/controls/Controls.h"
-#include "gui/controls/Skin.h"
+#include "app/Skin.h"
 #include "gui/controls/Spinner.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "platform/BareDisplaySupport.h"

@@ -3,7 +3,7 @@
 #include "app/ProcessFlags.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/ResizeImage.h"
-#include "gui/controls/Skin.h"
+#include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 
 #include <VxAssets.h>

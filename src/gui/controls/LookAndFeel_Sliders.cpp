@@ -2,7 +2,7 @@
 
 #include "gui/controls/Controls.h"
 #include "gui/controls/ResizeImage.h"
-#include "gui/controls/Skin.h"
+#include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "midi/Parameter.h"
 

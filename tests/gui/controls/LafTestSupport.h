@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProcessFlags.h"
-#include "gui/controls/Skin.h"
+#include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vx_fuzz
+{
+/** One reader of outside bytes, driven through its production entry point. The fuzz targets call
+    it with the fuzzer's input; the normal tests replay the inputs kept under
+    tests/fuzz_regressions/<name>/ through the same function.
+*/
+struct Target
+{
+    const char* name;
+    void (*run) (const uint8_t* data, size_t size);
+};
+
+const std::vector<Target>& targets();
+
+/** The folder the file readers' inputs are written to; made on first use. */
+const juce::File& work_folder();
+
+/** The target of that name, or null. */
+const Target* find_target (const char* name);
+} // namespace vx_fuzz

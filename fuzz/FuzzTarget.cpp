@@ -1,0 +1,34 @@
+// One libFuzzer program per target: VX_FUZZ_TARGET names the entry in FuzzEntries.cpp.
+#include "FuzzEntries.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+// The settings reader logs into the documents folder: keep that inside the fuzzer's own folder.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    setenv ("HOME", vx_fuzz::work_folder().getFullPathName().toRawUTF8(), 1);
+    std::atexit ([] { vx_fuzz::work_folder().deleteRecursively(); });
+
+    // Timers and posted calls of the MIDI classes need a message manager on this thread.
+    juce::MessageManager::getInstance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const auto* target = vx_fuzz::find_target (VX_FUZZ_TARGET);
+
+    if (target == nullptr)
+        std::abort();
+
+    target->run (data, size);
+
+    // Delivers what the readers posted, so that it does not pile up.
+    static int runs = 0;
+    if (++runs % 1000 == 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+namespace qdk_app
+{
+/** The one way the system opens a properties file (the standalone program's ".settings", the
+    application's ".properties" and ".startup").
+
+    JUCE's PropertiesFile parses its file in its constructor, and again parses every stored value
+    that looks like XML when it saves, with the framework's own XML parser. So the file is read
+    through SafeXmlReader first: a file it refuses is moved aside (kept, never deleted), a line goes
+    to the log and the program starts with defaults; a file it reads is written back in the form
+    the framework itself writes, when it is not already in that form, so that the framework's
+    parser only ever sees text its own writer made. Message thread.
+*/
+struct SettingsFiles
+{
+    enum class Check
+    {
+        missing,    // no file yet: the first save creates it
+        accepted,   // read; already in the framework's own form
+        rewritten,  // read and written back in the framework's own form
+        moved_aside // damaged: renamed, see damaged_name
+    };
+
+    /** Makes the file safe to hand to a PropertiesFile, as described above. */
+    static Check check (const juce::File& file);
+
+    /** The name a damaged file is kept under: "<name>.damaged", numbered when that exists. */
+    static juce::File damaged_name (const juce::File& file);
+
+    /** Checks options.getDefaultFile() and opens the PropertiesFile over it. When a damaged file
+        cannot even be moved aside, the result works in memory and never touches it.
+    */
+    static std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options);
+
+    /** The same for a file given by path. */
+    static std::unique_ptr<juce::PropertiesFile> open (const juce::File& file,
+                                                       const juce::PropertiesFile::Options& options);
+};
+} // namespace qdk_app

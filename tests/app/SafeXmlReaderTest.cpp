@@ -1,0 +1,188 @@
+#include "app/SafeXmlReader.h"
+#include "support/TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using qdk_app::SafeXmlReader;
+
+SafeXmlReader::Result read (const std::string& bytes)
+{
+    return SafeXmlReader::parse (bytes.data(), bytes.size());
+}
+
+// The two inputs that make JUCE 7.0.5's own parser loop forever and read past its buffer.
+const std::string processing_instruction_in_element = "<Patch><?a?>b</Patch>";
+const std::string broken_lead_byte_at_end = "<Patch>\xfe";
+
+TEST (SafeXmlReader, ValidDocumentsReadAsTheFrameworksParserReadsThem)
+{
+    const char* documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Patch index=\"4\" name=\"Brass/Pad\" version=\"1\"/>",
+        "<a z=\"1\" b=\"2\" m=\"&lt;&amp;&gt;&quot;&apos;\"><b/><c x=\"\"/></a>",
+        "<a>  text with  spaces  <b/>\n  \n<c>more</c></a>", // whitespace-only text is dropped
+        "<a><![CDATA[<raw> & stuff]]></a>",
+        "<a><!-- note --><b/></a>",
+        "<!DOCTYPE a><a/>",
+        "<a t=\"line&#10;break&#9;tab\">caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9 &#x263A;</a>",
+        "<Favourites><Favourites><Patch index=\"0\" name=\"One\"><Parameters Patch_Osc1_Level=\"3\"/></Patch>"
+        "<Patch index=\"1\" name=\"Two\"/></Favourites></Favourites>",
+    };
+
+    for (const auto* text : documents)
+    {
+        SCOPED_TRACE (text);
+        auto ours = read (text);
+        ASSERT_TRUE (ours.ok()) << ours.error;
+
+        auto theirs = juce::parseXML (juce::String::fromUTF8 (text));
+        ASSERT_NE (theirs, nullptr);
+        EXPECT_TRUE (ours.element->isEquivalentTo (theirs.get(), false));
+        EXPECT_EQ (ours.element->toString(), theirs->toString());
+    }
+}
+
+TEST (SafeXmlReader, TextElementsAndAttributesAreKeptFaithfully)
+{
+    EXPECT_TRUE (read ("\xef\xbb\xbf<a/>").ok()); // a UTF-8 byte-order mark is allowed
+
+    auto result = read ("<a second=\"2\" first=\"1\">x<!--c-->y<b/>\xc3\xa9</a>");
+    ASSERT_TRUE (result.ok());
+    const auto& a = *result.element;
+
+    EXPECT_EQ (a.getAttributeName (0), "second"); // document order, not sorted
+    EXPECT_EQ (a.getAttributeName (1), "first");
+    ASSERT_EQ (a.getNumChildElements(), 3);
+    EXPECT_TRUE (a.getChildElement (0)->isTextElement());
+    EXPECT_EQ (a.getChildElement (0)->getText(), "xy"); // joined around the comment, as JUCE does
+    EXPECT_EQ (a.getChildElement (1)->getTagName(), "b");
+    EXPECT_EQ (a.getChildElement (2)->getText(), juce::String::fromUTF8 ("\xc3\xa9"));
+    EXPECT_EQ (a.getAllSubText(), juce::String::fromUTF8 ("xy\xc3\xa9"));
+}
+
+TEST (SafeXmlReader, AProcessingInstructionInsideAnElementIsSkipped)
+{
+    auto result = read (processing_instruction_in_element);
+    ASSERT_TRUE (result.ok()) << result.error;
+    EXPECT_EQ (result.element->getTagName(), "Patch");
+    ASSERT_EQ (result.element->getNumChildElements(), 1);
+    EXPECT_EQ (result.element->getChildElement (0)->getText(), "b");
+}
+
+TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"broken lead byte at the end", broken_lead_byte_at_end},
+        {"truncated sequence inside an attribute", "<a b=\"\xe2\x82\"/>"},
+        {"overlong form", "<a>\xc0\xaf</a>"},
+        {"surrogate as bytes", "<a>\xed\xa0\x80</a>"},
+        {"surrogate as character reference", "<a>&#xD800;</a>"},
+        {"code point past U+10FFFF", "<a>&#x110000;</a>"},
+        {"NUL byte", std::string ("<a>x\0y</a>", 10)},
+        {"UTF-16", std::string ("\xff\xfe<\0a\0/\0>\0", 10)},
+        {"unclosed element", "<Patch><Parameters a=\"1\"/>"},
+        {"mismatched tags", "<a><b></a></b>"},
+        {"two top-level elements", "<a/><b/>"},
+        {"no element", "<?xml version=\"1.0\"?>"},
+        {"empty", ""},
+        {"repeated attribute", "<a x=\"1\" x=\"2\"/>"},
+        {"name the framework cannot write", "<a 1x=\"1\"/>"},
+        {"name the framework writes but cannot read back", "<a d\xef\xbb\xbfe=\"1\"/>"},
+        {"element name outside ASCII", "<caf\xc3\xa9/>"},
+        {"unterminated comment", "<a><!-- </a>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto result = read (c.bytes);
+        EXPECT_FALSE (result.ok());
+        EXPECT_EQ (result.element, nullptr);
+        EXPECT_TRUE (result.error.isNotEmpty());
+    }
+}
+
+TEST (SafeXmlReader, DepthAndSizeAreCapped)
+{
+    auto nested = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+
+    EXPECT_TRUE (read (nested (SafeXmlReader::max_depth)).ok());
+    EXPECT_FALSE (read (nested (SafeXmlReader::max_depth + 1)).ok());
+    EXPECT_FALSE (read (nested (200000)).ok()); // would exhaust the stack when freed
+
+    const std::string doc = "<a b=\"12345\"/>";
+    EXPECT_TRUE (SafeXmlReader::parse (doc.data(), doc.size(), doc.size()).ok());
+    EXPECT_FALSE (SafeXmlReader::parse (doc.data(), doc.size(), doc.size() - 1).ok());
+}
+
+TEST (SafeXmlReader, FilesAreReadWholeOrRefusedAndNeverChanged)
+{
+    vx_test::ScopedTempHome home;
+    auto file = home.folder().getChildFile ("doc.xml");
+
+    EXPECT_FALSE (SafeXmlReader::read_file (file).ok()); // missing
+
+    for (const auto& bytes : {processing_instruction_in_element, broken_lead_byte_at_end})
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        const auto result = SafeXmlReader::read_file (file);
+        EXPECT_EQ (result.ok(), bytes == processing_instruction_in_element);
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (bytes.data(), bytes.size()));
+    }
+
+    const std::string big = "<a b=\"" + std::string (100, 'x') + "\"/>";
+    ASSERT_TRUE (file.replaceWithData (big.data(), big.size()));
+    EXPECT_TRUE (SafeXmlReader::read_file (file, big.size()).ok());
+    EXPECT_FALSE (SafeXmlReader::read_file (file, big.size() - 1).ok());
+}
+
+// The favourites file is a patch list with the root "Favourites"; its reader goes through here.
+TEST (SafeXmlReader, FavouritesFileShapes)
+{
+    vx_test::ScopedTempHome home;
+    auto file = home.folder().getChildFile ("favourites.xml");
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"patches directly under the root",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Favourites>\r\n  <Patch index=\"0\" name=\"One\" "
+         "version=\"1\"/>\r\n</Favourites>\r\n",
+         true},
+        {"patches inside the bank's element", "<FAVOURITES><Favourites><Patch index=\"0\"/></Favourites></FAVOURITES>",
+         true},
+        {"processing instruction inside the root", "<Favourites><?a?>b</Favourites>", true},
+        {"broken lead byte at the end", "<Favourites>\xfe", false},
+        {"another root", "<Favs><Patch/></Favs>", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto result = SafeXmlReader::read_file_if_tag_matches (file, "Favourites");
+        EXPECT_EQ (result.ok(), c.read) << result.error;
+        EXPECT_TRUE (file.existsAsFile());
+    }
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "app/Log.h"
+#include "app/SettingsFiles.h"
+#include "support/TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using qdk_app::SettingsFiles;
+using Check = SettingsFiles::Check;
+
+class SettingsFilesTest : public vx_test::TempHome
+{
+protected:
+    juce::File write (const juce::String& file_name, const std::string& bytes)
+    {
+        auto file = homeFolder().getChildFile (".Voxarelle-Zorva").getChildFile (file_name);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    }
+
+    static std::unique_ptr<juce::PropertiesFile> open (const juce::File& file)
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return SettingsFiles::open (file, options);
+    }
+
+    static juce::MemoryBlock bytes_of (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+
+    static juce::String log_text() { return qdk_app::Log::default_file().loadFileAsString(); }
+};
+
+const char* settings_files[] = {"Voxarelle-Zorva.settings", "Voxarelle-Zorva.properties", "Voxarelle-Zorva.startup"};
+
+// Each input reaches the framework's parser through a settings file unless the check stops it.
+TEST_F (SettingsFilesTest, TheFrameworksFaultsNeverReachItsParser)
+{
+    for (const auto* name : settings_files)
+    {
+        SCOPED_TRACE (name);
+
+        // Well-formed: read, the processing instruction ignored, and written back in the form the
+        // framework's own parser reads safely.
+        auto file = write (name, "<PROPERTIES><?a?>b<VALUE name=\"midi_port_0\" val=\"ZORVASYNTH KB\"/></PROPERTIES>");
+        auto settings = open (file);
+        EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_FALSE (file.loadFileAsString().contains ("<?a?>"));
+        settings = nullptr;
+
+        // Damaged: kept aside byte for byte, logged, defaults.
+        const std::string damaged = "<PROPERTIES>\xfe";
+        file = write (name, damaged);
+        const auto aside = SettingsFiles::damaged_name (file);
+        settings = open (file);
+        EXPECT_EQ (settings->getAllProperties().size(), 0);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (bytes_of (aside), juce::MemoryBlock (damaged.data(), damaged.size()));
+        EXPECT_TRUE (log_text().contains (file.getFullPathName() + " is damaged"));
+
+        // The program's next save writes a fresh file and leaves the kept one alone.
+        settings->setValue ("k", "v");
+        EXPECT_TRUE (settings->save());
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (bytes_of (aside), juce::MemoryBlock (damaged.data(), damaged.size()));
+        settings = nullptr;
+        aside.deleteFile();
+        file.deleteFile();
+    }
+}
+
+TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)
+{
+    // A file the framework wrote itself stays as it is.
+    auto file = homeFolder().getChildFile ("own.settings");
+    {
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile own (file, options);
+        own.setValue ("windowX", 12);
+        auto xml = juce::parseXML ("<DEVICESETUP deviceType=\"ALSA\"/>");
+        own.setValue ("audioSetup", xml.get());
+        ASSERT_TRUE (own.save());
+    }
+    const auto before = bytes_of (file);
+    EXPECT_EQ (SettingsFiles::check (file), Check::accepted);
+    EXPECT_EQ (bytes_of (file), before);
+    EXPECT_EQ (SettingsFiles::check (homeFolder().getChildFile ("none.settings")), Check::missing);
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        Check expected;
+    } cases[] = {
+        {"hand-edited layout", "<PROPERTIES>\n<VALUE name=\"a\" val=\"1\"/>\n</PROPERTIES>", Check::rewritten},
+        {"value holding XML with a processing instruction",
+         "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;y&lt;/A&gt;\"/></PROPERTIES>",
+         Check::rewritten},
+        {"value holding broken XML with a processing instruction",
+         "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;y\"/></PROPERTIES>", Check::moved_aside},
+        {"value holding a document type",
+         "<PROPERTIES><VALUE name=\"s\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY x 'y'&gt;]&gt;\"/>"
+         "</PROPERTIES>",
+         Check::moved_aside},
+        {"another root", "<SETTINGS/>", Check::moved_aside},
+        {"not XML", "PROP\x01\x02", Check::moved_aside},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file = write ("case.settings", c.bytes);
+        const auto aside = SettingsFiles::damaged_name (file);
+        EXPECT_EQ (SettingsFiles::check (file), c.expected);
+
+        if (c.expected == Check::moved_aside)
+        {
+            EXPECT_EQ (bytes_of (aside), juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+            aside.deleteFile();
+            continue;
+        }
+
+        // What is left is what the framework writes: a save parses every value, and must end.
+        EXPECT_EQ (SettingsFiles::check (file), Check::accepted);
+        auto settings = open (file);
+        settings->setValue ("touched", 1);
+        EXPECT_TRUE (settings->save());
+    }
+
+    // A value that only looks like XML is kept as text.
+    file = write ("case.settings", "<PROPERTIES><VALUE name=\"last\" val=\"&lt;init&gt;\"/></PROPERTIES>");
+    EXPECT_EQ (open (file)->getValue ("last"), "<init>");
+}
+} // namespace
