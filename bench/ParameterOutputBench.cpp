@@ -1,6 +1,6 @@
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 #include "editions/zorva/Parameters.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
-#include "midi/Parameter.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

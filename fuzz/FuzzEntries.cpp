@@ -7,10 +7,10 @@
 #include "editions/zorva/SysexProtocol.h"
 #include "midi/Base64Crc.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Preset.h"
-#include "midi/Presets.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
 #include "midi/Sysex_Processor.h"
-#include "midi/TuningTable.h"
+#include "library/TuningTable.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>

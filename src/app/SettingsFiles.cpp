@@ -1,6 +1,6 @@
 #include "app/SettingsFiles.h"
 #include "app/Log.h"
-#include "app/SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 #include "app/SafeXmlReader.h"
 
 namespace qdk_app

@@ -2,8 +2,8 @@
 
 #include "app/ProcessFlags.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 
 #include <algorithm>

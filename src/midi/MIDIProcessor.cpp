@@ -5,13 +5,13 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Log.h"
 #include "app/ProcessFlags.h"
+#include "library/Presets.h"
 #include "midi/ArpRepeat.h"
 #include "midi/MIDIProcessor_Preset_Services.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
-#include "midi/Presets.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 
 namespace qdk_midi

@@ -4,9 +4,9 @@
 #include "midi/MIDIProcessor.h"
 
 #include "app/AppState.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "midi/MIDIProcessor.h"
 
 #include "app/AudioApp_Interface.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_midi
 {

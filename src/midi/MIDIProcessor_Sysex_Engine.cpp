@@ -2,7 +2,7 @@
 
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 namespace qdk_midi
 {

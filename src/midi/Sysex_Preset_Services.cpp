@@ -1,7 +1,7 @@
 #include "midi/Sysex_Preset_Services.h"
 
-#include "midi/Parameter.h"
-#include "midi/Presets.h"
+#include "library/Presets.h"
+#include "params/Parameter.h"
 
 #include <cstring>
 

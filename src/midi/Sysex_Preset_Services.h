@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Preset.h"
-#include "midi/Preset_Services.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
 #include "midi/Sysex_Processor.h"
 
 namespace qdk_midi

@@ -1,7 +1,7 @@
 #include "midi/Sysex_Processor.h"
 
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Sysex_Buffer.h"
 #include "midi/Sysex_Engine.h"
+#include "params/Sysex_Buffer.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>

@@ -2,10 +2,10 @@
 
 #include "midi/Sysex_Processor.h"
 
-#include "app/SafeFileWriter.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
-#include "midi/TuningTable.h"
+#include "library/TuningTable.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/StandardFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

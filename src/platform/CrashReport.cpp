@@ -1,5 +1,5 @@
 #include "platform/CrashReport.h"
-#include "app/SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/StandardFolders.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/DefaultMidiDevices.h"
 
-#include "platform/EmulatedZorvasynth.h"
+#include "editions/zorva/EmulatedZorvasynth.h"
 
 #include <atomic>
 

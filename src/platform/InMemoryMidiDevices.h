@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiDeviceSeam.h"
+#include "platform/MidiDeviceSeam.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "midi/Preset.h"
-#include "midi/Preset_Services.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
 #include "midi/Sysex_Processor.h"
 #include "support/MidiIoFixture.h"
 #include "support/PresetFixture.h"

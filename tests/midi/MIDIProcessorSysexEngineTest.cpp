@@ -1,6 +1,6 @@
+#include "library/TuningTable.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
-#include "midi/TuningTable.h"
 #include "support/MidiEngineFixture.h"
 
 #include <gtest/gtest.h>

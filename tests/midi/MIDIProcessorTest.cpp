@@ -1,8 +1,8 @@
 #include "app/ProcessFlags.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 #include "support/MidiEngineFixture.h"
-#include "platform/EmulatedZorvasynth.h"
+#include "editions/zorva/EmulatedZorvasynth.h"
 #include "support/SmallParameterSet.h"
 
 #include <gtest/gtest.h>

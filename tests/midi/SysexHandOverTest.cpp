@@ -1,10 +1,10 @@
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
+#include "library/TuningTable.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
-#include "midi/TuningTable.h"
-#include "platform/EmulatedZorvasynth.h"
 #include "support/MidiIoFixture.h"
 #include "support/MidiProcessorSysexHost.h"
 

@@ -1,4 +1,4 @@
-#include "midi/Preset.h"
+#include "library/Preset.h"
 #include "midi/Sysex_Preset_Services.h"
 #include "support/SysexFakes.h"
 #include "support/TestFixtures.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 #include "support/MidiEngineFixture.h"
 
 #include "app/ProcessFlags.h"

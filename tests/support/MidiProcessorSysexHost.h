@@ -2,7 +2,7 @@
 
 #include "editions/zorva/ZorvaSysexProcessor.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
+#include "params/Parameters.h"
 
 #include <condition_variable>
 #include <memory>

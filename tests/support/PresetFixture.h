@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "midi/Preset.h"
-#include "midi/Preset_Services.h"
-#include "midi/Presets.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
+#include "library/Presets.h"
 #include "support/SmallParameterSet.h"
 #include "support/TestFixtures.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameters.h"
 
 namespace vx_test
 {

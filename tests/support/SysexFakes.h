@@ -1,9 +1,9 @@
 #pragma once
 
+#include "library/TuningTable.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
-#include "midi/TuningTable.h"
+#include "params/Parameters.h"
 
 #include <juce_events/juce_events.h>
 

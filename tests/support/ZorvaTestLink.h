@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
-#include "platform/EmulatedZorvasynth.h"
 #include "platform/InMemoryMidiDevices.h"
 
 #include <condition_variable>

@@ -5,8 +5,8 @@
 #include "editions/zorva/tables/EffectTables.h"
 #include "editions/zorva/tables/ParameterSetTables.h"
 #include "editions/zorva/tables/SynthTables.h"
+#include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Preset.h"
 #include "midi/Sysex_Processor.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Parameters.h"
-#include "midi/Patch_Image_Set.h"
+#include "library/Patch_Image_Set.h"
+#include "params/Parameters.h"
 
 #include <functional>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "editions/zorva/PatchImage.h"
 
 #include "editions/zorva/Parameters.h"
+#include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
-#include "midi/Preset.h"
 #include "midi/Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_vx::Zorva
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/Sysex_Buffer.h"
+#include "params/Sysex_Buffer.h"
 
 #include <juce_core/juce_core.h>
 

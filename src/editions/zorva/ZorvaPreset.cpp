@@ -2,8 +2,8 @@
 
 #include "editions/zorva/PatchImage.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameters.h"
 
 namespace qdk_vx::Zorva
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "midi/Preset.h"
-#include "midi/Presets.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
 
 namespace qdk_vx::Zorva
 {

@@ -2,7 +2,7 @@
 
 #include "midi/Base64Crc.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
+#include "params/Parameters.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "gui/controls/ResizeImage.h"
 #include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 namespace qdk_gui
 {

@@ -1,7 +1,7 @@
 #include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/tables/EffectTables.h"
 
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
-#include "midi/Parameter.h"
-#include "platform/EmulatedZorvasynth.h"
+#include "params/Parameter.h"
 #include "support/MidiEngineFixture.h"
 #include "support/MidiProcessorSysexHost.h"
 

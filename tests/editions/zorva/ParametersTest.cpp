@@ -2,8 +2,8 @@
 #include "editions/zorva/ZorvaTestSet.h"
 #include "editions/zorva/tables/ParameterSetTables.h"
 #include "editions/zorva/tables/SynthTables.h"
-#include "midi/Preset.h"
-#include "midi/Preset_Services.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "editions/zorva/PatchImageFixture.h"
 
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 #include <gtest/gtest.h>
 

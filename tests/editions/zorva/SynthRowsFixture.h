@@ -2,8 +2,8 @@
 
 #include "editions/zorva/tables/SynthTables.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Parameters.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameters.h"
 #include "support/TestFixtures.h"
 
 namespace vx_test

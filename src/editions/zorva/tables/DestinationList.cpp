@@ -1,7 +1,7 @@
 // The modulation destinations: the instrument's destination number of every target, grouped as
 // the instrument lists them.
 #include "editions/zorva/tables/ParameterSetTables.h"
-#include "midi/ParameterRecords.h"
+#include "params/ParameterRecords.h"
 
 #include <array>
 #include <utility>

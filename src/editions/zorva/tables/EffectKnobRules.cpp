@@ -1,6 +1,6 @@
 // The range, display and unit of the five type-dependent effect knobs, by knob name.
 #include "editions/zorva/tables/EffectTables.h"
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // The effect rows: pre-effect, delay, reverb and post-effect, in the instrument's order.
 #include "editions/zorva/tables/EffectTables.h"
 #include "editions/zorva/tables/SynthTables.h"
-#include "midi/Parameters.h"
+#include "params/Parameters.h"
 
 #include <array>
 

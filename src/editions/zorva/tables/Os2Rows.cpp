@@ -1,7 +1,7 @@
 // Rows that only the instrument's second operating system has.
 #include "editions/zorva/tables/ParameterSetTables.h"
-#include "midi/Parameter.h"
-#include "midi/Parameters.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_vx::Zorva::tables
 {

@@ -1,6 +1,6 @@
 #include "editions/zorva/tables/OscSemiCodec.h"
 
-#include "midi/Parameter.h"
+#include "params/Parameter.h"
 
 namespace qdk_vx::Zorva::tables
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/Parameters.h"
+#include "params/Parameters.h"
 
 namespace qdk_vx::Zorva::tables
 {

@@ -1,0 +1,1012 @@
+#include "library/Preset.h"
+
+#include "app/AppState.h"
+#include "library/PatchXmlHelpers.h"
+#include "library/Preset_Services.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr auto tag_name_preset = "Preset";
+constexpr auto empty_name = "<Empty>";
+constexpr auto not_found_text = "<not found>";
+constexpr auto second_part_prefix = "/s2";
+constexpr auto first_part_prefix = "/s1";
+constexpr auto own_value_prefix = "t";
+constexpr auto favourites_bank_name = "Favourites";
+constexpr auto favourites_item_prefix = "Patch_";
+constexpr int device_patch_type = 1;
+constexpr int raw_region_kind_chunk = 1;
+
+// The bound control's flag word and the flag that asks for a redraw when a linked value loads.
+constexpr auto control_flags_property = "control_flags";
+constexpr int control_flag_link_redraw = 2;
+
+bool app_flag (const char* flag)
+{
+    auto state = qdk_app::global_app_state();
+    return state != nullptr && state->get_flag (flag);
+}
+
+bool is_two_part_edition()
+{
+    auto state = qdk_app::global_app_state();
+
+    if (state == nullptr)
+        return false;
+
+    const auto device = state->get_device_name();
+    return device == "Corvalt" || device == "Didira";
+}
+
+//==============================================================================
+// How the patch reads the parameter record: the path is the set's key (the canonical name), the
+// patch type is the block key of the image the parameter lives in.
+const juce::String& path_of (const Parameter& p)
+{
+    return p.name;
+}
+int patch_type_of (const Parameter& p)
+{
+    return p.midi.block_key;
+}
+int part_of (const Parameter& p)
+{
+    return p.midi.part;
+}
+bool is_text (const Parameter& p)
+{
+    return p.midi.type == Value_Type::text;
+}
+bool is_name (const Parameter& p)
+{
+    return p.midi.type == Value_Type::patch_name;
+}
+bool has_shared_name_mark (const Parameter& p)
+{
+    return p.midi.name_flag_a;
+}
+bool has_name_mark (const Parameter& p)
+{
+    return p.midi.name_flag_a || p.midi.name_flag_b;
+}
+bool is_outside_image (const Parameter& p)
+{
+    return p.midi.no_sysex || p.midi.sysex_offset < 0;
+}
+
+// Values that live only in this system (remote parameters) stay in patches although the image
+// has no place for them.
+bool keeps_outside_image (const Parameter& p)
+{
+    return p.midi.remote;
+}
+
+// Text parameters start empty: the model has no other default text.
+juce::String default_text_of (const Parameter&)
+{
+    return {};
+}
+
+bool is_stored_in_patches (Parameters& set, Parameter& p)
+{
+    return set.should_store (&p);
+}
+
+bool has_link (const Parameter& p)
+{
+    return p.midi.dest_id != -1 || p.midi.dest_id2 != -1;
+}
+
+bool control_wants_link_redraw (const Parameter& p)
+{
+    // The flag word lives on the component, which only the message thread may read.
+    if (p.control == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+
+    return ((int) p.control->getProperties()[control_flags_property] & control_flag_link_redraw) != 0;
+}
+
+juce::String xml_name_of (const Parameter& p, bool full)
+{
+    return (full || has_name_mark (p)) ? p.names.ident_name : p.names.short_ident_name;
+}
+
+int value_or (const std::map<juce::String, int>& values, const juce::String& key, int fallback)
+{
+    auto it = values.find (key);
+    return it == values.end() ? fallback : it->second;
+}
+} // namespace
+
+//==============================================================================
+Preset::Preset (MIDIProcessor* midi_processor, int slot_index, const juce::String& preset_name,
+                const juce::String& image_type_name)
+    : qdk_app::Storage_Base (tag_name_preset)
+    , processor (midi_processor)
+    , index (slot_index)
+    , name (preset_name)
+    , image (image_type_name)
+    , parameters (midi_processor != nullptr ? midi_processor->parameters : nullptr)
+    , services (Preset_Services::find (midi_processor))
+{
+    for (int i = 0; i < vmacro_count; ++i)
+        vmacro_names.add ({});
+
+    if (services != nullptr)
+    {
+        if (const auto* config = services->get_motion_config())
+        {
+            if (config->motion_flag != 0)
+                motion = std::make_unique<MotionData> (*config);
+
+            if (config->sequencer_flag != 0)
+                sequence = std::make_unique<SynthSeqData>();
+        }
+    }
+}
+
+Preset::~Preset()
+{
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+juce::String Preset::get_name (bool labelled, bool label_option) const
+{
+    return labelled ? get_slot_label (index, label_option) + ": " + name : name;
+}
+
+void Preset::set_name (const juce::String& new_name, bool into_image)
+{
+    name = new_name;
+
+    if (into_image && services != nullptr)
+        services->write_image_name (image, new_name);
+
+    notify_owner_names_changed();
+}
+
+juce::String Preset::get_slot_label (int slot_index, bool) const
+{
+    return juce::String (slot_index + 1);
+}
+
+juce::String Preset::get_number_text (int n) const
+{
+    return juce::String (n == -1 ? index + 1 : n);
+}
+
+int Preset::get_default_for_version (const Parameter& p, int) const
+{
+    return p.get_default_raw();
+}
+
+//==============================================================================
+bool Preset::set_value (const juce::String& path, int value, bool check)
+{
+    auto it = values.find (path);
+    const bool changed = check && (it == values.end() || it->second != value);
+    values[path] = value;
+    return changed;
+}
+
+bool Preset::set_string_value (const juce::String& path, const juce::String& text, bool check)
+{
+    auto it = texts.find (path);
+    const bool changed = check && (it == texts.end() || it->second != text);
+
+    if (text.isNotEmpty())
+        texts[path] = text;
+    else if (changed && it != texts.end())
+        texts.erase (it);
+
+    return changed;
+}
+
+bool Preset::has_value (const juce::String& path) const
+{
+    return values.count (path) != 0 || texts.count (path) != 0;
+}
+
+juce::String Preset::get_string_value (const juce::String& path) const
+{
+    auto it = texts.find (path);
+    return it == texts.end() ? juce::String (not_found_text) : it->second;
+}
+
+void Preset::clear (const juce::String& new_name)
+{
+    values.clear();
+    texts.clear();
+    name = new_name;
+}
+
+int Preset::get_int_for_part (const juce::String& path, int part, const juce::String& prefix) const
+{
+    const auto key = part == -1 ? path : "/" + prefix + juce::String (part + 1) + path;
+    return value_or (values, key, missing_value);
+}
+
+int Preset::get_int_for_part_or_zero (const juce::String& path, int part, const juce::String& prefix) const
+{
+    const int v = get_int_for_part (path, part, prefix);
+    return v == missing_value ? 0 : v;
+}
+
+int Preset::get_value (const juce::String& path, int default_value) const
+{
+    return value_or (values, path, default_value);
+}
+
+//==============================================================================
+bool Preset::owner_is_named (const juce::String& bank_name) const
+{
+    return owner != nullptr && owner->get_name() == bank_name;
+}
+
+bool Preset::owner_holds_all_parts() const
+{
+    auto* first = owner != nullptr ? owner->get (0) : nullptr;
+    return first != nullptr && first->all_parts;
+}
+
+void Preset::notify_owner_names_changed()
+{
+    if (owner != nullptr)
+        owner->set_names_dirty (false);
+}
+
+void Preset::mark_modified()
+{
+    notify_owner_names_changed();
+}
+
+void Preset::auto_save()
+{
+    if (services != nullptr)
+        services->auto_save (index);
+}
+
+//==============================================================================
+int Preset::get_category (bool own_value) const
+{
+    if (owner == nullptr)
+        return own_value ? -1 : 0;
+
+    if (own_value)
+    {
+        const auto path = owner->get_category_path();
+        return has_value (path) ? get_int_for_part (path, -1, own_value_prefix) : -1;
+    }
+
+    const auto* record = owner->find_attributes (name);
+    return record != nullptr ? record->category : 0;
+}
+
+int Preset::get_genre (bool own_value) const
+{
+    if (owner == nullptr)
+        return own_value ? -1 : 0;
+
+    if (own_value)
+    {
+        const auto path = owner->get_genre_path();
+        return has_value (path) ? get_int_for_part (path, -1, own_value_prefix) : -1;
+    }
+
+    const auto* record = owner->find_attributes (name);
+    return record != nullptr ? record->genre : 0;
+}
+
+int Preset::get_rating() const
+{
+    const auto* record = owner != nullptr ? owner->find_attributes (name) : nullptr;
+    return record != nullptr ? record->rating : -1;
+}
+
+juce::String Preset::get_attribute_text (const juce::String& key, const juce::String& default_value) const
+{
+    const auto* record = owner != nullptr ? owner->find_attributes (name) : nullptr;
+
+    if (record == nullptr)
+        return default_value;
+
+    auto it = record->user_texts.find (key);
+    return it == record->user_texts.end() ? default_value : it->second;
+}
+
+bool Preset::has_attributes (const juce::String& key) const
+{
+    const auto* record = owner != nullptr ? owner->find_attributes (name) : nullptr;
+    return record != nullptr && record->user_texts.count (key) != 0;
+}
+
+void Preset::set_rating (int rating, bool for_all_of_name, bool save)
+{
+    if (owner == nullptr)
+        return;
+
+    if (for_all_of_name)
+    {
+        owner->set_rating_for_name (name, rating, save);
+        return;
+    }
+
+    owner->attributes_for (name).rating = rating;
+
+    if (save)
+        owner->save_attributes();
+}
+
+void Preset::set_category (int category, bool in_parameters, bool for_all_of_name, bool save)
+{
+    set_attribute_field (false, category, in_parameters, for_all_of_name, save);
+}
+
+void Preset::set_genre (int genre, bool in_parameters, bool for_all_of_name, bool save)
+{
+    set_attribute_field (true, genre, in_parameters, for_all_of_name, save);
+}
+
+void Preset::set_attribute_field (bool genre, int value, bool in_parameters, bool for_all_of_name, bool save)
+{
+    if (owner == nullptr)
+        return;
+
+    if (for_all_of_name)
+    {
+        if (genre)
+            owner->set_genre_for_name (name, value, in_parameters, save);
+        else
+            owner->set_category_for_name (name, value, in_parameters, save);
+
+        return;
+    }
+
+    if (in_parameters)
+    {
+        const auto path = genre ? owner->get_genre_path() : owner->get_category_path();
+
+        // Without the parameter the value is still kept with the patch.
+        if (auto* p = parameters != nullptr ? parameters->find_param (path) : nullptr)
+        {
+            p->set_val (value, false);
+            p->set_awaiting_update (true, false);
+        }
+
+        values[path] = value;
+
+        if (save)
+            auto_save();
+
+        return;
+    }
+
+    auto& record = owner->attributes_for (name);
+    (genre ? record.genre : record.category) = value;
+
+    if (save)
+        owner->save_attributes();
+}
+
+void Preset::apply_name_attributes()
+{
+    if (owner == nullptr)
+        return;
+
+    auto it = owner->name_attributes.find (name);
+
+    if (it == owner->name_attributes.end())
+        return;
+
+    const auto attributes = it->second;
+    const auto preset_name = name;
+
+    if (attributes.category != -1)
+        owner->set_category_for_name (preset_name, attributes.category, false, false);
+    if (attributes.genre != -1)
+        owner->set_genre_for_name (preset_name, attributes.genre, false, false);
+    if (attributes.rating != -1)
+        owner->set_rating_for_name (preset_name, attributes.rating, false);
+}
+
+//==============================================================================
+int Preset::load_from_sysex_buffer (bool with_name, bool flag, int part)
+{
+    if (processor == nullptr || services == nullptr)
+        return -1;
+
+    if (part == -1 && owner != nullptr)
+        part = owner->get_kind();
+
+    values.clear();
+    texts.clear();
+
+    const int result = services->set_preset_from_sysex (*this, image, part, false, flag);
+
+    if (with_name)
+    {
+        const auto image_name = services->read_image_name (image);
+
+        if (image_name.isNotEmpty())
+            set_name (image_name, false);
+    }
+
+    return result;
+}
+
+int Preset::write_to_sysex_buffer (bool a, bool b)
+{
+    if (processor == nullptr || services == nullptr)
+        return -1;
+
+    return services->encode_preset (*this, image, image.patch_type, false, a, b);
+}
+
+void Preset::read_image_attributes()
+{
+    if (parameters == nullptr || services == nullptr || owner == nullptr)
+        return;
+
+    const std::pair<juce::String, const char*> fields[] = {{owner->get_category_path(), "Category"},
+                                                           {owner->get_genre_path(), "Genre"}};
+
+    for (const auto& [path, value_name] : fields)
+        if (auto* p = parameters->find_param (path))
+            values[path] = services->get_sysex_buf (*p, image, value_name);
+}
+
+//==============================================================================
+void Preset::copy_from (const qdk_app::Preset_Interface& other_interface, bool with_second_text)
+{
+    const auto* other = dynamic_cast<const Preset*> (&other_interface);
+
+    if (other == nullptr || other == this)
+        return;
+
+    name = other->name;
+    values = other->values;
+    texts = other->texts;
+    xy_slots = other->xy_slots;
+
+    if (with_second_text)
+        second_text = other->second_text;
+
+    notify_owner_names_changed();
+}
+
+void Preset::swap_with (qdk_app::Preset_Interface& other_interface)
+{
+    auto* other = dynamic_cast<Preset*> (&other_interface);
+
+    if (other == nullptr || other == this)
+        return;
+
+    std::swap (values, other->values);
+    std::swap (texts, other->texts);
+    std::swap (name, other->name);
+
+    notify_owner_names_changed();
+    other->notify_owner_names_changed();
+}
+
+//==============================================================================
+int Preset::store_from_parameters (int part, bool only_dirty, bool update_dirty)
+{
+    if (parameters == nullptr)
+        return -1;
+
+    if (image.patch_type != device_patch_type && owner_is_named (session_bank_name))
+        part = 0;
+
+    if (app_flag ("has_vmacro") && services != nullptr)
+    {
+        const int count = juce::jmin (vmacro_count, services->get_vmacro_count());
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::String macro_name;
+            bool in_use = false;
+
+            if (!services->get_vmacro (i, macro_name, in_use) || !in_use)
+                continue;
+
+            while (vmacro_names.size() <= i)
+                vmacro_names.add ({});
+
+            vmacro_names.set (i, macro_name);
+        }
+    }
+
+    int changes = 0;
+
+    for (auto* p : parameters->params)
+    {
+        if (p == nullptr || patch_type_of (*p) != image.patch_type || (!all_parts && part_of (*p) != part))
+            continue;
+
+        if (only_dirty)
+        {
+            if (!p->is_dirty())
+                continue;
+
+            p->dirty = false;
+        }
+
+        const auto& path = path_of (*p);
+        auto* source = parameters->find_param (path.startsWith (second_part_prefix) ? path : map_path (path, part));
+
+        if (source == nullptr)
+            continue;
+
+        if (is_name (*p))
+        {
+            const auto text = source->get_text();
+            set_name (text.isEmpty() ? juce::String (empty_name) : text, false);
+        }
+        else if (is_text (*p))
+        {
+            if (set_string_value (path, source->get_text(), true))
+                ++changes;
+        }
+        else
+        {
+            int v = source->value;
+
+            if (v == missing_value)
+                v = source->midi.default_value;
+            if (v == missing_value)
+                v = 0;
+
+            const int stored = value_or (values, path, 0);
+            p->set_saved_value (stored);
+
+            if (v == stored)
+                continue;
+
+            source->set_saved_value (v);
+            values[path] = v;
+            ++changes;
+        }
+    }
+
+    if (update_dirty)
+        parameters->update_dirty_state (true, nullptr);
+
+    return changes;
+}
+
+int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bool set_parameters, bool check, int part,
+                               int version)
+{
+    int changes = 0;
+
+    if (parameters != nullptr)
+    {
+        const auto& prefix = parameters->part_prefix;
+        const bool filter_on = part != -1;
+        const auto filter_text = filter_on ? prefix + juce::String (part + 1) : juce::String();
+        const bool current_defaults = version == -1 || (owner != nullptr && version == owner->get_version());
+
+        for (auto* p : parameters->params)
+        {
+            if (p == nullptr || !is_stored_in_patches (*parameters, *p) || !includes_parameter (*p))
+                continue;
+
+            const auto& path = path_of (*p);
+
+            if (filter_on && filter_text.isNotEmpty())
+            {
+                const bool part_path = path.startsWith (prefix) && path.length() > 3 &&
+                                       juce::CharacterFunctions::isDigit (path[2]) && path[3] == '/' &&
+                                       path.startsWith (filter_text);
+                if (!part_path)
+                    continue;
+            }
+
+            const bool belongs = (image.patch_type == device_patch_type && has_shared_name_mark (*p)) ||
+                                 (patch_type_of (*p) == image.patch_type && part_of (*p) == 0);
+            if (!belongs)
+                continue;
+
+            if (only_dirty)
+            {
+                if (!p->is_dirty())
+                    continue;
+
+                p->dirty = false;
+            }
+
+            auto* registered = parameters->find_param (path);
+
+            if (registered == nullptr)
+                continue;
+
+            if (is_text (*p))
+            {
+                const auto text = default_text_of (*p);
+
+                if (set_string_value (path, text, check))
+                {
+                    ++changes;
+
+                    if (set_parameters && p->set_val (text, true))
+                        registered->set_awaiting_update (true, false);
+                }
+            }
+            else
+            {
+                const int d = current_defaults ? p->get_default_raw() : get_default_for_version (*p, version);
+
+                if (set_value (path, d, check))
+                {
+                    ++changes;
+
+                    if (set_parameters && p->set_val (d, true))
+                        registered->set_awaiting_update (true, false);
+                }
+            }
+        }
+    }
+
+    if (new_name.isNotEmpty())
+        set_name (new_name, false);
+
+    for (auto& slot : xy_slots)
+    {
+        if (slot.id != -1)
+        {
+            slot.id = -1;
+            ++changes;
+        }
+    }
+
+    if (motion != nullptr)
+        motion->reset();
+
+    if (sequence != nullptr)
+        sequence->reset();
+
+    notify_owner_names_changed();
+    return changes;
+}
+
+//==============================================================================
+int Preset::load_gui (const Load_Request& request)
+{
+    int part = request.part;
+
+    if (image.patch_type != device_patch_type && owner_is_named (session_bank_name))
+        part = 0;
+
+    int count = 0;
+
+    if (parameters != nullptr)
+    {
+        const bool two_part = is_two_part_edition();
+
+        for (auto* p : parameters->params)
+        {
+            if (p == nullptr || patch_type_of (*p) != image.patch_type)
+                continue;
+            if (!all_parts && part_of (*p) != part)
+                continue;
+            if (temporary && is_outside_image (*p) && !keeps_outside_image (*p))
+                continue;
+
+            const auto& path = path_of (*p);
+            Parameter* target = nullptr;
+            juce::String key;
+
+            if (two_part && path.startsWith (second_part_prefix))
+            {
+                target = parameters->find_param (path);
+                key = first_part_prefix + path.substring (juce::String (second_part_prefix).length());
+            }
+            else
+            {
+                target = parameters->find_param (map_path (path, part));
+                key = path;
+            }
+
+            if (target == nullptr)
+                continue;
+
+            if (is_name (*p))
+            {
+                target->set_val (get_name (false, true), false);
+            }
+            else if (is_text (*p))
+            {
+                auto it = texts.find (key);
+                const auto text = has_attributes (key) ? get_attribute_text (key, {})
+                                                       : (it != texts.end() ? it->second : juce::String());
+                target->set_saved_text (text);
+                target->set_val (text, false);
+
+                if (!request.update_now)
+                    target->set_awaiting_update (true, false);
+            }
+            else
+            {
+                int v = value_or (values, key, p->get_default_raw());
+
+                if (v < p->midi.min || v > p->midi.max)
+                    v = 0;
+
+                const bool changed = target->set_val (v, false);
+
+                if (changed || request.force)
+                {
+                    if (request.reset_preset_val)
+                        target->set_saved_value (v);
+
+                    if (!request.update_now)
+                        target->set_awaiting_update (true, false);
+
+                    ++count;
+                }
+                else if (request.reset_preset_val)
+                {
+                    target->set_saved_value (target->get_value());
+                }
+            }
+        }
+
+        for (auto* p : parameters->params)
+        {
+            if (p != nullptr && has_link (*p) && control_wants_link_redraw (*p))
+            {
+                p->needs_repaint = true;
+
+                if (processor != nullptr)
+                    processor->set_refresh_pending (true);
+            }
+        }
+    }
+
+    if (request.listener != nullptr)
+    {
+        const int kind = image.patch_type;
+        const int reported_index = temporary ? -1 : index;
+
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            request.listener->preset_changed (kind, reported_index, name, false, false);
+        }
+        else
+        {
+            {
+                const juce::ScopedLock sl (notification_lock);
+                notifications.push_back ({request.listener, name, reported_index, kind});
+            }
+
+            triggerAsyncUpdate();
+        }
+    }
+
+    if (parameters != nullptr && services != nullptr)
+        services->reset_last_sent_values();
+
+    return count;
+}
+
+void Preset::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        Preset_Notification next;
+
+        {
+            const juce::ScopedLock sl (notification_lock);
+
+            if (notifications.empty())
+                return;
+
+            next = notifications.front();
+            notifications.erase (notifications.begin());
+        }
+
+        // Called outside the lock: the listener may load another patch.
+        next.listener->preset_changed (next.kind, next.index, next.name, false, false);
+    }
+}
+
+//==============================================================================
+void Preset::write (juce::XmlElement& element)
+{
+    const bool full = app_flag ("preset_storage_use_full_xml_name");
+
+    // Texts are written also when the patch holds no integer value, so that they are not lost.
+    if ((!values.empty() || !texts.empty()) && parameters != nullptr)
+    {
+        auto* stored = element.createNewChildElement ("Parameters");
+
+        for (const auto& [path, v] : values)
+        {
+            auto* p = parameters->find_param (path);
+
+            if (p == nullptr || !is_stored_in_patches (*parameters, *p) || v == p->get_default_raw() || is_text (*p))
+                continue;
+
+            stored->setAttribute (xml_name_of (*p, full), v);
+        }
+
+        for (const auto& [path, text] : texts)
+        {
+            auto* p = parameters->find_param (path);
+
+            if (p == nullptr || !is_stored_in_patches (*parameters, *p) || text == default_text_of (*p))
+                continue;
+
+            stored->setAttribute (xml_name_of (*p, full), text);
+        }
+    }
+
+    if (!sysex_chunks.empty())
+    {
+        auto* sysex = element.createNewChildElement ("Sysex");
+
+        for (const auto& chunk : sysex_chunks)
+        {
+            auto* data = sysex->createNewChildElement ("Data");
+            data->setAttribute ("start", chunk.start);
+            data->setAttribute ("data", juce::MemoryBlock (chunk.data.data(), chunk.data.size()).toBase64Encoding());
+        }
+    }
+
+    if (motion != nullptr)
+        motion->write (element);
+
+    if (sequence != nullptr)
+        sequence->write (element);
+
+    if (owner_holds_all_parts())
+    {
+        loaded = true;
+        return;
+    }
+
+    auto* xy = element.createNewChildElement ("XY");
+
+    for (int k = 0; k < xy_slot_count; ++k)
+    {
+        const auto& slot = xy_slots[(size_t) k];
+
+        if (slot.id == -1)
+            continue;
+
+        const juce::String n (k);
+        xy->setAttribute ("id_" + n, slot.id + 1);
+        xy->setAttribute ("min_" + n, slot.min);
+        xy->setAttribute ("max_" + n, slot.max);
+        xy->setAttribute ("inv_" + n, slot.inv ? 1 : 0);
+    }
+
+    juce::XmlElement* macros = nullptr;
+
+    for (int i = 0; i < juce::jmin (vmacro_count, vmacro_names.size()); ++i)
+    {
+        if (vmacro_names[i].isEmpty())
+            continue;
+
+        if (macros == nullptr)
+            macros = element.createNewChildElement ("VMacros");
+
+        macros->setAttribute ("name_" + juce::String (i), vmacro_names[i]);
+    }
+
+    loaded = true;
+}
+
+void Preset::read (const juce::XmlElement& element)
+{
+    const bool full = app_flag ("preset_storage_use_full_xml_name");
+
+    if (const auto* stored = patch_xml::find_child (element, "Parameters"))
+    {
+        const int version = element.hasAttribute ("version") ? element.getIntAttribute ("version") : 1;
+
+        reset_to_defaults ({}, false, false, false, -1, version);
+
+        if (parameters != nullptr)
+        {
+            for (int i = 0; i < stored->getNumAttributes(); ++i)
+            {
+                const auto n = xml_name_to_path (stored->getAttributeName (i));
+                const auto text = stored->getAttributeValue (i);
+
+                juce::String key = n;
+
+                if (!full && !n.startsWith ("_"))
+                    key = (owner != nullptr ? owner->get_item_tag() : juce::String()) + "_" + n;
+
+                auto* p = parameters->find_param (key, false, true);
+
+                if (p == nullptr && !full && owner_is_named (favourites_bank_name))
+                    p = parameters->find_param (favourites_item_prefix + n, false, true);
+
+                if (p == nullptr)
+                    continue;
+
+                if (is_text (*p))
+                    set_string_value (path_of (*p), text, true);
+                else
+                    values[path_of (*p)] = convert_stored_value (*p, version, text.getIntValue());
+            }
+        }
+    }
+
+    if (const auto* sysex = patch_xml::find_child (element, "Sysex"))
+    {
+        sysex_chunks.clear();
+
+        for (auto* data : sysex->getChildIterator())
+        {
+            juce::MemoryBlock bytes;
+
+            if (!bytes.fromBase64Encoding (data->getStringAttribute ("data")))
+                continue;
+
+            const int start = data->getIntAttribute ("start", 0);
+
+            if (services == nullptr || !services->has_raw_region (raw_region_kind_chunk, start))
+                continue;
+
+            Sysex_Chunk chunk;
+            chunk.start = start;
+            chunk.data.assign (static_cast<const juce::uint8*> (bytes.getData()),
+                               static_cast<const juce::uint8*> (bytes.getData()) + bytes.getSize());
+            sysex_chunks.push_back (std::move (chunk));
+        }
+    }
+
+    if (motion != nullptr)
+        motion->read (element);
+
+    if (sequence != nullptr)
+        sequence->read (element);
+
+    if (owner_holds_all_parts())
+    {
+        loaded = true;
+        return;
+    }
+
+    if (const auto* xy = patch_xml::find_child (element, "XY"))
+    {
+        for (int k = 0; k < xy_slot_count; ++k)
+        {
+            const juce::String n (k);
+
+            if (!xy->hasAttribute ("id_" + n))
+                continue;
+
+            auto& slot = xy_slots[(size_t) k];
+            const int id = xy->getIntAttribute ("id_" + n);
+            slot.id = id > 0 ? id - 1 : id;
+            slot.min = xy->getIntAttribute ("min_" + n, 0);
+            slot.max = xy->getIntAttribute ("max_" + n, 0);
+            slot.inv = xy->getIntAttribute ("inv_" + n, 0) == 1;
+        }
+    }
+
+    if (const auto* macros = patch_xml::find_child (element, "VMacros"))
+    {
+        for (int i = 0; i < juce::jmin (vmacro_count, vmacro_names.size()); ++i)
+        {
+            const auto attribute = "name_" + juce::String (i);
+
+            if (macros->hasAttribute (attribute))
+                vmacro_names.set (i, macros->getStringAttribute (attribute));
+        }
+    }
+
+    loaded = true;
+}
+} // namespace qdk_midi

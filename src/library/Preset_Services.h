@@ -1,0 +1,71 @@
+#pragma once
+
+#include "library/MotionData.h"
+#include "library/Patch_Image_Set.h"
+
+namespace qdk_midi
+{
+class MIDIProcessor;
+class Parameter;
+class Preset;
+
+/** What a patch asks of its MIDI engine, SysEx processor and application beyond the parameter
+    set: the image codec, the virtual macros, the port's last-sent table, the motion configuration
+    and auto-save. The engine registers one per MIDI processor; a patch without one behaves as a
+    patch without those services (the operations report -1 or do nothing).
+
+    The defaults answer "not available", so an engine implements only what it has.
+*/
+class Preset_Services
+{
+public:
+    virtual ~Preset_Services() = default;
+
+    //============================================================================== SysEx processor
+    /** Decodes the image into the patch's values; the codec's result, -1 when there is none. */
+    virtual int set_preset_from_sysex (Preset&, Patch_Image&, int /*part*/, bool, bool /*flag*/) { return -1; }
+
+    /** Encodes the patch's values into the image; the codec's result, -1 when there is none. */
+    virtual int encode_preset (Preset&, Patch_Image&, int /*patch_type*/, bool, bool, bool) { return -1; }
+
+    /** One value decoded from the image at the parameter's place; value_name names it in messages. */
+    virtual int get_sysex_buf (const Parameter&, const Patch_Image&, const juce::String& /*value_name*/)
+    {
+        return static_cast<int> (0x80000001u);
+    }
+
+    /** Writes the name into the image at its name position, padded with spaces. */
+    virtual void write_image_name (Patch_Image&, const juce::String&) {}
+
+    /** The name held by the image. */
+    virtual juce::String read_image_name (const Patch_Image&) { return {}; }
+
+    /** Whether a raw region of this kind begins at start in the patch image. */
+    virtual bool has_raw_region (int /*kind*/, int /*start*/) { return false; }
+
+    //============================================================================== MIDI processor
+    virtual int get_vmacro_count() { return 0; }
+
+    /** Name and in-use flag of virtual macro i; false when there is no such macro. */
+    virtual bool get_vmacro (int /*i*/, juce::String& /*name*/, bool& /*in_use*/) { return false; }
+
+    /** Forgets the first port's last-sent values, so the next output of every value is sent.
+        Any thread.
+    */
+    virtual void reset_last_sent_values() {}
+
+    //============================================================================== application
+    /** The application's motion configuration; null when there is none. */
+    virtual const Motion_Config* get_motion_config() { return nullptr; }
+
+    /** Asks the application to auto-save patch slot; false when nothing was written. */
+    virtual bool auto_save (int /*slot*/) { return false; }
+
+    //============================================================================== registry
+    /** Makes services the ones of processor (null removes them); not owned. Any thread. */
+    static void attach (MIDIProcessor* processor, Preset_Services* services);
+
+    /** The services registered for processor, or null. Any thread. */
+    static Preset_Services* find (MIDIProcessor* processor);
+};
+} // namespace qdk_midi

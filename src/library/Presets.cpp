@@ -1,0 +1,149 @@
+#include "library/Presets.h"
+
+#include "app/AppState.h"
+#include "app/SafeXmlReader.h"
+#include "library/PatchXmlHelpers.h"
+#include "library/Preset.h"
+
+namespace qdk_midi
+{
+Presets::Presets (const juce::String& bank_name, const juce::String& item, const juce::String& list, int bank_total,
+                  int bank_kind, int banks, int size_per_bank)
+    : name (bank_name)
+    , item_tag (item)
+    , list_tag (list)
+    , size (bank_total)
+    , kind (bank_kind)
+    , bank_count (banks)
+    , bank_size (size_per_bank)
+{
+}
+
+Presets::~Presets() = default;
+
+Preset* Presets::get (int i) const
+{
+    return (i >= 0 && i < (int) presets.size()) ? presets[(size_t) i].get() : nullptr;
+}
+
+Preset* Presets::attach (std::unique_ptr<Preset> preset, bool reset)
+{
+    if (preset == nullptr)
+        return nullptr;
+
+    if (reset)
+        preset->reset_to_defaults ({}, false, false, false, -1, -1);
+
+    preset->owner = this;
+    presets.push_back (std::move (preset));
+    return presets.back().get();
+}
+
+void Presets::set_names_dirty (bool)
+{
+    names_dirty = true;
+}
+
+//==============================================================================
+const Presets::Attribute_Record* Presets::find_attributes (const juce::String& preset_name) const
+{
+    auto it = attributes.find (preset_name);
+    return it == attributes.end() ? nullptr : &it->second;
+}
+
+Presets::Attribute_Record& Presets::attributes_for (const juce::String& preset_name)
+{
+    return attributes[preset_name];
+}
+
+void Presets::set_category_for_name (const juce::String& preset_name, int category, bool in_parameters, bool save)
+{
+    for (auto& p : presets)
+        if (p->name == preset_name)
+            p->set_category (category, in_parameters, false, save);
+}
+
+void Presets::set_genre_for_name (const juce::String& preset_name, int genre, bool in_parameters, bool save)
+{
+    for (auto& p : presets)
+        if (p->name == preset_name)
+            p->set_genre (genre, in_parameters, false, save);
+}
+
+void Presets::set_rating_for_name (const juce::String& preset_name, int rating, bool save)
+{
+    for (auto& p : presets)
+        if (p->name == preset_name)
+            p->set_rating (rating, false, save);
+}
+
+//==============================================================================
+void Presets::write_entries (juce::XmlElement& parent, int start, int count)
+{
+    if (presets.empty())
+        return;
+
+    auto state = qdk_app::global_app_state();
+    const bool new_auto_save = state != nullptr && state->get_flag ("new_auto_save");
+    auto& target = new_auto_save ? parent : *parent.createNewChildElement (name);
+
+    // The end is worked out in 64 bits: callers pass whole-range counts such as INT_MAX.
+    const auto end = juce::jmin ((juce::int64) start + (juce::int64) count, (juce::int64) presets.size());
+
+    for (int i = juce::jmax (0, start); i < end; ++i)
+    {
+        auto& preset = *presets[(size_t) i];
+        auto* entry = target.createNewChildElement ("Patch");
+
+        if (!preset.loaded && folder != juce::File())
+            read_preset_xml (preset, folder.getChildFile (item_tag + "_" + juce::String (preset.index) + ".xml"));
+
+        entry->setAttribute ("index", preset.index);
+        entry->setAttribute ("name", preset.get_name (false, true));
+        entry->setAttribute ("version", version);
+
+        if (type_text.isNotEmpty())
+            entry->setAttribute ("type", type_text);
+
+        preset.write (*entry);
+    }
+}
+
+bool Presets::read_preset_xml (Preset& preset, const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return false;
+
+    const auto document = qdk_app::SafeXmlReader::read_file (file);
+
+    if (!document.ok())
+        return false;
+
+    const auto& root = *document.element;
+    const auto tag = "Voxarelle-" + name;
+
+    if (!root.getTagName().equalsIgnoreCase (tag) && !root.getTagName().equalsIgnoreCase (tag + "-" + item_tag))
+        return false;
+
+    const juce::XmlElement* element = nullptr;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (element != nullptr)
+            return false; // a single-patch document holds exactly one element
+
+        element = child;
+    }
+
+    if (element == nullptr || !element->getTagName().equalsIgnoreCase ("Patch"))
+        return false;
+
+    // The file's name is the patch's; its image keeps the name it has.
+    preset.set_name (element->getStringAttribute ("name"), false);
+    preset.read (*element);
+    return true;
+}
+} // namespace qdk_midi

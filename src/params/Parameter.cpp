@@ -1,0 +1,574 @@
+#include "params/Parameter.h"
+
+#include "app/ProcessFlags.h"
+
+#include "midi/MIDIProcessor.h"
+#include "midi/Sysex_Processor.h"
+#include "params/Parameters.h"
+
+#include <cstring>
+
+namespace qdk_midi
+{
+namespace
+{
+std::function<bool()>& phone_or_tablet_query()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+constexpr int coarse_shift = 7;
+constexpr int fourteen_bit_max = 16383;
+constexpr int full_midi_lo = 0;
+constexpr int full_midi_hi = 127;
+constexpr int host_range_1024 = 1024;
+} // namespace
+
+bool is_phone_or_tablet()
+{
+    const auto& query = phone_or_tablet_query();
+    return query ? query() : qdk_app::is_phone_or_tablet();
+}
+
+void set_phone_or_tablet_query (std::function<bool()> query)
+{
+    phone_or_tablet_query() = std::move (query);
+}
+
+//==============================================================================
+Parameter::Parameter (const juce::String& path_in)
+    : path (path_in)
+{
+}
+
+Parameter::Parameter (const juce::String& name_in, int host_index_in)
+{
+    midi.part = 0;
+    midi.cc = 0;
+    midi.nrpn_msb = 0;
+    midi.nrpn_lsb = 0;
+    midi.min = 0;
+    midi.max = 127;
+    midi.type = 0;
+    midi.block_key = 0;
+    midi.block_sub = 0;
+    midi.sysex_offset = 0;
+    midi.default_value = -1;
+    midi.bipolar = false;
+    index = 0;
+    port = 0;
+    relative = true;
+    host_index = host_index_in;
+    name = name_in;
+    names.name_path = name_in;
+    names.display_name = name_in;
+    store_value (-1);
+    make_own_invoker();
+}
+
+Parameter::Parameter (const juce::String& name_in, const Parameter& other)
+    : Parameter (other)
+{
+    name = name_in;
+    names.name_path = name_in;
+    names.display_name = name_in;
+    make_own_invoker();
+}
+
+Parameter::~Parameter()
+{
+    invoker.timer.reset();
+}
+
+void Parameter::make_own_invoker()
+{
+    invoker.timer = std::make_unique<MyLambdaInvoker>();
+}
+
+//==============================================================================
+Parameter& Parameter::set_type (int type_code)
+{
+    midi.type = type_code;
+    midi.max = type_max_for_set_type (type_code);
+    return *this;
+}
+
+Parameter& Parameter::set_nrpn (int msb, int lsb, bool fourteen, int type_code)
+{
+    midi.nrpn_msb = msb;
+    midi.nrpn_lsb = lsb;
+    midi.fourteen_bit = fourteen;
+
+    if (fourteen)
+    {
+        midi.type = type_code;
+        midi.max = fourteen_bit_max;
+    }
+
+    return *this;
+}
+
+Parameter& Parameter::set_nrpn3 (int msb, int lsb, int index_number, bool fourteen, int type_code)
+{
+    midi.nrpn_msb = msb;
+    midi.nrpn_lsb = lsb;
+    midi.nrpn_index = index_number;
+    midi.fourteen_bit = fourteen;
+
+    if (fourteen)
+    {
+        midi.type = type_code;
+        midi.max = type_max_for_nrpn3 (type_code);
+    }
+
+    return *this;
+}
+
+Parameter& Parameter::set_max (int v)
+{
+    midi.max = v;
+    return *this;
+}
+
+Parameter& Parameter::set_default (int v)
+{
+    midi.default_value = v;
+    return *this;
+}
+
+Parameter& Parameter::set_bipolar_zero()
+{
+    midi.bipolar = true;
+    midi.midi_offset = 0;
+    return *this;
+}
+
+Parameter& Parameter::set_display_ints (int mode, int lo, int hi)
+{
+    labels.display_mode = mode;
+    labels.display_lo = lo;
+    labels.display_hi = hi;
+    return *this;
+}
+
+Parameter& Parameter::set_value_labels (const juce::StringArray& labels_in)
+{
+    labels.value_labels = labels_in;
+    return *this;
+}
+
+Parameter& Parameter::set_value_labels_from_numbers (const juce::Array<int>& numbers)
+{
+    labels.value_labels.clear();
+
+    for (auto n : numbers)
+        labels.value_labels.add (juce::String (n));
+
+    return *this;
+}
+
+Parameter& Parameter::set_no_sysex_value (int, bool byte)
+{
+    midi.no_sysex = true;
+    sysex_default = byte;
+    return *this;
+}
+
+Parameter& Parameter::set_log_sysex (int)
+{
+    log_sysex = true;
+    return *this;
+}
+
+Parameter& Parameter::set_host_range_1024 (int)
+{
+    midi.host_lo = 0;
+    midi.host_hi = host_range_1024;
+    return *this;
+}
+
+Parameter& Parameter::set_value_box (bool left, int width)
+{
+    value_box_left = left;
+    value_box_width = width;
+    return *this;
+}
+
+Parameter& Parameter::set_sysex_offset (int offset)
+{
+    if (offset == -1)
+    {
+        midi.no_sysex = true;
+        sysex_default = false;
+        return *this;
+    }
+
+    midi.sysex_offset = offset;
+    midi.bit_first = midi.bit_last = -1;
+    midi.sysex_offset2 = -1;
+    midi.bit_first2 = midi.bit_last2 = -1;
+    return *this;
+}
+
+Parameter& Parameter::set_value_list (const ValueList& list, const UI_Layout& layout_in)
+{
+    value_list = list;
+    layout = layout_in;
+    midi.max = static_cast<int> (list.entries.size()) - 1;
+    kind = Control_Kind::list;
+    is_list = true;
+    return *this;
+}
+
+Parameter& Parameter::set_value_names (const juce::StringArray& names_in, const UI_Layout& layout_in)
+{
+    value_names = names_in;
+    layout = layout_in;
+    midi.max = names_in.size() - 1;
+    kind = Control_Kind::list;
+    is_list = true;
+    return *this;
+}
+
+Parameter& Parameter::clear_candidate_flags()
+{
+    midi.random_candidate = false;
+    midi.morph_candidate = false;
+    midi.panel_flag_j = false;
+    mappable = false;
+    return *this;
+}
+
+Parameter& Parameter::set_unit_text (const juce::String& text_in)
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    unit_text = text_in;
+    return *this;
+}
+
+Parameter& Parameter::set_label_flag (int)
+{
+    labels.label_flag = true;
+    return *this;
+}
+
+Parameter& Parameter::set_no_dirty (int)
+{
+    no_dirty = true;
+    return *this;
+}
+
+Parameter& Parameter::set_value_names_kind6 (const juce::StringArray& names_in, const UI_Layout& layout_in)
+{
+    value_names = names_in;
+    layout = layout_in;
+    midi.max = names_in.size() - 1;
+    kind = Control_Kind::list_kind6;
+    midi.coarse = false;
+    return *this;
+}
+
+Parameter& Parameter::set_button_list (ButtonList& list)
+{
+    kind = Control_Kind::button;
+    buttons.texts = list.texts;
+    buttons.number = list.number;
+    buttons.colour = list.colour;
+    buttons.flag = list.flag;
+    list.texts.clear();
+    return *this;
+}
+
+Parameter& Parameter::set_value_map (const juce::Array<int>& midi_table, const juce::Array<int>& sysex_table, bool use)
+{
+    if (&midi_table != &midi.midi_values)
+        midi.midi_values = midi_table;
+
+    if (midi.cc == -1 && midi.nrpn_msb == -1 && midi.nrpn_lsb == -1 && sysex_table.isEmpty())
+    {
+        midi.sysex_values = midi.midi_values;
+        return *this;
+    }
+
+    midi.sysex_values = sysex_table;
+    midi.use_value_table = use;
+    return *this;
+}
+
+Parameter& Parameter::set_label_pair (const juce::String& first, const juce::String& second)
+{
+    labels.label = first;
+    labels.label2 = second;
+    panel_number = -1;
+    return *this;
+}
+
+Parameter& Parameter::set_key_name (const juce::String& key)
+{
+    names.key_name = key;
+    return *this;
+}
+
+Parameter& Parameter::set_panel_flag_b()
+{
+    midi.panel_flag_b = true;
+    return *this;
+}
+
+Parameter& Parameter::set_range_double (int lo, int hi, int, double scale_in)
+{
+    midi.scale = scale_in;
+    midi.min = lo;
+    midi.max = hi;
+    range_set = true;
+
+    if (lo < 0 && hi > 0)
+    {
+        midi.bipolar = true;
+        midi.bipolar_offset = -lo;
+    }
+
+    return *this;
+}
+
+Parameter& Parameter::set_range (int lo, int hi, int m_lo, int m_hi, bool flag)
+{
+    midi.min = lo;
+    midi.max = hi;
+
+    if (lo < 0 && hi > 0)
+    {
+        midi.bipolar_offset = -lo;
+        midi.bipolar = true;
+    }
+    else
+    {
+        midi.bipolar = false;
+    }
+
+    midi.midi_lo = m_lo;
+    midi.midi_hi = m_hi;
+    range_flag = flag;
+    range_set = true;
+    midi_range_set = true;
+    return *this;
+}
+
+Parameter& Parameter::set_range2 (int lo, int hi, int m_lo, int m_hi, int s_lo, int s_hi)
+{
+    set_range (lo, hi, m_lo, m_hi, false);
+    midi.sysex_lo = s_lo;
+    midi.sysex_hi = s_hi;
+    return *this;
+}
+
+Parameter& Parameter::set_not_random()
+{
+    random_allowed = false;
+    mappable = false;
+    return *this;
+}
+
+Parameter& Parameter::set_host_hidden()
+{
+    host_exposed = false;
+    host_exposed_set = true;
+    return *this;
+}
+
+Parameter& Parameter::set_control_kind (int control_kind)
+{
+    kind = control_kind;
+    kind_set = true;
+
+    if (control_kind == Control_Kind::button)
+        midi.max = 1;
+
+    return *this;
+}
+
+//==============================================================================
+bool Parameter::add_to (Parameters& set)
+{
+    complete_from_defaults (set);
+    return set.register_param (*this, 0);
+}
+
+bool Parameter::move_to (Parameters& set)
+{
+    complete_from_defaults (set);
+    return set.adopt_param (std::move (*this));
+}
+
+void Parameter::complete_from_defaults (Parameters& set)
+{
+    const auto& d = set.defaults;
+
+    if (d.full_midi_range && midi.midi_lo == -1 && midi.midi_hi == -1)
+    {
+        midi.midi_lo = full_midi_lo;
+        midi.midi_hi = full_midi_hi;
+    }
+
+    if (!set.is_external_instance())
+        if (auto* engine = set.midi_processor)
+            if (auto* sysex = engine->get_sysex_processor())
+                eight_bit = sysex->eight_bit;
+
+    // The first three pieces between slashes, empty ones kept: "/osc1/wave" gives "", "osc1", "wave".
+    // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
+    {
+        const char* start = path.toRawUTF8();
+        juce::String* segments[] = {&path_seg1, &path_seg2, &path_seg3};
+
+        for (auto* segment : segments)
+        {
+            if (start == nullptr)
+            {
+                segment->clear();
+                continue;
+            }
+
+            const char* end = std::strchr (start, '/');
+            const int bytes = end != nullptr ? (int) (end - start) : (int) std::strlen (start);
+            *segment = juce::String::fromUTF8 (start, bytes);
+            start = end != nullptr ? end + 1 : nullptr;
+        }
+    }
+
+    instance = d.instance;
+
+    if (midi.block_key == -1)
+        midi.block_key = d.block_key;
+    if (midi.block_sub == -1)
+        midi.block_sub = d.block_sub;
+    if (port == -1)
+        port = d.port;
+    if (group_order == -1)
+        group_order = d.section_number * 100 + d.order_base;
+    if (midi.part == -1)
+        midi.part = d.part;
+    if (colour_index == -1)
+        colour_index = d.colour_index;
+
+    if (d.min != -1 && d.max != -1 && !range_set)
+    {
+        midi.min = d.min;
+        midi.max = d.max;
+    }
+
+    if (d.midi_lo != -1 && d.midi_hi != -1 && !midi_range_set)
+    {
+        midi.midi_lo = d.midi_lo;
+        midi.midi_hi = d.midi_hi;
+        midi.midi_range_flag = d.midi_range_flag;
+    }
+
+    radio.group_number = d.radio_int;
+
+    if (value_box_width == -1)
+        value_box_width = d.value_box_width;
+
+    if (!any_channel_set)
+        any_channel = d.any_channel;
+    if (!host_exposed_set)
+        host_exposed = d.host_default;
+    if (d.log_sysex)
+        log_sysex = true;
+    if (d.layout_flag)
+        layout.opt_d = true;
+    if (d.fourteen_bit)
+        midi.fourteen_bit = true;
+
+    if (midi.type == 0)
+        midi.type = d.type;
+    if (midi.type == 11 && midi.fourteen_bit && !midi.coarse)
+        midi.type = 12;
+
+    if (midi.midi_values.isEmpty() && value_table_first != -1 && value_table_last != -1 &&
+        value_table_first <= value_table_last)
+        for (int v = value_table_first; v <= value_table_last; ++v)
+            midi.midi_values.add (v);
+
+    prefix = d.prefix;
+    instance = d.instance;
+}
+
+//==============================================================================
+int Parameter::get_value() const
+{
+    const int v = value;
+
+    if (v != unset_value)
+        return v;
+
+    return midi.default_value != unset_value ? midi.default_value : 0;
+}
+
+int Parameter::get_previous() const
+{
+    const int v = previous_value;
+
+    if (v != unset_value)
+        return v;
+
+    return midi.default_value != unset_value ? midi.default_value : 0;
+}
+
+juce::int64 Parameter::get_colour (int colour) const
+{
+    const int i = colour == -1 ? colour_index : colour;
+
+    if (i == -1 || owner == nullptr)
+        return -1;
+
+    return static_cast<juce::int64> (owner->get_colour (i));
+}
+
+int Parameter::get_default_raw() const
+{
+    const bool shifted = midi.nrpn_msb != -1 && midi.fourteen_bit && midi.coarse &&
+                         kind != Control_Kind::slider_refreshed_apart && !(is_list && !midi.midi_values.isEmpty());
+
+    return shifted ? midi.default_value << coarse_shift : midi.default_value;
+}
+
+int Parameter::get_midi_max() const
+{
+    if (midi.fourteen_bit)
+        return fourteen_bit_max;
+
+    bool engine_flag = false;
+
+    if (owner != nullptr && owner->midi_processor != nullptr)
+        engine_flag = owner->midi_processor->cc_pair_eight_bit_for_nrpn;
+
+    const bool wide = (midi.nrpn_msb == -1 || engine_flag) ? (midi.cc_pair || eight_bit) : eight_bit;
+    return type_max_for_midi (midi.type, wide);
+}
+
+juce::String Parameter::get_text() const
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    return text;
+}
+
+juce::String Parameter::get_unit_text() const
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    return unit_text;
+}
+
+juce::String Parameter::get_saved_text() const
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    return saved_text;
+}
+
+void Parameter::set_saved_text (const juce::String& t)
+{
+    const juce::SpinLock::ScopedLockType sl (value_lock.lock);
+    saved_text = t;
+}
+} // namespace qdk_midi

@@ -1,0 +1,168 @@
+// Destination lists: the entries that modulation slots and macros select by number, and the
+// linking of every "dest" selector to its list.
+#include "params/Parameters.h"
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr int mod_slot_count = 32;
+constexpr int macro_count_max = 8;
+constexpr int first_mod_depth_value = 576;
+constexpr int first_macro_pos_value = 336;
+constexpr auto placeholder_path = "/dummy";
+
+enum class Link_Key_Rule
+{
+    set,
+    keep
+};
+
+juce::String qualify (const ValueList& list, const juce::String& path)
+{
+    if (list.number_b == -1 || list.owner == nullptr)
+        return path;
+
+    return list.owner->get_part_path (path, list.number_b);
+}
+
+Parameter* find_target (const ValueList& list, const juce::String& path)
+{
+    return list.owner != nullptr ? list.owner->find_param (path) : nullptr;
+}
+
+/** Stamps the parameter with the index the next entry takes. */
+void mark_target (const ValueList& list, Parameter& p, Link_Key_Rule rule)
+{
+    const int c = (int) list.entries.size();
+
+    if (list.opt_a)
+    {
+        p.midi.dest_id = c;
+        p.midi.dest_group = list.number_b;
+    }
+
+    if (list.opt_b)
+    {
+        p.midi.dest_id2 = c;
+        p.midi.dest_group2 = list.number_b;
+
+        if (rule == Link_Key_Rule::set)
+            p.midi.link_key = list.number_a;
+    }
+}
+
+/** A list's codes, worked out once for all the selectors that share it. */
+struct Selector_Codes
+{
+    explicit Selector_Codes (const ValueList& l)
+        : list (l)
+        , values (l.get_values())
+        , ids (l.get_ids())
+    {
+    }
+
+    const ValueList& list;
+    juce::Array<int> values, ids;
+};
+
+void link_selector (Parameter& selector, const Selector_Codes& codes)
+{
+    selector.value_list = codes.list;
+    selector.midi.max = (int) codes.list.entries.size() - 1;
+    selector.set_value_map (codes.values, codes.ids, true);
+}
+} // namespace
+
+ValueList& ValueList::add_param_targets (const juce::String& label, const juce::String& base,
+                                         const juce::StringArray& names_in, const juce::Array<int>& values,
+                                         juce::Array<int> positions)
+{
+    if (positions.size() == 1 && positions[0] == -1)
+        positions = values;
+
+    for (int i = 0; i < names_in.size(); ++i)
+    {
+        const auto path = base.startsWithChar (':') ? base.substring (1) + "/" + names_in[i]
+                                                    : qualify (*this, base + "/" + names_in[i]);
+        const int value = i < values.size() ? values[i] : 0;
+        const int position = positions.isEmpty() ? (int) entries.size() : positions[i];
+
+        if (path == placeholder_path)
+        {
+            entries.push_back ({{}, value, position});
+            continue;
+        }
+
+        if (auto* p = find_target (*this, path))
+        {
+            mark_target (*this, *p, Link_Key_Rule::set);
+            entries.push_back ({label + "/" + p->names.title, value, position});
+        }
+    }
+
+    return *this;
+}
+
+ValueList& ValueList::add_mod_depth_targets (const juce::String& label)
+{
+    if (owner == nullptr)
+        return *this;
+
+    for (int slot = 0; slot < mod_slot_count; ++slot)
+    {
+        const auto path = qualify (*this, owner->get_mod_path (0, slot, "depth"));
+
+        if (auto* p = find_target (*this, path))
+        {
+            mark_target (*this, *p, Link_Key_Rule::keep);
+            add (label + "/" + juce::String (slot + 1), first_mod_depth_value + slot);
+        }
+    }
+
+    return *this;
+}
+
+ValueList& ValueList::add_macro_pos_targets (const juce::String& label)
+{
+    if (owner == nullptr)
+        return *this;
+
+    for (int macro = 0; macro < macro_count_max; ++macro)
+    {
+        const auto path = qualify (*this, owner->get_macro_path (macro, -1, "pos"));
+
+        if (auto* p = find_target (*this, path))
+        {
+            mark_target (*this, *p, Link_Key_Rule::set);
+            add (label + "/" + juce::String (macro + 1), first_macro_pos_value + macro);
+        }
+    }
+
+    return *this;
+}
+
+//==============================================================================
+void Parameters::link_macro_dests (int part)
+{
+    const Selector_Codes macro_codes (macro_dests);
+
+    for (int m = 0; m < macro_count; ++m)
+        for (int d = 0; d < dests_per_macro; ++d)
+            if (auto* p = find_param (get_part_path (get_macro_path (m, d, "dest"), part)))
+                link_selector (*p, macro_codes);
+
+    // An edition that registers no list 0 has no modulation selectors to link.
+    const auto list = mod_dest_lists.find (0);
+    const auto count = mod_slot_counts.find (0);
+
+    if (list == mod_dest_lists.end() || count == mod_slot_counts.end())
+        return;
+
+    const Selector_Codes mod_codes (list->second);
+
+    for (int i = 0; i < count->second; ++i)
+        if (auto* p = find_param (get_part_path (get_mod_path (0, i, "dest"), part)))
+            link_selector (*p, mod_codes);
+}
+} // namespace qdk_midi

@@ -1,0 +1,393 @@
+#include "params/Parameters.h"
+
+#include "app/AppState.h"
+
+#include "midi/MIDIProcessor.h"
+#include "params/ParameterNames.h"
+
+#include <string>
+#include <string_view>
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr auto show_dirty_key = "param_show_dirty";
+constexpr int remote_block_sub = 10;
+
+// Field widths of the SysEx key, from the most significant field down. The sum stays below
+// 64 bits so that every key is a positive signed number.
+constexpr int key_bits_block_key = 10;
+constexpr int key_bits_block_sub = 8;
+constexpr int key_bits_offset = 21;
+constexpr int key_bits_type = 8;
+constexpr int key_bits_bit = 8;
+
+bool fits_bits (juce::int64 v, int bits)
+{
+    return v >= 0 && v < (juce::int64 (1) << bits);
+}
+} // namespace
+
+Parameters::Parameters (const juce::String& set_name)
+    : name (set_name.isEmpty() ? juce::String ("Default") : set_name)
+    , sysex_templates (std::make_unique<Sysex_Template_Table>())
+{
+    // Until an owner says otherwise, settings and flags come from the process-wide settings
+    // object, read afresh on every call (it may be replaced while the set lives).
+    context.get_bool_setting = [] (const juce::String& key)
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_setting_string (key, "0").getIntValue() != 0;
+
+        return false;
+    };
+
+    context.has_feature_flag = [] (const juce::String& flag)
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_flag (flag);
+
+        return false;
+    };
+
+    context.is_corvalt_family = []
+    {
+        if (auto state = qdk_app::global_app_state())
+            return state->get_device_name() == "Corvalt";
+
+        return false;
+    };
+}
+
+Parameters::~Parameters()
+{
+    cancelPendingUpdate();
+
+    for (auto& p : params)
+    {
+        delete p;
+        p = nullptr;
+    }
+
+    params.clear();
+    host_entries.clear();
+    by_index.clear();
+    next_index = 0;
+    sysex_templates.reset();
+}
+
+//==============================================================================
+Sysex_Buffer& Parameters::add_sysex_template (int block_key, int block_sub, const juce::String& buffer_name)
+{
+    auto& buffer = sysex_templates->buffers[template_key (block_key, block_sub)];
+    buffer.name = buffer_name;
+    return buffer;
+}
+
+Sysex_Buffer* Parameters::find_sysex_template (int block_key, int block_sub)
+{
+    auto it = sysex_templates->buffers.find (template_key (block_key, block_sub));
+    return it == sysex_templates->buffers.end() ? nullptr : &it->second;
+}
+
+juce::int64 Parameters::make_sysex_key (int block_key, int block_sub, int offset, int type, int bit_first, int bit_last)
+{
+    // A whole byte (-1) sorts before bit fields of the same offset; a single bit ends where it starts.
+    const juce::int64 first = (juce::int64) bit_first + 1;
+    const juce::int64 last = (juce::int64) (bit_last == -1 ? bit_first : bit_last) + 1;
+    const juce::int64 off = (juce::int64) offset + 1;
+
+    if (!fits_bits (block_key, key_bits_block_key) || !fits_bits (block_sub, key_bits_block_sub) ||
+        !fits_bits (off, key_bits_offset) || !fits_bits (type, key_bits_type) || !fits_bits (first, key_bits_bit) ||
+        !fits_bits (last, key_bits_bit))
+        return -1;
+
+    juce::int64 key = block_key;
+    key = (key << key_bits_block_sub) | block_sub;
+    key = (key << key_bits_offset) | off;
+    key = (key << key_bits_type) | type;
+    key = (key << key_bits_bit) | first;
+    key = (key << key_bits_bit) | last;
+    return key;
+}
+
+//==============================================================================
+bool Parameters::register_param (Parameter& p, int)
+{
+    return place_param (p, false);
+}
+
+bool Parameters::adopt_param (Parameter&& p)
+{
+    return place_param (p, true);
+}
+
+bool Parameters::place_param (Parameter& p, bool take_contents)
+{
+    const int block_key = p.midi.block_key;
+    const int block_sub = p.midi.block_sub;
+    Sysex_Buffer* buffer = nullptr;
+
+    // A parameter whose SysEx block was never registered cannot be placed: refuse it before it
+    // takes an index, so that indexes stay dense.
+    if (midi_processor != nullptr && block_sub != -1)
+    {
+        buffer = find_sysex_template (block_key, block_sub);
+
+        if (buffer == nullptr)
+        {
+            DBG ("register_param: no SysEx block " << block_key << "/" << block_sub << " for " << p.path);
+            return false;
+        }
+    }
+
+    p.index = next_index++;
+
+    const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
+    const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
+    juce::String key = p.path_seg2 + "_" + p.path_seg3;
+    juce::String display_words, ident_words, short_ident_words;
+    juce::String segment = p.path_seg3;
+
+    const auto canonical = make_names (full_name, display_words, ident_words, short_ident_words, segment, key);
+
+    auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
+    c->make_own_invoker();
+    c->owner = this;
+
+    c->name = canonical;
+    c->names.name_path = canonical;
+    c->names.display_name = display_words;
+
+    if (c->midi.name_flag_a || c->midi.name_flag_b)
+    {
+        ident_words = "_" + ident_words;
+        short_ident_words = "_" + short_ident_words;
+    }
+
+    c->names.ident_name = ident_words;
+    c->names.short_ident_name = short_ident_words;
+
+    if (c->names.key_name.isEmpty())
+        c->names.key_name = key;
+
+    c->names.title = c->labels.label.isNotEmpty() ? c->labels.label : segment;
+
+    if (c->names.title_fallback.isEmpty())
+        c->names.title_fallback = segment;
+
+    if (c->names.alt_name.isEmpty())
+        c->names.alt_name = display_words;
+
+    params.push_back (nullptr);
+    by_name[canonical] = c;
+    by_display_name[c->names.display_name] = c;
+
+    if (!(block_key == 1 && block_sub == 1))
+        by_ident_name[c->names.ident_name] = c;
+
+    if (c->midi.bipolar)
+        c->midi.alt_offset = c->midi.bipolar_offset;
+
+    if (c->midi.bipolar_offset != -1)
+    {
+        c->offset_mode = true;
+
+        if (c->midi.bipolar)
+            c->midi.alt_offset = c->midi.bipolar_offset;
+
+        c->midi.bipolar_offset = -1;
+    }
+
+    params[(size_t) c->index] = c;
+
+    if (block_sub == remote_block_sub)
+        c->midi.remote = true;
+
+    if (!c->midi.no_sysex && midi_processor != nullptr && block_key != -1 && block_sub != -1)
+    {
+        const auto k = make_sysex_key (block_key, block_sub, c->midi.sysex_offset, c->midi.type, c->midi.bit_first,
+                                       c->midi.bit_last);
+
+        if (k != -1 && buffer->by_sysex_key.count (k) == 0)
+        {
+            buffer->by_sysex_key[k] = c->index;
+            c->sysex_key = k;
+        }
+    }
+
+    by_index[c->index] = c;
+
+    if (buffer != nullptr)
+    {
+        buffer->by_offset[c->midi.sysex_offset] = c;
+        buffer->by_name[canonical] = c;
+    }
+
+    return true;
+}
+
+juce::String Parameters::make_names (const juce::String& full_name, juce::String& display_words,
+                                     juce::String& ident_words, juce::String& short_ident_words,
+                                     juce::String& name_segment, juce::String& key)
+{
+    Naming_Options options;
+    static const juce::String acronyms_flag ("capitalise_acronymns");
+    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag (acronyms_flag) : false;
+    options.corvalt_family = context.is_corvalt_family ? context.is_corvalt_family() : false;
+
+    return qdk_midi::make_names (full_name, display_words, ident_words, short_ident_words, name_segment, key, options);
+}
+
+//==============================================================================
+Parameter* Parameters::find_param (const juce::String& key, bool by_display, bool by_ident) const
+{
+    const auto& map = by_ident ? by_ident_name : (by_display ? by_display_name : by_name);
+    auto it = map.find (key);
+    return it == map.end() ? nullptr : it->second;
+}
+
+Parameter* Parameters::get_param (int i) const
+{
+    return (i >= 0 && i < (int) params.size()) ? params[(size_t) i] : nullptr;
+}
+
+Parameter* Parameters::find_param_by_control (juce::Component* c) const
+{
+    if (c == nullptr)
+        return nullptr;
+
+    for (auto* p : params)
+        if (p != nullptr && p->control != nullptr && (p->control == c || p->control == c->getParentComponent()))
+            return p;
+
+    return nullptr;
+}
+
+juce::String Parameters::get_part_path (const juce::String& path, int part) const
+{
+    return part == -1 ? path : part_prefix + juce::String (part + 1) + path;
+}
+
+void Parameters::build_name_groups()
+{
+    // Rows of one group are declared together, so the last group's list is usually the one.
+    std::string last_group;
+    juce::Array<Parameter*>* last_list = nullptr;
+
+    for (auto* p : params)
+    {
+        if (p == nullptr)
+            continue;
+
+        // Canonical names begin with "/": the group is the first segment after it.
+        std::string_view body (p->name.toRawUTF8());
+
+        if (!body.empty() && body.front() == '/')
+            body.remove_prefix (1);
+
+        const auto group = body.substr (0, body.find ('/'));
+
+        if (last_list == nullptr || group != last_group)
+        {
+            last_group.assign (group);
+            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
+        }
+
+        last_list->add (p);
+    }
+}
+
+void Parameters::reserve_params (int count)
+{
+    const auto n = (size_t) juce::jmax (0, count);
+    params.reserve (n);
+    by_name.reserve (n);
+    by_display_name.reserve (n);
+    by_ident_name.reserve (n);
+
+    if (sysex_templates != nullptr)
+        for (auto& [key, buffer] : sysex_templates->buffers)
+            buffer.by_name.reserve (n);
+}
+
+void Parameters::refresh_linked_controls (const Parameter& changed)
+{
+    for (auto* q : params)
+    {
+        if (q == nullptr)
+            continue;
+
+        const bool points_at = q->midi.dest_id == changed.get_previous() || q->midi.dest_id == changed.get_value();
+
+        if (points_at && q->midi.dest_group2 == changed.instance)
+            if (auto* c = dynamic_cast<Parameter::Control_Interface*> (q->control))
+                c->show_destination();
+    }
+}
+
+void Parameters::add_listener (Listener* l)
+{
+    if (l != nullptr)
+        listeners.add (l); // the list ignores duplicates
+}
+
+void Parameters::notify_listeners (Parameter* p)
+{
+    listeners.call ([p] (Listener& l) { l.parameter_changed (p); });
+}
+
+bool Parameters::has_mappings() const
+{
+    if (mod_dest_lists.empty())
+        return false;
+
+    // Editions always make list 0 first; without it there is nothing mapped.
+    auto it = mod_dest_lists.find (0);
+    return it != mod_dest_lists.end() && !it->second.entries.empty();
+}
+
+void Parameters::set_name_suffix (int part)
+{
+    if (part == 0)
+        clear_name_suffix();
+    else
+        selected_part_prefix = part_prefix + juce::String (part);
+}
+
+bool Parameters::get_show_dirty_setting() const
+{
+    return context.get_bool_setting ? context.get_bool_setting (show_dirty_key) : false;
+}
+
+bool Parameters::is_external_instance() const
+{
+    return context.is_external_instance ? context.is_external_instance() : false;
+}
+
+//==============================================================================
+void Parameters::queue_listener_call (const Pending_Call& call)
+{
+    {
+        const juce::ScopedLock sl (pending_lock);
+        pending_calls.push_back (call);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void Parameters::handleAsyncUpdate()
+{
+    std::vector<Pending_Call> calls;
+
+    {
+        const juce::ScopedLock sl (pending_lock);
+        calls.swap (pending_calls);
+    }
+
+    for (const auto& call : calls)
+        if (call.listener != nullptr)
+            call.listener->value_updated (call.id, call.parameter, call.value);
+}
+} // namespace qdk_midi

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "params/Parameter.h"
+#include "params/Sysex_Buffer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qdk_app
+{
+class Mapping_Interface;
+}
+
+namespace qdk_midi
+{
+class MIDIProcessor;
+class Preset;
+
+/** What the parameter model asks of the application's settings. The application object sets
+    the hooks when it builds the set; unset hooks give the settings' documented defaults.
+*/
+struct Parameter_Context
+{
+    /** A boolean setting such as "param_show_dirty" (false when absent). */
+    std::function<bool (const juce::String& key)> get_bool_setting;
+
+    /** A feature flag such as "capitalise_acronymns" (false when absent). */
+    std::function<bool (const juce::String& flag)> has_feature_flag;
+
+    /** True when the settings' device name belongs to the Corvalt family. */
+    std::function<bool()> is_corvalt_family;
+
+    /** True when the application object is an external instance. */
+    std::function<bool()> is_external_instance;
+};
+
+/** The parameter set of one instance: owns every parameter, names and numbers them, and answers
+    lookups by index, by name and by SysEx address. Message thread unless an operation says
+    otherwise.
+*/
+class Parameters : public juce::AudioProcessorListener, public juce::AsyncUpdater
+{
+public:
+    /** Told about value changes and about the dirty state. Message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void parameter_changed (Parameter*) {}
+        virtual void dirty_state_changed (bool /*any_dirty*/, Parameter* /*changed*/) {}
+    };
+
+    /** A listener call queued from another thread, delivered on the message thread. */
+    struct Pending_Call
+    {
+        UIListener* listener = nullptr;
+        Parameter* parameter = nullptr;
+        int value = 0;
+        int id = 0;
+    };
+
+    /** The builder's current section defaults, inherited by `Parameter::add_to`. */
+    struct Section_Defaults
+    {
+        int instance = -1;
+        int spare_a = -1;
+        int block_key = -1, block_sub = -1;
+        int spare_b = 0;
+        int port = 0;
+        int order_base = -1;
+        int section_number = 0;
+        int part = -1;
+        int spare_c = -1;
+        int colour_index = 0;
+        int min = -1, max = -1;
+        int midi_lo = -1, midi_hi = -1;
+        int radio_int = -1;
+        int value_box_width = -1;
+        int spare_d = -1;
+        bool midi_range_flag = false;
+        bool full_midi_range = false;
+        bool any_channel = false;
+        bool host_default = false;
+        bool log_sysex = false;
+        bool layout_flag = false;
+        bool fourteen_bit = false;
+        juce::String prefix;
+        int type = 1;
+    };
+
+    /** The SysEx block descriptions, keyed (block key - 1) x 16 + block sub. */
+    struct Sysex_Template_Table
+    {
+        int spare = 0;
+        std::map<int, Sysex_Buffer> buffers;
+    };
+
+    explicit Parameters (const juce::String& set_name = {});
+    ~Parameters() override;
+
+    void set_midi_processor (MIDIProcessor* engine) { midi_processor = engine; }
+
+    //==============================================================================
+    // Section defaults, set by the edition's table between sections.
+    void set_default_spare (int v) { defaults.spare_a = v; }
+    void set_default_block_keys (int block_key, int block_sub)
+    {
+        defaults.block_key = block_key;
+        defaults.block_sub = block_sub;
+    }
+    void set_order_base (int v) { defaults.order_base = v; }
+    void set_default_colour_0() { defaults.colour_index = 0; }
+
+    /** Registers the SysEx block that the parameters of (block key, block sub) live in. */
+    Sysex_Buffer& add_sysex_template (int block_key, int block_sub, const juce::String& buffer_name);
+    Sysex_Buffer* find_sysex_template (int block_key, int block_sub);
+    static int template_key (int block_key, int block_sub) { return (block_key - 1) * 16 + block_sub; }
+
+    /** The SysEx key of a parameter address; -1 when a field lies outside what the key can hold.
+        Distinct addresses give distinct keys, ordered by block, offset, type and bit range.
+    */
+    static juce::int64 make_sysex_key (int block_key, int block_sub, int offset, int type, int bit_first, int bit_last);
+
+    //==============================================================================
+    // Lookup.
+    Parameter* find_param (const juce::String& key, bool by_display = false, bool by_ident = false) const;
+    Parameter* get_param (int index) const;
+    int size() const { return (int) params.size(); }
+    Parameter* find_param_by_control (juce::Component* c) const;
+
+    /** The path of a part: the part prefix, part + 1 and the path; part -1 leaves it as it is. */
+    juce::String get_part_path (const juce::String& path, int part) const;
+
+    void build_name_groups();
+    void refresh_linked_controls (const Parameter& changed);
+    void add_listener (Listener* l);
+    void remove_listener (Listener* l) { listeners.remove (l); }
+    void notify_listeners (Parameter* p);
+    bool has_mappings() const;
+    void set_name_suffix (int part);
+    void clear_name_suffix() { selected_part_prefix.clear(); }
+
+    /** Queues a listener call from another thread and asks for delivery. Any thread. */
+    void queue_listener_call (const Pending_Call& call);
+
+    bool get_show_dirty_setting() const;
+    bool is_external_instance() const;
+
+    //==============================================================================
+    // Virtual operations; the edition overrides some of them.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
+
+    virtual bool update_dirty_state (bool notify, Parameter* changed);
+    virtual void show_dirty_states();
+    virtual bool has_pending_changes() const { return pending_changes; }
+    virtual void set_int_option (int v) { int_option = v; }
+    virtual int create_host_map (int reserved_count);
+    virtual void apply_preset_values (Preset* preset, int part, int ignored, bool send);
+    virtual void push_pending_values (Preset& preset);
+    virtual bool refresh_hook (Parameter*, int) { return false; }
+    virtual bool update_ui (Parameter* p, int value);
+    virtual void refresh_controls (bool only_awaiting);
+    virtual int set_defaults (bool send, bool update_controls, int ignored, int section, const juce::String& filter);
+    virtual int reset (bool send, bool update_controls, int ignored, int section, const juce::String& filter);
+    virtual int copy (int section, const juce::String& filter, std::map<juce::String, int>* clipboard_in = nullptr);
+    virtual int get_num_dirty (int section, const juce::String& filter, bool ignored = true);
+    virtual int paste (bool send, bool update_controls, int ignored, int section, const juce::String& filter,
+                       std::map<juce::String, int>* clipboard_in = nullptr);
+    virtual void send_all (bool ignored = true);
+    virtual void send_group (int group_order, bool flag);
+    virtual bool should_store (Parameter*) { return true; }
+
+    /** Result of the per-parameter function of `for_each_param`: handled, new value, changed. */
+    struct Visit_Result
+    {
+        bool handled = false;
+        int value = -1;
+        bool changed = false;
+    };
+    using Visit_Function = std::function<Visit_Result (Parameter*)>;
+    virtual int for_each_param (const juce::String& label, const Visit_Function& fn, bool ignored_a, bool send,
+                                bool update_controls, int ignored_b, int section, const juce::String& filter);
+
+    virtual void morph (Preset* preset1, Preset* preset2, float position, int noise, int dials_only, bool send);
+    virtual void randomise (int mode, int a, int b, int amount1, int amount2, bool dials_only, int section,
+                            const juce::String* text_filter, bool send, bool set_values, bool push_undo);
+    virtual bool accepts_random_value (Parameter*, int) { return true; }
+    virtual int load_from_image (const juce::uint8* data, int flags);
+    virtual int store_to_image (juce::uint8* data, int flags);
+    virtual int clear_dirty (bool do_it);
+    virtual int query_zero() { return 0; }
+    virtual int load_from_image_ex (const juce::uint8* data, int flags, int c, int d);
+    virtual int store_to_image_ex (juce::uint8* data, int flags, int c);
+    virtual void set_exclusion_mode (qdk_app::Mapping_Interface* target, bool on, int type);
+    virtual bool query_true_a() { return true; }
+    virtual juce::uint32 get_colour (int colour_index);
+    virtual juce::String get_mod_name (int link_key, int slot);
+    virtual juce::String get_macro_dest_name (int macro, int dest);
+    virtual juce::String get_mod_path (int link_key, int slot, const juce::String& field);
+    virtual juce::String get_macro_path (int macro, int dest, const juce::String& field);
+    virtual bool register_param (Parameter& prototype, int ignored);
+
+    /** Makes room in the list and the name indexes (the set's and its registered images') for about
+        `count` parameters: a table knows its size. */
+    void reserve_params (int count);
+
+    /** As `register_param`, taking the prototype's contents instead of copying them. */
+    bool adopt_param (Parameter&& prototype);
+    virtual void create_parameters() {}
+    virtual bool matches_filter (Parameter* p, const std::vector<bool>& sections, int section,
+                                 const juce::String* text_filter);
+    virtual bool query_true_b() { return true; }
+    virtual juce::String make_names (const juce::String& full_name, juce::String& display_words,
+                                     juce::String& ident_words, juce::String& short_ident_words,
+                                     juce::String& name_segment, juce::String& key);
+    virtual bool query_false() { return false; }
+    virtual int send_patch (bool store_first);
+    virtual void link_macro_dests (int part);
+
+    //==============================================================================
+    // Members, in the order the model keeps them.
+    Parameter_Context context;
+    bool osc_send_flag = false;
+    juce::String name;
+    std::map<juce::String, juce::Component*> bound_controls;
+    bool show_vals = false, show_val = false, show_vals_above = false;
+    std::vector<Parameter*> params; // owned; entry i is the parameter of index i
+    std::vector<std::vector<Parameter*>> host_entries;
+    std::vector<Parameter*> host_params;
+    std::vector<Parameter*> random_candidates;
+    std::vector<Parameter*> morph_candidates;
+    ValueList macro_dests;
+    std::map<int, ValueList> mod_dest_lists;
+    std::map<int, int> mod_slot_counts;
+    int part_count = 1;
+    Section_Defaults defaults;
+    int macro_count = 0, dests_per_macro = 0;
+    int awaiting_interval = 100;
+    int int_option = 0;
+    int next_index = 0;
+    int values_checksum = 0;
+    int host_map_size = 0;
+    bool pending_changes = false;
+    bool reserve_host_slots = true;
+    bool apply_sends_patch = true;
+    bool randomise_sends_patch = true;
+    bool morph_sends_patch = false;
+    bool paste_sends_patch = false;
+    bool reset_sends_patch = false;
+    bool defaults_send_patch = false;
+    bool macro_map_option = true;
+    bool mod_map_option = true;
+    MIDIProcessor* midi_processor = nullptr;
+    std::map<int, Parameter*> by_index;
+    // Name lookups are exact matches; nothing walks them in order.
+    Name_Map<Parameter*> by_name;
+    Name_Map<Parameter*> by_display_name;
+    Name_Map<Parameter*> by_ident_name;
+    std::map<juce::String, int> clipboard;
+    std::map<juce::String, juce::Array<Parameter*>> name_groups;
+    juce::String selected_part_prefix;
+    bool menu_flag = true;
+    juce::String part_prefix;
+    std::unique_ptr<Sysex_Template_Table> sysex_templates;
+
+protected:
+    void handleAsyncUpdate() override;
+
+private:
+    bool place_param (Parameter& prototype, bool take_contents);
+
+    juce::ListenerList<Listener> listeners;
+    juce::CriticalSection pending_lock;
+    std::vector<Pending_Call> pending_calls;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameters)
+};
+} // namespace qdk_midi

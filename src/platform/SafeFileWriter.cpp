@@ -1,0 +1,121 @@
+#include "platform/SafeFileWriter.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qdk_app
+{
+bool SafeFileWriter::write (const juce::File& target, const void* data, size_t size)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    if (!target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (out.failedToOpen() || !out.setPosition (0) || !out.truncate().wasOk())
+            return false;
+
+        if (size > 0 && !out.write (data, size))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) size)
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+bool SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& data)
+{
+    return write (target, data.getData(), data.getSize());
+}
+
+bool SafeFileWriter::write (const juce::File& target, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+static bool write_all (int fd, const char* data, size_t size) noexcept
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        data += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+bool SafeFileWriter::append_from_signal_handler (const char* target_path, const char* temp_path, const char* data,
+                                                 size_t size) noexcept
+{
+    const int out = ::open (temp_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+    if (out < 0)
+        return false;
+
+    bool ok = true;
+
+    if (const int in = ::open (target_path, O_RDONLY | O_CLOEXEC); in >= 0)
+    {
+        char buffer[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (in, buffer, sizeof (buffer));
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                ok = false;
+                break;
+            }
+
+            if (!write_all (out, buffer, (size_t) got))
+            {
+                ok = false;
+                break;
+            }
+        }
+
+        ::close (in);
+    }
+
+    ok = ok && write_all (out, data, size);
+    ok = (::fsync (out) == 0) && ok;
+    ok = (::close (out) == 0) && ok;
+    ok = ok && ::rename (temp_path, target_path) == 0;
+
+    if (!ok)
+        ::unlink (temp_path);
+
+    return ok;
+}
+} // namespace qdk_app
