@@ -2,8 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace qdk_midi
 {
+class Parameter;
 class Parameters;
 } // namespace qdk_midi
 
@@ -36,5 +39,28 @@ public:
     virtual bool get_show_val() = 0;
     virtual bool get_show_vals() = 0;
     virtual bool get_show_vals_above() = 0;
+
+    //==============================================================================
+    // What the parameter model and the patch ask of the engine: they sit below the MIDI folder
+    // and reach the engine and its SysEx processor through these alone.
+
+    /** Asks the timers to refresh the controls of parameters that await it. Any thread. */
+    virtual void set_refresh_pending (bool pending) = 0;
+
+    /** The option "midi_sets_dirty": whether a change that came from MIDI input updates the dirty
+        state. Any thread.
+    */
+    virtual bool get_midi_sets_dirty() const = 0;
+
+    /** Whether `cc_pair` counts towards the eight-bit rule for NRPN parameters too. Any thread. */
+    virtual bool get_cc_pair_eight_bit_for_nrpn() const = 0;
+
+    /** The SysEx processor's 8-bit mode; empty when the engine has no SysEx processor. Any thread. */
+    virtual std::optional<bool> get_sysex_eight_bit() const = 0;
+
+    /** The SysEx processor's fallback for an image value that converted out of the parameter's
+        range; empty when the engine has no SysEx processor. Any thread.
+    */
+    virtual std::optional<int> convert_sysex_fallback (const qdk_midi::Parameter& p, int raw, int converted) = 0;
 };
 } // namespace qdk_app

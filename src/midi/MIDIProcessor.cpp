@@ -109,6 +109,20 @@ MIDIProcessor::~MIDIProcessor()
     ports.clear();
 }
 
+std::optional<bool> MIDIProcessor::get_sysex_eight_bit() const
+{
+    if (sysex_processor == nullptr)
+        return {};
+    return sysex_processor->eight_bit.load();
+}
+
+std::optional<int> MIDIProcessor::convert_sysex_fallback (const Parameter& p, int raw, int converted)
+{
+    if (sysex_processor == nullptr)
+        return {};
+    return sysex_processor->convert_fallback (p, raw, converted);
+}
+
 void MIDIProcessor::init()
 {
     juce::String host_text = "Standalone";

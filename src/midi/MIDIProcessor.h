@@ -151,8 +151,11 @@ public:
     bool get_show_vals() override { return show_vals; }
     bool get_show_vals_above() override { return show_vals_above; }
 
-    /** Asks the timers to refresh the controls of parameters that await it. Any thread. */
-    virtual void set_refresh_pending (bool pending) { values_changed = pending; }
+    void set_refresh_pending (bool pending) override { values_changed = pending; }
+    bool get_midi_sets_dirty() const override { return midi_sets_dirty; }
+    bool get_cc_pair_eight_bit_for_nrpn() const override { return cc_pair_eight_bit_for_nrpn; }
+    std::optional<bool> get_sysex_eight_bit() const override;
+    std::optional<int> convert_sysex_fallback (const Parameter& p, int raw, int converted) override;
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
     /** What the SysEx processor reaches of this processor; the application sets its hooks. */

@@ -1,9 +1,8 @@
 #include "params/Parameter.h"
 
+#include "app/MIDIProcessor_Interface.h"
 #include "app/ProcessFlags.h"
 
-#include "midi/MIDIProcessor.h"
-#include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 
 #include <cstring>
@@ -413,8 +412,8 @@ void Parameter::complete_from_defaults (Parameters& set)
 
     if (!set.is_external_instance())
         if (auto* engine = set.midi_processor)
-            if (auto* sysex = engine->get_sysex_processor())
-                eight_bit = sysex->eight_bit;
+            if (const auto sysex_eight_bit = engine->get_sysex_eight_bit())
+                eight_bit = *sysex_eight_bit;
 
     // The first three pieces between slashes, empty ones kept: "/osc1/wave" gives "", "osc1", "wave".
     // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
@@ -542,7 +541,7 @@ int Parameter::get_midi_max() const
     bool engine_flag = false;
 
     if (owner != nullptr && owner->midi_processor != nullptr)
-        engine_flag = owner->midi_processor->cc_pair_eight_bit_for_nrpn;
+        engine_flag = owner->midi_processor->get_cc_pair_eight_bit_for_nrpn();
 
     const bool wide = (midi.nrpn_msb == -1 || engine_flag) ? (midi.cc_pair || eight_bit) : eight_bit;
     return type_max_for_midi (midi.type, wide);

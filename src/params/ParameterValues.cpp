@@ -1,5 +1,4 @@
-#include "midi/MIDIProcessor.h"
-#include "midi/Sysex_Processor.h"
+#include "app/MIDIProcessor_Interface.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -424,14 +423,11 @@ int Parameter::midi_to_value (int raw, bool sysex) const
 
     if (sysex && owner != nullptr && owner->midi_processor != nullptr)
     {
-        if (auto* sysex_processor = owner->midi_processor->get_sysex_processor())
-        {
-            const int converted = (n < INT_MIN || n > INT_MAX) ? range_min : (int) n;
-            const int fallback = sysex_processor->convert_fallback (*this, raw, converted);
+        const int converted = (n < INT_MIN || n > INT_MAX) ? range_min : (int) n;
 
-            if (fallback >= range_min && fallback <= range_max)
-                return fallback;
-        }
+        if (const auto fallback = owner->midi_processor->convert_sysex_fallback (*this, raw, converted))
+            if (*fallback >= range_min && *fallback <= range_max)
+                return *fallback;
     }
 
     return clamp_to_max ? range_max : range_min;
@@ -474,7 +470,7 @@ bool Parameter::set_from_raw (int raw, bool update_owner, bool sysex)
     if (update_owner && owner != nullptr)
     {
         const auto* engine = owner->midi_processor;
-        const bool skip = names.from_midi && engine != nullptr && !engine->midi_sets_dirty;
+        const bool skip = names.from_midi && engine != nullptr && !engine->get_midi_sets_dirty();
 
         if (!skip)
             update_owner_dirty_state();

@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 
-#include "midi/MIDIProcessor.h"
 #include "params/ParameterNames.h"
 
 #include <string>

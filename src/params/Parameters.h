@@ -12,12 +12,12 @@
 
 namespace qdk_app
 {
+class MIDIProcessor_Interface;
 class Mapping_Interface;
-}
+} // namespace qdk_app
 
 namespace qdk_midi
 {
-class MIDIProcessor;
 class Preset;
 
 /** What the parameter model asks of the application's settings. The application object sets
@@ -102,7 +102,7 @@ public:
     explicit Parameters (const juce::String& set_name = {});
     ~Parameters() override;
 
-    void set_midi_processor (MIDIProcessor* engine) { midi_processor = engine; }
+    void set_midi_processor (qdk_app::MIDIProcessor_Interface* engine) { midi_processor = engine; }
 
     //==============================================================================
     // Section defaults, set by the edition's table between sections.
@@ -257,7 +257,7 @@ public:
     bool defaults_send_patch = false;
     bool macro_map_option = true;
     bool mod_map_option = true;
-    MIDIProcessor* midi_processor = nullptr;
+    qdk_app::MIDIProcessor_Interface* midi_processor = nullptr;
     std::map<int, Parameter*> by_index;
     // Name lookups are exact matches; nothing walks them in order.
     Name_Map<Parameter*> by_name;

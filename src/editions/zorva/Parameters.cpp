@@ -77,13 +77,13 @@ void Parameters::create_parameters()
         if (p != nullptr)
             p->owner = this;
 
-    if (midi_processor != nullptr)
+    if (auto* engine = dynamic_cast<qdk_midi::MIDIProcessor*> (midi_processor))
     {
-        midi_processor->parameters = this;
+        engine->parameters = this;
 
         // The codec walks its own copies of the templates, which now hold the whole table.
-        if (midi_processor->sysex_processor != nullptr)
-            midi_processor->sysex_processor->load_buffers (*this);
+        if (engine->sysex_processor != nullptr)
+            engine->sysex_processor->load_buffers (*this);
     }
 }
 
