@@ -1,10 +1,10 @@
 #include "library/Preset.h"
 
 #include "app/AppState.h"
+#include "app/MIDIProcessor_Interface.h"
 #include "library/PatchXmlHelpers.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
-#include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
 
 namespace qdk_midi
@@ -124,14 +124,14 @@ int value_or (const std::map<juce::String, int>& values, const juce::String& key
 } // namespace
 
 //==============================================================================
-Preset::Preset (MIDIProcessor* midi_processor, int slot_index, const juce::String& preset_name,
+Preset::Preset (qdk_app::MIDIProcessor_Interface* midi_processor, int slot_index, const juce::String& preset_name,
                 const juce::String& image_type_name)
     : qdk_app::Storage_Base (tag_name_preset)
     , processor (midi_processor)
     , index (slot_index)
     , name (preset_name)
     , image (image_type_name)
-    , parameters (midi_processor != nullptr ? midi_processor->parameters : nullptr)
+    , parameters (midi_processor != nullptr ? midi_processor->get_parameters() : nullptr)
     , services (Preset_Services::find (midi_processor))
 {
     for (int i = 0; i < vmacro_count; ++i)

@@ -14,9 +14,13 @@
 #include <memory>
 #include <vector>
 
+namespace qdk_app
+{
+class MIDIProcessor_Interface;
+}
+
 namespace qdk_midi
 {
-class MIDIProcessor;
 class Parameter;
 class Parameters;
 class Presets;
@@ -79,7 +83,8 @@ public:
     static constexpr int xy_slot_count = 8;
     static constexpr int vmacro_count = 8;
 
-    Preset (MIDIProcessor* processor, int index, const juce::String& name, const juce::String& image_type_name);
+    Preset (qdk_app::MIDIProcessor_Interface* processor, int index, const juce::String& name,
+            const juce::String& image_type_name);
     ~Preset() override;
 
     //============================================================================== interface slots
@@ -147,14 +152,14 @@ public:
 
     //============================================================================== members
     Presets* get_owner() const noexcept { return owner; }
-    MIDIProcessor* get_processor() const noexcept { return processor; }
+    qdk_app::MIDIProcessor_Interface* get_processor() const noexcept { return processor; }
     Parameters* get_parameters() const noexcept { return parameters; }
     Preset_Services* get_services() const noexcept { return services; }
     int get_index() const noexcept { return index; }
     void set_index (int i) noexcept { index = i; }
 
     Presets* owner = nullptr;
-    MIDIProcessor* processor = nullptr;
+    qdk_app::MIDIProcessor_Interface* processor = nullptr;
     int index = 0;
     juce::String name;
     juce::String second_text;

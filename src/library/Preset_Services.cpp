@@ -10,7 +10,7 @@ namespace
 struct Registry
 {
     std::mutex lock;
-    std::map<MIDIProcessor*, Preset_Services*> entries;
+    std::map<qdk_app::MIDIProcessor_Interface*, Preset_Services*> entries;
 };
 
 Registry& registry()
@@ -20,7 +20,7 @@ Registry& registry()
 }
 } // namespace
 
-void Preset_Services::attach (MIDIProcessor* processor, Preset_Services* services)
+void Preset_Services::attach (qdk_app::MIDIProcessor_Interface* processor, Preset_Services* services)
 {
     auto& r = registry();
     std::lock_guard<std::mutex> guard (r.lock);
@@ -31,7 +31,7 @@ void Preset_Services::attach (MIDIProcessor* processor, Preset_Services* service
         r.entries[processor] = services;
 }
 
-Preset_Services* Preset_Services::find (MIDIProcessor* processor)
+Preset_Services* Preset_Services::find (qdk_app::MIDIProcessor_Interface* processor)
 {
     if (processor == nullptr)
         return nullptr;

@@ -3,9 +3,13 @@
 #include "library/MotionData.h"
 #include "library/Patch_Image_Set.h"
 
+namespace qdk_app
+{
+class MIDIProcessor_Interface;
+}
+
 namespace qdk_midi
 {
-class MIDIProcessor;
 class Parameter;
 class Preset;
 
@@ -63,9 +67,9 @@ public:
 
     //============================================================================== registry
     /** Makes services the ones of processor (null removes them); not owned. Any thread. */
-    static void attach (MIDIProcessor* processor, Preset_Services* services);
+    static void attach (qdk_app::MIDIProcessor_Interface* processor, Preset_Services* services);
 
     /** The services registered for processor, or null. Any thread. */
-    static Preset_Services* find (MIDIProcessor* processor);
+    static Preset_Services* find (qdk_app::MIDIProcessor_Interface* processor);
 };
 } // namespace qdk_midi

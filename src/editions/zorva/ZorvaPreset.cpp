@@ -38,7 +38,7 @@ int Preset::load_from_sysex_buffer (bool with_name, bool flag, int part)
 {
     const int result = qdk_midi::Preset::load_from_sysex_buffer (with_name, flag, part);
 
-    if (auto* rules = find_patch_image_rules (processor))
+    if (auto* rules = find_patch_image_rules (dynamic_cast<qdk_midi::MIDIProcessor*> (processor)))
         rules->apply_sync_partners (*this);
 
     return result;

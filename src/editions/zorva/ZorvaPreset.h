@@ -3,6 +3,11 @@
 #include "library/Preset.h"
 #include "library/Presets.h"
 
+namespace qdk_midi
+{
+class MIDIProcessor;
+}
+
 namespace qdk_vx::Zorva
 {
 /** A Zorvasynth patch: the generic patch whose decode also applies the edition's sync partners,
