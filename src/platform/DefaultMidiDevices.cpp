@@ -1,41 +1,57 @@
 #include "platform/DefaultMidiDevices.h"
 
-#include "editions/zorva/EmulatedZorvasynth.h"
-
 #include <atomic>
+#include <mutex>
 
 namespace qdk_platform
 {
 namespace
 {
-constexpr const char* emulated_synth_variable = "VOXARELLE_EMULATED_SYNTH";
-
 std::atomic<qdk_midi::MidiDeviceSeam*> installed{nullptr};
+
+struct OfferedMaker
+{
+    std::mutex lock;
+    OfferedMidiDevicesMaker make;
+};
+
+OfferedMaker& offered_maker()
+{
+    static OfferedMaker maker;
+    return maker;
+}
+
+std::unique_ptr<qdk_midi::MidiDeviceSeam> make_offered()
+{
+    OfferedMidiDevicesMaker make;
+    {
+        auto& maker = offered_maker();
+        std::lock_guard<std::mutex> guard (maker.lock);
+        make = maker.make;
+    }
+    return make ? make() : nullptr;
+}
 
 DefaultMidiDevices& process_defaults()
 {
-    static DefaultMidiDevices devices (emulated_synth_requested());
+    static DefaultMidiDevices devices (make_offered());
     return devices;
 }
 } // namespace
 
-DefaultMidiDevices::DefaultMidiDevices (bool offer_emulated_synth)
+DefaultMidiDevices::DefaultMidiDevices (std::unique_ptr<qdk_midi::MidiDeviceSeam> offered_in)
+    : offered (std::move (offered_in))
 {
-    if (offer_emulated_synth)
-    {
-        memory = std::make_unique<InMemoryMidiDevices>();
-        synth = std::make_unique<EmulatedZorvasynth> (*memory);
+    if (offered != nullptr)
         combined = std::make_unique<qdk_midi::CombinedMidiDeviceSeam> (
-            std::vector<qdk_midi::MidiDeviceSeam*>{&system, memory.get()});
-    }
+            std::vector<qdk_midi::MidiDeviceSeam*>{&system, offered.get()});
 }
 
 DefaultMidiDevices::~DefaultMidiDevices()
 {
-    // The instrument detaches from the devices it lives on before they go.
+    // The combined list refers to the offered devices: it goes first.
     combined.reset();
-    synth.reset();
-    memory.reset();
+    offered.reset();
 }
 
 qdk_midi::MidiDeviceSeam& DefaultMidiDevices::seam()
@@ -45,9 +61,11 @@ qdk_midi::MidiDeviceSeam& DefaultMidiDevices::seam()
     return system;
 }
 
-bool emulated_synth_requested()
+void set_offered_midi_devices (OfferedMidiDevicesMaker make)
 {
-    return juce::SystemStats::getEnvironmentVariable (emulated_synth_variable, {}) == "1";
+    auto& maker = offered_maker();
+    std::lock_guard<std::mutex> guard (maker.lock);
+    maker.make = std::move (make);
 }
 
 qdk_midi::MidiDeviceSeam& midi_devices()
@@ -57,9 +75,9 @@ qdk_midi::MidiDeviceSeam& midi_devices()
     return process_defaults().seam();
 }
 
-EmulatedZorvasynth* emulated_synth()
+qdk_midi::MidiDeviceSeam* offered_midi_devices()
 {
-    return process_defaults().get_emulated_synth();
+    return process_defaults().get_offered();
 }
 
 ScopedMidiDevices::ScopedMidiDevices (qdk_midi::MidiDeviceSeam& seam)

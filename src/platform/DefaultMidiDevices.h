@@ -2,44 +2,49 @@
 
 #include "platform/MidiDeviceSeam.h"
 
+#include <functional>
 #include <memory>
 
 namespace qdk_platform
 {
-class EmulatedZorvasynth;
-class InMemoryMidiDevices;
-
-/** The system's MIDI devices, joined by the emulated instrument when asked for. */
+/** The system's MIDI devices, joined by the devices a higher layer offers (the edition's emulated
+    instrument lives on such devices).
+*/
 class DefaultMidiDevices
 {
 public:
-    explicit DefaultMidiDevices (bool offer_emulated_synth);
+    /** offered (may be null) joins the system's devices; this object keeps it. */
+    explicit DefaultMidiDevices (std::unique_ptr<qdk_midi::MidiDeviceSeam> offered = nullptr);
     ~DefaultMidiDevices();
 
     qdk_midi::MidiDeviceSeam& seam();
-    /** The emulated instrument, or null when it is not offered. */
-    EmulatedZorvasynth* get_emulated_synth() const noexcept { return synth.get(); }
+    /** The devices that join the system's, or null. */
+    qdk_midi::MidiDeviceSeam* get_offered() const noexcept { return offered.get(); }
 
 private:
     qdk_midi::JuceMidiDeviceSeam system;
-    std::unique_ptr<InMemoryMidiDevices> memory;
-    std::unique_ptr<EmulatedZorvasynth> synth;
+    std::unique_ptr<qdk_midi::MidiDeviceSeam> offered;
     std::unique_ptr<qdk_midi::CombinedMidiDeviceSeam> combined;
 
     JUCE_DECLARE_NON_COPYABLE (DefaultMidiDevices)
 };
 
-/** Whether the environment variable VOXARELLE_EMULATED_SYNTH is "1". */
-bool emulated_synth_requested();
+/** Makes the devices that join the system's in the process's default devices; null for none. */
+using OfferedMidiDevicesMaker = std::function<std::unique_ptr<qdk_midi::MidiDeviceSeam>()>;
+
+/** Sets what the process's default devices offer beside the system's. The maker runs once, at the
+    first call of midi_devices() that finds no installed seam, so it must be set before any port
+    lists devices; the edition sets it when it starts. Any thread.
+*/
+void set_offered_midi_devices (OfferedMidiDevicesMaker make);
 
 /** The devices every MIDI port of the system lists and opens: a seam a test installed, else the
-    process's default devices, which offer the emulated instrument when emulated_synth_requested()
-    held at the first call. Any thread.
+    process's default devices. Any thread.
 */
 qdk_midi::MidiDeviceSeam& midi_devices();
 
-/** The emulated instrument the process's default devices offer, or null. */
-EmulatedZorvasynth* emulated_synth();
+/** The devices that joined the process's default devices, or null. Any thread. */
+qdk_midi::MidiDeviceSeam* offered_midi_devices();
 
 /** Installs a seam as midi_devices() for its lifetime (tests). */
 class ScopedMidiDevices

@@ -1,10 +1,14 @@
 #include "editions/zorva/AudioProcessor.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
 
 namespace qdk_vx::Zorva
 {
 AudioProcessor::AudioProcessor()
 {
+    // The edition decides what the device list offers beside the system's devices.
+    qdk_platform::offer_emulated_synth();
+
     // Every new processor gets a fresh process-wide settings object bound to itself. The previous
     // object lives on until the last thread still reading it lets go.
     qdk_app::exchange_global_app_state (std::make_shared<AppState> (this));

@@ -1,4 +1,5 @@
 #include "editions/zorva/EmulatedZorvasynth.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
 #include "platform/DefaultMidiDevices.h"
 
 #include "editions/zorva/SysexProtocol.h"
@@ -380,7 +381,7 @@ TEST_F (EmulatedZorvasynthTest, PersistentFaultsAndTheIdentityTarget)
 
 TEST (DefaultMidiDevicesTest, OffersTheEmulatedInstrumentOnlyWhenAsked)
 {
-    qdk_platform::DefaultMidiDevices with (true), without (false);
+    qdk_platform::DefaultMidiDevices with (std::make_unique<qdk_platform::EmulatedSynthDevices>()), without;
 
     const auto names = [] (const juce::Array<juce::MidiDeviceInfo>& list)
     {
@@ -393,22 +394,27 @@ TEST (DefaultMidiDevicesTest, OffersTheEmulatedInstrumentOnlyWhenAsked)
     EXPECT_TRUE (names (with.seam().get_available_inputs()).contains ("ZORVASYNTH KB"));
     EXPECT_TRUE (names (with.seam().get_available_outputs()).contains ("ZORVASYNTH KB"));
     EXPECT_FALSE (names (without.seam().get_available_inputs()).contains ("ZORVASYNTH KB"));
-    ASSERT_NE (with.get_emulated_synth(), nullptr);
-    EXPECT_EQ (without.get_emulated_synth(), nullptr);
+    auto* offered = dynamic_cast<qdk_platform::EmulatedSynthDevices*> (with.get_offered());
+    ASSERT_NE (offered, nullptr);
+    EXPECT_EQ (without.get_offered(), nullptr);
+    auto& synth = offered->get_synth();
 
     // The instrument answers through the default seam like any device.
     qdk_midi::make_crc_table();
-    auto out = with.seam().open_output (with.get_emulated_synth()->get_port().output.identifier);
+    auto out = with.seam().open_output (synth.get_port().output.identifier);
     ASSERT_NE (out, nullptr);
     const auto m = P::pack (P::make_body (P::cmd_start_transfer_request));
     out->send_message_now (juce::MidiMessage (m.data(), (int) m.size()));
-    EXPECT_EQ (with.get_emulated_synth()->get_received_bodies().size(), 1u);
+    EXPECT_EQ (synth.get_received_bodies().size(), 1u);
 
+    // The edition makes the devices only when the environment asks for them.
     const auto previous = juce::SystemStats::getEnvironmentVariable ("VOXARELLE_EMULATED_SYNTH", {});
     setenv ("VOXARELLE_EMULATED_SYNTH", "1", 1);
     EXPECT_TRUE (qdk_platform::emulated_synth_requested());
+    EXPECT_NE (qdk_platform::make_offered_devices(), nullptr);
     setenv ("VOXARELLE_EMULATED_SYNTH", "0", 1);
     EXPECT_FALSE (qdk_platform::emulated_synth_requested());
+    EXPECT_EQ (qdk_platform::make_offered_devices(), nullptr);
     setenv ("VOXARELLE_EMULATED_SYNTH", previous.toRawUTF8(), 1);
 }
 

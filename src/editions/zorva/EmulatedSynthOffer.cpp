@@ -1,0 +1,34 @@
+#include "editions/zorva/EmulatedSynthOffer.h"
+
+#include "platform/DefaultMidiDevices.h"
+
+namespace qdk_platform
+{
+namespace
+{
+constexpr const char* emulated_synth_variable = "VOXARELLE_EMULATED_SYNTH";
+} // namespace
+
+bool emulated_synth_requested()
+{
+    return juce::SystemStats::getEnvironmentVariable (emulated_synth_variable, {}) == "1";
+}
+
+std::unique_ptr<EmulatedSynthDevices> make_offered_devices()
+{
+    if (!emulated_synth_requested())
+        return nullptr;
+    return std::make_unique<EmulatedSynthDevices>();
+}
+
+void offer_emulated_synth()
+{
+    set_offered_midi_devices ([]() -> std::unique_ptr<qdk_midi::MidiDeviceSeam> { return make_offered_devices(); });
+}
+
+EmulatedZorvasynth* emulated_synth()
+{
+    auto* devices = dynamic_cast<EmulatedSynthDevices*> (offered_midi_devices());
+    return devices != nullptr ? &devices->get_synth() : nullptr;
+}
+} // namespace qdk_platform
