@@ -36,12 +36,55 @@ Preset* Presets::attach (std::unique_ptr<Preset> preset, bool reset)
 
     preset->owner = this;
     presets.push_back (std::move (preset));
+    names_dirty = true;
     return presets.back().get();
 }
 
-void Presets::set_names_dirty (bool)
+void Presets::set_names_dirty (bool refresh_now)
 {
     names_dirty = true;
+
+    if (refresh_now)
+        refresh_names();
+}
+
+void Presets::refresh_names()
+{
+    if (!names_dirty.exchange (false))
+        return;
+
+    names.clearQuick();
+
+    for (auto& p : presets)
+        names.add (p->get_name (false, false));
+}
+
+std::vector<int> Presets::get_display_names (bool per_patch)
+{
+    refresh_names();
+
+    std::map<juce::String, int> last_index_of;
+    std::vector<int> result;
+    int i = 0;
+
+    for (const auto& n : names)
+    {
+        const auto found = last_index_of.find (n);
+
+        if (found != last_index_of.end() && !n.startsWith ("Init") && !n.contains ("[Empty]"))
+            result.push_back (per_patch ? found->second : i);
+        else if (per_patch)
+            result.push_back (-1);
+
+        last_index_of[n] = i++;
+    }
+
+    return result;
+}
+
+juce::String Presets::get_bank_letter (int bank) const
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
 }
 
 //==============================================================================

@@ -47,6 +47,13 @@ public:
     int get_kind() const noexcept { return kind; }
     void set_kind (int k) noexcept { kind = k; }
     int get_size() const noexcept { return size; }
+    int get_bank_count() const noexcept { return bank_count; }
+
+    /** Slots per bank: the whole size unless there are two banks or more. */
+    int get_per_bank_count() const noexcept { return bank_count >= 2 ? size / bank_count : size; }
+
+    /** "A" for bank 0, "B" for bank 1 and so on. */
+    juce::String get_bank_letter (int bank) const;
     int get_version() const noexcept { return version; }
     const juce::String& get_type_text() const noexcept { return type_text; }
     void set_type_text (const juce::String& t) { type_text = t; }
@@ -65,8 +72,20 @@ public:
     /** Takes the patch, makes this collection its owner and, with reset, resets it first. */
     Preset* attach (std::unique_ptr<Preset> preset, bool reset);
 
-    /** Marks the patch names as changed; the lists that show them refresh from it. Any thread. */
+    /** Marks the patch names as changed; the lists that show them refresh from it. Any thread,
+        but refresh_now only on the message thread.
+    */
     void set_names_dirty (bool refresh_now);
+
+    /** Rebuilds the name cache from the attached patches' plain names when it is marked dirty. */
+    void refresh_names();
+    const juce::StringArray& get_cached_names() const noexcept { return names; }
+
+    /** Repeated names (exact comparison; "Init..." and "[Empty]" names never count). With
+        per_patch one entry per patch: -1, or the index of the latest earlier patch of that name;
+        otherwise only the indices of the repeats.
+    */
+    std::vector<int> get_display_names (bool per_patch);
     bool are_names_dirty() const noexcept { return names_dirty.load(); }
     void clear_names_dirty() noexcept { names_dirty = false; }
 
@@ -104,8 +123,9 @@ protected:
     int version = 1;
     juce::String type_text;
     juce::File folder;
-    std::atomic<bool> names_dirty{false}; // the background loader's reads mark it too
+    std::atomic<bool> names_dirty{true}; // the background loader's reads mark it too
     std::vector<std::unique_ptr<Preset>> presets;
+    juce::StringArray names;
     std::map<juce::String, Attribute_Record> attributes;
 
 private:
