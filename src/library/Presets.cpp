@@ -8,14 +8,14 @@
 namespace qdk_midi
 {
 Presets::Presets (const juce::String& bank_name, const juce::String& item, const juce::String& list, int bank_total,
-                  int bank_kind, int banks, int size_per_bank)
+                  int bank_kind, int banks, int banks2)
     : name (bank_name)
     , item_tag (item)
     , list_tag (list)
     , size (bank_total)
     , kind (bank_kind)
     , bank_count (banks)
-    , bank_size (size_per_bank)
+    , bank_count2 (banks2 == -1 ? banks : banks2)
 {
 }
 
@@ -82,9 +82,74 @@ std::vector<int> Presets::get_display_names (bool per_patch)
     return result;
 }
 
+void Presets::resize (int new_size, int new_bank_count, int new_bank_count2)
+{
+    const auto shrinking = new_bank_count < bank_count;
+    size = new_size;
+    bank_count = new_bank_count;
+    bank_count2 = new_bank_count2 == -1 ? new_bank_count : new_bank_count2;
+
+    if (shrinking && !presets.empty())
+    {
+        const auto keep = (size_t) juce::jlimit (0, (int) presets.size(), size);
+
+        // From the last to the first, as patches are always deleted.
+        while (presets.size() > keep)
+            presets.pop_back();
+
+        names_dirty = true;
+    }
+}
+
 juce::String Presets::get_bank_letter (int bank) const
 {
     return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
+}
+
+juce::String Presets::get_slot_label (int bank, int index, bool numbered) const
+{
+    if (numbered)
+    {
+        const auto n = (bank_count != 0 ? size / bank_count : size) * bank + index;
+        return temp_presets[0] != nullptr ? temp_presets[0]->get_number_text (n) : juce::String (n);
+    }
+
+    if (bank == -1)
+        return juce::String (index);
+
+    return "Bank " + get_bank_letter (bank) + ", " + juce::String (index);
+}
+
+juce::String Presets::get_label (int index, const juce::String& name_override) const
+{
+    const auto per_bank = juce::jmax (1, get_per_bank_count());
+    const auto label = bank_count > 1 ? get_slot_label (index / per_bank, index % per_bank, true)
+                                      : get_slot_label (-1, index % per_bank, false);
+
+    if (name_override.isNotEmpty())
+        return label + ": " + name_override;
+
+    const auto* p = get (index);
+    return label + ": " + (p != nullptr ? p->get_name (false, false) : juce::String());
+}
+
+void Presets::set_temp_preset (std::unique_ptr<Preset> preset, int slot)
+{
+    if (slot < 0 || slot > 1)
+        return;
+
+    if (preset != nullptr)
+    {
+        preset->owner = this;
+        preset->temporary = true;
+    }
+
+    temp_presets[slot] = std::move (preset);
+}
+
+Preset* Presets::get_temp_preset (int slot) const
+{
+    return slot == 0 || slot == 1 ? temp_presets[slot].get() : nullptr;
 }
 
 //==============================================================================

@@ -31,4 +31,52 @@ TEST_F (PresetsTest, GeometryAndBankLetters)
     qdk_midi::Presets favourites ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
     EXPECT_EQ (favourites.get_per_bank_count(), 16);
 }
+
+TEST_F (PresetsTest, SlotLabelsAndPatchLabels)
+{
+    EXPECT_EQ (bank.get_slot_label (2, 5, false), "Bank C, 5");
+    EXPECT_EQ (bank.get_slot_label (-1, 5, false), "5");
+    EXPECT_EQ (bank.get_slot_label (1, 3, true), "131") << "no work patch yet: the plain slot number";
+
+    auto temp = std::make_unique<qdk_midi::Preset> (&params.engine, 0, "Temp Patch 1", "Zorva Patch");
+    bank.set_temp_preset (std::move (temp), 0);
+    ASSERT_NE (bank.get_temp_preset (0), nullptr);
+    EXPECT_TRUE (bank.get_temp_preset (0)->temporary);
+    EXPECT_EQ (bank.get_temp_preset (0)->get_owner(), &bank);
+    EXPECT_EQ (bank.get_temp_preset (1), nullptr);
+    EXPECT_EQ (bank.get_temp_preset (2), nullptr);
+    EXPECT_EQ (bank.get_slot_label (1, 3, true), "131");
+
+    for (int i = 0; i < 130; ++i)
+        make_preset ("Init P" + juce::String (i + 1));
+
+    EXPECT_EQ (bank.get_label (129, {}), "129: Init P130") << "the number text of a generic patch";
+
+    qdk_midi::Presets list ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
+    EXPECT_EQ (list.get_label (3, "Lead"), "3: Lead");
+    EXPECT_EQ (list.get_label (3, {}), "3: ") << "no patch at the index: no name, no crash";
+}
+TEST_F (PresetsTest, ResizeDropsPatchesOnlyForFewerBanks)
+{
+    EXPECT_EQ (bank.get_bank_count2(), 5);
+    for (int i = 0; i < 640; ++i)
+        make_preset ("Init P" + juce::String (i + 1));
+
+    bank.resize (1024, 8);
+    EXPECT_EQ (bank.get_count(), 640);
+    EXPECT_EQ (bank.get_size(), 1024);
+    EXPECT_EQ (bank.get_per_bank_count(), 128);
+    EXPECT_EQ (bank.get_bank_count2(), 8);
+
+    bank.refresh_names();
+    EXPECT_EQ (bank.get_cached_names().size(), 640);
+    bank.resize (256, 2, 0);
+    EXPECT_EQ (bank.get_count(), 256);
+    EXPECT_EQ (bank.get_bank_count2(), 0);
+    bank.refresh_names();
+    EXPECT_EQ (bank.get_cached_names().size(), 256);
+
+    bank.resize (4096, 1);
+    EXPECT_EQ (bank.get_count(), 256) << "a size past the list keeps every patch";
+}
 } // namespace
