@@ -133,6 +133,21 @@ juce::String Presets::get_label (int index, const juce::String& name_override) c
     return label + ": " + (p != nullptr ? p->get_name (false, false) : juce::String());
 }
 
+bool Presets::matches_value_list (const Preset& preset, const juce::StringArray& entries)
+{
+    for (const auto& entry : entries)
+    {
+        const auto path = entry.upToFirstOccurrenceOf (",", false, false);
+        const auto wanted = entry.fromFirstOccurrenceOf (",", false, false).getIntValue();
+        const auto actual = preset.has_value (path) ? preset.get_int_for_part_or_zero (path, -1, "t") : 0;
+
+        if (actual != wanted)
+            return false;
+    }
+
+    return true;
+}
+
 void Presets::set_temp_preset (std::unique_ptr<Preset> preset, int slot)
 {
     if (slot < 0 || slot > 1)

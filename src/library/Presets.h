@@ -69,6 +69,9 @@ public:
     /** The slot label of the patch, ": ", and the override or the patch's plain name. */
     juce::String get_label (int index, const juce::String& name_override) const;
 
+    /** True when every "path,value" entry holds for the patch (an absent value counts as 0). */
+    static bool matches_value_list (const Preset& preset, const juce::StringArray& entries);
+
     /** Work patches 0 and 1, outside the numbered slots; a new one replaces the old one. */
     void set_temp_preset (std::unique_ptr<Preset> preset, int slot);
     Preset* get_temp_preset (int slot) const;

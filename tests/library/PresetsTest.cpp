@@ -79,4 +79,21 @@ TEST_F (PresetsTest, ResizeDropsPatchesOnlyForFewerBanks)
     bank.resize (4096, 1);
     EXPECT_EQ (bank.get_count(), 256) << "a size past the list keeps every patch";
 }
+TEST_F (PresetsTest, ValueListsMatchEveryEntryAndCountAbsentValuesAsZero)
+{
+    auto& p = make_preset ("Bass");
+    p.values["/osc/1/wave"] = 3;
+
+    const std::pair<juce::StringArray, bool> cases[] = {
+        {{}, true},
+        {{"/osc/1/wave,3"}, true},
+        {{"/osc/1/wave,3", "/missing,0"}, true},
+        {{"/osc/1/wave,3", "/missing,1"}, false},
+        {{"/osc/1/wave,4"}, false},
+        {{"/missing"}, true}, // no value text reads as 0
+        {{"/osc/1/wave,3x"}, true},
+    };
+    for (const auto& [entries, expected] : cases)
+        EXPECT_EQ (qdk_midi::Presets::matches_value_list (p, entries), expected) << entries.joinIntoString (";");
+}
 } // namespace
