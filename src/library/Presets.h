@@ -38,7 +38,7 @@ public:
     };
 
     Presets (const juce::String& name, const juce::String& item_tag, const juce::String& list_tag, int size, int kind,
-             int bank_count = 1, int bank_size = -1);
+             int bank_count = 1, int bank_count2 = -1);
     ~Presets() override;
 
     const juce::String& get_name() const noexcept { return name; }
@@ -47,6 +47,34 @@ public:
     int get_kind() const noexcept { return kind; }
     void set_kind (int k) noexcept { kind = k; }
     int get_size() const noexcept { return size; }
+    int get_bank_count() const noexcept { return bank_count; }
+    int get_bank_count2() const noexcept { return bank_count2; }
+
+    /** A new geometry (bank_count2 -1 takes bank_count). Fewer banks than before drop the patches
+        from the new size on; otherwise every patch stays, and none is ever added.
+    */
+    void resize (int new_size, int new_bank_count, int new_bank_count2 = -1);
+
+    /** Slots per bank: the whole size unless there are two banks or more. */
+    int get_per_bank_count() const noexcept { return bank_count >= 2 ? size / bank_count : size; }
+
+    /** "A" for bank 0, "B" for bank 1 and so on. */
+    juce::String get_bank_letter (int bank) const;
+
+    /** Numbered: temporary patch 0's number text for the slot (the decimal slot number when there
+        is none yet). Otherwise the index alone for bank -1, else "Bank C, 5".
+    */
+    juce::String get_slot_label (int bank, int index, bool numbered) const;
+
+    /** The slot label of the patch, ": ", and the override or the patch's plain name. */
+    juce::String get_label (int index, const juce::String& name_override) const;
+
+    /** True when every "path,value" entry holds for the patch (an absent value counts as 0). */
+    static bool matches_value_list (const Preset& preset, const juce::StringArray& entries);
+
+    /** Work patches 0 and 1, outside the numbered slots; a new one replaces the old one. */
+    void set_temp_preset (std::unique_ptr<Preset> preset, int slot);
+    Preset* get_temp_preset (int slot) const;
     int get_version() const noexcept { return version; }
     const juce::String& get_type_text() const noexcept { return type_text; }
     void set_type_text (const juce::String& t) { type_text = t; }
@@ -65,8 +93,20 @@ public:
     /** Takes the patch, makes this collection its owner and, with reset, resets it first. */
     Preset* attach (std::unique_ptr<Preset> preset, bool reset);
 
-    /** Marks the patch names as changed; the lists that show them refresh from it. Any thread. */
+    /** Marks the patch names as changed; the lists that show them refresh from it. Any thread,
+        but refresh_now only on the message thread.
+    */
     void set_names_dirty (bool refresh_now);
+
+    /** Rebuilds the name cache from the attached patches' plain names when it is marked dirty. */
+    void refresh_names();
+    const juce::StringArray& get_cached_names() const noexcept { return names; }
+
+    /** Repeated names (exact comparison; "Init..." and "[Empty]" names never count). With
+        per_patch one entry per patch: -1, or the index of the latest earlier patch of that name;
+        otherwise only the indices of the repeats.
+    */
+    std::vector<int> get_display_names (bool per_patch);
     bool are_names_dirty() const noexcept { return names_dirty.load(); }
     void clear_names_dirty() noexcept { names_dirty = false; }
 
@@ -100,12 +140,14 @@ protected:
     int size = 0;
     int kind = 0;
     int bank_count = 1;
-    int bank_size = -1;
+    int bank_count2 = 1;
     int version = 1;
     juce::String type_text;
     juce::File folder;
-    std::atomic<bool> names_dirty{false}; // the background loader's reads mark it too
+    std::atomic<bool> names_dirty{true}; // the background loader's reads mark it too
     std::vector<std::unique_ptr<Preset>> presets;
+    std::unique_ptr<Preset> temp_presets[2];
+    juce::StringArray names;
     std::map<juce::String, Attribute_Record> attributes;
 
 private:

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qdk_midi
+{
+/** Turns the bytes of a file of another format into a patch image: (data, byte count, flag, three
+    integer out-values, flag out-value, text out-value). Returns a block made with new[] that the
+    caller takes over, or null when the data cannot be converted. The frame ignores the out-values.
+*/
+using Sysex_Converter =
+    std::function<unsigned char*(const unsigned char*, int, bool, int&, int&, int&, bool&, juce::String&)>;
+
+/** The frame of every patch-library file operation: asynchronous choosers with continuations, the
+    alert that reports outcomes, and whole-file reading and writing.
+
+    Message thread only, apart from show_alert, which posts itself there. The dialogs and alerts go
+    through one Dialogs object, replaceable so that every file operation runs headless in tests.
+*/
+class FileIO
+{
+public:
+    /** What a chooser is asked to show. */
+    struct ChooserRequest
+    {
+        juce::String title;
+        juce::File initial;
+        juce::String patterns;
+        int flags = 0; // juce::FileBrowserComponent::FileChooserFlags
+    };
+
+    /** Shows the choosers and alerts. Each call returns at once and answers later, on the message
+        thread: an empty location, file or folder when the user cancelled.
+    */
+    struct Dialogs
+    {
+        virtual ~Dialogs() = default;
+
+        virtual void open_file (const ChooserRequest&, std::function<void (const juce::URL&)> answer) = 0;
+        virtual void save_file (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
+        virtual void choose_folder (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
+        virtual void show_alert (const juce::MessageBoxOptions&, std::function<void()> dismissed) = 0;
+    };
+
+    /** Replaces the dialogs (tests); null brings back the platform's native ones. */
+    static void set_dialogs (std::shared_ptr<Dialogs> dialogs);
+
+    // The builders: what each chooser and alert shows.
+    static ChooserRequest open_request (const juce::String& title, const juce::String& pattern);
+    static ChooserRequest save_request (const juce::String& title, const juce::File& initial,
+                                        const juce::String& pattern);
+    static ChooserRequest folder_request (const juce::String& title, const juce::String& patterns);
+    static juce::MessageBoxOptions alert_options (const juce::String& title, const juce::String& message);
+
+    /** "xml" becomes "*.xml"; a pattern that already begins with "*." stays as it is. */
+    static juce::String normalise_pattern (const juce::String& pattern);
+
+    /** The display name of an opened location: the text after its last "/", unescaped. */
+    static juce::String display_name (const juce::URL& location);
+
+    /** With the dialog flag the second argument is a file-type pattern and the user picks the
+        file; without it, it is the file's full path, and the reader runs before this returns
+        (nothing happens when the file cannot be opened). The reader gets the stream and the
+        file's display name (dialog) or the full path (no dialog).
+    */
+    static void choose_file_to_load (const juce::String& title, const juce::String& pattern_or_path, bool dialog,
+                                     std::function<void (juce::InputStream*, const juce::String&)> reader);
+
+    /** The writer writes the chosen file; its result goes to the completion callback. Save
+        dialogs open in the folder of the last file chosen in one during this run.
+    */
+    static void choose_file_to_save (const juce::String& title, const juce::String& pattern_or_path, bool dialog,
+                                     const juce::String& default_name, std::function<void (bool)> completion,
+                                     std::function<bool (const juce::File&)> writer);
+
+    /** The continuation always runs: with the chosen folder's full path, or "" when cancelled. */
+    static void choose_dir (const juce::String& title, const juce::String& patterns,
+                            std::function<void (const juce::String&)> continuation);
+
+    /** Where the next save dialog opens; the documents folder until a save dialog chooses a file. */
+    static juce::File last_save_folder();
+
+    /** Writes the whole file through the safe writer: a failed write leaves the old file as it was,
+        shows "Cannot open for writing" and returns false.
+    */
+    static bool write_file_bytes (const juce::File& file, const void* data, int size);
+
+    /** Reads a file of exactly expected_size bytes (optionally through a header check or a
+        converter). Null when the size differs or the file cannot be opened (with an alert when
+        asked) or when the data is refused.
+    */
+    static std::unique_ptr<unsigned char[]> read_file_bytes (const juce::File& file, int expected_size,
+                                                             const std::vector<unsigned char>& header, bool alert,
+                                                             const Sysex_Converter& converter);
+
+    /** Cuts expected_size bytes from start_offset (-1 means 0) out of the whole stream, after the
+        header check (an empty header asks for exactly expected_size bytes instead). Null when
+        refused or when the data is too short for the header or the cut.
+    */
+    static std::unique_ptr<unsigned char[]> read_patch_image (juce::InputStream& stream, int expected_size,
+                                                              const std::vector<unsigned char>& header,
+                                                              int start_offset, const Sysex_Converter& converter);
+
+    /** Header bytes with these values match any byte, or end the comparison. */
+    static constexpr unsigned char header_any_byte = 0xFF;
+    static constexpr unsigned char header_end = 0xFE;
+
+    /** The time allowed to open a chosen location. */
+    static constexpr int open_timeout_ms = 10000;
+
+private:
+    /** One alert at a time: a request while one is open is dropped. Any thread. */
+    static void show_alert (const juce::String& title, const juce::String& message);
+
+    /** An alert that may stack on others. */
+    static void show_stacking_alert (const juce::String& title, const juce::String& message);
+
+    static Dialogs& dialogs();
+};
+} // namespace qdk_midi
