@@ -365,6 +365,14 @@ void MyTextButton::modifierKeysChanged (const juce::ModifierKeys& mods)
 
 void MyTextButton::mouseDown (const juce::MouseEvent& e)
 {
+    // Inside a plug-in host the next change of the bound parameter goes out as a user gesture.
+    const bool in_plugin = qdk_app::host_is_vst || qdk_app::host_is_vst3 || qdk_app::host_is_au;
+    if (in_plugin && e.mods.isLeftButtonDown() && parameter != nullptr)
+    {
+        parameter->host_gesture = true;
+        parameter->host_gesture_once = true;
+    }
+
     mouse_down_position = e.position;
     fired = false;
 

@@ -83,6 +83,21 @@ public:
     */
     void perform_map_action (int id, const Map_Menu_Capture& capture);
 
+    /** The mapped-macro and mapped-modulation pop-ups number their items from 1 (macro or slot
+        plus one); 0 is a dismissed pop-up.
+    */
+    void perform_mapped_macro (int id)
+    {
+        if (listener != nullptr && id > 0)
+            listener->show_macro (id - 1);
+    }
+
+    void perform_mapped_mod (int id, int group)
+    {
+        if (listener != nullptr && id > 0)
+            listener->show_mod (group, id - 1);
+    }
+
     /** Whether a selection mode is choosing this control now. */
     bool has_mapping_target() const noexcept { return mapping_target != nullptr; }
 

@@ -148,6 +148,24 @@ TEST (MyTextButton, TriggerUpAndDownWithStateKeyClicksTwice)
     EXPECT_EQ (app.state.get_counter ("absent"), -1);
 }
 
+TEST (MyTextButton, PressInsideAPluginHostMarksTheParameterAsTouched)
+{
+    for (const bool plugin : {false, true})
+    {
+        SCOPED_TRACE (plugin);
+        qdk_app::host_is_vst3 = plugin;
+        qdk_midi::Parameter parameter ("/osc/level");
+        MyTextButton button ("b");
+        button.parameter = &parameter;
+        button.mouseDown (mouse_at (button, {5, 5}, ModifierKeys (ModifierKeys::rightButtonModifier)));
+        EXPECT_FALSE (parameter.host_gesture.load());
+        button.mouseDown (mouse_at (button, {5, 5}, left_button));
+        EXPECT_EQ (parameter.host_gesture.load(), plugin);
+        EXPECT_EQ (parameter.host_gesture_once.load(), plugin);
+    }
+    qdk_app::host_is_vst3 = false;
+}
+
 /** Ticks the shared flash timer by hand, as its owner's timer would. */
 void tick (MyTextButton& owner)
 {

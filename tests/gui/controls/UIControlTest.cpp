@@ -31,8 +31,11 @@ struct Recording_Host : qdk_gui::UIControl::Listener
     {
         calls.add ("mod " + who (p) + " " + juce::String (slot) + (unmap ? " off" : " on"));
     }
-    void show_macro (int) override {}
-    void show_mod (int, int) override {}
+    void show_macro (int macro) override { calls.add ("show macro " + juce::String (macro)); }
+    void show_mod (int group, int slot) override
+    {
+        calls.add ("show mod " + juce::String (group) + " " + juce::String (slot));
+    }
 
     static juce::String who (qdk_midi::Parameter* p) { return p != nullptr ? "p" : "-"; }
 
@@ -98,6 +101,18 @@ TEST (MapMenuDispatch, UnmapAllUnmapsMacrosFirstThenModsAndLeavesTheRest)
     capture.mods = {2};
     control.perform_map_action (qdk_gui::map_menu_ids::unmap_all, capture);
     EXPECT_EQ (host.calls, juce::StringArray ({"macro p 3 off", "macro p 5 off", "mod p 2 off"}));
+}
+
+TEST (MapMenuDispatch, MappedPopUpsShowTheChosenMacroOrSlot)
+{
+    Recording_Host host;
+    qdk_gui::MyTextButton control ("b");
+    control.listener = &host;
+    control.perform_mapped_macro (0);
+    control.perform_mapped_macro (3);
+    control.perform_mapped_mod (0, 1);
+    control.perform_mapped_mod (1, 2);
+    EXPECT_EQ (host.calls, juce::StringArray ({"show macro 2", "show mod 2 0"}));
 }
 
 TEST (MapMenuDispatch, WithoutParameterOrListenerNothingHappens)
