@@ -151,7 +151,7 @@ Section buttons (VoxarelleLookAndFeel& laf)
     s.add ("selected outline", *radio);
 
     auto small = make ("Long caption");
-    small->ui_name = "Cap";
+    small->name = "Cap";
     small->setSize (40, 24);
     s.add ("short name 40x24", *small);
 
@@ -294,6 +294,116 @@ Section combos()
     set_label_colours (*coloured, juce::Colour (0xffe0c040));
     coloured->setSize (120, 24);
     s.add ("set_label_colours", *coloured);
+    return s;
+}
+
+//==============================================================================
+Section control_states()
+{
+    Section s{"Labels and buttons in their states", {}};
+    const juce::Colour colour (0xff3a6ea5);
+    auto make = [&] (const juce::String& text)
+    {
+        auto b = std::make_unique<MyTextButton> (text);
+        b->set_colour (colour, true, 0.4f);
+        b->setSize (110, 30);
+        return b;
+    };
+
+    // Captions per modifier: the same button under each held modifier.
+    const struct
+    {
+        const char* caption;
+        int mods;
+    } held[] = {{"no modifier", 0},
+                {"Shift held", juce::ModifierKeys::shiftModifier},
+                {"Ctrl held", juce::ModifierKeys::ctrlModifier},
+                {"Shift+Ctrl held", juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier}};
+    for (const auto& h : held)
+    {
+        auto b = make ("Copy");
+        b->set_shift_text ("Copy all");
+        b->set_ctrl_text ("Paste");
+        b->set_shift_ctrl_text ("Swap");
+        b->modifierKeysChanged (juce::ModifierKeys (h.mods));
+        s.add (h.caption, *b);
+    }
+
+    auto toggle = make ("Toggle");
+    toggle->set_toggle ({"Off", "On"});
+    toggle->setToggleState (true, juce::dontSendNotification);
+    toggle->refresh_caption();
+    s.add ("toggle caption on", *toggle);
+
+    auto options = make ("Options");
+    options->set_options ({"Mono", "Poly", "Unison"}, nullptr, true);
+    options->refresh_caption (2);
+    s.add ("third option", *options);
+
+    // Flashing at several levels of the shared phase: one button ticks the phase for all.
+    {
+        auto owner = make ("Flash");
+        owner->set_flash (true, juce::Colour (0xffe04040));
+        int ticks = 0;
+        for (int target : {2, 5, 10})
+        {
+            while (ticks < target)
+            {
+                owner->timerCallback (MyTextButton::flash_timer_id);
+                ++ticks;
+            }
+            s.add ("flash level " + juce::String (MyTextButton::get_flash_level(), 1), *owner);
+        }
+        owner->set_flash (false);
+    }
+
+    // Painting only asks whether a selection target is set, never calls it.
+    static char dummy_target;
+    auto* target = reinterpret_cast<qdk_app::Mapping_Interface*> (&dummy_target);
+    const struct
+    {
+        const char* caption;
+        int mode;
+        bool selected;
+    } mapped[] = {{"mapped, randomise, chosen", 1, true},
+                  {"mapped, randomise, not chosen", 1, false},
+                  {"mapped, other mode", 4, false}};
+    for (const auto& m : mapped)
+    {
+        auto b = make ("Mapped");
+        b->set_mapping_target (target, m.mode, m.selected);
+        s.add (m.caption, *b);
+        b->set_mapping_target (nullptr, 0, false);
+    }
+
+    auto label = [] (const juce::String& text, juce::Colour background)
+    {
+        auto l = std::make_unique<MyLabel> ("l", text, true);
+        l->set_normal_colour (background, true);
+        l->setJustificationType (juce::Justification::centred);
+        l->setSize (120, 24);
+        return l;
+    };
+    auto grey = label ("on 0xff808080", juce::Colour (0xff808080));
+    s.add ("luma: black text", *grey);
+    auto darker = label ("on 0xff7f7f7f", juce::Colour (0xff7f7f7f));
+    s.add ("luma: white text", *darker);
+    auto hovered = label ("Hovered", juce::Colour (0xff3a6ea5));
+    hovered->mouseEnter (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
+                                           hovered.get(), hovered.get(), {}, {}, {}, 1, false));
+    s.add ("hover lightened", *hovered);
+    auto rand = label ("Randomise", juce::Colour (0xff404040));
+    rand->set_button_mode (nullptr, 5, 0, 0, 0, juce::Colour (0xff404040));
+    rand->modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    s.add ("button mode 5, Shift held", *rand);
+
+    // Touch layout: modifiers leave the captions alone.
+    qdk_app::layout_tablet = true;
+    auto touch = make ("Copy");
+    touch->set_shift_text ("Copy all");
+    touch->modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    s.add ("tablet, Shift held", *touch);
+    qdk_app::layout_tablet = false;
     return s;
 }
 
@@ -473,6 +583,7 @@ int main (int argc, char** argv)
         sections.push_back (buttons (laf));
         sections.push_back (toggles());
         sections.push_back (combos());
+        sections.push_back (control_states());
         sections.push_back (linear_sliders());
         sections.push_back (knobs (laf));
         sections.push_back (windows (laf));

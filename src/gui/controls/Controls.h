@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/controls/MyLabel.h"
+#include "gui/controls/MyTextButton.h"
 #include "gui/controls/UIControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,51 +16,6 @@ class Parameter;
 
 namespace qdk_gui
 {
-/** The system's label: what the look-and-feel reads of it (outline flag, orientation, editor lift).
-    Listeners, captions and the long press come with the labelled controls.
-*/
-class MyLabel : public juce::Label, public UIControl
-{
-public:
-    MyLabel (const juce::String& name = {}, const juce::String& text = {})
-        : juce::Label (name, text)
-    {
-    }
-
-    bool rounded_outline = false;
-
-    /** 1 draws the text turned a quarter turn, reading downwards. */
-    int orientation = 0;
-
-    /** The text editor of this label lifts these components out of a touch keyboard's way. */
-    juce::Component* lift_reference = nullptr;
-    juce::Component* lift_target = nullptr;
-};
-
-/** The system's text button: what the look-and-feel reads of it. */
-class MyTextButton : public juce::TextButton, public UIControl
-{
-public:
-    explicit MyTextButton (const juce::String& name = {})
-        : juce::TextButton (name)
-    {
-    }
-
-    /** Index into the current skin's button image sets. */
-    int image_set_index = 0;
-
-    /** Tints the normal image with the stored colour while the button is not pressed. */
-    bool tint = false;
-    juce::Colour stored_colour;
-
-    /** A toggled-on radio button gets a 2 px inner outline. */
-    bool selected_outline = false;
-
-    /** -1 = none; the absolute value caps the caption font. */
-    int own_font_height = -1;
-    int own_h_indent = -1, own_v_indent = -1;
-};
-
 /** The system's combo box: its name-label geometry, which the look-and-feel leaves room for. */
 class MyCombo : public juce::ComboBox, public UIControl
 {

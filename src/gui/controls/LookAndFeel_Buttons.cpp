@@ -211,8 +211,8 @@ void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
         return;
 
     auto text = button.getButtonText();
-    if (mine != nullptr && mine->ui_name.isNotEmpty() && text_width (font, text) > width)
-        text = mine->ui_name;
+    if (mine != nullptr && mine->name.isNotEmpty() && text_width (font, text) > width)
+        text = mine->name;
 
     g.drawFittedText (text, h_indent, v_indent, width, height, juce::Justification::centred, 2);
 }
@@ -413,9 +413,9 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
             const auto border = label.getBorderSize();
             const auto area = border.subtractedFrom (label.getLocalBounds());
             auto text = label.getText();
-            if (qdk_app::is_phone_or_tablet() && mine != nullptr && mine->ui_name.isNotEmpty() &&
+            if (qdk_app::is_phone_or_tablet() && mine != nullptr && mine->name.isNotEmpty() &&
                 text_width (font, text) > area.getWidth())
-                text = mine->ui_name;
+                text = mine->name;
 
             const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
             if (area.getWidth() > 0 && area.getHeight() > 0)

@@ -177,8 +177,7 @@ juce::Label* VoxarelleLookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = new MyLabel();
     if (auto* mine = dynamic_cast<MySlider*> (&slider))
     {
-        label->lift_reference = mine->lift_reference;
-        label->lift_target = mine->lift_target != nullptr ? mine->lift_target : mine->lift_reference;
+        label->set_lift_components (mine->lift_reference, mine->lift_target);
     }
 
     label->setJustificationType (juce::Justification::centred);
