@@ -1,6 +1,7 @@
 // vx_gallery <folder>: renders every control in its main states into PNG files, one per section,
 // plus a contact sheet gallery.png. Nothing is shown on screen; all painting goes into images.
 
+#include "app/Mapping_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/Controls.h"
 #include "app/Skin.h"
@@ -357,9 +358,13 @@ Section control_states()
         owner->set_flash (false);
     }
 
-    // Painting only asks whether a selection target is set, never calls it.
-    static char dummy_target;
-    auto* target = reinterpret_cast<qdk_app::Mapping_Interface*> (&dummy_target);
+    // Painting only asks whether a selection target is set; nothing clicks here.
+    struct Ignoring_Target : qdk_app::Mapping_Interface
+    {
+        bool control_selected (juce::Component*, MappingMode, int, int) override { return false; }
+    };
+    static Ignoring_Target ignoring_target;
+    auto* target = &ignoring_target;
     const struct
     {
         const char* caption;

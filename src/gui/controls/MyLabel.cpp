@@ -1,5 +1,7 @@
 #include "gui/controls/MyLabel.h"
 
+#include "app/Mapping_Interface.h"
+
 namespace qdk_gui
 {
 namespace
@@ -208,6 +210,12 @@ void MyLabel::mouseDown (const juce::MouseEvent& e)
     const auto caption = caption_for (mods, false);
     if (label_listener != nullptr)
         label_listener->label_clicked (this, caption.isNotEmpty() ? caption : base_text, mods, false);
+
+    // A taken selection is the press's whole meaning, so it must not turn into a long press.
+    if (mapping_target != nullptr && (caption != base_text || always_notify_target))
+        if (mapping_target->control_selected (this, (qdk_app::Mapping_Interface::MappingMode) button_mode, button_value,
+                                              mods.getRawFlags()))
+            stopTimer (long_press_timer_id);
 
     if (hover_highlight)
         remembered_colour = lighten (remembered_colour);

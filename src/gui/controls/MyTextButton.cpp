@@ -1,6 +1,7 @@
 #include "gui/controls/MyTextButton.h"
 
 #include "app/AppState.h"
+#include "app/Mapping_Interface.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/MyLabel.h"
@@ -12,6 +13,8 @@ namespace qdk_gui
 {
 namespace
 {
+using Mapping = qdk_app::Mapping_Interface;
+
 // The message id of the framework button's own posted click (triggerClick); it must still reach
 // the button, or a posted click would be taken for one of our text-colour commands.
 constexpr int framework_click_message_id = 0x2f3f4f99;
@@ -401,6 +404,24 @@ void MyTextButton::mouseDown (const juce::MouseEvent& e)
                 }
     }
 
+    // In a selection mode the press chooses the button instead of clicking it; a radio group
+    // chooses as a whole, so its member hands the press up.
+    if (e.mods.isLeftButtonDown() && mapping_target != nullptr)
+    {
+        if (mapping_mode == 0)
+            mapping_target->control_selected (this, Mapping::plain_click, 0, 0);
+        else if (auto* parent = getParentComponent(); getRadioGroupId() != 0 && parent != nullptr)
+            parent->mouseDown (e.getEventRelativeTo (parent));
+        else
+        {
+            mapping_selected = !mapping_selected;
+            mapping_target->control_selected (this, (Mapping::MappingMode) mapping_mode, mapping_selected, 0);
+            repaint();
+        }
+        release_consumed = true;
+        return;
+    }
+
     if (is_touch_active())
         start_long_press();
 
@@ -472,6 +493,36 @@ void MyTextButton::set_mapping_selected (bool selected)
 void MyTextButton::set_value (int value, bool notify)
 {
     setToggleState (value != 0, notify ? juce::sendNotification : juce::dontSendNotification);
+}
+
+void MyToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown() && mapping_target != nullptr)
+    {
+        if (mapping_mode == 0)
+            mapping_target->control_selected (this, Mapping::plain_click, 0, 0);
+        else if (parameter != nullptr && parameter->mappable)
+        {
+            mapping_selected = !mapping_selected;
+            mapping_target->control_selected (this, (Mapping::MappingMode) mapping_mode, mapping_selected, 0);
+            repaint();
+        }
+        mapping_click = true;
+        return;
+    }
+
+    mapping_click = false;
+    juce::ToggleButton::mouseDown (e);
+}
+
+void MyToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (mapping_click)
+    {
+        mapping_click = false;
+        return;
+    }
+    juce::ToggleButton::mouseUp (e);
 }
 
 void MyToggleButton::paint (juce::Graphics& g)

@@ -138,7 +138,12 @@ public:
 
     int get_int_a() override { return 0; }
     int get_int_b() override { return 1; }
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+
+    /** The press went to the selection target; its release must not click. */
+    bool mapping_click = false;
 };
 
 /** A framework image button with long press on touch layouts. */
