@@ -2,9 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 namespace qdk_app
@@ -65,9 +63,7 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
         return false;
     }
 
-    // pugixml lets a repeated attribute through; sorting the names finds one without comparing
-    // every pair (a patch's values are hundreds of attributes of one element).
-    std::vector<std::string_view> names;
+    int attribute_count = 0;
 
     for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
@@ -85,13 +81,13 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             return false;
         }
 
-        names.emplace_back (attribute.name());
         target.setAttribute (juce::Identifier (name), value);
+        ++attribute_count;
     }
 
-    std::sort (names.begin(), names.end());
-
-    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+    // pugixml lets a repeated attribute through; JUCE's setter replaces the earlier one, so a
+    // repeat shows as fewer attributes than were read.
+    if (target.getNumAttributes() != attribute_count)
     {
         error = "repeated attribute";
         return false;
