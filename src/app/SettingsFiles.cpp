@@ -87,6 +87,12 @@ juce::File SettingsFiles::damaged_name (const juce::File& file)
 
 SettingsFiles::Check SettingsFiles::check (const juce::File& file)
 {
+    std::unique_ptr<juce::XmlElement> values;
+    return check_and_read (file, values);
+}
+
+SettingsFiles::Check SettingsFiles::check_and_read (const juce::File& file, std::unique_ptr<juce::XmlElement>& values)
+{
     if (!file.exists())
         return Check::missing;
 
@@ -102,6 +108,8 @@ SettingsFiles::Check SettingsFiles::check (const juce::File& file)
         const auto text = canonical->toString();
         juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
+        values = std::move (canonical);
+
         if (has_bytes (file, bytes))
             return Check::accepted;
 
@@ -111,7 +119,10 @@ SettingsFiles::Check SettingsFiles::check (const juce::File& file)
             return Check::rewritten;
         }
 
-        error = "cannot be rewritten";
+        // Nothing is wrong with the file: it stays as it is, and its values are used from memory.
+        log_line ("Settings file " + file.getFullPathName() +
+                  " cannot be written in the standard form; its values are used without saving");
+        return Check::unwritable;
     }
 
     const auto aside = damaged_name (file);
@@ -132,12 +143,31 @@ std::unique_ptr<juce::PropertiesFile> SettingsFiles::open (const juce::Propertie
 std::unique_ptr<juce::PropertiesFile> SettingsFiles::open (const juce::File& file,
                                                            const juce::PropertiesFile::Options& options)
 {
-    if (check (file) == Check::moved_aside && file.exists())
+    std::unique_ptr<juce::XmlElement> values;
+    const auto result = check_and_read (file, values);
+
+    if (result == Check::unwritable || (result == Check::moved_aside && file.exists()))
     {
-        // Still there: work in memory over a name that does not exist, and leave the file alone.
+        // Work in memory over a name that does not exist, and leave the file alone; a sound file's
+        // values come along, from what the reader took in.
         auto in_memory = options;
         in_memory.doNotSave = true;
-        return std::make_unique<juce::PropertiesFile> (damaged_name (file), in_memory);
+        auto settings = std::make_unique<juce::PropertiesFile> (damaged_name (file), in_memory);
+
+        if (result == Check::unwritable && values != nullptr)
+        {
+            for (auto* value : values->getChildWithTagNameIterator (value_tag))
+            {
+                const auto name = value->getStringAttribute (name_attribute);
+
+                if (auto* nested = value->getFirstChildElement())
+                    settings->setValue (name, nested);
+                else
+                    settings->setValue (name, value->getStringAttribute (value_attribute));
+            }
+        }
+
+        return settings;
     }
 
     return std::make_unique<juce::PropertiesFile> (file, options);

@@ -23,6 +23,7 @@ struct SettingsFiles
         missing,    // no file yet: the first save creates it
         accepted,   // read; already in the framework's own form
         rewritten,  // read and written back in the framework's own form
+        unwritable, // read, but it could not be written back: left as it is, used from memory
         moved_aside // damaged: renamed, see damaged_name
     };
 
@@ -33,12 +34,17 @@ struct SettingsFiles
     static juce::File damaged_name (const juce::File& file);
 
     /** Checks options.getDefaultFile() and opens the PropertiesFile over it. When a damaged file
-        cannot even be moved aside, the result works in memory and never touches it.
+        cannot even be moved aside, the result works in memory and never touches it; a sound file
+        that cannot be written back is used from memory with its values, and left as it is.
     */
     static std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options);
 
     /** The same for a file given by path. */
     static std::unique_ptr<juce::PropertiesFile> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
+
+private:
+    /** check, also handing out the values read (in the framework's form) when they are sound. */
+    static Check check_and_read (const juce::File& file, std::unique_ptr<juce::XmlElement>& values);
 };
 } // namespace qdk_app

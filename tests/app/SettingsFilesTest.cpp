@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
 using qdk_app::SettingsFiles;
@@ -137,5 +140,39 @@ TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)
     // A value that only looks like XML is kept as text.
     file = write ("case.settings", "<PROPERTIES><VALUE name=\"last\" val=\"&lt;init&gt;\"/></PROPERTIES>");
     EXPECT_EQ (open (file)->getValue ("last"), "<init>");
+}
+} // namespace
+
+namespace
+{
+TEST_F (SettingsFilesTest, ASoundFileThatCannotBeRewrittenIsKeptAndUsedFromMemory)
+{
+    // Hand-edited, so it wants rewriting; the rewrite fails part-way (the tests run as root, so a
+    // read-only folder would not refuse: the process may not write files longer than a few bytes).
+    const std::string bytes = "<PROPERTIES>\n  <VALUE name=\"a\" val=\"1\"/>\n  <VALUE name=\"b\">"
+                              "<Setup rate=\"48000\"/></VALUE>\n</PROPERTIES>";
+    const auto file = write ("kept.settings", bytes);
+
+    const auto previous_handler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit (RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+    auto settings = open (file);
+    setrlimit (RLIMIT_FSIZE, &old_limit);
+    std::signal (SIGXFSZ, previous_handler);
+
+    EXPECT_EQ (bytes_of (file), juce::MemoryBlock (bytes.data(), bytes.size())) << "left as it is";
+    EXPECT_FALSE (SettingsFiles::damaged_name (file).exists()) << "not taken for damaged";
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getValue ("a"), "1");
+    auto setup = settings->getXmlValue ("b");
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getIntAttribute ("rate"), 48000);
+
+    settings->setValue ("a", 2);
+    settings->saveIfNeeded();
+    EXPECT_EQ (bytes_of (file), juce::MemoryBlock (bytes.data(), bytes.size())) << "never written over";
 }
 } // namespace
