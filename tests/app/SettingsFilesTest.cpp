@@ -1,11 +1,9 @@
 #include "app/Log.h"
 #include "app/SettingsFiles.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -153,15 +151,12 @@ TEST_F (SettingsFilesTest, ASoundFileThatCannotBeRewrittenIsKeptAndUsedFromMemor
                               "<Setup rate=\"48000\"/></VALUE>\n</PROPERTIES>";
     const auto file = write ("kept.settings", bytes);
 
-    const auto previous_handler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit (RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-    auto settings = open (file);
-    setrlimit (RLIMIT_FSIZE, &old_limit);
-    std::signal (SIGXFSZ, previous_handler);
+    std::unique_ptr<juce::PropertiesFile> settings;
+    {
+        vx_test::ScopedFileSizeLimit limit;
+        ASSERT_TRUE (limit.is_active());
+        settings = open (file);
+    }
 
     EXPECT_EQ (bytes_of (file), juce::MemoryBlock (bytes.data(), bytes.size())) << "left as it is";
     EXPECT_FALSE (SettingsFiles::damaged_name (file).exists()) << "not taken for damaged";

@@ -1,8 +1,6 @@
 #include "library/FileIO.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "support/TestFixtures.h"
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -204,16 +202,13 @@ TEST_F (FileIOTest, WriteReplacesTheWholeFileAndAFailureKeepsTheOldOne)
     EXPECT_EQ (bytes_of (file), shorter) << "never the old content after the new";
 
     // A write error part-way: the process may not write files longer than a few bytes.
-    const auto previous_handler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit (RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 16;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
     const Bytes longer (1000, 9);
-    const auto ok = FileIO::write_file_bytes (file, longer.data(), (int) longer.size());
-    setrlimit (RLIMIT_FSIZE, &old_limit);
-    std::signal (SIGXFSZ, previous_handler);
+    bool ok = true;
+    {
+        vx_test::ScopedFileSizeLimit limit;
+        ASSERT_TRUE (limit.is_active());
+        ok = FileIO::write_file_bytes (file, longer.data(), (int) longer.size());
+    }
 
     EXPECT_FALSE (ok);
     EXPECT_EQ (bytes_of (file), shorter);
