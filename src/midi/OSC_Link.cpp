@@ -121,7 +121,10 @@ OSC_Link::OSC_Link (MIDIProcessor& owner)
 OSC_Link::~OSC_Link()
 {
     stopTimer();
-    attach (&processor, nullptr);
+
+    if (find (&processor) == this)
+        attach (&processor, nullptr);
+
     close_sockets();
 }
 
@@ -138,7 +141,7 @@ void OSC_Link::load_settings (const juce::PropertySet& properties)
     host = properties.getValue (key_host, {});
     in_port = properties.getIntValue (key_in_port, 0);
     out_port = properties.getIntValue (key_out_port, 0);
-    ping_enabled = enabled;
+    ping_enabled = true;
 }
 
 void OSC_Link::save_settings (juce::PropertySet& properties) const
@@ -213,8 +216,9 @@ bool OSC_Link::open_inbound()
     receiver.disconnect();
     auto socket = std::make_unique<juce::DatagramSocket> (false);
 
-    if (is_ipv4_address (bind_address) && socket->bindToPort (in_port, bind_address) &&
-        limit_to_peer (*socket, host, out_port) && receiver.connectToSocket (*socket))
+    if (juce::isPositiveAndNotGreaterThan (in_port, highest_port) && is_ipv4_address (bind_address) &&
+        socket->bindToPort (in_port, bind_address) && limit_to_peer (*socket, host, out_port) &&
+        receiver.connectToSocket (*socket))
     {
         in_socket = std::move (socket);
         receiver.addListener (this);

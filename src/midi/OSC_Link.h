@@ -69,7 +69,7 @@ public:
     void set_listener (Listener* l) noexcept { listener = l; }
 
     /** Reads and writes the settings "osc_enabled", "osc_prefix", "osc_host", "osc_in_port" and
-        "osc_out_port"; reading also switches the ping on.
+        "osc_out_port"; reading also switches the ping on (it goes out only while enabled).
     */
     void load_settings (const juce::PropertySet& properties);
     void save_settings (juce::PropertySet& properties) const;

@@ -151,7 +151,6 @@ private:
     bool overflowed = false;
     int last_address = -1;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Quendry_Bootloader)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Quendry_Bootloader)
 };
 } // namespace qdk_midi

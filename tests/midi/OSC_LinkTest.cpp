@@ -238,6 +238,13 @@ TEST_F (OSC_LinkTest, ASingleValueGoesOutUnderThePrefix)
     EXPECT_EQ (surface.packets[7][0].getAddressPattern().toString(), "/ctl/ping");
     EXPECT_TRUE (surface.packets[7][0].isEmpty());
 
+    // A single value's address is cut to 63 characters.
+    level.remote_address = "/" + juce::String::repeatedString ("a", 70);
+    EXPECT_TRUE (link->send_param (level, 0));
+    ASSERT_TRUE (wait_for_packets (9));
+    EXPECT_EQ (surface.packets[8][0].getAddressPattern().toString(), ("/ctl" + level.remote_address).substring (0, 63));
+    level.remote_address = "/level";
+
     // Refused: no OSC name, an address that is not one, output switched off.
     EXPECT_FALSE (link->send_param (param ("/amp/pan"), 0));
     link->prefix = "ctl ";
@@ -247,7 +254,7 @@ TEST_F (OSC_LinkTest, ASingleValueGoesOutUnderThePrefix)
     EXPECT_FALSE (link->send_param (level, 0));
     EXPECT_EQ (engine().get_parameters()->send_all_osc (true, true), 0);
     vx_test::runMessageLoopFor (100);
-    EXPECT_EQ (surface.packets.size(), 8u);
+    EXPECT_EQ (surface.packets.size(), 9u);
 }
 
 TEST_F (OSC_LinkTest, PatchNamesGoOutAsTwoLinesInBundlesOfOneThenSixteen)

@@ -31,8 +31,9 @@ public:
     {
         if (auto* b = bootloader.load(); b != nullptr && port == boot_port)
         {
-            b->handle_sysex (message.getSysExData(), message.getSysExDataSize());
+            // Counted first: the client's answer may already send the next block.
             ++handled;
+            b->handle_sysex (message.getSysExData(), message.getSysExDataSize());
             return;
         }
 
