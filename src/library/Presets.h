@@ -98,6 +98,9 @@ public:
     */
     void set_names_dirty (bool refresh_now);
 
+    /** Sends every patch's number and name, as two short lines, over the OSC link of the patches' processor. */
+    void send_names_osc();
+
     /** Rebuilds the name cache from the attached patches' plain names when it is marked dirty. */
     void refresh_names();
     const juce::StringArray& get_cached_names() const noexcept { return names; }

@@ -224,6 +224,9 @@ public:
     virtual int send_patch (bool store_first);
     virtual void link_macro_dests (int part);
 
+    /** Sends every parameter with an OSC name over the processor's OSC link in one bundle; the number of messages. */
+    int send_all_osc (bool all, bool flag);
+
     //==============================================================================
     // Members, in the order the model keeps them.
     Parameter_Context context;
