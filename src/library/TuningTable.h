@@ -95,6 +95,7 @@ public:
 
     /** The body of a bulk tuning dump: the name (its first 16 characters, space padded; a
         character outside ASCII goes out as "?"), 3 bytes per note, a 0 checksum byte and F7.
+        Any thread: every call builds bytes of its own.
     */
     std::vector<juce::uint8> make_tuning_dump() const;
 
