@@ -10,6 +10,8 @@
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/Sysex_Processor.h"
+#include "library/CustomScales.h"
+#include "library/Tuning.h"
 #include "library/TuningTable.h"
 #include "support/ZorvaTestLink.h"
 
@@ -115,7 +117,8 @@ void zorva_sysex (const uint8_t* data, size_t size)
     }
 }
 
-void incoming_midi (const uint8_t* data, size_t size)
+/** The process-wide settings object the MIDI input needs, made once. */
+qdk_app::AppState* process_settings()
 {
     static const auto state = []
     {
@@ -124,6 +127,12 @@ void incoming_midi (const uint8_t* data, size_t size)
         qdk_app::exchange_global_app_state (s);
         return s;
     }();
+    return state.get();
+}
+
+void incoming_midi (const uint8_t* data, size_t size)
+{
+    process_settings(); // the input takes nothing while no settings object exists
 
     if (size < 1)
         return;
@@ -179,6 +188,103 @@ void mts_dump (const uint8_t* data, size_t size)
     table.load_from_sysex (data, (int) juce::jmin (size, (size_t) 1 << 20));
 }
 
+/** Settings values arrive as text: valid UTF-8 as it is, anything else one character per byte. */
+juce::String text_of (const uint8_t* data, size_t size)
+{
+    size = juce::jmin (size, (size_t) 1 << 16);
+    const auto* chars = reinterpret_cast<const char*> (data);
+
+    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+        return juce::String::fromUTF8 (chars, (int) size);
+
+    juce::String text;
+    for (size_t i = 0; i < size; ++i)
+        text += (juce::juce_wchar) data[i];
+    return text;
+}
+
+/** A dump body is 402 bytes of 7-bit data ending in F7. */
+void check_dump (const qdk_midi::TuningData::TuningTable& table)
+{
+    const auto body = table.make_tuning_dump();
+    check ((int) body.size() == qdk_midi::TuningData::Dump::body_length && body.back() == 0xF7);
+
+    for (size_t i = 0; i + 1 < body.size(); ++i)
+        check (body[i] < 0x80);
+}
+
+void tuning_dump (const uint8_t* data, size_t size)
+{
+    // First byte: the tuning bank's table count (0 to 3). The rest follows F0 7E 00 08 01 and
+    // goes through the processor's scan as a received message does.
+    auto* state = process_settings();
+
+    if (size < 1)
+        return;
+
+    qdk_midi::MIDIProcessor processor (nullptr, nullptr, nullptr, new qdk_midi::Sysex_Processor);
+    processor.set_tuning_bank (qdk_midi::make_tuning_bank (state, &processor, data[0] & 3));
+
+    std::vector<juce::uint8> message{0xF0, 0x7E, 0x00, 0x08, 0x01};
+    message.insert (message.end(), data + 1, data + juce::jmin (size, (size_t) 1 << 12));
+    message.push_back (0xF7);
+    processor.handle_incoming_message (0, juce::MidiMessage (message.data(), (int) message.size()));
+
+    for (int i = 0; i < processor.get_tuning_bank()->get_count(); ++i)
+    {
+        const auto& table = *processor.get_tuning_table (i);
+        check_dump (table);
+
+        // What was received is stored and read back unchanged.
+        qdk_midi::TuningData::TuningTable back;
+        back.parse_text (table.to_text (true), true);
+        check (back.to_text (true) == table.to_text (true));
+    }
+}
+
+void tuning_text (const uint8_t* data, size_t size)
+{
+    qdk_midi::TuningData::TuningTable table;
+    table.parse_text (text_of (data, size), true);
+    check_dump (table);
+
+    for (int n = 0; n < qdk_midi::TuningData::Dump::note_count; ++n)
+    {
+        const auto e = table.get_entry (n);
+        check (e.note == n && e.target >= 0 && e.target <= 127 && e.fine >= 0 && e.fine <= 255);
+    }
+
+    // Written once, the text reads back to itself.
+    const auto text = table.to_text (true);
+    qdk_midi::TuningData::TuningTable back;
+    back.parse_text (text, true);
+    check (back.to_text (true) == text);
+}
+
+void scale_text (const uint8_t* data, size_t size)
+{
+    // Each line is the value of the next custom-scale key.
+    qdk_app::AppState settings ("Voxarelle-Zorva", "Zorva", "Zorva", 0, {});
+    const auto lines = juce::StringArray::fromLines (text_of (data, size));
+
+    for (int i = 0; i < lines.size(); ++i)
+        settings.set_setting (qdk_audio_app::CustomScales::custom_scale_key (i), lines[i], false);
+
+    qdk_audio_app::CustomScales scales (&settings);
+    scales.load_from_settings();
+    check (!scales.scales.empty() && (int) scales.scales.size() <= qdk_audio_app::CustomScales::max_loaded);
+
+    // Saved and loaded again, the list is the same.
+    const auto loaded = scales.scales;
+    scales.save_to_settings();
+    scales.load_from_settings();
+    check (scales.scales.size() == loaded.size());
+
+    for (size_t i = 0; i < loaded.size(); ++i)
+        check (scales.scales[i].intervals == loaded[i].intervals &&
+               scales.scales[i].name == loaded[i].name.replace (":", "."));
+}
+
 void sysex_unpack (const uint8_t* data, size_t size)
 {
     if (size < 5)
@@ -214,6 +320,7 @@ const std::vector<Target>& targets()
         {"xml_reader", xml_reader},   {"patch_xml", patch_xml},       {"settings", settings},
         {"zorva_sysex", zorva_sysex}, {"base64_crc", base64_crc},     {"sysex_scan", sysex_scan},
         {"mts_dump", mts_dump},       {"sysex_unpack", sysex_unpack}, {"incoming_midi", incoming_midi},
+        {"tuning_dump", tuning_dump}, {"tuning_text", tuning_text},   {"scale_text", scale_text},
     };
     return all;
 }

@@ -1,6 +1,7 @@
 #include "audio_app/AppState.h"
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "library/CustomScales.h"
 
 #include <algorithm>
 #include <mutex>
@@ -39,12 +40,19 @@ AppState::AppState (AudioProcessor_Base* processor, const juce::String& app_name
     set_setting ("plugin_writes_auto_save", true, false);
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    release_custom_scales (this);
+}
 
 bool AppState::attach_settings_file (juce::PropertiesFile* file)
 {
-    // The custom scales are created and loaded here once the patch library provides them.
-    return qdk_app::AppState::attach_settings_file (file);
+    const auto existed = qdk_app::AppState::attach_settings_file (file);
+
+    // The first settings object to attach creates and loads the process-wide scales; each one
+    // that attaches shares them until it is destroyed.
+    get_custom_scales (this);
+    return existed;
 }
 
 void AppState::init_section_slots()

@@ -31,6 +31,9 @@ public:
               const juce::StringArray& extra_auto_keys);
     ~AppState() override;
 
+    /** Attaches the file as the base class does, then creates or shares the process-wide custom
+        scales (get_custom_scales).
+    */
     bool attach_settings_file (juce::PropertiesFile* file) override;
 
     /** Makes the slot tables: ten empty slots for sections 0 to 70 and 1024, none for the others. */

@@ -1,19 +1,23 @@
 #include "library/TuningTable.h"
 
 #include "app/AppState.h"
-
-#include <cstring>
+#include "app/Helpers.h"
 
 namespace qdk_midi::TuningData
 {
 namespace
 {
 constexpr auto settings_key_prefix = "tuning_";
+constexpr auto piece_separator = ";";
+constexpr auto field_separator = ":";
+constexpr auto separator_in_name = ",";
 constexpr int fine_max = 255;
 constexpr int note_max = 127;
 constexpr int seven_bits = 0x7F;
+constexpr int seven_bit_shift = 7;
 constexpr int fine_fraction_shift = 6; // the dump's 14-bit fraction is fine x 64
 constexpr juce::uint8 end_of_exclusive = 0xF7;
+constexpr juce::uint8 checksum_byte = 0x00; // sent as 0; never checked on receipt
 constexpr char name_pad = ' ';
 constexpr char non_ascii_stand_in = '?';
 } // namespace
@@ -35,6 +39,19 @@ TuningTable& TuningTable::operator= (const TuningTable& other)
     if (this == &other)
         return *this;
 
+    copy_contents_from (other);
+
+    const juce::ScopedLock sl (lock);
+    settings = other.settings;
+    number = other.number;
+    return *this;
+}
+
+void TuningTable::copy_contents_from (const TuningTable& other)
+{
+    if (this == &other)
+        return;
+
     juce::String other_name;
     std::array<Entry, Dump::note_count> other_entries;
 
@@ -45,12 +62,9 @@ TuningTable& TuningTable::operator= (const TuningTable& other)
     }
 
     const juce::ScopedLock sl (lock);
-    settings = other.settings;
-    number = other.number;
     changed = other.changed.load();
     name = other_name;
     entries = other_entries;
-    return *this;
 }
 
 void TuningTable::reset()
@@ -84,39 +98,47 @@ juce::String TuningTable::to_text (bool with_name) const
     juce::String text;
 
     if (with_name)
-        text << name << ";";
+        text << name.replace (piece_separator, separator_in_name) << piece_separator;
 
     for (const auto& e : entries)
         if (e.target != e.note || e.fine > 0)
-            text << e.note << ":" << e.target << ":" << e.fine << ";";
+            text << e.note << field_separator << e.target << field_separator << e.fine << piece_separator;
 
     return text;
 }
 
 void TuningTable::parse_text (const juce::String& text, bool with_name)
 {
-    auto pieces = juce::StringArray::fromTokens (text, ";", "");
+    // The name is everything before the first ";", even when empty: an unnamed table must not
+    // take its first entry for its name.
+    auto rest = text;
+    juce::String new_name;
+
+    if (with_name)
+    {
+        new_name = text.upToFirstOccurrenceOf (piece_separator, false, false);
+        rest = text.fromFirstOccurrenceOf (piece_separator, false, false);
+    }
+
+    auto pieces = juce::StringArray::fromTokens (rest, piece_separator, "");
     pieces.removeEmptyStrings (false);
 
     const juce::ScopedLock sl (lock);
-    int first = 0;
 
-    if (with_name && !pieces.isEmpty())
-    {
-        name = pieces[0];
-        first = 1;
-    }
+    if (with_name)
+        name = new_name;
 
-    for (int i = first; i < pieces.size(); ++i)
+    for (const auto& piece : pieces)
     {
-        const auto fields = juce::StringArray::fromTokens (pieces[i], ":", "");
-        const int note = fields[0].getIntValue();
+        const auto fields = juce::StringArray::fromTokens (piece, field_separator, "");
+        const int note = qdk_app::parse_leading_int (fields[0]);
 
         if (note < 0 || note > note_max)
             continue;
 
-        entries[(size_t) note].target = juce::jlimit (0, note_max, fields[1].getIntValue());
-        entries[(size_t) note].fine = juce::jlimit (0, fine_max, fields[2].getIntValue());
+        // Settings files are outside input: a target above 127 would break the framing of a dump.
+        entries[(size_t) note].target = juce::jlimit (0, note_max, qdk_app::parse_leading_int (fields[1]));
+        entries[(size_t) note].fine = juce::jlimit (0, fine_max, qdk_app::parse_leading_int (fields[2]));
     }
 }
 
@@ -142,7 +164,7 @@ std::vector<juce::uint8> TuningTable::make_tuning_dump() const
         body.push_back ((juce::uint8) ((e.fine << fine_fraction_shift) & seven_bits));
     }
 
-    body.push_back (0);
+    body.push_back (checksum_byte);
     body.push_back (end_of_exclusive);
     return body;
 }
@@ -152,15 +174,20 @@ bool TuningTable::load_from_sysex (const juce::uint8* data, int count)
     if (data == nullptr || count < Dump::minimum_count)
         return false;
 
-    char name_bytes[Dump::name_length + 1] = {};
-    std::memcpy (name_bytes, data + Dump::name_position, (size_t) Dump::name_length);
+    // Trailing spaces go first, then the name ends at its first 0 byte. The name is ASCII on the
+    // wire; anything else must not reach a String as text.
+    int length = Dump::name_length;
 
-    // The name is ASCII on the wire; anything else must not reach a String as text.
-    for (auto& c : name_bytes)
-        if ((juce::uint8) c >= 0x80)
-            c = '?';
+    while (length > 0 && data[Dump::name_position + length - 1] == (juce::uint8) name_pad)
+        --length;
 
-    const auto received_name = juce::String (juce::CharPointer_ASCII (name_bytes)).trimCharactersAtEnd (" ");
+    juce::String received_name;
+
+    for (int i = 0; i < length && data[Dump::name_position + i] != 0; ++i)
+    {
+        const auto c = data[Dump::name_position + i];
+        received_name += (juce::juce_wchar) (c > seven_bits ? non_ascii_stand_in : c);
+    }
 
     const juce::ScopedLock sl (lock);
     name = received_name;
@@ -169,7 +196,8 @@ bool TuningTable::load_from_sysex (const juce::uint8* data, int count)
     {
         const auto* p = data + Dump::notes_position + n * Dump::bytes_per_note;
         entries[(size_t) n].target = p[0] & seven_bits;
-        entries[(size_t) n].fine = (((p[1] & seven_bits) << 7) | (p[2] & seven_bits)) >> fine_fraction_shift;
+        entries[(size_t) n].fine =
+            (((p[1] & seven_bits) << seven_bit_shift) | (p[2] & seven_bits)) >> fine_fraction_shift;
     }
 
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Storage_Interface.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -46,33 +48,59 @@ struct Entry
     int fine = 0; // 0..255 in 1/256 semitone
 };
 
+/** Receives single-note edits of the current table (the tuning page calls it; the MIDI processor
+    answers). The table argument is not used.
+*/
+class Listener
+{
+public:
+    virtual ~Listener() = default;
+    virtual void set_tuning_note (int table, int note, int target, int fine) = 0;
+};
+
 /** A tuning table: 128 notes mapped to a target note and a fine offset, with a name. Stored in the
     settings as "tuning_" + number. Reads and writes of the entries and the name take the table's
     lock, since a dump arrives on the MIDI input thread.
 */
-class TuningTable
+class TuningTable : public qdk_app::Properties_Storage_Interface
 {
 public:
     TuningTable (qdk_app::AppState* settings_in = nullptr, int number_in = -1);
     TuningTable (const TuningTable& other);
+
+    /** Copies everything: settings object, number, changed, name and entries. */
     TuningTable& operator= (const TuningTable& other);
+
+    /** Copies name, entries and changed; the settings object and number stay. */
+    void copy_contents_from (const TuningTable& other);
 
     /** Identity entries; name and number are kept. */
     void reset();
 
-    void load_from_settings();
-    void save_to_settings();
+    /** Reads the key "tuning_" + number when the settings hold it; otherwise nothing changes. */
+    void load_from_settings() override;
 
+    /** Writes the key "tuning_" + number and saves the settings file. Any thread. */
+    void save_to_settings() override;
+
+    /** "Name;note:target:fine;..." for every entry that is not the identity. A ";" inside the name
+        is written as "," so that the name cannot turn into entries when the text is read back.
+    */
     juce::String to_text (bool with_name) const;
+
+    /** With with_name, the text up to the first ";" is the name (possibly empty). Pieces with a
+        note outside 0..127 are ignored; targets and fine values are held to their ranges.
+    */
     void parse_text (const juce::String& text, bool with_name);
 
     /** The body of a bulk tuning dump: the name (its first 16 characters, space padded; a
         character outside ASCII goes out as "?"), 3 bytes per note, a 0 checksum byte and F7.
+        Any thread: every call builds bytes of its own.
     */
     std::vector<juce::uint8> make_tuning_dump() const;
 
     /** Reads a received bulk dump (data after F0); false, with nothing changed, when count is too
-        short to hold every note.
+        short to hold every note. MIDI input thread.
     */
     bool load_from_sysex (const juce::uint8* data, int count);
 
@@ -89,6 +117,17 @@ private:
     juce::String name;
     std::array<Entry, Dump::note_count> entries;
     mutable juce::CriticalSection lock;
+};
+
+/** The MIDI processor as a tuning patch sees it: the holder of the current table (which a tuning
+    patch is loaded into and stored from) and the listener for single-note edits.
+*/
+class Tuning_Holder : public Listener
+{
+public:
+    ~Tuning_Holder() override = default;
+
+    virtual TuningTable& get_current_tuning() = 0;
 };
 } // namespace TuningData
 } // namespace qdk_midi

@@ -2,6 +2,7 @@
 
 #include "app/MIDIProcessor_Interface.h"
 #include "app/Storage_Interface.h"
+#include "library/TuningTable.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDI_Monitor_Buffer.h"
 
@@ -98,7 +99,8 @@ class MIDIProcessor : public qdk_app::MIDIProcessor_Interface,
                       public MidiInputConnectionCallback,
                       public juce::MultiTimer,
                       public qdk_app::Storage_Base,
-                      public juce::AsyncUpdater
+                      public juce::AsyncUpdater,
+                      public TuningData::Tuning_Holder
 {
 public:
     static constexpr int num_ports = 7;
@@ -318,6 +320,25 @@ public:
     void queue_host_update (Parameter* parameter, int value, juce::uint8 flag);
     size_t get_host_update_count() const;
 
+    //============================================================================== tunings
+    /** Entry note of the current table gets target and fine; the table is marked changed. */
+    void set_tuning_note (int table, int note, int target, int fine) override;
+    TuningData::TuningTable& get_current_tuning() override { return current_tuning; }
+
+    /** Replaces (and deletes) the tuning bank; the application hands it over at its post-editor
+        start-up (make_tuning_bank).
+    */
+    void set_tuning_bank (std::unique_ptr<Presets> bank);
+    Presets* get_tuning_bank() const noexcept { return tuning_bank.get(); }
+
+    /** The table of tuning patch index of the tuning bank, null when there is none. The SysEx scan
+        asks on the MIDI input thread under the input lock, which the bank's replacement takes too.
+    */
+    TuningData::TuningTable* get_tuning_table (int index) const;
+
+    /** After a received dump the tuning patch takes its table's name, on the message thread. Any thread. */
+    void tuning_name_received (int index, const juce::String& name);
+
     //============================================================================== monitor
     /** Any thread. */
     bool is_monitoring();
@@ -496,6 +517,8 @@ protected:
     juce::ListenerList<Listener> listeners;
     MIDI_Monitor_Buffer monitor;
     std::unique_ptr<ArpRepeat> arp_repeat;
+    std::unique_ptr<Presets> tuning_bank;
+    TuningData::TuningTable current_tuning;
 
     struct Host_Update
     {

@@ -89,10 +89,14 @@ void MIDIProcessor_Sysex_Engine::set_incoming_change()
     processor.set_values_changed (true);
 }
 
+TuningData::TuningTable* MIDIProcessor_Sysex_Engine::get_tuning_table (int index)
+{
+    return processor.get_tuning_table (index);
+}
+
 void MIDIProcessor_Sysex_Engine::tuning_name_changed (int index, const juce::String& name)
 {
-    if (tuning_renamed)
-        tuning_renamed (index, name);
+    processor.tuning_name_received (index, name);
 }
 
 int MIDIProcessor_Sysex_Engine::get_int_setting (const juce::String& key, int default_value) const

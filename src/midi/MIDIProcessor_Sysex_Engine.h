@@ -11,8 +11,8 @@ class MIDIProcessor;
 
 /** Connects a SysEx processor to the MIDI processor that owns it: current part and kind, monitor,
     sending, settings and the incoming-change mark come from the MIDI processor. What the
-    application does not offer yet (the tuning collection, the fetch patch, the main window's
-    part of a fetch) is reached through hooks that the application sets; unset hooks answer none
+    application does not offer yet (the fetch patch, the main window's part of a fetch) is
+    reached through hooks that the application sets; unset hooks answer none
     or do nothing.
 */
 class MIDIProcessor_Sysex_Engine : public Sysex_Engine
@@ -35,10 +35,7 @@ public:
     void fetch_current_patch() override;
     void set_incoming_change() override;
     bool is_sysex_diff_on() const override { return sysex_diff; }
-    TuningData::TuningTable* get_tuning_table (int index) override
-    {
-        return tuning_lookup ? tuning_lookup (index) : nullptr;
-    }
+    TuningData::TuningTable* get_tuning_table (int index) override;
     void tuning_name_changed (int index, const juce::String& name) override;
     Sysex_Preset* get_fetch_preset() override { return fetch_preset ? fetch_preset() : nullptr; }
     int get_int_setting (const juce::String& key, int default_value) const override;
@@ -49,8 +46,6 @@ public:
     /** The MIDI monitor's "SysEx diff" switch. Any thread. */
     std::atomic<bool> sysex_diff{false};
 
-    std::function<TuningData::TuningTable*(int)> tuning_lookup;
-    std::function<void (int, const juce::String&)> tuning_renamed;
     std::function<Sysex_Preset*()> fetch_preset;
     std::function<void (Sysex_Preset&, int)> show_fetched_preset;
     std::function<void (int)> host_update;

@@ -1,4 +1,4 @@
-#include "library/TuningTable.h"
+#include "library/Tuning.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
 #include "support/MidiEngineFixture.h"
@@ -29,13 +29,13 @@ TEST_F (MIDIProcessorSysexEngine, TheProcessorSendsLogsAndAnswersThroughTheMIDIP
     EXPECT_EQ (engine.get_sysex_part(), 1);
     EXPECT_EQ (engine.get_sysex_kind(), 0);
 
-    // Tunings come from the application's hook; without one a tuning is not sent.
+    // Tunings come from the processor's tuning bank; without one a tuning is not sent.
     sysex.send_tuning (0, -1);
     EXPECT_EQ (devices.get_sent (pair.output.identifier).size(), already_sent);
 
-    qdk_midi::TuningData::TuningTable table;
-    table.set_name ("Just");
-    engine.tuning_lookup = [&table] (int index) { return index == 0 ? &table : nullptr; };
+    midi.set_tuning_bank (qdk_midi::make_tuning_bank (&app.state, &midi, 1));
+    ASSERT_NE (engine.get_tuning_table (0), nullptr);
+    engine.get_tuning_table (0)->set_name ("Just");
     sysex.send_tuning (0, -1);
 
     const auto sent = devices.get_sent (pair.output.identifier);

@@ -2,7 +2,8 @@
 #include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
-#include "library/TuningTable.h"
+#include "library/Presets.h"
+#include "library/Tuning.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
 #include "support/MidiIoFixture.h"
@@ -93,25 +94,79 @@ TEST_F (SysexHandOver, TheScanGetsTheBodyWithThePortItCameFrom)
     EXPECT_EQ (sysex->get_seen().size(), 2u);
 }
 
-TEST_F (SysexHandOver, ATuningDumpIsTakenInThroughTheProcessorsEngine)
+/** A whole bulk tuning dump as the instrument sends it, F0 to F7. */
+Bytes tuning_dump (juce::uint8 program, const qdk_midi::TuningData::TuningTable& table)
+{
+    Bytes dump{0xF0, 0x7E, 0x00, 0x08, 0x01, program};
+    const auto body = table.make_tuning_dump();
+    dump.insert (dump.end(), body.begin(), body.end());
+    return dump;
+}
+
+TEST_F (SysexHandOver, ATuningDumpIsTakenInByTheProcessorsTuningBank)
 {
     auto& e = make_with (new qdk_midi::Sysex_Processor);
-    qdk_midi::TuningData::TuningTable table (nullptr, 2);
-    e.get_sysex_engine().tuning_lookup = [&table] (int index) { return index == 2 ? &table : nullptr; };
+    e.set_tuning_bank (qdk_midi::make_tuning_bank (&app.state, &e, 3));
+    auto* tuning = dynamic_cast<qdk_midi::Tuning*> (e.get_tuning_bank()->get (2));
+    ASSERT_NE (tuning, nullptr);
 
     qdk_midi::TuningData::TuningTable sent;
     sent.set_name ("Stretch");
     sent.set_entry (60, 61, 100);
-    Bytes dump{0xF0, 0x7E, 0x00, 0x08, 0x01, 0x03}; // program 3: tuning index 2
-    const auto body = sent.make_tuning_dump();
-    dump.insert (dump.end(), body.begin(), body.end());
-
+    const auto dump = tuning_dump (0x03, sent); // program 3: tuning index 2
+    ASSERT_EQ (dump.size(), 408u);
     receive (synth.input.identifier, dump);
 
-    EXPECT_EQ (table.get_name(), "Stretch");
-    EXPECT_EQ (table.get_entry (60).target, 61);
-    EXPECT_EQ (table.get_entry (60).fine, 100);
-    EXPECT_TRUE (table.changed);
+    EXPECT_EQ (tuning->table.get_name(), "Stretch");
+    EXPECT_EQ (tuning->table.get_entry (60).target, 61);
+    EXPECT_EQ (tuning->table.get_entry (60).fine, 100);
+    EXPECT_TRUE (tuning->table.changed);
+
+    // The patch takes the name on the message thread, which owns patch names.
+    EXPECT_TRUE (runUntil ([&] { return tuning->name == "Stretch"; }));
+    EXPECT_EQ (e.get_tuning_bank()->get (1)->name, "Init Table 2");
+}
+
+TEST_F (SysexHandOver, DumpsCutShortOrNamingNoTuningChangeNothing)
+{
+    auto& e = make_with (new qdk_midi::Sysex_Processor);
+
+    qdk_midi::TuningData::TuningTable sent;
+    sent.set_name ("Pure");
+    sent.set_entry (64, 63, 220);
+    const auto dump = tuning_dump (0x01, sent);
+
+    // No bank yet, then the edition's bank: a count of 0 leaves only the temporary tuning, so
+    // program 1 names no tuning and program 0 names tuning -1.
+    receive (synth.input.identifier, dump);
+    e.set_tuning_bank (qdk_midi::make_tuning_bank (&app.state, &e, 0));
+    auto* temporary = dynamic_cast<qdk_midi::Tuning*> (e.get_tuning_bank()->get_temp_preset (0));
+    ASSERT_NE (temporary, nullptr);
+
+    for (juce::uint8 program : {0x00, 0x01, 0x7F})
+    {
+        auto m = dump;
+        m[5] = program;
+        receive (synth.input.identifier, m);
+    }
+    EXPECT_EQ (temporary->table.to_text (true), ";");
+
+    // With a tuning to take it, a dump cut anywhere before its last note is ignored.
+    e.set_tuning_bank (qdk_midi::make_tuning_bank (&app.state, &e, 1));
+    auto* first = dynamic_cast<qdk_midi::Tuning*> (e.get_tuning_bank()->get (0));
+    ASSERT_NE (first, nullptr);
+
+    for (size_t length : {6, 7, 22, 200, 404, 405})
+    {
+        Bytes cut (dump.begin(), dump.begin() + (long) length);
+        cut.push_back (0xF7);
+        receive (synth.input.identifier, cut);
+    }
+    EXPECT_EQ (first->table.to_text (true), ";");
+    EXPECT_FALSE (first->table.changed);
+
+    receive (synth.input.identifier, dump);
+    EXPECT_EQ (first->table.to_text (true), "Pure;64:63:220;");
 }
 
 namespace
