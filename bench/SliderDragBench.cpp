@@ -17,6 +17,7 @@ constexpr int modulation_controller = 1;
 constexpr int fader_width = 4000;
 constexpr float pixels_per_move = 3.0f;
 constexpr int percent = 100;
+constexpr int move_interval_ms = 1;
 constexpr int ninety_ninth = 99;
 
 double now_us()
@@ -68,18 +69,19 @@ double percentile (std::vector<double> v, int p)
 }
 } // namespace
 
-// A drag of 1000 moves, each to a value of its own, on a 14-bit NRPN slider bound to the edition's
+// A drag of 1000 moves a millisecond apart, each to a value of its own, on a 14-bit NRPN slider bound to the edition's
 // parameter, while the instrument sends 1000 controller messages a second to the input. The time
 // runs from the slider's value change to the last byte of the move at the device.
 static void BM_SliderDrag_NrpnWhileControllersArrive (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     vx_test::Slider_Road road;
+    // The widest 14-bit NRPN of the set (the arpeggiator's tempo), so every move has a value of its own.
     auto* p = road.find (
         [] (const qdk_midi::Parameter& q)
         {
-            return q.midi.nrpn_msb >= 0 && q.midi.fourteen_bit && q.midi.nrpn_index < 0 && q.midi.min == 0 &&
-                   q.midi.max > 4 * moves_per_drag;
+            return q.midi.nrpn_msb >= 0 && q.midi.fourteen_bit && q.midi.nrpn_index < 0 &&
+                   q.midi.max - q.midi.min >= 2 * moves_per_drag;
         });
     if (!road.opened || p == nullptr)
     {
@@ -130,6 +132,9 @@ static void BM_SliderDrag_NrpnWhileControllersArrive (benchmark::State& state)
                                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                 &slider, &slider, juce::Time::getCurrentTime(), start,
                                                 juce::Time::getCurrentTime(), 1, false));
+            // A hand drags at most one move a millisecond; the message thread meanwhile shows
+            // what the instrument sends.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (move_interval_ms);
         }
         slider.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), start, {}, 1.0f, 0.0f,
                                           0.0f, 0.0f, 0.0f, &slider, &slider, juce::Time::getCurrentTime(), start,
