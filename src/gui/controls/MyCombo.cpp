@@ -390,7 +390,10 @@ juce::Point<int> MultiCombo::grid_position() const
 
     int x = position.x, y = position.y + d;
     if (owner_component != nullptr && owner_component != holder)
-        position = owner_component->getPosition(), x += position.x, y += position.y;
+    {
+        x += owner_component->getX();
+        y += owner_component->getY();
+    }
     if (label_left)
         x += get_label_size();
 

@@ -19,7 +19,7 @@ constexpr int hundredths = 100;
 constexpr int tenths = 10;
 constexpr int built_in_skin = -1;
 constexpr int no_overlay_mode = 6;
-constexpr int camera_mode = 6; // the mode that picks one slider and still lets it move
+constexpr int pick_once_mode = 6; // the mode that picks one slider and still lets it move
 constexpr int vertical_orientation = 1;
 constexpr float label_share = 0.94f;
 constexpr float label_inset = 0.03f;
@@ -429,7 +429,7 @@ void MySlider::mouseDown (const juce::MouseEvent& e)
                 mapping_target->control_selected (this, Mapping::plain_click, 0, 0);
                 return;
             }
-            if (mapping_mode != camera_mode)
+            if (mapping_mode != pick_once_mode)
             {
                 toggle_selection();
                 return;
@@ -437,7 +437,7 @@ void MySlider::mouseDown (const juce::MouseEvent& e)
             if (last_picked_slider() != this)
             {
                 last_picked_slider() = this;
-                mapping_target->control_selected (this, (Mapping::MappingMode) camera_mode, 0, 0);
+                mapping_target->control_selected (this, (Mapping::MappingMode) pick_once_mode, 0, 0);
             }
         }
     }

@@ -1,7 +1,7 @@
 #include "gui/controls/SelectionComponent.h"
 
 #include "app/ProcessFlags.h"
-#include "gui/controls/Controls.h"
+#include "gui/controls/MyCombo.h"
 
 #include <algorithm>
 
@@ -10,6 +10,8 @@ namespace qdk_gui
 namespace
 {
 constexpr int escape_key = 27;
+// Where a dragged cell says which cell it is.
+const juce::Identifier drag_index_property ("drag_index");
 constexpr int sub_label_font_height = 12;
 constexpr int sub_label_max_height = 12;
 constexpr int cell_margin = 1;
@@ -508,7 +510,7 @@ void SelectionComponent::set_cell_drag_description (const juce::String& text)
     for (size_t i = 0; i < cells.size(); ++i)
     {
         cells[i]->drag_description = text;
-        cells[i]->button_value = (int) i;
+        cells[i]->getProperties().set (drag_index_property, (int) i);
     }
 }
 
