@@ -96,6 +96,20 @@ struct Section
     }
 };
 
+// Painting only asks whether a selection target is set; nothing clicks here.
+struct Ignoring_Target : qdk_app::Mapping_Interface
+{
+    bool control_selected (juce::Component*, MappingMode, int, int) override { return false; }
+};
+
+juce::StringArray numbered_items (int n)
+{
+    juce::StringArray items;
+    for (int i = 1; i <= n; ++i)
+        items.add (juce::String (i));
+    return items;
+}
+
 bool write_png (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -266,7 +280,8 @@ Section combos()
     auto multi = std::make_unique<MultiCombo> ("multi");
     multi->addItemList ({"Lowpass 24", "Bandpass"}, 1);
     multi->setSelectedId (1, juce::dontSendNotification);
-    multi->name_label = std::make_unique<MyLabel> ("Filter", "Filter");
+    multi->set_name_label_text ("Filter");
+    multi->show_name_label (15, 14);
     multi->getProperties().set ("font_size", 14);
     multi->setSize (150, 40);
     multi->resized();
@@ -358,11 +373,6 @@ Section control_states()
         owner->set_flash (false);
     }
 
-    // Painting only asks whether a selection target is set; nothing clicks here.
-    struct Ignoring_Target : qdk_app::Mapping_Interface
-    {
-        bool control_selected (juce::Component*, MappingMode, int, int) override { return false; }
-    };
     static Ignoring_Target ignoring_target;
     auto* target = &ignoring_target;
     const struct
@@ -559,6 +569,199 @@ Section windows (VoxarelleLookAndFeel& laf)
     s.add ("spinner", spinner);
     return s;
 }
+
+//==============================================================================
+/** A knob with its value box, as panels build them. */
+std::unique_ptr<MySlider> value_knob (const juce::String& name, double lo, double hi, double value)
+{
+    auto k = std::make_unique<MySlider> (name);
+    k->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    k->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+    k->setRange (lo, hi, 1.0);
+    k->setValue (value, juce::dontSendNotification);
+    k->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff4a90d9));
+    k->setColour (juce::Slider::thumbColourId, juce::Colour (0xff4a90d9));
+    k->setSize (80, 96);
+    return k;
+}
+
+Section value_sliders()
+{
+    Section s{"Slider display modes", {}};
+    struct Mode
+    {
+        const char* caption;
+        int mode;
+        double hi, value;
+        bool force;
+    };
+    const Mode modes[] = {
+        {"0 plain", 0, 127, 64, false},     {"0 fine (forced)", 0, 16383, 8202, true},
+        {"1 fine", 1, 16383, 16383, false}, {"2 tenths", 2, 200, 125, false},
+        {"3 split", 3, 127, 27, false},     {"4 split", 4, 127, 27, false},
+        {"5 rest", 5, 127, 27, false},
+    };
+    std::vector<std::unique_ptr<MySlider>> keep;
+    for (const auto& m : modes)
+    {
+        auto k = value_knob ("k", m.mode == 2 ? -200 : 0, m.hi, m.value);
+        k->display_mode = m.mode;
+        k->force_fine_display = m.force;
+        k->updateText();
+        s.add (m.caption, *k);
+        keep.push_back (std::move (k));
+    }
+
+    auto named = value_knob ("k", 0, 3, 1);
+    named->value_names = {"Off", "Low", "High"};
+    named->updateText();
+    s.add ("value names", *named);
+    named->setValue (3, juce::dontSendNotification);
+    named->updateText();
+    s.add ("past the names", *named);
+
+    auto labelled = value_knob ("Cutoff", 0, 127, 90);
+    labelled->setSize (80, 112);
+    labelled->show_name_label (true);
+    s.add ("name label", *labelled);
+
+    juce::Component holder;
+    holder.setSize (100, 100);
+    auto choice = std::make_unique<MySlider> ("Wave");
+    choice->setSliderStyle (juce::Slider::LinearHorizontal);
+    choice->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    choice->setRange (0, 2, 1);
+    choice->setSize (100, 60);
+    holder.addAndMakeVisible (*choice);
+    choice->show_name_label (true);
+    choice->set_choice_combo (true, &holder, {"Saw", "Square", "Sine"}, {}, -1, -1, -1);
+    // Panels give the embedded combo their own dark background; the look-and-feel sets none.
+    choice->choice_combo->setColour (juce::ComboBox::backgroundColourId, juce::Colour (MyCombo::default_background));
+    choice->setValue (1, juce::sendNotificationSync);
+    s.add ("choice combo", *choice);
+
+    Ignoring_Target target;
+    auto mapped = value_knob ("k", 0, 127, 40);
+    mapped->set_mapping_target (&target, 1, true);
+    s.add ("mapped, chosen", *mapped);
+    mapped->set_mapping_target (&target, 1, false);
+    s.add ("mapped, not chosen", *mapped);
+    mapped->set_mapping_target (nullptr, 0, false);
+    mapped->setEnabled (false);
+    s.add ("disabled", *mapped);
+    return s;
+}
+
+/** A grid of 4 x 2 cells over the given items, on the given page. */
+std::unique_ptr<SelectionComponent> gallery_grid (const juce::StringArray& items, int page,
+                                                  SelectionComponent::Options o = {})
+{
+    o.auto_width = false;
+    o.cell_width = 70;
+    auto grid = std::make_unique<SelectionComponent> ("grid");
+    grid->apply_options (4, 2, items, o);
+    grid->setSize (grid->get_grid_width(), grid->get_grid_height());
+    grid->show_page (page);
+    return grid;
+}
+
+Section combos_and_grids()
+{
+    Section s{"Combo boxes and selection grids", {}};
+    juce::StringArray waves{"Saw", "Square", "Sine", "Triangle", "Noise", "Pulse"};
+    SelectionComponent::Options fixed;
+    fixed.auto_width = false;
+    fixed.cell_width = 80;
+
+    auto closed = std::make_unique<MultiCombo> ("Wave");
+    closed->setup (nullptr, 3, 2, waves, fixed);
+    closed->setSelectedItemIndex (2, juce::dontSendNotification);
+    closed->setSize (150, 26);
+    s.add ("multi-combo closed", *closed);
+
+    auto labelled = std::make_unique<MultiCombo> ("Wave");
+    labelled->setup (nullptr, 3, 2, waves, fixed);
+    labelled->show_name_label_left (45, 14);
+    labelled->name_label_width = 45;
+    labelled->setSize (190, 26);
+    labelled->resized();
+    s.add ("label on the left", *labelled);
+
+    for (bool at_edge : {false, true})
+    {
+        juce::Component holder;
+        holder.setSize (300, 150);
+        MultiCombo combo ("Wave");
+        holder.addAndMakeVisible (combo);
+        combo.setBounds (at_edge ? 180 : 10, at_edge ? 118 : 10, 110, 24);
+        combo.setup (&holder, 3, 2, waves, fixed);
+        combo.setSelectedItemIndex (3, juce::sendNotificationSync);
+        combo.prepare_grid_popup();
+        combo.get_grid().setVisible (true);
+        s.add (at_edge ? "grid open at the bottom-right edge" : "grid open below", holder);
+    }
+
+    juce::StringArray patches;
+    for (int i = 1; i <= 20; ++i)
+        patches.add ("Patch " + juce::String (i));
+    auto first = gallery_grid (patches, 0);
+    first->set_selected_index (2, false);
+    s.add ("20 items, page 1 of 4", *first);
+    auto middle = gallery_grid (patches, 2);
+    s.add ("page 3 of 4", *middle);
+    auto last = gallery_grid (patches, 3);
+    s.add ("last page", *last);
+
+    SelectionComponent::Options list;
+    list.multi_select = true;
+    list.list_style = true;
+    auto multi = gallery_grid (numbered_items (8), 0, list);
+    multi->set_selected_flags ({false, true, true, true, false, false, true, false});
+    s.add ("list-style multi-selection", *multi);
+
+    SelectionComponent::Options subs;
+    subs.sub_labels = 1;
+    subs.cell_height = 34;
+    auto sub = gallery_grid ({"Osc 1 : Saw", "Osc 2 : Sine", "Noise", "Ring : Mod"}, 0, subs);
+    sub->set_selected_index (1, false);
+    s.add ("sub-labels", *sub);
+
+    auto coloured = gallery_grid ({"Red", "Green", "Blue", "Amber"}, 0);
+    coloured->set_callback (
+        [] (const juce::StringArray&, int, int)
+        {
+            return juce::Array<juce::Colour> ({juce::Colour (0xffc03030), juce::Colour (0xff30a040),
+                                               juce::Colour (0xff3050c0), juce::Colour (0xffe0a020)});
+        });
+    coloured->refresh_from_source (true);
+    coloured->set_selected_index (3, false);
+    s.add ("item colours", *coloured);
+    return s;
+}
+
+Section notes_and_lamps()
+{
+    Section s{"Note slider and activity lamp", {}};
+    for (int note : {60, 61, 127, -1})
+    {
+        NoteSlider n ("note", false, 0);
+        n.setSliderStyle (juce::Slider::LinearHorizontal);
+        n.setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 18);
+        n.setRange (-1, 127, 1);
+        n.setValue (note, juce::dontSendNotification);
+        n.setColour (juce::Slider::thumbColourId, juce::Colour (0xff4a90d9));
+        n.setSize (180, 24);
+        s.add ("note " + juce::String (note), n);
+    }
+
+    Indicator off, on;
+    off.setSize (16, 16);
+    on.setSize (16, 16);
+    on.trigger();
+    s.add ("lamp off", off);
+    s.add ("lamp lit", on);
+    return s;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -590,6 +793,9 @@ int main (int argc, char** argv)
         sections.push_back (combos());
         sections.push_back (control_states());
         sections.push_back (linear_sliders());
+        sections.push_back (value_sliders());
+        sections.push_back (combos_and_grids());
+        sections.push_back (notes_and_lamps());
         sections.push_back (knobs (laf));
         sections.push_back (windows (laf));
 

@@ -287,7 +287,7 @@ juce::Point<int> combo_label_offsets (const juce::ComboBox& box)
     if (auto* multi = dynamic_cast<const MultiCombo*> (&box); multi != nullptr && multi->has_name_label())
     {
         if (multi->is_label_on_left())
-            return {multi->label_width, 0};
+            return {multi->name_label_width, 0};
         return {0, multi->extra_height + multi->get_label_size()};
     }
     return {};
@@ -313,7 +313,7 @@ std::pair<int, int> combo_box_height (const juce::ComboBox& box, int height, int
 bool combo_shows_arrow (const juce::ComboBox& box)
 {
     auto* multi = dynamic_cast<const MultiCombo*> (&box);
-    return multi == nullptr || multi->show_arrow;
+    return multi == nullptr || multi->standard_look;
 }
 } // namespace
 

@@ -177,7 +177,7 @@ juce::Label* VoxarelleLookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = new MyLabel();
     if (auto* mine = dynamic_cast<MySlider*> (&slider))
     {
-        label->set_lift_components (mine->lift_reference, mine->lift_target);
+        label->set_lift_components (mine->lift_parent, mine->lift_target);
     }
 
     label->setJustificationType (juce::Justification::centred);

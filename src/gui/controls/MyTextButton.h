@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/controls/Bound_Control.h"
 #include "gui/controls/Touch_Base.h"
 #include "gui/controls/UIControl.h"
 #include "params/Parameter.h"
@@ -19,10 +20,7 @@ namespace qdk_gui
     callback, a settings state key mirroring "pressed", drag-out, long press on touch layouts and
     the process-wide flash that one shared 100 ms timer drives.
 */
-class MyTextButton : public juce::TextButton,
-                     public UIControl,
-                     public Touch_Base,
-                     public qdk_midi::Parameter::Control_Interface
+class MyTextButton : public juce::TextButton, public UIControl, public Touch_Base, public Bound_Control<MyTextButton>
 {
 public:
     explicit MyTextButton (const juce::String& name = {});
@@ -75,15 +73,6 @@ public:
 
     void set_value (int value, bool notify) override;
     void show_value (int) override {}
-    bool is_selectable() override { return mappable; }
-    void show_mark() override {}
-    void set_mapping_selection (qdk_app::Mapping_Interface* target, int type, bool selected) override
-    {
-        set_mapping_target (target, type, selected);
-    }
-    void show_marker (bool, double) override {}
-    void show_destination() override {}
-    void show_dirty (bool) override {}
     juce::Slider* get_slider() override { return nullptr; }
 
     juce::String text;

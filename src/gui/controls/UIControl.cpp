@@ -1,6 +1,8 @@
 #include "gui/controls/UIControl.h"
 
+#include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
+#include "app/ProcessFlags.h"
 #include "gui/controls/MapMenuIds.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
@@ -8,6 +10,16 @@
 
 namespace qdk_gui
 {
+bool UIControl::wants_map_menu (const juce::ModifierKeys& mods) const
+{
+    auto* state = app != nullptr ? app->get_app_state() : nullptr;
+    if (state == nullptr || !state->get_flag ("has_control_rhm"))
+        return false;
+    if (qdk_app::is_phone_or_tablet())
+        return state->get_counter ("select_map") == 1;
+    return mods.isRightButtonDown();
+}
+
 void UIControl::perform_map_action (int id, const Map_Menu_Capture& capture)
 {
     if (parameter == nullptr || listener == nullptr)

@@ -98,6 +98,17 @@ public:
             listener->show_mod (group, id - 1);
     }
 
+    /** Whether a press asks for the mapping menu: the application's feature flag "has_control_rhm"
+        is on and, on the desktop, the right button is down or, on the phone and tablet, the
+        setting "select_map" is 1. Without an application object it never does.
+    */
+    bool wants_map_menu (const juce::ModifierKeys& mods) const;
+
+    /** Opens the control's mapping menu; controls call it from their press handlers. The menu
+        itself belongs to the mapping-menu builder: until a control has one, nothing opens.
+    */
+    virtual void show_map_rhm() {}
+
     /** Whether a selection mode is choosing this control now. */
     bool has_mapping_target() const noexcept { return mapping_target != nullptr; }
 

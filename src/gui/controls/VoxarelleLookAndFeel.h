@@ -115,14 +115,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoxarelleLookAndFeel)
 };
 
-/** The look-and-feel each note slider owns privately. */
-class NoteSliderLAF : public VoxarelleLookAndFeel
-{
-public:
-    NoteSliderLAF() = default;
-    ~NoteSliderLAF() override = default;
-};
-
 /** The knob artwork parsed from the stored SVG document, or null when it is not accepted. */
 std::unique_ptr<juce::Drawable> create_knob_drawable();
 

@@ -201,9 +201,9 @@ TEST_F (LafTest, ComboGeometryFollowsArrowAndLabelRules)
     laf.positionComboBoxText (multi, label);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (0, 17, 104, 16)) << "label size 15 + extra 2 on top";
 
-    multi.show_arrow = false;
+    multi.standard_look = false;
     multi.label_on_top = false;
-    multi.label_width = 30;
+    multi.name_label_width = 30;
     laf.positionComboBoxText (multi, label);
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (30, 0, 90, 16));
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/AppState.h"
+#include "app/Mapping_Interface.h"
 #include "app/ProcessFlags.h"
+
+#include "support/FakeAudioApp.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +23,42 @@ inline juce::MouseEvent mouse_at (juce::Component& c, juce::Point<float> pos, ju
 }
 
 inline const juce::ModifierKeys left_button{juce::ModifierKeys::leftButtonModifier};
+
+/** Records each selection as "mode value modifiers" and answers with `taken`. */
+struct Recording_Target : qdk_app::Mapping_Interface
+{
+    bool control_selected (juce::Component* control, MappingMode mode, int value, int modifiers) override
+    {
+        last_control = control;
+        calls.add (juce::String ((int) mode) + " " + juce::String (value) + " " + juce::String (modifiers));
+        return taken;
+    }
+
+    juce::StringArray calls;
+    juce::Component* last_control = nullptr;
+    bool taken = false;
+};
+
+/** Settings whose "has_control_rhm" flag is on or off. */
+struct Rhm_State : qdk_app::AppState
+{
+    explicit Rhm_State (bool on)
+        : qdk_app::AppState ("test", "test", "test", 0, {})
+    {
+        set_flag ("has_control_rhm", on);
+    }
+};
+
+/** An application object answering with those settings. */
+struct Rhm_App : FakeAudioApp
+{
+    explicit Rhm_App (bool on)
+        : rhm (on)
+    {
+    }
+    qdk_app::AppState* get_app_state() override { return &rhm; }
+    Rhm_State rhm;
+};
 
 /** Restores the desktop layout after a test that switched to a touch layout. */
 class LayoutTest : public ::testing::Test

@@ -1,5 +1,4 @@
 #include "ControlTestSupport.h"
-#include "app/Mapping_Interface.h"
 #include "gui/controls/MyLabel.h"
 #include "gui/controls/MyTextButton.h"
 #include "params/Parameter.h"
@@ -14,21 +13,7 @@ using qdk_gui::MyTextButton;
 using qdk_gui::MyToggleButton;
 using vx_test::left_button;
 using vx_test::mouse_at;
-
-/** Records each selection as "mode value modifiers" and answers with `taken`. */
-struct Recording_Target : qdk_app::Mapping_Interface
-{
-    bool control_selected (juce::Component* control, MappingMode mode, int value, int modifiers) override
-    {
-        last_control = control;
-        calls.add (juce::String ((int) mode) + " " + juce::String (value) + " " + juce::String (modifiers));
-        return taken;
-    }
-
-    juce::StringArray calls;
-    juce::Component* last_control = nullptr;
-    bool taken = false;
-};
+using vx_test::Recording_Target;
 
 /** Presses and releases at the same spot; answers how often the button clicked. */
 template <typename Button> int click (Button& button, ModifierKeys mods = left_button)

@@ -1,5 +1,6 @@
 #include "LafTestSupport.h"
 
+#include "gui/controls/NoteSlider.h"
 #include "gui/controls/ResizeImage.h"
 
 using namespace qdk_gui;
@@ -14,7 +15,9 @@ TEST_F (LafTest, DefaultSansIsTheEmbeddedFaceWhateverTheStyle)
     EXPECT_EQ (plain->getName(), "DejaVu Sans");
 
     // Every look-and-feel instance shares the one face.
-    NoteSliderLAF other;
+    NoteSlider note ("note", false, 0);
+    auto& other = note.getLookAndFeel();
+    ASSERT_NE (dynamic_cast<NoteSliderLAF*> (&other), nullptr);
     EXPECT_EQ (other.getTypefaceForFont (juce::Font (9.0f)).get(), plain.get());
 }
 
