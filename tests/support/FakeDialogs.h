@@ -2,6 +2,7 @@
 
 #include "library/FileIO.h"
 
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
     std::function<void (const juce::File&)> pending_save, pending_folder;
     std::vector<juce::MessageBoxOptions> alerts;
     std::vector<std::function<void()>> pending_dismiss;
+    std::atomic<int> alerts_off_message_thread{0};
 
     void open_file (const qdk_midi::FileIO::ChooserRequest& r, std::function<void (const juce::URL&)> answer) override
     {
@@ -35,6 +37,8 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
     }
     void show_alert (const juce::MessageBoxOptions& o, std::function<void()> dismissed) override
     {
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            ++alerts_off_message_thread;
         alerts.push_back (o);
         pending_dismiss.push_back (std::move (dismissed));
     }
