@@ -66,8 +66,7 @@ Preset* Presets::get (int index, bool make_current, bool load, bool report)
 juce::File Presets::get_patch_file (int index) const
 {
     const juce::ScopedLock sl (lock);
-    return folder == juce::File() ? juce::File()
-                                  : folder.getChildFile (item_tag + "_" + juce::String (index) + patch_file_extension);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (get_patch_file_name (index));
 }
 
 void Presets::set_folder (const juce::File& f)

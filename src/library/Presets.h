@@ -114,7 +114,13 @@ public:
     const juce::String& get_file_name() const noexcept { return file_name; }
     void set_file_name (const juce::String& f) { file_name = f; }
 
-    /** The file of patch index in the bank's folder ("Patch_17.xml"); none without a folder. */
+    /** The name of patch index's own file: "Patch_17.xml". */
+    juce::String get_patch_file_name (int index) const
+    {
+        return item_tag + "_" + juce::String (index) + patch_file_extension;
+    }
+
+    /** The file of patch index in the bank's folder; none without a folder. */
     juce::File get_patch_file (int index) const;
 
     /** Set at construction: the start-up only points the folder at the patches and leaves the
