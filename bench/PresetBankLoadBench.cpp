@@ -1,12 +1,7 @@
-#include "editions/zorva/AppState.h"
-#include "editions/zorva/Parameters.h"
+#include "ZorvaSetRig.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "library/PresetLoaderTask.h"
 #include "library/Presets.h"
-#include "midi/MIDIProcessor.h"
-#include "midi/MIDIProcessor_Sysex_Engine.h"
-#include "midi/Sysex_Processor.h"
-#include "params/Parameter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,32 +12,15 @@
 
 namespace
 {
-using Z = qdk_vx::Zorva::Parameters;
+using vx_bench::Z;
 constexpr int slots = 1024;
 
-struct Bank_Rig
+struct Bank_Rig : vx_bench::Zorva_Set_Rig
 {
     Bank_Rig()
-        : engine_link (engine)
     {
-        engine.sysex_processor = &sysex;
-        sysex.set_midi_processor (&engine);
-        sysex.set_engine (&engine_link);
-        engine.current_part = Z::patch_block_key;
-        engine.current_patch_type = Z::patch_block_sub;
-
-        set = std::make_unique<Z> (&settings);
-        set->set_midi_processor (&engine);
-        engine.parameters = set.get();
-        set->create_parameters();
-        sysex.load_buffers (*set);
-
-        juce::Random random (17);
-        for (int i = 0; i < set->size(); ++i)
-            if (auto* p = set->get_param (i))
-                if (p->midi.max > p->midi.min)
-                    p->set_val (p->midi.min + random.nextInt (p->midi.max - p->midi.min + 1));
-
+        set = build();
+        randomise_values (*set, 17);
         folder = juce::File::createTempFile ("bank");
         folder.createDirectory();
 
@@ -57,11 +35,7 @@ struct Bank_Rig
         }
     }
 
-    ~Bank_Rig()
-    {
-        folder.deleteRecursively();
-        engine.sysex_processor = nullptr;
-    }
+    ~Bank_Rig() { folder.deleteRecursively(); }
 
     std::unique_ptr<qdk_midi::Presets> make_bank (const juce::String& stem)
     {
@@ -73,11 +47,6 @@ struct Bank_Rig
         return bank;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    qdk_vx::Zorva::AppState settings{nullptr};
-    qdk_midi::Sysex_Processor sysex;
-    qdk_midi::MIDIProcessor engine;
-    qdk_midi::MIDIProcessor_Sysex_Engine engine_link;
     std::unique_ptr<Z> set;
     juce::File folder;
 };
