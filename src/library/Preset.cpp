@@ -124,6 +124,51 @@ int value_or (const std::map<juce::String, int>& values, const juce::String& key
     auto it = values.find (key);
     return it == values.end() ? fallback : it->second;
 }
+/** The defaults a reset gathered, put into an empty value map; the changes a checked reset counts.
+    Every patch a bank reads gathers the same defaults, so the last sorted result is kept per thread
+    and reused when the same defaults come again.
+*/
+int put_defaults_in_order (std::vector<std::pair<juce::String, int>> gathered, std::map<juce::String, int>& values,
+                           bool check)
+{
+    struct Sorted
+    {
+        std::vector<std::pair<juce::String, int>> gathered;
+        std::map<juce::String, int> values;
+        int changes = 0;
+    };
+    thread_local Sorted last;
+
+    if (gathered != last.gathered)
+    {
+        last.gathered = gathered;
+        last.values.clear();
+        last.changes = 0;
+
+        // UTF-8 byte order is the code-point order the map's comparison uses. A path given twice
+        // keeps its last value, as one set_value after the other would.
+        std::stable_sort (gathered.begin(), gathered.end(),
+                          [] (const auto& a, const auto& b)
+                          { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
+
+        for (size_t k = 0; k < gathered.size(); ++k)
+        {
+            const auto& [path, d] = gathered[k];
+            const bool repeat = k > 0 && gathered[k - 1].first == path;
+
+            if (!repeat || gathered[k - 1].second != d)
+                ++last.changes;
+
+            if (repeat)
+                last.values.rbegin()->second = d;
+            else
+                last.values.emplace_hint (last.values.end(), path, d);
+        }
+    }
+
+    values = last.values;
+    return check ? last.changes : 0;
+}
 } // namespace
 
 //==============================================================================
@@ -673,27 +718,7 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
         }
 
         if (gather)
-        {
-            // UTF-8 byte order is the code-point order the map's comparison uses. A path given
-            // twice keeps its last value, as one set_value after the other would.
-            std::stable_sort (gathered.begin(), gathered.end(),
-                              [] (const auto& a, const auto& b)
-                              { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
-
-            for (size_t k = 0; k < gathered.size(); ++k)
-            {
-                const auto& [path, d] = gathered[k];
-                const bool repeat = k > 0 && gathered[k - 1].first == path;
-
-                if (check && (!repeat || gathered[k - 1].second != d))
-                    ++changes;
-
-                if (repeat)
-                    values.rbegin()->second = d;
-                else
-                    values.emplace_hint (values.end(), path, d);
-            }
-        }
+            changes += put_defaults_in_order (std::move (gathered), values, check);
     }
 
     if (new_name.isNotEmpty())
