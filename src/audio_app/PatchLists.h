@@ -28,7 +28,9 @@ public:
     using Create_Preset =
         std::function<std::unique_ptr<qdk_midi::Preset> (int index, const juce::String& name, bool force)>;
 
-    /** The collections, not owned; any may be null. */
+    /** The collections, not owned; any may be null. The main bank must outlive this object, whose
+        destruction stops the loader that walks it.
+    */
     struct Collections
     {
         qdk_midi::Presets* presets = nullptr;
