@@ -7,6 +7,7 @@
 #include "editions/zorva/SysexProtocol.h"
 #include "midi/Base64Crc.h"
 #include "midi/MIDIProcessor.h"
+#include "library/FileIO.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/Sysex_Processor.h"
@@ -62,8 +63,8 @@ void xml_reader (const uint8_t* data, size_t size)
 void patch_xml (const uint8_t* data, size_t size)
 {
     qdk_midi::Presets bank ("ZorvaPatches", "Patch", "Patches", 1, 1);
-    auto& preset = *bank.attach (std::make_unique<qdk_midi::Preset> (nullptr, 0, "Init", "Zorva Patch"), false);
-    const auto accepted = bank.read_preset_xml (preset, file_with ("Patch_0.xml", data, size));
+    auto& preset = *bank.attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, 0, "Init", "Zorva Patch"), false);
+    const auto accepted = qdk_midi::FileIO::read_preset_xml (file_with ("Patch_0.xml", data, size), &preset, false);
     check (accepted || preset.name == "Init");
 }
 

@@ -1,5 +1,12 @@
 #include "library/FileIO.h"
 
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/SafeXmlReader.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
+#include "library/Presets.h"
+#include "params/Parameters.h"
 #include "platform/SafeFileWriter.h"
 
 #include <cstring>
@@ -69,6 +76,43 @@ bool alert_open = false;
 
 const juce::String cannot_read_title = "Cannot open for reading";
 const juce::String cannot_write_title = "Cannot open for writing";
+const juce::String cannot_parse_title = "Cannot parse XML";
+const juce::String cannot_load_title = "Cannot Load";
+const juce::String invalid_patch_title = "Invalid Patch File";
+const juce::String patch_element_tag = "Patch";
+
+/** Reads a whole stream as an outside document, bounded like every other. */
+qdk_app::SafeXmlReader::Result read_document (juce::InputStream& stream)
+{
+    const auto total = stream.getTotalLength();
+
+    if (total > (juce::int64) qdk_app::SafeXmlReader::max_document_bytes)
+        return {nullptr, "the document is too large"};
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) qdk_app::SafeXmlReader::max_document_bytes + 1);
+    return qdk_app::SafeXmlReader::parse (bytes.getData(), bytes.getSize());
+}
+
+/** The patch services of the application's MIDI processor, or null. */
+Preset_Services* services_of (qdk_app::AudioApp_Interface* app)
+{
+    auto* parameters = app != nullptr ? app->get_parameters() : nullptr;
+    return parameters != nullptr ? Preset_Services::find (parameters->midi_processor) : nullptr;
+}
+
+/** Puts back the SysEx part remembered before a whole-state file was written or read. */
+void restore_sysex_part (Preset_Services* services, std::pair<int, int> remembered)
+{
+    if (services != nullptr && remembered.first != -1 && remembered.second != -1)
+        services->select_sysex_part (remembered.first, remembered.second);
+}
+
+juce::String app_name_of (qdk_app::AudioApp_Interface& app)
+{
+    auto* state = app.get_app_state();
+    return state != nullptr ? state->app_name : juce::String();
+}
 } // namespace
 
 void FileIO::set_dialogs (std::shared_ptr<Dialogs> dialogs)
@@ -168,10 +212,9 @@ void FileIO::choose_file_to_save (const juce::String& title, const juce::String&
                                   const juce::String& default_name, std::function<void (bool)> completion,
                                   std::function<bool (const juce::File&)> writer)
 {
-    const auto folder = last_save_folder();
-
     if (!dialog)
     {
+        // The background loader writes patch files through here: no process-wide state on this path.
         const auto ok = writer ? writer (juce::File (pattern_or_path)) : false;
 
         if (completion)
@@ -180,6 +223,7 @@ void FileIO::choose_file_to_save (const juce::String& title, const juce::String&
         return;
     }
 
+    const auto folder = last_save_folder();
     const auto initial = default_name.isEmpty() ? folder : folder.getChildFile (default_name);
 
     dialogs().save_file (save_request (title, initial, pattern_or_path),
@@ -225,6 +269,12 @@ void FileIO::show_alert (const juce::String& title, const juce::String& message)
 
 void FileIO::show_stacking_alert (const juce::String& title, const juce::String& message)
 {
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([title, message] { show_stacking_alert (title, message); });
+        return;
+    }
+
     dialogs().show_alert (alert_options (title, message), {});
 }
 
@@ -305,5 +355,262 @@ std::unique_ptr<unsigned char[]> FileIO::read_patch_image (juce::InputStream& st
         std::memcpy (image.get(), bytes + offset, (size_t) expected_size);
 
     return image;
+}
+//==============================================================================
+std::unique_ptr<juce::XmlElement> FileIO::make_preset_document (Preset& preset)
+{
+    auto* bank = preset.get_owner();
+
+    if (bank == nullptr)
+        return nullptr;
+
+    auto root = std::make_unique<juce::XmlElement> (document_prefix + bank->get_name());
+    auto* entry = root->createNewChildElement (patch_element_tag);
+    entry->setAttribute ("index", preset.index);
+    entry->setAttribute ("name", preset.get_name (false, false));
+    entry->setAttribute ("version", bank->get_version());
+
+    if (bank->get_type_text().isNotEmpty())
+        entry->setAttribute ("type", bank->get_type_text());
+
+    preset.write (*entry);
+    return root;
+}
+
+juce::String FileIO::default_preset_file_name (const Preset& preset)
+{
+    return (preset.get_number_text (preset.index) + "-" + preset.get_name (false, true))
+        .replaceCharacter ('/', '_')
+        .replaceCharacter ('\\', '_');
+}
+
+void FileIO::write_preset_xml (const juce::String& path_or_pattern, int, Preset* preset, bool use_dialog,
+                               std::function<void (bool)> done)
+{
+    auto document = preset != nullptr ? make_preset_document (*preset) : nullptr;
+
+    if (document == nullptr)
+    {
+        if (done)
+            done (false);
+
+        return;
+    }
+
+    save_single_xml (path_or_pattern, preset->get_owner()->get_item_tag(), default_preset_file_name (*preset),
+                     *document, use_dialog, std::move (done));
+}
+
+void FileIO::save_single_xml (const juce::String& path_or_pattern, const juce::String& subject,
+                              const juce::String& default_name, const juce::XmlElement& element, bool use_dialog,
+                              std::function<void (bool)> done)
+{
+    auto text = element.toString();
+
+    choose_file_to_save ("Save", path_or_pattern, use_dialog, default_name, std::move (done),
+                         [text, subject, use_dialog] (const juce::File& file)
+                         {
+                             if (!qdk_app::SafeFileWriter::write (file, text))
+                             {
+                                 if (use_dialog)
+                                     show_alert (cannot_write_title, file.getFullPathName());
+
+                                 return false;
+                             }
+
+                             if (use_dialog)
+                                 show_stacking_alert ("Save " + subject,
+                                                      "Saved " + file.getFileName() + " successfully");
+
+                             return true;
+                         });
+}
+
+bool FileIO::read_preset_xml (const juce::File& file, Preset* preset, bool report)
+{
+    return read_preset_document (file, preset, report, false) == Read_Result::read;
+}
+
+FileIO::Read_Result FileIO::read_preset_file (const juce::File& file, Preset* preset, bool report)
+{
+    return read_preset_document (file, preset, report, report);
+}
+
+FileIO::Read_Result FileIO::read_preset_document (const juce::File& file, Preset* preset, bool report_open,
+                                                  bool report_refused)
+{
+    juce::FileInputStream in (file);
+
+    if (!file.existsAsFile() || !in.openedOk())
+    {
+        if (report_open)
+            show_alert (cannot_read_title, file.getFullPathName());
+
+        return Read_Result::cannot_open;
+    }
+
+    const auto refuse = [&]
+    {
+        if (report_refused)
+            show_alert (invalid_patch_title, file.getFullPathName());
+
+        return Read_Result::refused;
+    };
+
+    auto* bank = preset != nullptr ? preset->get_owner() : nullptr;
+
+    if (bank == nullptr)
+        return refuse();
+
+    const auto document = read_document (in);
+
+    if (!document.ok())
+        return refuse();
+
+    const auto& root = *document.element;
+    const auto tag = document_prefix + bank->get_name();
+
+    if (!root.getTagName().equalsIgnoreCase (tag) &&
+        !root.getTagName().equalsIgnoreCase (tag + "-" + bank->get_item_tag()))
+        return refuse();
+
+    const juce::XmlElement* element = nullptr;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        if (element != nullptr)
+            return refuse(); // a single-patch document holds exactly one element
+
+        element = child;
+    }
+
+    if (element == nullptr || !element->getTagName().equalsIgnoreCase (patch_element_tag))
+        return refuse();
+
+    // The file's name is the patch's; its image keeps the name it has.
+    preset->set_name (element->getStringAttribute ("name"), false);
+    preset->read (*element);
+    return Read_Result::read;
+}
+
+//==============================================================================
+void FileIO::save_presets (const juce::String& path, const juce::String& root_tag, Presets* bank, bool,
+                           std::function<void (bool)> done)
+{
+    choose_file_to_save ("Save " + root_tag, path, false, {}, std::move (done),
+                         [root_tag, bank] (const juce::File& file)
+                         {
+                             juce::XmlElement root (root_tag);
+
+                             if (bank != nullptr)
+                                 bank->write (root);
+
+                             if (!qdk_app::SafeFileWriter::write (file, root.toString()))
+                             {
+                                 show_stacking_alert (cannot_write_title, file.getFullPathName());
+                                 return false;
+                             }
+
+                             return true;
+                         });
+}
+
+void FileIO::load_presets (const juce::String& path, const juce::String& root_tag, Presets* bank, bool,
+                           std::function<void (bool)> done)
+{
+    choose_file_to_load ("Load " + root_tag, path, false,
+                         [root_tag, bank, done = std::move (done)] (juce::InputStream* in, const juce::String& name)
+                         {
+                             const auto finish = [&done] (bool ok)
+                             {
+                                 if (done)
+                                     done (ok);
+                             };
+
+                             if (in == nullptr)
+                                 return finish (false);
+
+                             const auto document = read_document (*in);
+
+                             if (!document.ok())
+                                 show_stacking_alert (cannot_parse_title, name + ": " + document.error);
+                             else if (document.element->getTagName().equalsIgnoreCase (root_tag) && bank != nullptr &&
+                                      bank->read_entries (*document.element))
+                                 return finish (true);
+
+                             show_stacking_alert (cannot_load_title, name);
+                             finish (false);
+                         });
+}
+
+void FileIO::save_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
+                       bool use_dialog, bool, std::function<void (bool)> done)
+{
+    auto* services = services_of (app);
+    const auto remembered = services != nullptr ? services->get_sysex_part() : std::pair<int, int> (-1, -1);
+
+    choose_file_to_save ("Save All", path_or_pattern, use_dialog, {}, std::move (done),
+                         [app, services, remembered, with_settings] (const juce::File& file)
+                         {
+                             if (app == nullptr || app_name_of (*app).isEmpty())
+                                 return false;
+
+                             juce::XmlElement root (app_name_of (*app));
+
+                             if (services != nullptr)
+                                 services->set_save_settings (with_settings);
+
+                             app->write (root);
+                             const auto ok = qdk_app::SafeFileWriter::write (file, root.toString());
+
+                             if (!ok)
+                                 show_stacking_alert (cannot_write_title, file.getFullPathName());
+
+                             restore_sysex_part (services, remembered);
+                             return ok;
+                         });
+}
+
+void FileIO::load_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
+                       bool use_dialog, std::function<void (bool)> done)
+{
+    auto* services = services_of (app);
+    const auto remembered = services != nullptr ? services->get_sysex_part() : std::pair<int, int> (-1, -1);
+
+    choose_file_to_load ("Load All", path_or_pattern, use_dialog,
+                         [app, services, remembered, with_settings, done = std::move (done)] (juce::InputStream* in,
+                                                                                              const juce::String& name)
+                         {
+                             const auto finish = [&done] (bool ok)
+                             {
+                                 if (done)
+                                     done (ok);
+                             };
+
+                             if (in == nullptr || app == nullptr)
+                                 return finish (false);
+
+                             const auto document = read_document (*in);
+
+                             if (!document.ok())
+                             {
+                                 show_stacking_alert (cannot_parse_title, name + ": " + document.error);
+                             }
+                             else if (document.element->getTagName().equalsIgnoreCase (app_name_of (*app)))
+                             {
+                                 if (services != nullptr)
+                                     services->set_load_settings (with_settings);
+
+                                 app->read (*document.element);
+                                 restore_sysex_part (services, remembered);
+                                 return finish (true);
+                             }
+
+                             show_stacking_alert (cannot_load_title, name);
+                             finish (false);
+                         });
 }
 } // namespace qdk_midi

@@ -6,8 +6,16 @@
 #include <memory>
 #include <vector>
 
+namespace qdk_app
+{
+class AudioApp_Interface;
+}
+
 namespace qdk_midi
 {
+class Preset;
+class Presets;
+
 /** Turns the bytes of a file of another format into a patch image: (data, byte count, flag, three
     integer out-values, flag out-value, text out-value). Returns a block made with new[] that the
     caller takes over, or null when the data cannot be converted. The frame ignores the out-values.
@@ -105,6 +113,64 @@ public:
                                                               const std::vector<unsigned char>& header,
                                                               int start_offset, const Sysex_Converter& converter);
 
+    //============================================================================== patch documents
+    /** The single-patch document of the patch: root "Voxarelle-" + its bank's name, one "Patch"
+        element with "index", "name", "version" and, when the bank has one, "type", then the body.
+        Writing the body marks the patch loaded. Null for a patch without a bank.
+    */
+    static std::unique_ptr<juce::XmlElement> make_preset_document (Preset& preset);
+
+    /** "A005-Brass_Pad": the patch's number text, "-", its plain name with slashes made "_". */
+    static juce::String default_preset_file_name (const Preset& preset);
+
+    /** Saves the patch's document. With the dialog the user picks a file for the pattern, and the
+        outcome is shown; without it the document goes to path_or_pattern at once, silently.
+        Without the dialog any thread (the background loader writes missing patch files).
+    */
+    static void write_preset_xml (const juce::String& path_or_pattern, int unused, Preset* preset, bool use_dialog,
+                                  std::function<void (bool)> done);
+
+    enum class Read_Result
+    {
+        read,
+        cannot_open,
+        refused // not XML, not a document of the patch's bank, or not exactly one "Patch"
+    };
+
+    /** Reads a single-patch document into the patch (renaming it, not its image); true when read.
+        A file that cannot be opened is reported when asked; a refused one never is. Any thread.
+    */
+    static bool read_preset_xml (const juce::File& file, Preset* preset, bool report);
+
+    /** The same, telling why it failed; with report a refused document is shown too. Any thread. */
+    static Read_Result read_preset_file (const juce::File& file, Preset* preset, bool report);
+
+    //============================================================================== lists and state
+    /** Writes the bank's entries under root_tag to path, no dialog; a failed write leaves the old
+        file, shows "Cannot open for writing" and reports false.
+    */
+    static void save_presets (const juce::String& path, const juce::String& root_tag, Presets* bank, bool unused,
+                              std::function<void (bool)> done);
+
+    /** Reads a patch list file whose root is root_tag into the bank. A file that does not open
+        leaves done uncalled and the bank unchanged.
+    */
+    static void load_presets (const juce::String& path, const juce::String& root_tag, Presets* bank, bool unused,
+                              std::function<void (bool)> done);
+
+    /** Writes the application's whole state, rooted in its name. The MIDI processor's
+        save-settings switch is left at with_settings and its SysEx part as it was.
+    */
+    static void save_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
+                          bool use_dialog, bool unused, std::function<void (bool)> done);
+
+    /** Reads a whole-state file into the application. */
+    static void load_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
+                          bool use_dialog, std::function<void (bool)> done);
+
+    /** The document prefix of every bank's files. */
+    static constexpr const char* document_prefix = "Voxarelle-";
+
     /** Header bytes with these values match any byte, or end the comparison. */
     static constexpr unsigned char header_any_byte = 0xFF;
     static constexpr unsigned char header_end = 0xFE;
@@ -116,8 +182,16 @@ private:
     /** One alert at a time: a request while one is open is dropped. Any thread. */
     static void show_alert (const juce::String& title, const juce::String& message);
 
-    /** An alert that may stack on others. */
+    /** An alert that may stack on others. Any thread, like show_alert. */
     static void show_stacking_alert (const juce::String& title, const juce::String& message);
+
+    /** Writes the element as a document; the subject word names it in the dialog's alerts. */
+    static void save_single_xml (const juce::String& path_or_pattern, const juce::String& subject,
+                                 const juce::String& default_name, const juce::XmlElement& element, bool use_dialog,
+                                 std::function<void (bool)> done);
+
+    static Read_Result read_preset_document (const juce::File& file, Preset* preset, bool report_open,
+                                             bool report_refused);
 
     static Dialogs& dialogs();
 };

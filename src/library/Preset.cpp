@@ -7,6 +7,9 @@
 #include "library/Presets.h"
 #include "params/Parameters.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qdk_midi
 {
 namespace
@@ -121,6 +124,51 @@ int value_or (const std::map<juce::String, int>& values, const juce::String& key
     auto it = values.find (key);
     return it == values.end() ? fallback : it->second;
 }
+/** The defaults a reset gathered, put into an empty value map; the changes a checked reset counts.
+    Every patch a bank reads gathers the same defaults, so the last sorted result is kept per thread
+    and reused when the same defaults come again.
+*/
+int put_defaults_in_order (std::vector<std::pair<juce::String, int>> gathered, std::map<juce::String, int>& values,
+                           bool check)
+{
+    struct Sorted
+    {
+        std::vector<std::pair<juce::String, int>> gathered;
+        std::map<juce::String, int> values;
+        int changes = 0;
+    };
+    thread_local Sorted last;
+
+    if (gathered != last.gathered)
+    {
+        last.gathered = gathered;
+        last.values.clear();
+        last.changes = 0;
+
+        // UTF-8 byte order is the code-point order the map's comparison uses. A path given twice
+        // keeps its last value, as one set_value after the other would.
+        std::stable_sort (gathered.begin(), gathered.end(),
+                          [] (const auto& a, const auto& b)
+                          { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
+
+        for (size_t k = 0; k < gathered.size(); ++k)
+        {
+            const auto& [path, d] = gathered[k];
+            const bool repeat = k > 0 && gathered[k - 1].first == path;
+
+            if (!repeat || gathered[k - 1].second != d)
+                ++last.changes;
+
+            if (repeat)
+                last.values.rbegin()->second = d;
+            else
+                last.values.emplace_hint (last.values.end(), path, d);
+        }
+    }
+
+    values = last.values;
+    return check ? last.changes : 0;
+}
 } // namespace
 
 //==============================================================================
@@ -189,9 +237,10 @@ int Preset::get_default_for_version (const Parameter& p, int) const
 //==============================================================================
 bool Preset::set_value (const juce::String& path, int value, bool check)
 {
-    auto it = values.find (path);
-    const bool changed = check && (it == values.end() || it->second != value);
-    values[path] = value;
+    // One lookup: a patch read or reset sets every value of the set.
+    const auto [it, added] = values.try_emplace (path, value);
+    const bool changed = check && (added || it->second != value);
+    it->second = value;
     return changed;
 }
 
@@ -593,6 +642,15 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
         const auto filter_text = filter_on ? prefix + juce::String (part + 1) : juce::String();
         const bool current_defaults = version == -1 || (owner != nullptr && version == owner->get_version());
 
+        // A patch that holds no value yet (every patch a bank reads from its file) gets its
+        // defaults gathered, sorted and put into the map in order: a thousand tree searches with
+        // the framework's string comparison cost more than the rest of the read.
+        const bool gather = values.empty() && !set_parameters && !only_dirty;
+        std::vector<std::pair<juce::String, int>> gathered;
+
+        if (gather)
+            gathered.reserve (parameters->params.size());
+
         for (auto* p : parameters->params)
         {
             if (p == nullptr || !is_stored_in_patches (*parameters, *p) || !includes_parameter (*p))
@@ -643,6 +701,12 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
             {
                 const int d = current_defaults ? p->get_default_raw() : get_default_for_version (*p, version);
 
+                if (gather)
+                {
+                    gathered.emplace_back (path, d);
+                    continue;
+                }
+
                 if (set_value (path, d, check))
                 {
                     ++changes;
@@ -652,6 +716,9 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
                 }
             }
         }
+
+        if (gather)
+            changes += put_defaults_in_order (std::move (gathered), values, check);
     }
 
     if (new_name.isNotEmpty())
@@ -916,10 +983,16 @@ void Preset::read (const juce::XmlElement& element)
 
         if (parameters != nullptr)
         {
-            for (int i = 0; i < stored->getNumAttributes(); ++i)
+            // The framework keeps attributes in a linked list that it walks from the start on every
+            // indexed access; a patch holds a thousand of them, so a copy is read off its front.
+            juce::XmlElement remaining (*stored);
+
+            for (auto attribute = remaining.getAttributeName (0); attribute.isNotEmpty();
+                 attribute = remaining.getAttributeName (0))
             {
-                const auto n = xml_name_to_path (stored->getAttributeName (i));
-                const auto text = stored->getAttributeValue (i);
+                const auto n = xml_name_to_path (attribute);
+                const auto text = remaining.getAttributeValue (0);
+                remaining.removeAttribute (attribute);
 
                 juce::String key = n;
 

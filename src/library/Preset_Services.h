@@ -3,6 +3,8 @@
 #include "library/MotionData.h"
 #include "library/Patch_Image_Set.h"
 
+#include <utility>
+
 namespace qdk_app
 {
 class MIDIProcessor_Interface;
@@ -46,6 +48,19 @@ public:
 
     /** Whether a raw region of this kind begins at start in the patch image. */
     virtual bool has_raw_region (int /*kind*/, int /*start*/) { return false; }
+
+    /** Makes (part, sub_part) the SysEx processor's current part; false when it has no image
+        layout for it. Without a SysEx processor there is nothing to select.
+    */
+    virtual bool select_sysex_part (int /*part*/, int /*sub_part*/) { return true; }
+
+    /** The SysEx processor's current part and sub-part; -1 each without one. */
+    virtual std::pair<int, int> get_sysex_part() { return {-1, -1}; }
+
+    //============================================================================== whole-state files
+    /** Whether the MIDI processor writes, or reads, its settings into the whole-state file. */
+    virtual void set_save_settings (bool) {}
+    virtual void set_load_settings (bool) {}
 
     //============================================================================== MIDI processor
     virtual int get_vmacro_count() { return 0; }

@@ -1,17 +1,19 @@
 #include "library/Presets.h"
 
 #include "app/AppState.h"
-#include "app/SafeXmlReader.h"
+#include "library/FileIO.h"
 #include "library/PatchXmlHelpers.h"
-#include "library/Preset.h"
+#include "library/Preset_Services.h"
 
 namespace qdk_midi
 {
 Presets::Presets (const juce::String& bank_name, const juce::String& item, const juce::String& list, int bank_total,
                   int bank_kind, int banks, int banks2)
-    : name (bank_name)
+    : Storage_Base (storage_tag)
+    , name (bank_name)
     , item_tag (item)
     , list_tag (list)
+    , file_name (bank_name.toLowerCase())
     , size (bank_total)
     , kind (bank_kind)
     , bank_count (banks)
@@ -19,14 +21,61 @@ Presets::Presets (const juce::String& bank_name, const juce::String& item, const
 {
 }
 
-Presets::~Presets() = default;
+Presets::~Presets()
+{
+    clear_attached();
+}
+
+int Presets::get_count() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) presets.size();
+}
 
 Preset* Presets::get (int i) const
 {
+    const juce::ScopedLock sl (lock);
     return (i >= 0 && i < (int) presets.size()) ? presets[(size_t) i].get() : nullptr;
 }
 
-Preset* Presets::attach (std::unique_ptr<Preset> preset, bool reset)
+Preset* Presets::get (int index, bool make_current, bool load, bool report)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (make_current)
+        current_index = index;
+
+    auto* preset = get (index);
+
+    if (preset == nullptr || !load || preset->loaded || folder == juce::File())
+        return preset;
+
+    const auto file = get_patch_file (index);
+
+    // Only a missing file is written from memory. One that exists but cannot be read may be
+    // locked, damaged or from a newer version: it may be the user's only copy of the patch.
+    if (!file.exists())
+        FileIO::write_preset_xml (file.getFullPathName(), 0, preset, false, {});
+    else
+        FileIO::read_preset_file (file, preset, report);
+
+    preset->loaded = true; // once per run, whatever the outcome
+    return preset;
+}
+
+juce::File Presets::get_patch_file (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (get_patch_file_name (index));
+}
+
+void Presets::set_folder (const juce::File& f)
+{
+    const juce::ScopedLock sl (lock);
+    folder = f;
+}
+
+Preset* Presets::attach_preset (std::unique_ptr<Preset> preset, bool reset)
 {
     if (preset == nullptr)
         return nullptr;
@@ -35,9 +84,33 @@ Preset* Presets::attach (std::unique_ptr<Preset> preset, bool reset)
         preset->reset_to_defaults ({}, false, false, false, -1, -1);
 
     preset->owner = this;
+
+    const juce::ScopedLock sl (lock);
     presets.push_back (std::move (preset));
     names_dirty = true;
     return presets.back().get();
+}
+
+void Presets::clear_attached()
+{
+    const juce::ScopedLock sl (lock);
+
+    while (!presets.empty())
+        presets.pop_back();
+
+    presets.shrink_to_fit();
+    names_dirty = true;
+}
+
+void Presets::set_third_preset (std::unique_ptr<Preset> preset)
+{
+    if (preset != nullptr)
+    {
+        preset->owner = this;
+        preset->temporary = true;
+    }
+
+    third_preset = std::move (preset);
 }
 
 void Presets::set_names_dirty (bool refresh_now)
@@ -50,6 +123,8 @@ void Presets::set_names_dirty (bool refresh_now)
 
 void Presets::refresh_names()
 {
+    const juce::ScopedLock sl (lock);
+
     if (!names_dirty.exchange (false))
         return;
 
@@ -84,6 +159,7 @@ std::vector<int> Presets::get_display_names (bool per_patch)
 
 void Presets::resize (int new_size, int new_bank_count, int new_bank_count2)
 {
+    const juce::ScopedLock sl (lock);
     const auto shrinking = new_bank_count < bank_count;
     size = new_size;
     bank_count = new_bank_count;
@@ -120,6 +196,41 @@ juce::String Presets::get_slot_label (int bank, int index, bool numbered) const
     return "Bank " + get_bank_letter (bank) + ", " + juce::String (index);
 }
 
+juce::StringArray Presets::get_names (int bank, bool labelled)
+{
+    const auto q = bank_count != 0 ? size / bank_count : size;
+    const auto first = bank == -1 ? 0 : bank * q;
+    const auto end = juce::jmin (first + (bank == -1 ? size : q), get_count());
+    juce::StringArray result;
+
+    // A short bank (fewer attached patches than its size) names what it holds.
+    for (int i = juce::jmax (0, first); i < end; ++i)
+        if (auto* p = get (i, true))
+        {
+            const auto plain = p->get_name (false, false);
+            result.add (labelled && q > 0 ? get_slot_label (i / q, i % q, true) + ": " + plain : plain);
+        }
+
+    return result;
+}
+
+void Presets::add_bank_menus (juce::PopupMenu& menu, int first_item_id)
+{
+    const auto per_bank = get_per_bank_count();
+
+    for (int b = 0; b < bank_count; ++b)
+    {
+        juce::PopupMenu sub;
+
+        for (int j = 0; j < per_bank; ++j)
+            if (auto* p = get (b * per_bank + j, true))
+                sub.addItem (first_item_id + b * per_bank + j,
+                             get_slot_label (b, j, true) + ": " + p->get_name (false, false), true, false);
+
+        menu.addSubMenu (bank_count <= 1 ? juce::String ("Presets") : "Bank " + get_bank_letter (b), sub);
+    }
+}
+
 juce::String Presets::get_label (int index, const juce::String& name_override) const
 {
     const auto per_bank = juce::jmax (1, get_per_bank_count());
@@ -131,6 +242,78 @@ juce::String Presets::get_label (int index, const juce::String& name_override) c
 
     const auto* p = get (index);
     return label + ": " + (p != nullptr ? p->get_name (false, false) : juce::String());
+}
+
+//==============================================================================
+void Presets::read (const juce::XmlElement& element)
+{
+    read_entries (element);
+}
+
+bool Presets::read_entries (const juce::XmlElement& element)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (presets.empty())
+        return true;
+
+    const auto* list = &element;
+
+    for (auto* child : element.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+        {
+            list = child;
+            break;
+        }
+
+    auto* services = presets.front()->get_services();
+
+    // A bank of a kind without an image layout (the sub-banks) would decode into nothing.
+    if (services != nullptr && !services->select_sysex_part (kind, 0))
+        return false;
+
+    const auto per_bank = juce::jmax (1, get_per_bank_count());
+
+    for (auto* entry : list->getChildIterator())
+    {
+        if (entry->isTextElement())
+            continue;
+
+        const auto stored = entry->getIntAttribute ("index", 0);
+        const auto index = target_bank == -1 ? stored : target_bank * per_bank + stored % per_bank;
+        const auto entry_name = entry->getStringAttribute ("name");
+        auto* preset = get (index);
+
+        if (preset == nullptr)
+            continue;
+
+        preset->set_name (entry_name.isEmpty() ? juce::String (empty_name) : entry_name, true);
+
+        if (claims_element (*entry))
+        {
+            if (const auto* temp = temp_presets[0].get())
+            {
+                preset->values = temp->values;
+                preset->texts = temp->texts;
+                preset->xy_slots = temp->xy_slots;
+            }
+
+            continue;
+        }
+
+        preset->read (*entry);
+
+        if (auto_save_on_read && services != nullptr)
+            services->auto_save (index);
+    }
+
+    names_dirty = true;
+    return true;
+}
+
+void Presets::write (juce::XmlElement& element)
+{
+    write_entries (element, 0, get_count());
 }
 
 bool Presets::matches_value_list (const Preset& preset, const juce::StringArray& entries)
@@ -203,6 +386,8 @@ void Presets::set_rating_for_name (const juce::String& preset_name, int rating, 
 //==============================================================================
 void Presets::write_entries (juce::XmlElement& parent, int start, int count)
 {
+    const juce::ScopedLock sl (lock);
+
     if (presets.empty())
         return;
 
@@ -219,7 +404,7 @@ void Presets::write_entries (juce::XmlElement& parent, int start, int count)
         auto* entry = target.createNewChildElement ("Patch");
 
         if (!preset.loaded && folder != juce::File())
-            read_preset_xml (preset, folder.getChildFile (item_tag + "_" + juce::String (preset.index) + ".xml"));
+            FileIO::read_preset_xml (get_patch_file (preset.index), &preset, false);
 
         entry->setAttribute ("index", preset.index);
         entry->setAttribute ("name", preset.get_name (false, true));
@@ -232,41 +417,4 @@ void Presets::write_entries (juce::XmlElement& parent, int start, int count)
     }
 }
 
-bool Presets::read_preset_xml (Preset& preset, const juce::File& file)
-{
-    if (!file.existsAsFile())
-        return false;
-
-    const auto document = qdk_app::SafeXmlReader::read_file (file);
-
-    if (!document.ok())
-        return false;
-
-    const auto& root = *document.element;
-    const auto tag = "Voxarelle-" + name;
-
-    if (!root.getTagName().equalsIgnoreCase (tag) && !root.getTagName().equalsIgnoreCase (tag + "-" + item_tag))
-        return false;
-
-    const juce::XmlElement* element = nullptr;
-
-    for (auto* child : root.getChildIterator())
-    {
-        if (child->isTextElement())
-            continue;
-
-        if (element != nullptr)
-            return false; // a single-patch document holds exactly one element
-
-        element = child;
-    }
-
-    if (element == nullptr || !element->getTagName().equalsIgnoreCase ("Patch"))
-        return false;
-
-    // The file's name is the patch's; its image keeps the name it has.
-    preset.set_name (element->getStringAttribute ("name"), false);
-    preset.read (*element);
-    return true;
-}
 } // namespace qdk_midi

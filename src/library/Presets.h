@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/Presets_Interface.h"
+#include "app/Storage_Interface.h"
+#include "library/Preset.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <map>
@@ -11,13 +13,18 @@
 
 namespace qdk_midi
 {
-class Preset;
+/** A numbered collection of patches: a name, a geometry of equal banks, work patches, a cache of
+    patch names and an optional folder in which every patch has a file of its own, read the first
+    time the patch is asked for.
 
-/** A numbered collection of patches, as far as a patch and its XML element need it: names and
-    tags, the patches it owns, the per-name attributes and the entry writer. Loading, saving,
-    temporary patches and background loading come with the full bank. Message thread.
+    Message thread, except get_count and the loading get, which the background loader calls on its
+    own thread. One lock per bank guards the list of patches and each patch's first read: the list
+    itself changes on the message thread (attach, clear, resize) while the loader walks it, so a
+    lock per slot would not be enough, and one patch file reads in well under a millisecond, so the
+    message thread never waits long. A patch that may still be loading is only safe to use once it
+    has been asked for with load set.
 */
-class Presets : public qdk_app::Presets_Interface
+class Presets : public qdk_app::Presets_Interface, public qdk_app::Storage_Base
 {
 public:
     /** Category, genre, rating and user texts kept under a patch name. */
@@ -40,6 +47,15 @@ public:
     Presets (const juce::String& name, const juce::String& item_tag, const juce::String& list_tag, int size, int kind,
              int bank_count = 1, int bank_count2 = -1);
     ~Presets() override;
+
+    /** The tag of the bank's own stored element. */
+    static constexpr const char* storage_tag = "Presets";
+
+    /** Patch files of the bank's folder: item tag, "_", the decimal index, ".xml". */
+    static constexpr const char* patch_file_extension = ".xml";
+
+    /** The name an entry without one is given when read. */
+    static constexpr const char* empty_name = "<Empty>";
 
     const juce::String& get_name() const noexcept { return name; }
     const juce::String& get_item_tag() const noexcept { return item_tag; }
@@ -72,26 +88,99 @@ public:
     /** True when every "path,value" entry holds for the patch (an absent value counts as 0). */
     static bool matches_value_list (const Preset& preset, const juce::StringArray& entries);
 
+    /** The names of one bank (-1: of every slot), plain or labelled "A001: Name". Each patch is
+        read from its file first when needed; slots past the attached patches are left out.
+    */
+    juce::StringArray get_names (int bank, bool labelled);
+
+    /** One sub-menu per bank ("Presets" for a single bank, else "Bank A" ...) with an item per
+        attached patch, id first_item_id + patch index.
+    */
+    void add_bank_menus (juce::PopupMenu& menu, int first_item_id);
+
     /** Work patches 0 and 1, outside the numbered slots; a new one replaces the old one. */
     void set_temp_preset (std::unique_ptr<Preset> preset, int slot);
     Preset* get_temp_preset (int slot) const;
+
+    /** A third work patch, kept and deleted with the bank. */
+    void set_third_preset (std::unique_ptr<Preset> preset);
+    Preset* get_third_preset() const noexcept { return third_preset.get(); }
     int get_version() const noexcept { return version; }
     const juce::String& get_type_text() const noexcept { return type_text; }
     void set_type_text (const juce::String& t) { type_text = t; }
     const juce::File& get_folder() const noexcept { return folder; }
-    void set_folder (const juce::File& f) { folder = f; }
+    void set_folder (const juce::File& f);
+    const juce::String& get_folder_name() const noexcept { return folder_name; }
+    const juce::String& get_file_name() const noexcept { return file_name; }
+    void set_file_name (const juce::String& f) { file_name = f; }
+
+    /** The name of patch index's own file: "Patch_17.xml". */
+    juce::String get_patch_file_name (int index) const
+    {
+        return item_tag + "_" + juce::String (index) + patch_file_extension;
+    }
+
+    /** The file of patch index in the bank's folder; none without a folder. */
+    juce::File get_patch_file (int index) const;
+
+    /** Set at construction: the start-up only points the folder at the patches and leaves the
+        reading to get.
+    */
+    bool load_on_demand = true;
+
+    /** The bank into which the next read maps the stored indices slot for slot; -1 keeps them. */
+    int target_bank = -1;
+
+    /** During the next read, every patch read is auto-saved at once. */
+    bool auto_save_on_read = false;
 
     juce::String get_category_path() const { return "/patch/category"; }
     juce::String get_genre_path() const { return "/patch/genre"; }
 
     //==============================================================================
-    int get_count() const noexcept { return (int) presets.size(); }
+    /** Any thread. */
+    int get_count() const override;
 
-    /** The patch at position i, or null. */
+    /** The patch at position i, or null; never reads a file. */
     Preset* get (int i) const;
 
+    /** The patch at index, or null. With make_current the index becomes the current one. With
+        load, a patch not yet read from or written to XML is read from its file in the bank's
+        folder, once per run: a missing file is written from the patch in memory; a file that
+        cannot be opened or is damaged is left as it is (it may be the user's only copy), reported
+        when asked, and the patch keeps what it holds. Any thread.
+    */
+    Preset* get (int index, bool make_current, bool load, bool report) override;
+
+    /** The patch at index, read from its file first when asked (reporting problems). */
+    Preset* get (int index, bool load) { return get (index, false, load, true); }
+
+    /** The current patch, loaded. */
+    Preset* get_current (bool make_current) { return get (current_index, make_current, true, true); }
+    int get_current_index() const noexcept { return current_index; }
+
     /** Takes the patch, makes this collection its owner and, with reset, resets it first. */
-    Preset* attach (std::unique_ptr<Preset> preset, bool reset);
+    Preset* attach_preset (std::unique_ptr<Preset> preset, bool reset);
+
+    /** Deletes every attached patch, from the last to the first. */
+    void clear_attached();
+
+    /** Hook of read: a bank that answers true takes temporary patch 0's values for the entry. */
+    virtual bool claims_element (const juce::XmlElement&) const { return false; }
+
+    //============================================================================== stored element
+    /** Reads the entries of a list element (or of the bank's own child of it) into the attached
+        patches; nothing without attached patches.
+    */
+    void read (const juce::XmlElement& element) override;
+
+    /** The same, false when refused: the patches' SysEx processor has no image layout for the
+        bank's kind, so no entry is read.
+    */
+    bool read_entries (const juce::XmlElement& element);
+
+    /** Writes every attached patch as an entry. */
+    void write (juce::XmlElement& element) override;
 
     /** Marks the patch names as changed; the lists that show them refresh from it. Any thread,
         but refresh_now only on the message thread.
@@ -120,8 +209,8 @@ public:
     /** The record of the name, created with category 0, genre 0 and no rating when missing. */
     Attribute_Record& attributes_for (const juce::String& preset_name);
 
-    /** Writes the attributes file. The attributes database brings the file; until then nothing
-        is written and the result says so.
+    /** Writes the attributes file. The attributes database of a later step owns that file; until
+        it exists nothing is written and the result says so.
     */
     virtual bool save_attributes() { return false; }
 
@@ -135,11 +224,11 @@ public:
     /** Writes patches start .. start + count - 1 as "Patch" elements. */
     void write_entries (juce::XmlElement& parent, int start, int count);
 
-    /** Reads the one "Patch" element of a single-patch document into the patch. */
-    bool read_preset_xml (Preset& preset, const juce::File& file);
-
 protected:
     juce::String name, item_tag, list_tag;
+    juce::String file_name;
+    juce::String folder_name{"patches"};
+    int current_index = 0;
     int size = 0;
     int kind = 0;
     int bank_count = 1;
@@ -150,6 +239,8 @@ protected:
     std::atomic<bool> names_dirty{true}; // the background loader's reads mark it too
     std::vector<std::unique_ptr<Preset>> presets;
     std::unique_ptr<Preset> temp_presets[2];
+    std::unique_ptr<Preset> third_preset;
+    mutable juce::CriticalSection lock; // the list and each patch's first read
     juce::StringArray names;
     std::map<juce::String, Attribute_Record> attributes;
 

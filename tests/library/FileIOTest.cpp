@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "support/FakeDialogs.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestFixtures.h"
 
@@ -6,43 +7,7 @@ namespace
 {
 using qdk_midi::FileIO;
 using Bytes = std::vector<unsigned char>;
-
-/** Holds every chooser and alert request until the test answers it. */
-struct FakeDialogs final : FileIO::Dialogs
-{
-    std::vector<FileIO::ChooserRequest> requests;
-    std::function<void (const juce::URL&)> pending_open;
-    std::function<void (const juce::File&)> pending_save, pending_folder;
-    std::vector<juce::MessageBoxOptions> alerts;
-    std::vector<std::function<void()>> pending_dismiss;
-
-    void open_file (const FileIO::ChooserRequest& r, std::function<void (const juce::URL&)> answer) override
-    {
-        requests.push_back (r);
-        pending_open = std::move (answer);
-    }
-    void save_file (const FileIO::ChooserRequest& r, std::function<void (const juce::File&)> answer) override
-    {
-        requests.push_back (r);
-        pending_save = std::move (answer);
-    }
-    void choose_folder (const FileIO::ChooserRequest& r, std::function<void (const juce::File&)> answer) override
-    {
-        requests.push_back (r);
-        pending_folder = std::move (answer);
-    }
-    void show_alert (const juce::MessageBoxOptions& o, std::function<void()> dismissed) override
-    {
-        alerts.push_back (o);
-        pending_dismiss.push_back (std::move (dismissed));
-    }
-    void dismiss_all()
-    {
-        for (auto& d : std::exchange (pending_dismiss, {}))
-            if (d)
-                d();
-    }
-};
+using vx_test::FakeDialogs;
 
 class FileIOTest : public vx_test::TempHome
 {

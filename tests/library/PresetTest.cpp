@@ -253,6 +253,35 @@ TEST_F (PresetTest, ResetToDefaultsClearsXySlotsAndRestoresDefaults)
     EXPECT_FALSE (p.has_value ("/patch/title"));
 }
 
+TEST_F (PresetTest, AnEmptyPatchIsResetToTheSameValuesAndCountAsAFilledOne)
+{
+    // A patch without values takes a faster road to its defaults; it must end where the other does.
+    auto& fresh = make_preset ("Fresh", false);
+    auto& filled = make_preset ("Filled", false);
+    filled.values["/not/a/parameter"] = 1;
+    ASSERT_TRUE (fresh.values.empty());
+
+    const auto fresh_changes = fresh.reset_to_defaults ("", false, false, true, -1, -1);
+    const auto filled_changes = filled.reset_to_defaults ("", false, false, true, -1, -1);
+    filled.values.erase ("/not/a/parameter");
+
+    EXPECT_EQ (fresh_changes, filled_changes);
+    EXPECT_EQ (fresh.values, filled.values);
+    EXPECT_EQ (fresh.texts, filled.texts);
+    EXPECT_GT (fresh.values.size(), 5u);
+
+    // The next empty patch gets the same, and a changed default is seen.
+    auto& next = make_preset ("Next", false);
+    EXPECT_EQ (next.reset_to_defaults ("", false, false, true, -1, -1), fresh_changes);
+    EXPECT_EQ (next.values, fresh.values);
+    EXPECT_EQ (next.reset_to_defaults ("", false, false, false, -1, -1), 0) << "unchecked counts nothing";
+
+    param ("/osc1/level").midi.default_value = 90;
+    auto& later = make_preset ("Later", false);
+    later.reset_to_defaults ("", false, false, false, -1, -1);
+    EXPECT_EQ (later.get_value ("/osc1/level", -1), 90);
+}
+
 TEST_F (PresetTest, ResetToDefaultsResetsMotionAndSequence)
 {
     services.with_config = true;

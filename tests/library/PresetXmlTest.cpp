@@ -1,3 +1,4 @@
+#include "library/FileIO.h"
 #include "support/PresetFixture.h"
 
 #include <climits>
@@ -190,13 +191,14 @@ TEST_F (PresetXmlTest, ShortNamesAreQualifiedByTheItemTag)
     {
         SCOPED_TRACE (c.item_tag);
         qdk_midi::Presets osc_bank ("Oscs", c.item_tag, "Oscs", 16, 1);
-        auto& p = *osc_bank.attach (std::make_unique<Preset> (&params.engine, 0, "Saw", "Zorva Patch"), true);
+        auto& p = *osc_bank.attach_preset (std::make_unique<Preset> (&params.engine, 0, "Saw", "Zorva Patch"), true);
         p.values["/osc1/level"] = 64;
 
         auto element = written (p);
         EXPECT_EQ (element->getChildByName ("Parameters")->getStringAttribute ("Level"), "64");
 
-        auto& back = *osc_bank.attach (std::make_unique<Preset> (&params.engine, 1, "Back", "Zorva Patch"), true);
+        auto& back =
+            *osc_bank.attach_preset (std::make_unique<Preset> (&params.engine, 1, "Back", "Zorva Patch"), true);
         back.read (*element);
         EXPECT_EQ (back.get_value ("/osc1/level", -1), c.expected);
     }
@@ -242,7 +244,7 @@ TEST_F (PresetXmlTest, AFullPatchComparesEqualAfterARoundTrip)
     ASSERT_NE (reparsed, nullptr);
 
     auto fresh = std::make_unique<Preset> (&params.engine, 99, reparsed->getStringAttribute ("name"), "Zorva Patch");
-    auto& back = *bank.attach (std::move (fresh), true);
+    auto& back = *bank.attach_preset (std::move (fresh), true);
     back.read (*reparsed);
 
     EXPECT_EQ (back.name, p.name);
@@ -369,13 +371,14 @@ TEST_F (PresetDocumentTest, ReadPresetXmlChecksTheDocumentAndRenamesThePatch)
         auto& p = make_preset ("Old");
         const auto file = file_with (c.document);
 
-        EXPECT_EQ (bank.read_preset_xml (p, file), c.accepted);
+        EXPECT_EQ (qdk_midi::FileIO::read_preset_xml (file, &p, false), c.accepted);
         EXPECT_EQ (p.name, c.name_after);
         EXPECT_EQ (p.get_value ("/osc1/level", -1), c.accepted ? 33 : 100);
         EXPECT_EQ (p.index, bank.get_count() - 1); // the document's index is not read back
         EXPECT_TRUE (file.existsAsFile());
     }
 
-    EXPECT_FALSE (bank.read_preset_xml (make_preset(), home.folder().getChildFile ("missing.xml")));
+    EXPECT_FALSE (
+        qdk_midi::FileIO::read_preset_xml (home.folder().getChildFile ("missing.xml"), &make_preset(), false));
 }
 } // namespace

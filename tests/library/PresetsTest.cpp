@@ -1,10 +1,214 @@
+#include "library/FileIO.h"
+#include "app/SafeXmlReader.h"
+#include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
+
+#include <optional>
 
 namespace
 {
 class PresetsTest : public vx_test::PresetFixture
 {
+protected:
+    void fill (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            make_preset ("Init P" + juce::String (i + 1));
+    }
+
+    static std::vector<char> bytes_of (const juce::File& f)
+    {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return {m.begin(), m.end()};
+    }
+
+    static std::unique_ptr<juce::XmlElement> xml (const juce::String& text) { return juce::parseXML (text); }
 };
+
+/** The per-patch files of a bank folder, read the first time each patch is asked for. */
+class PresetsFolderTest : public PresetsTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetsTest::SetUp();
+        folder = home.folder().getChildFile ("patches");
+        bank.set_folder (folder);
+    }
+
+    vx_test::ScopedTempHome home;
+    vx_test::ScopedFakeDialogs dialogs;
+    juce::File folder;
+};
+
+TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndReported)
+{
+    const juce::String good = "<Voxarelle-ZorvaPatches><Patch name=\"Read\"/></Voxarelle-ZorvaPatches>";
+
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::String> content; // none: no file; "/": a folder in its place
+        bool report;
+        const char* name_after;
+        const char* alert;
+    } cases[] = {
+        {"missing: written from memory, silently", std::nullopt, true, "Init P1", nullptr},
+        {"a patch document", good, true, "Read", nullptr},
+        {"damaged", "<Voxarelle-ZorvaPatches><Patch name=\"X\">", true, "Init P3", "Invalid Patch File"},
+        {"damaged, not reported", "<Voxarelle-ZorvaPatches><Patch", false, "Init P4", nullptr},
+        {"a newer kind of document", "<Voxarelle-ZorvaPatches2><Patch name=\"X\"/></Voxarelle-ZorvaPatches2>", true,
+         "Init P5", "Invalid Patch File"},
+        {"cannot be opened", juce::String ("/"), true, "Init P6", "Cannot open for reading"},
+    };
+    fill ((int) std::size (cases));
+    folder.createDirectory();
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.what);
+        const auto file = bank.get_patch_file (i);
+        EXPECT_EQ (file.getFileName(), "Patch_" + juce::String (i) + ".xml");
+
+        if (c.content == juce::String ("/"))
+            file.createDirectory();
+        else if (c.content)
+            file.replaceWithText (*c.content);
+
+        const auto before = bytes_of (file);
+        auto* p = bank.get (i, false, true, c.report);
+        ASSERT_EQ (p, bank.get (i));
+        EXPECT_TRUE (p->loaded);
+        EXPECT_EQ (p->name, c.name_after);
+
+        if (c.content)
+            EXPECT_EQ (bytes_of (file), before) << "an existing file is never written over";
+        else
+            EXPECT_EQ (qdk_app::SafeXmlReader::read_file (file).element->getTagName(), "Voxarelle-ZorvaPatches");
+
+        ASSERT_EQ (dialogs->alerts.size(), c.alert != nullptr ? 1u : 0u);
+        if (c.alert != nullptr)
+        {
+            EXPECT_EQ (dialogs->alerts[0].getTitle(), c.alert);
+            EXPECT_EQ (dialogs->alerts[0].getMessage(), file.getFullPathName());
+        }
+        dialogs->dismiss_all();
+        dialogs->alerts.clear();
+    }
+
+    // Each file is read at most once per run.
+    bank.get_patch_file (0).deleteFile();
+    bank.get_patch_file (1).replaceWithText (good.replace ("Read", "Again"));
+    bank.get (0, false, true, true);
+    EXPECT_EQ (bank.get (1, true)->name, "Read");
+    EXPECT_FALSE (bank.get_patch_file (0).exists());
+    EXPECT_EQ (bank.get (99, false, true, true), nullptr);
+    EXPECT_EQ (bank.get (-1, false, true, true), nullptr);
+}
+
+TEST_F (PresetsTest, GetCountsOnlyAttachedPatchesAndMakesCurrentOnRequest)
+{
+    EXPECT_EQ (bank.get_count(), 0);
+    EXPECT_EQ (bank.get (0, false, false, false), nullptr);
+
+    fill (3);
+    EXPECT_EQ (bank.get (3, false, false, false), nullptr);
+    EXPECT_EQ (bank.get (2, true, false, false), bank.get (2));
+    EXPECT_EQ (bank.get_current_index(), 2);
+    EXPECT_EQ (bank.get_current (false)->name, "Init P3");
+    bank.get (1, false, true, false);
+    EXPECT_EQ (bank.get_current_index(), 2);
+
+    bank.clear_attached();
+    EXPECT_EQ (bank.get_count(), 0);
+    bank.refresh_names();
+    EXPECT_TRUE (bank.get_cached_names().isEmpty());
+}
+
+TEST_F (PresetsTest, NamesAndMenusOfAShortBankCoverWhatItHolds)
+{
+    fill (300); // of 640 slots in five banks
+
+    juce::PopupMenu menu;
+    bank.add_bank_menus (menu, 1000);
+    juce::StringArray titles;
+    std::vector<int> counts;
+    std::optional<juce::PopupMenu::Item> item_130;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& sub = it.getItem();
+        titles.add (sub.text);
+        counts.push_back (0);
+        for (juce::PopupMenu::MenuItemIterator inner (*sub.subMenu); inner.next();)
+        {
+            ++counts.back();
+            if (inner.getItem().itemID == 1130)
+                item_130 = inner.getItem();
+        }
+    }
+    EXPECT_EQ (titles.joinIntoString (","), "Bank A,Bank B,Bank C,Bank D,Bank E");
+    EXPECT_EQ (counts, (std::vector<int>{128, 128, 44, 0, 0}));
+    ASSERT_TRUE (item_130.has_value());
+    EXPECT_EQ (item_130->text, "130: Init P131");
+    EXPECT_TRUE (item_130->isEnabled);
+    EXPECT_FALSE (item_130->isTicked);
+
+    EXPECT_EQ (bank.get_names (1, false).size(), 128);
+    EXPECT_EQ (bank.get_names (2, false).size(), 44);
+    EXPECT_EQ (bank.get_names (2, true)[0], "256: Init P257");
+    EXPECT_TRUE (bank.get_names (4, true).isEmpty());
+    EXPECT_EQ (bank.get_names (-1, false).size(), 300);
+
+    qdk_midi::Presets list ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
+    juce::PopupMenu one;
+    list.add_bank_menus (one, 1);
+    juce::PopupMenu::MenuItemIterator it (one);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Presets");
+}
+
+TEST_F (PresetsTest, ReadingEntriesMapsIndicesNamesAndLayouts)
+{
+    qdk_midi::Presets empty ("ZorvaPatches", "Patch", "Patches", 640, 1, 5);
+    EXPECT_TRUE (empty.read_entries (*xml ("<L><Patch index=\"0\" name=\"A\"/></L>")));
+
+    fill (640);
+    const auto entries = juce::String ("<Patch index=\"0\" name=\"Zero\"/><Patch index=\"130\" name=\"\"/>"
+                                       "<Patch index=\"639\"/><Patch index=\"640\" name=\"Past\"/>"
+                                       "<Patch index=\"-1\" name=\"Before\"/><Patch name=\"NoIndex\"/>");
+
+    // The list sits in a child named after the bank, or directly under the root.
+    for (const auto& document : {"<Favourites><ZorvaPatches>" + entries + "</ZorvaPatches></Favourites>",
+                                 "<Favourites>" + entries + "</Favourites>"})
+    {
+        bank.read (*xml (document));
+        EXPECT_EQ (bank.get (0)->name, "NoIndex") << "no index counts as 0, in document order";
+        EXPECT_EQ (bank.get (130)->name, "<Empty>");
+        EXPECT_EQ (bank.get (639)->name, "<Empty>");
+        EXPECT_EQ (bank.get (1)->name, "Init P2");
+        EXPECT_EQ (services.sysex_part, (std::pair<int, int> (1, 0)));
+        bank.get (0)->set_name ("Init P1", false);
+    }
+
+    // A bank document saved from another bank loads into the target bank slot for slot.
+    bank.target_bank = 3;
+    bank.auto_save_on_read = true;
+    bank.read (*xml ("<L><Patch index=\"0\" name=\"Moved\"/><Patch index=\"130\" name=\"Moved too\"/></L>"));
+    EXPECT_EQ (bank.get (384)->name, "Moved");
+    EXPECT_EQ (bank.get (386)->name, "Moved too");
+    EXPECT_EQ (bank.get (0)->name, "Init P1");
+    EXPECT_EQ (services.auto_saved, (std::vector<int>{384, 386}));
+    bank.target_bank = -1;
+    bank.auto_save_on_read = false;
+
+    // Patches of a kind the SysEx processor has no image layout for are refused, not half-read.
+    bank.set_kind (2);
+    EXPECT_FALSE (bank.read_entries (*xml ("<L><Patch index=\"5\" name=\"Sub\"/></L>")));
+    EXPECT_EQ (bank.get (5)->name, "Init P6");
+}
 
 TEST_F (PresetsTest, RepeatedNamesPointToTheLatestEarlierPatch)
 {

@@ -8,6 +8,7 @@
 #include "support/TestFixtures.h"
 
 #include <atomic>
+#include <optional>
 #include <set>
 
 namespace vx_test
@@ -76,6 +77,16 @@ public:
         return patch_type;
     }
     void write_image_name (qdk_midi::Patch_Image&, const juce::String& n) override { image_name = n; }
+    bool select_sysex_part (int part, int sub_part) override
+    {
+        if (layouts_for_parts.count (part) == 0)
+            return false;
+        sysex_part = {part, sub_part};
+        return true;
+    }
+    std::pair<int, int> get_sysex_part() override { return sysex_part; }
+    void set_save_settings (bool on) override { save_settings = on; }
+    void set_load_settings (bool on) override { load_settings = on; }
     juce::String read_image_name (const qdk_midi::Patch_Image&) override { return image_name; }
 
     std::vector<Macro> macros;
@@ -86,6 +97,9 @@ public:
     bool with_config = false;
     juce::String image_name;
     int decoded_part = -2;
+    std::set<int> layouts_for_parts{1}; // the instrument's patches have a layout; sub-banks none
+    std::pair<int, int> sysex_part{-1, -1};
+    std::optional<bool> save_settings, load_settings;
 };
 
 /** The ten-parameter set with patch services registered for its engine and an instrument bank
@@ -113,7 +127,7 @@ protected:
             return *loose.back();
         }
 
-        return *bank.attach (std::move (preset), true);
+        return *bank.attach_preset (std::move (preset), true);
     }
 
     qdk_midi::Parameter& param (const juce::String& path) { return params.get (path); }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "library/PresetLoaderTask.h"
+#include "library/Presets.h"
+
+#include <functional>
+#include <memory>
+
+namespace qdk_app
+{
+class AppState;
+}
+
+namespace qdk_audio_app
+{
+/** The application object's patch lists: it fills its collections with placeholder patches,
+    writes a first set of patch files when the data folder has none, resets the favourites, and
+    loads the main bank's patches on the thread "Load Presets".
+
+    The application object of a later step holds one and hands in what it owns: the collections,
+    the data folder, the settings and the edition's create_preset. Message thread (or the start-up
+    sequence's thread), before the loader is started.
+*/
+class PatchLists
+{
+public:
+    /** The edition's patch maker: index, name and force in; a new patch or null. */
+    using Create_Preset =
+        std::function<std::unique_ptr<qdk_midi::Preset> (int index, const juce::String& name, bool force)>;
+
+    /** The collections, not owned; any may be null. The main bank must outlive this object, whose
+        destruction stops the loader that walks it.
+    */
+    struct Collections
+    {
+        qdk_midi::Presets* presets = nullptr;
+        qdk_midi::Presets* favourites = nullptr;
+        qdk_midi::Presets* plugin_favourites = nullptr;
+    };
+
+    static constexpr int debug_init_patch_count = 128;
+
+    PatchLists (Collections collections, const juce::File& data_folder, qdk_app::AppState* app_state,
+                Create_Preset create_preset);
+
+    /** Stops the loader, waiting for it at most PresetLoaderTask::stop_timeout_ms. */
+    ~PatchLists();
+
+    /** Placeholders "Init P1" ... and the two work patches in the main bank, the first patch files
+        when the "patches" folder is missing, the browser database hook, and on the desktop layout
+        sixteen "<Empty>" favourites in each list.
+    */
+    void prepare_patch_lists (bool force);
+
+    /** Starts the loader on the main bank (once: a running loader is left alone). With notify,
+        presets_loaded runs when the walk completes.
+    */
+    void load_presets_in_bg (bool notify);
+
+    /** The main window's "loading is complete"; called on the loader's thread, so it only posts. */
+    std::function<void()> presets_loaded;
+
+    /** The browser databases ("has_patch_browse") come with a later step; called where they are
+        created and loaded.
+    */
+    std::function<void()> create_browser_databases;
+
+    qdk_midi::PresetLoaderTask* get_preset_loader() const noexcept { return preset_loader.get(); }
+
+private:
+    void fill_favourites (qdk_midi::Presets* list, bool force);
+
+    Collections collections;
+    juce::File data_folder;
+    qdk_app::AppState* app_state = nullptr;
+    Create_Preset create_preset;
+    std::unique_ptr<qdk_midi::PresetLoaderTask> preset_loader;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchLists)
+};
+} // namespace qdk_audio_app

@@ -1,0 +1,167 @@
+#include "library/PresetLoaderTask.h"
+#include "support/FakeDialogs.h"
+#include "support/PresetFixture.h"
+
+#include <mutex>
+
+namespace
+{
+using qdk_midi::PresetLoaderTask;
+
+/** A bank that records what the loader asks for and lets a test act at a given patch: the real
+    bank cannot hold the loader still between two patches.
+*/
+struct ScriptedBank final : qdk_app::Presets_Interface
+{
+    int get_count() const override { return count.load(); }
+
+    qdk_app::Preset_Interface* get (int index, bool make_current, bool load, bool report) override
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            asked.push_back (index);
+            EXPECT_FALSE (make_current);
+            EXPECT_TRUE (load);
+            EXPECT_TRUE (report);
+        }
+        if (on_get)
+            on_get (index);
+        return nullptr;
+    }
+
+    std::vector<int> asked_so_far()
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return asked;
+    }
+
+    std::atomic<int> count{0};
+    std::function<void (int)> on_get;
+    std::mutex lock;
+    std::vector<int> asked;
+};
+
+class PresetLoaderTaskTest : public vx_test::PresetFixture
+{
+protected:
+    /** Starts the loader with a job that records that it ran and on which thread. */
+    void start (PresetLoaderTask& loader)
+    {
+        loader.job = [this]
+        {
+            job_on_message_thread = juce::MessageManager::existsAndIsCurrentThread();
+            ++job_runs;
+        };
+        loader.startThread();
+    }
+
+    std::atomic<int> job_runs{0};
+    std::atomic<bool> job_on_message_thread{true};
+};
+
+TEST_F (PresetLoaderTaskTest, WalksEveryPatchOfAGrowingBankAndThenRunsItsJob)
+{
+    for (const int initial : {0, 3})
+    {
+        SCOPED_TRACE (initial);
+        ScriptedBank bank_fake;
+        bank_fake.count = initial;
+        bank_fake.on_get = [&] (int i)
+        {
+            if (i == 1)
+                bank_fake.count = 5; // patches attached while the walk runs
+        };
+        job_runs = 0;
+
+        PresetLoaderTask loader (&bank_fake);
+        EXPECT_EQ (loader.getThreadName(), "Load Presets");
+        start (loader);
+        ASSERT_TRUE (loader.waitForThreadToExit (5000));
+
+        EXPECT_EQ (bank_fake.asked_so_far(), initial == 0 ? std::vector<int>{} : (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ (job_runs, 1);
+        EXPECT_FALSE (job_on_message_thread) << "the job runs on the loader's thread";
+    }
+}
+
+TEST_F (PresetLoaderTaskTest, AStopFinishesThePatchBeingReadAndSkipsTheJob)
+{
+    ScriptedBank bank_fake;
+    bank_fake.count = 100;
+    juce::WaitableEvent reached, release;
+    bank_fake.on_get = [&] (int i)
+    {
+        if (i == 3)
+        {
+            reached.signal();
+            release.wait (5000);
+        }
+    };
+
+    PresetLoaderTask loader (&bank_fake);
+    start (loader);
+    ASSERT_TRUE (reached.wait (5000));
+    loader.signalThreadShouldExit();
+    release.signal();
+    ASSERT_TRUE (loader.waitForThreadToExit (5000));
+
+    EXPECT_EQ (bank_fake.asked_so_far(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ (job_runs, 0);
+}
+
+TEST_F (PresetLoaderTaskTest, LoadsAWholeBankFromDiskWhileTheMessageThreadUsesIt)
+{
+    vx_test::ScopedTempHome home;
+    vx_test::ScopedFakeDialogs dialogs;
+    const auto folder = home.folder().getChildFile ("patches");
+    static constexpr int slots = 1024;
+
+    const auto make_bank = [this, &folder] (const juce::String& stem)
+    {
+        auto b = std::make_unique<qdk_midi::Presets> ("ZorvaPatches", "Patch", "Patches", slots, 1, 8);
+        for (int i = 0; i < slots; ++i)
+            b->attach_preset (
+                std::make_unique<qdk_midi::Preset> (&params.engine, i, stem + juce::String (i + 1), "Zorva Patch"),
+                false);
+        b->set_folder (folder);
+        return b;
+    };
+
+    // The files as the system writes them: a bank whose folder has none writes every patch.
+    {
+        auto writer = make_bank ("Stored ");
+        for (int i = 0; i < slots; ++i)
+            writer->get (i, false, true, false);
+    }
+    ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), slots);
+    const auto damaged = folder.getChildFile ("Patch_700.xml");
+    damaged.replaceWithText ("<Voxarelle-ZorvaPatches><Patch");
+
+    auto disk_bank = make_bank ("Init P");
+    std::atomic<bool> completed{false};
+    PresetLoaderTask loader (disk_bank.get());
+    loader.job = [&completed] { juce::MessageManager::callAsync ([&completed] { completed = true; }); };
+    loader.startThread();
+
+    // The message thread keeps reading the bank's names and patches meanwhile.
+    ASSERT_TRUE (runUntil (
+        [&]
+        {
+            disk_bank->set_names_dirty (true);
+            disk_bank->get (512, true);
+            return completed.load();
+        },
+        60000));
+
+    for (int i = 0; i < slots; ++i)
+    {
+        auto* p = disk_bank->get (i);
+        ASSERT_TRUE (p->loaded) << i;
+        ASSERT_EQ (p->name, i == 700 ? "Init P701" : "Stored " + juce::String (i + 1)) << i;
+    }
+    EXPECT_EQ (damaged.loadFileAsString(), "<Voxarelle-ZorvaPatches><Patch");
+    ASSERT_TRUE (runUntil ([&] { return dialogs->alerts.size() == 1; }));
+    EXPECT_EQ (dialogs->alerts[0].getTitle(), "Invalid Patch File");
+    EXPECT_EQ (dialogs->alerts_off_message_thread, 0);
+}
+} // namespace
