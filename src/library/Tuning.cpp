@@ -121,8 +121,8 @@ std::unique_ptr<Presets> make_tuning_bank (qdk_app::AppState* settings, TuningDa
                            temporary_slot);
 
     for (int i = 0; i < count; ++i)
-        bank->attach (std::make_unique<Tuning> (settings, processor, i, init_name_prefix + juce::String (i + 1)),
-                      false);
+        bank->attach_preset (std::make_unique<Tuning> (settings, processor, i, init_name_prefix + juce::String (i + 1)),
+                             false);
 
     return bank;
 }

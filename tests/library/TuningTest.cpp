@@ -94,7 +94,7 @@ TEST_F (TuningTest, StoringTakesTheCurrentTableAndResettingGivesTheIdentity)
 
     // A patch bank's reset on attach goes through the same override.
     qdk_midi::Presets other ("TuningTables", "Tuning", "Tunings", 1, 1);
-    other.attach (std::make_unique<Tuning> (&settings(), midi, 0, "X"), true);
+    other.attach_preset (std::make_unique<Tuning> (&settings(), midi, 0, "X"), true);
     EXPECT_EQ (stored (0), ";");
 }
 

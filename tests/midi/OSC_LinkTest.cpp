@@ -263,8 +263,8 @@ TEST_F (OSC_LinkTest, PatchNamesGoOutAsTwoLinesInBundlesOfOneThenSixteen)
     const juce::StringArray names{"Bass", "Brightness", "Warm Pad",          "Deep Space Pad",
                                   "",     "Warm\tPad",  "\"Big Bass\" Lead", "  Lead  "};
     for (int i = 0; i < 40; ++i)
-        bank.attach (std::make_unique<qdk_midi::Preset> (&engine(), i, i < names.size() ? names[i] : "Init", "Patch"),
-                     false);
+        bank.attach_preset (
+            std::make_unique<qdk_midi::Preset> (&engine(), i, i < names.size() ? names[i] : "Init", "Patch"), false);
 
     connect();
     ASSERT_TRUE (wait_for_packets (1));
