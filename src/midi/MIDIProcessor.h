@@ -160,6 +160,17 @@ public:
     std::optional<int> convert_sysex_fallback (const Parameter& p, int raw, int converted) override;
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
+
+    /** Makes (part, sub) the current SysEx part and patch type; part -1 keeps the current part.
+        False, changing nothing, when there is no SysEx processor or it holds no patch layout for
+        that part and type.
+    */
+    bool select_sysex_part (int part, int sub);
+
+    /** Whether the whole-state file that is being written, or read, carries this processor's
+        settings; set by the file's writer and reader and left as they set it.
+    */
+    std::atomic<bool> save_settings_in_state{false}, load_settings_from_state{false};
     /** What the SysEx processor reaches of this processor; the application sets its hooks. */
     MIDIProcessor_Sysex_Engine& get_sysex_engine() const noexcept { return *sysex_engine; }
 

@@ -32,6 +32,26 @@ void MIDIProcessor_Preset_Services::reset_last_sent_values()
     midi.reset_last_values (MIDIProcessor::synth_port);
 }
 
+bool MIDIProcessor_Preset_Services::select_sysex_part (int part, int sub_part)
+{
+    return midi.select_sysex_part (part, sub_part);
+}
+
+std::pair<int, int> MIDIProcessor_Preset_Services::get_sysex_part()
+{
+    return {midi.current_part, midi.current_patch_type};
+}
+
+void MIDIProcessor_Preset_Services::set_save_settings (bool on)
+{
+    midi.save_settings_in_state = on;
+}
+
+void MIDIProcessor_Preset_Services::set_load_settings (bool on)
+{
+    midi.load_settings_from_state = on;
+}
+
 bool MIDIProcessor_Preset_Services::auto_save (int slot)
 {
     auto* app = midi.get_app();

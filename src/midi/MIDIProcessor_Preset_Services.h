@@ -22,6 +22,11 @@ public:
     /** Any thread. */
     void reset_last_sent_values() override;
 
+    bool select_sysex_part (int part, int sub_part) override;
+    std::pair<int, int> get_sysex_part() override;
+    void set_save_settings (bool on) override;
+    void set_load_settings (bool on) override;
+
     /** None yet: the motion description lives in the application's feature record, which the
         application does not keep yet; until it does, no patch gets motion or step-sequence data.
     */

@@ -2,6 +2,7 @@
 
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
 
 namespace qdk_midi
@@ -12,6 +13,21 @@ constexpr int part_count = 16;
 constexpr int first_channel = 1;
 constexpr int last_channel = 16;
 } // namespace
+
+bool MIDIProcessor::select_sysex_part (int part, int sub)
+{
+    if (sysex_processor == nullptr)
+        return false;
+
+    const auto new_part = part == -1 ? current_part : part;
+
+    if (new_part == -1 || sub < 0 || sysex_processor->get_buffer (new_part, sub) == nullptr)
+        return false;
+
+    current_part = new_part;
+    current_patch_type = sub;
+    return true;
+}
 
 int MIDIProcessor_Sysex_Engine::get_sysex_part() const
 {
