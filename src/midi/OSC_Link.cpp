@@ -128,6 +128,11 @@ OSC_Link::~OSC_Link()
     close_sockets();
 }
 
+OSC_Link* OSC_Link::of (MIDIProcessor& owner)
+{
+    return dynamic_cast<OSC_Link*> (find (&owner));
+}
+
 void OSC_Link::set_enabled (bool on)
 {
     enabled = on;

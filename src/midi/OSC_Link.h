@@ -47,6 +47,11 @@ public:
     explicit OSC_Link (MIDIProcessor& processor);
     ~OSC_Link() override;
 
+    /** The link registered for the processor, or null. Only the message thread may use the link;
+        finding it is safe on any thread.
+    */
+    static OSC_Link* of (MIDIProcessor& processor);
+
     /** Closes both sockets and, with open, opens them again with the current host and ports. */
     void connect (bool open);
 
