@@ -8,12 +8,17 @@
 #include "midi/Base64Crc.h"
 #include "midi/MIDIProcessor.h"
 #include "library/FileIO.h"
+#include "midi/OSC_Link.h"
+#include "midi/Quendry_Bootloader.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/Sysex_Processor.h"
 #include "library/CustomScales.h"
 #include "library/Tuning.h"
 #include "library/TuningTable.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
+#include "platform/BareDisplaySupport.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>
@@ -298,6 +303,164 @@ void sysex_unpack (const uint8_t* data, size_t size)
     auto image = qdk_midi::unpack_sysex_data (packed_bit_order, data + 5, (int) size - 5, packed_end, total);
     check (image.size() <= size - 5); // every byte out comes from a byte in
 }
+
+/** One T for the whole run, made on first use and deleted when the framework shuts down: for
+    objects that are too slow to make for every input, or that build windows, which the windowing
+    system does not take being made and dropped thousands of times a second.
+*/
+template <typename T> struct Kept : juce::DeletedAtShutdown
+{
+    ~Kept() override { instance = nullptr; }
+    static inline Kept* instance = nullptr;
+    T object;
+};
+
+template <typename T> T& kept()
+{
+    if (Kept<T>::instance == nullptr)
+        Kept<T>::instance = new Kept<T>();
+    return Kept<T>::instance->object;
+}
+
+struct Boot_World
+{
+    qdk_midi::MIDIProcessor processor;
+    qdk_midi::Quendry_Bootloader client{processor, 1, 0, "Fuzz", "Fuzz Boot"};
+};
+
+void bootloader_sysex (const uint8_t* data, size_t size)
+{
+    // First byte: bit 0 the QTR, bit 1 a download under way, with a buffer of the second byte + 1
+    // times 64 bytes, small so that its end is reached. Then messages as the handler gets them
+    // (without F0 and F7), each a length byte and that many bytes.
+    if (size < 2)
+        return;
+
+    // The client's progress windows need a display that takes windows (the fuzz script gives one).
+    qdk_platform::prepare_bare_display();
+
+    constexpr int buffer_step = 64;
+    auto& client = kept<Boot_World>().client;
+    client.prepare_download ((data[0] & 1) != 0, (data[0] & 2) != 0 ? (data[1] + 1) * buffer_step : 0);
+
+    const auto* next = data + 2;
+    size_t left = size - 2;
+
+    while (left > 0)
+    {
+        const size_t length = juce::jmin ((size_t) *next, left - 1);
+        ++next;
+        --left;
+
+        // A copy of its own size, so that a read past the message's end is caught.
+        const std::vector<juce::uint8> message (next, next + length);
+        client.handle_sysex (message.data(), (int) message.size());
+        check (client.get_download_length() <= client.get_download_capacity());
+
+        next += length;
+        left -= length;
+    }
+}
+
+/** A link connected to a surface socket on loopback, with two mapped parameters bound to a slider
+    and a combo box through the MIDI processor's control mapping. Kept for the run: closing a link
+    waits for its receiving thread. Message thread.
+*/
+struct Osc_World : qdk_midi::OSC_Link::Listener
+{
+    static constexpr int marker_pad = 0x5eed;
+
+    Osc_World()
+    {
+        set.add_sysex_template (1, 0, "Patch");
+        auto add = [this] (const juce::String& path, int cc, int min, int max, const juce::String& osc_name)
+        {
+            qdk_midi::Parameter p (path);
+            p.midi.cc = cc;
+            p.midi.min = min;
+            p.midi.max = max;
+            p.remote_address = osc_name;
+            p.set_type (1).add_to (set);
+        };
+        add ("/amp/level", 21, 0, 127, "/level");
+        add ("/amp/range", 22, 1, 4, "/range");
+        add ("/amp/pan", 23, -64, 63, "fx1_param");
+
+        set.set_midi_processor (&processor);
+        slider.setRange (0.0, 127.0, 1.0);
+        for (int id = 1; id <= 4; ++id)
+            combo.addItem (juce::String (id), id);
+
+        check (surface.bindToPort (0, "127.0.0.1"));
+        link.host = "127.0.0.1";
+        link.out_port = surface.getBoundPort();
+        link.set_listener (this);
+        link.set_enabled (true);
+        link.connect (true);
+        check (link.is_connected());
+
+        processor.map_control (2, set.find_param ("/amp/level")->index, &slider, 1, false);
+        processor.map_control (2, set.find_param ("/amp/range")->index, &combo, 1, false);
+    }
+
+    ~Osc_World() override { link.set_listener (nullptr); }
+
+    void custom_changed (int pad, float) override
+    {
+        if (pad == marker_pad)
+            ++markers;
+    }
+
+    /** Sends the bytes to the link as one datagram from the surface, then a marker, and returns
+        once the marker has been handled: the datagram has been handled too.
+    */
+    void deliver (const uint8_t* data, size_t size)
+    {
+        constexpr size_t max_datagram = 65000;
+        constexpr double wait_ms = 2000.0;
+        const int in_port = link.get_bound_in_port();
+        const int before = markers;
+
+        surface.write ("127.0.0.1", in_port, data, (int) juce::jmin (size, max_datagram));
+
+        juce::OSCMessage marker (juce::OSCAddressPattern (link.prefix + "/custom"));
+        marker.addInt32 (marker_pad);
+        marker.addFloat32 (0.0f);
+        juce::OSCSender sender;
+        check (sender.connectToSocket (surface, "127.0.0.1", in_port) && sender.send (marker));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (markers == before && juce::Time::getMillisecondCounterHiRes() - start < wait_ms)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+        // What the link sent back is not read.
+        char scratch[256];
+        while (surface.waitUntilReady (true, 0) == 1 && surface.read (scratch, (int) sizeof (scratch), false) > 0)
+        {
+        }
+    }
+
+    qdk_midi::Parameters set{"Fuzz"};
+    qdk_midi::MIDIProcessor processor{nullptr, nullptr, &set, nullptr, 76};
+    juce::Slider slider;
+    juce::ComboBox combo;
+    juce::DatagramSocket surface{false};
+    qdk_midi::OSC_Link link{processor};
+    int markers = 0;
+};
+
+void osc_link (const uint8_t* data, size_t size)
+{
+    // First byte: bit 0 the prefix "/zv" (else none), bit 1 output on. The rest is one datagram
+    // from the peer, parsed as OSC by the link's receiver.
+    if (size < 1)
+        return;
+
+    auto& world = kept<Osc_World>();
+    world.link.prefix = (data[0] & 1) != 0 ? "/zv" : "";
+    world.link.set_enabled ((data[0] & 2) != 0);
+    world.deliver (data + 1, size - 1);
+}
 } // namespace
 
 const juce::File& work_folder()
@@ -317,12 +480,16 @@ const juce::File& work_folder()
 
 const std::vector<Target>& targets()
 {
+    // New targets are appended; the earlier lines stay as they are.
+    // clang-format off
     static const std::vector<Target> all = {
         {"xml_reader", xml_reader},   {"patch_xml", patch_xml},       {"settings", settings},
         {"zorva_sysex", zorva_sysex}, {"base64_crc", base64_crc},     {"sysex_scan", sysex_scan},
         {"mts_dump", mts_dump},       {"sysex_unpack", sysex_unpack}, {"incoming_midi", incoming_midi},
         {"tuning_dump", tuning_dump}, {"tuning_text", tuning_text},   {"scale_text", scale_text},
+        {"bootloader_sysex", bootloader_sysex}, {"osc_link", osc_link},
     };
+    // clang-format on
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "midi/ArpRepeat.h"
 #include "midi/MIDIProcessor_Preset_Services.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "midi/OSC_Link.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
@@ -92,8 +93,10 @@ MIDIProcessor::~MIDIProcessor()
     // First, while the ports are open: the engine releases the notes it still holds.
     arp_repeat.reset();
 
-    // Whatever services are registered for this processor die with it.
+    // Whatever services are registered for this processor die with it; a link left behind is no
+    // longer found under this address.
     Preset_Services::attach (this, nullptr);
+    qdk_app::OSC_Link_Interface::attach (this, nullptr);
 
     stop_patch_uploads();
     stopTimer (timer_sysex_repeat);
@@ -205,6 +208,21 @@ Parameter* MIDIProcessor::get_param_at (int index) const
     auto* p = parameters != nullptr ? parameters->get_param (index) : nullptr;
     jassert (p != nullptr); // an index outside the set is a programming error
     return p;
+}
+
+void MIDIProcessor::refresh_osc()
+{
+    input_active = true;
+
+    auto* link = OSC_Link::of (*this);
+    if (link == nullptr || !link->is_enabled())
+        return;
+
+    if (auto* bank = app != nullptr ? dynamic_cast<Presets*> (app->get_presets()) : nullptr)
+        bank->send_names_osc();
+
+    if (parameters != nullptr)
+        parameters->send_all_osc (true, true);
 }
 
 Presets* MIDIProcessor::get_presets() const
@@ -364,6 +382,9 @@ void MIDIProcessor::load_settings (juce::PropertySet& properties)
         synth.refresh_devices (true, true);
     }
 
+    if (auto* link = OSC_Link::of (*this))
+        link->load_settings (properties);
+
     send_pc_on_load = flag ("send_pc_on_load");
     send_state_on_pc = flag ("send_state_on_pc");
     local_off = flag ("local_off");
@@ -426,6 +447,9 @@ void MIDIProcessor::save_settings (juce::PropertySet& properties)
     for (const auto& [index, parameter] : surface.get_mapped_params())
         map_entries.add (juce::String (index) + ":" + parameter->path);
     properties.setValue (port_key (key_midi_map, control_surface_port), map_entries.joinIntoString (","));
+
+    if (const auto* link = OSC_Link::of (*this))
+        link->save_settings (properties);
 
     set_flag ("send_pc_on_load", send_pc_on_load);
     set_flag ("send_state_on_pc", send_state_on_pc);

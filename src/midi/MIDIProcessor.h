@@ -145,7 +145,7 @@ public:
     void set_values_changed (bool changed) override { values_changed = changed; }
     void all_notes_off (bool skip) override;
     Parameters* get_parameters() const override { return parameters; }
-    void refresh_osc() override { input_active = true; }
+    void refresh_osc() override;
     /** The edition fetches the instrument's current patch; the generic engine has nothing to fetch. */
     void fetch_edit_patch (bool) override {}
     void set_output_enabled (bool enabled) override { output_enabled = enabled; }

@@ -4,6 +4,7 @@
 #include "midi/MIDIProcessor.h"
 
 #include "app/AppState.h"
+#include "midi/OSC_Link.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
@@ -652,6 +653,10 @@ bool MIDIProcessor::map_control (int port_index, int index, juce::Component* con
     if (const int combined = combined_nrpn (*param); combined >= 0)
         if (!enter (get_mapping_index (channel, combined % 128, combined / 128, m.offset_spare + 1), false))
             return false;
+
+    // A surface may move what is bound to a control, under the parameter's OSC name.
+    if (auto* link = OSC_Link::of (*this); link != nullptr && param->remote_address.isNotEmpty())
+        link->add_address (param->remote_address, param);
 
     param->control = control;
     return true;

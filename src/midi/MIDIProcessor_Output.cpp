@@ -4,6 +4,7 @@
 #include "midi/MIDIProcessor.h"
 
 #include "app/AudioApp_Interface.h"
+#include "midi/OSC_Link.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -52,6 +53,31 @@ std::pair<int, int> nrpn_numbers (const Parameter& p)
 bool has_midi_number (const Parameter& p)
 {
     return p.midi.cc >= 0 || p.midi.nrpn_msb >= 0 || MIDIProcessor::combined_nrpn (p) >= 0;
+}
+
+/** Mirrors a value that went to the instrument to the OSC surface. The link belongs to the message
+    thread: a value sent from the host's thread reaches it there, with the value it has by then.
+*/
+void mirror_to_osc (MIDIProcessor& processor, int index, int raw)
+{
+    if (OSC_Link::of (processor) == nullptr)
+        return;
+
+    auto send = [weak = juce::WeakReference<MIDIProcessor> (&processor), index, raw]
+    {
+        auto* self = weak.get();
+        auto* link = self != nullptr ? OSC_Link::of (*self) : nullptr;
+        auto* set = link != nullptr ? self->get_parameters() : nullptr;
+        auto* p = set != nullptr ? set->get_param (index) : nullptr;
+
+        if (p != nullptr && link->is_connected() && p->remote_address.isNotEmpty())
+            link->send_param (*p, raw);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        send();
+    else if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync (std::move (send));
 }
 } // namespace
 
@@ -594,6 +620,9 @@ bool MIDIProcessor::set_param_value (int port, int channel, int index, int value
         }
     }
 
+    if (sent_something)
+        mirror_to_osc (*this, index, raw);
+
     if (sent_something && !apply && mark_awaiting)
     {
         if (param->names.skip_mark.exchange (false))
@@ -611,12 +640,14 @@ bool MIDIProcessor::send_param (Parameter& parameter, bool mark_awaiting, bool a
 {
     bool result = true;
     const bool from_instrument = parameter.names.from_midi.exchange (false);
+    int raw = unset_value;
 
     if (!(from_instrument && is_phone_or_tablet()))
     {
         if (has_midi_number (parameter))
         {
-            if (!output_param_cc (parameter, parameter.value_to_midi (unset_value, false, false), -1, force))
+            raw = parameter.value_to_midi (unset_value, false, false);
+            if (!output_param_cc (parameter, raw, -1, force))
                 return false;
         }
         else if (allow_sysex && !parameter.midi.no_sysex && parameter.midi.block_sub != -1)
@@ -627,6 +658,9 @@ bool MIDIProcessor::send_param (Parameter& parameter, bool mark_awaiting, bool a
             return false;
         }
     }
+
+    // Also when the layout held the send back: the surface still follows the value.
+    mirror_to_osc (*this, parameter.index, raw);
 
     if (mark_awaiting)
     {

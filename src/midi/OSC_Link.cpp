@@ -1,6 +1,7 @@
 #include "midi/OSC_Link.h"
 
 #include "midi/MIDIProcessor.h"
+#include "midi/OSC_Link_Decoder.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -45,6 +46,11 @@ constexpr float no_change = -1.0f;
 constexpr int xy_argument_count = 3;
 constexpr int custom_argument_count = 2;
 constexpr int highest_port = 65535;
+/** The largest datagram UDP carries. */
+constexpr int max_datagram = 65535;
+/** How often the reader looks whether it is asked to stop. */
+constexpr int reader_poll_ms = 100;
+constexpr int reader_stop_ms = 2000;
 /** Datagrams that reached the inbound socket before it was tied to its peer are dropped. */
 constexpr int max_stale_datagrams = 1024;
 
@@ -77,7 +83,7 @@ bool is_ipv4_address (const juce::String& address)
 }
 
 /** Ties the socket to one peer, so that the system drops datagrams from any other sender before
-    they reach the framework's receiver.
+    they reach the link's reader.
 */
 bool limit_to_peer (juce::DatagramSocket& socket, const juce::String& peer_host, int peer_port)
 {
@@ -112,6 +118,55 @@ bool limit_to_peer (juce::DatagramSocket& socket, const juce::String& peer_host,
 } // namespace
 
 //==============================================================================
+/** Reads the inbound socket on a thread of its own and hands each datagram, read by the link's own
+    checked decoder, to the link on the message thread.
+*/
+class OSC_Link::Reader : public juce::Thread
+{
+public:
+    Reader (juce::DatagramSocket& s, juce::WeakReference<OSC_Link> l)
+        : juce::Thread ("OSC link")
+        , socket (s)
+        , link (std::move (l))
+    {
+    }
+
+    void run() override
+    {
+        std::vector<char> buffer ((size_t) max_datagram);
+
+        while (!threadShouldExit())
+        {
+            const int ready = socket.waitUntilReady (true, reader_poll_ms);
+
+            if (ready < 0 || threadShouldExit())
+                return;
+
+            if (ready == 0)
+                continue;
+
+            const int n = socket.read (buffer.data(), max_datagram, false);
+
+            if (n < 0)
+                return;
+
+            if (auto element = decode_osc_packet (buffer.data(), (size_t) n))
+                juce::MessageManager::callAsync (
+                    [target = link, e = std::move (*element)]
+                    {
+                        if (auto* l = target.get())
+                            e.isMessage() ? l->oscMessageReceived (e.getMessage())
+                                          : l->oscBundleReceived (e.getBundle());
+                    });
+        }
+    }
+
+private:
+    juce::DatagramSocket& socket;
+    const juce::WeakReference<OSC_Link> link;
+};
+
+//==============================================================================
 OSC_Link::OSC_Link (MIDIProcessor& owner)
     : processor (owner)
 {
@@ -126,6 +181,11 @@ OSC_Link::~OSC_Link()
         attach (&processor, nullptr);
 
     close_sockets();
+}
+
+OSC_Link* OSC_Link::of (MIDIProcessor& owner)
+{
+    return dynamic_cast<OSC_Link*> (find (&owner));
 }
 
 void OSC_Link::set_enabled (bool on)
@@ -190,8 +250,16 @@ void OSC_Link::close_sockets()
     sender.disconnect();
     out_socket.reset();
 
-    receiver.removeListener (this);
-    receiver.disconnect();
+    if (reader != nullptr)
+    {
+        // Shut down after the stop request, so that the reader wakes and sees it at once.
+        reader->signalThreadShouldExit();
+        if (in_socket != nullptr)
+            in_socket->shutdown();
+        reader->stopThread (reader_stop_ms);
+        reader.reset();
+    }
+
     in_socket.reset();
 
     connected = false;
@@ -213,15 +281,14 @@ bool OSC_Link::open_outbound()
 
 bool OSC_Link::open_inbound()
 {
-    receiver.disconnect();
     auto socket = std::make_unique<juce::DatagramSocket> (false);
 
     if (juce::isPositiveAndNotGreaterThan (in_port, highest_port) && is_ipv4_address (bind_address) &&
-        socket->bindToPort (in_port, bind_address) && limit_to_peer (*socket, host, out_port) &&
-        receiver.connectToSocket (*socket))
+        socket->bindToPort (in_port, bind_address) && limit_to_peer (*socket, host, out_port))
     {
         in_socket = std::move (socket);
-        receiver.addListener (this);
+        reader = std::make_unique<Reader> (*in_socket, juce::WeakReference<OSC_Link> (this));
+        reader->startThread();
         return true;
     }
 

@@ -17,14 +17,13 @@ class Parameter;
     parameter moves and performance commands back from it.
 
     The inbound socket listens on the bind address (loopback unless set otherwise) and takes
-    datagrams only from the peer, the host and out port it sends to. Creating a link registers it
-    for its MIDI processor; nothing in the system creates one.
+    datagrams only from the peer, the host and out port it sends to; a reader thread of its own
+    decodes them with checks the framework's receiver lacks. Creating a link registers it for its
+    MIDI processor; nothing in the system creates one.
 
     Message thread: incoming messages are delivered there, and every operation runs there.
 */
-class OSC_Link : public qdk_app::OSC_Link_Interface,
-                 public juce::Timer,
-                 private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+class OSC_Link : public qdk_app::OSC_Link_Interface, public juce::Timer
 {
 public:
     /** Told about traffic and remote commands. Message thread. */
@@ -46,6 +45,11 @@ public:
 
     explicit OSC_Link (MIDIProcessor& processor);
     ~OSC_Link() override;
+
+    /** The link registered for the processor, or null. Only the message thread may use the link;
+        finding it is safe on any thread.
+    */
+    static OSC_Link* of (MIDIProcessor& processor);
 
     /** Closes both sockets and, with open, opens them again with the current host and ports. */
     void connect (bool open);
@@ -98,8 +102,10 @@ protected:
     virtual bool handle_message (const juce::OSCMessage&, const juce::String& /*address*/) { return false; }
 
 private:
-    void oscMessageReceived (const juce::OSCMessage& message) override;
-    void oscBundleReceived (const juce::OSCBundle& bundle) override;
+    class Reader;
+
+    void oscMessageReceived (const juce::OSCMessage& message);
+    void oscBundleReceived (const juce::OSCBundle& bundle);
     void timerCallback() override;
 
     void close_sockets();
@@ -109,7 +115,7 @@ private:
     void notify_sent();
 
     MIDIProcessor& processor;
-    juce::OSCReceiver receiver{"OSC link"};
+    std::unique_ptr<Reader> reader;
     juce::OSCSender sender;
     std::unique_ptr<juce::DatagramSocket> in_socket, out_socket;
     std::map<juce::String, Parameter*> address_map;
@@ -118,6 +124,7 @@ private:
     juce::String ping_address;
     Listener* listener = nullptr;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (OSC_Link)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSC_Link)
 };
 } // namespace qdk_midi

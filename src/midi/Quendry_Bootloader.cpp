@@ -274,14 +274,7 @@ void Quendry_Bootloader::start_download (bool is_qtr, Callback callback)
     t->expected = is_qtr ? qtr_session_blocks : corvalt_session_blocks;
     t->on_complete = [this, callback] (bool success, BootloadTask::Cmd) { finish_download (success, callback); };
 
-    {
-        const juce::ScopedLock sl (transfer_lock);
-        qtr = is_qtr;
-        download_buffer.assign ((size_t) (is_qtr ? qtr_session_bytes : corvalt_session_bytes), 0);
-        download_length = 0;
-        block_count = 0;
-        overflowed = false;
-    }
+    prepare_download (is_qtr, is_qtr ? qtr_session_bytes : corvalt_session_bytes);
 
     auto* raw = t.get();
     replace_task (std::move (t));
@@ -322,6 +315,16 @@ void Quendry_Bootloader::finish_download (bool success, Callback callback)
             sessions->shrink_to_fit();
             return written;
         });
+}
+
+void Quendry_Bootloader::prepare_download (bool is_qtr, int capacity)
+{
+    const juce::ScopedLock sl (transfer_lock);
+    qtr = is_qtr;
+    download_buffer.assign ((size_t) juce::jmax (0, capacity), 0);
+    download_length = 0;
+    block_count = 0;
+    overflowed = false;
 }
 
 int Quendry_Bootloader::get_download_capacity() const

@@ -94,6 +94,11 @@ public:
     */
     bool handle_sysex (const juce::uint8* data, int length);
 
+    /** Empties the download buffer and gives it room for capacity bytes (0: no download), for the
+        instrument's answers from now on; a download does this before it asks for the sessions.
+    */
+    void prepare_download (bool qtr, int capacity);
+
     /** Each F0 starts a block that ends with the next F7; bytes outside blocks, and a block
         without its F7, are left out.
     */

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 // The OSC link over real UDP on loopback, with the shipped MIDI processor, parameter set and patch list.
 
@@ -91,6 +92,18 @@ juce::OSCMessage message (const juce::String& address, std::initializer_list<juc
     return m;
 }
 
+/** The link's settings as the settings file holds them. */
+juce::PropertySet stored_link_settings()
+{
+    juce::PropertySet stored;
+    stored.setValue ("osc_enabled", 1);
+    stored.setValue ("osc_prefix", "/zv");
+    stored.setValue ("osc_host", "127.0.0.1");
+    stored.setValue ("osc_in_port", 9000);
+    stored.setValue ("osc_out_port", 9001);
+    return stored;
+}
+
 class OSC_LinkTest : public vx_test::MidiIoFixture
 {
 protected:
@@ -143,6 +156,14 @@ protected:
         reports.calls.remove (reports.calls.size() - 1);
     }
 
+    /** Connects and drops the values that connecting sends. */
+    void connect_quietly()
+    {
+        connect();
+        ASSERT_TRUE (wait_for_packets (1));
+        surface.packets.clear();
+    }
+
     bool wait_for_packets (size_t count)
     {
         return runUntil ([&] { return surface.packets.size() >= count; });
@@ -186,9 +207,7 @@ TEST_F (OSC_LinkTest, ConnectingSendsEveryNamedParameterScaledToItsRange)
 
 TEST_F (OSC_LinkTest, ASingleValueGoesOutUnderThePrefix)
 {
-    connect();
-    ASSERT_TRUE (wait_for_packets (1));
-    surface.packets.clear();
+    connect_quietly();
 
     auto& level = param ("/amp/level");
     const int sent_before = reports.sent;
@@ -266,9 +285,7 @@ TEST_F (OSC_LinkTest, PatchNamesGoOutAsTwoLinesInBundlesOfOneThenSixteen)
         bank.attach_preset (
             std::make_unique<qdk_midi::Preset> (&engine(), i, i < names.size() ? names[i] : "Init", "Patch"), false);
 
-    connect();
-    ASSERT_TRUE (wait_for_packets (1));
-    surface.packets.clear();
+    connect_quietly();
 
     // Not before the processor's start-up refresh.
     engine().input_active = false;
@@ -276,7 +293,10 @@ TEST_F (OSC_LinkTest, PatchNamesGoOutAsTwoLinesInBundlesOfOneThenSixteen)
     vx_test::runMessageLoopFor (100);
     EXPECT_TRUE (surface.packets.empty());
 
+    // The refresh sends the values (the application has no main bank here).
     engine().refresh_osc();
+    ASSERT_TRUE (wait_for_packets (1));
+    surface.packets.clear();
     bank.send_names_osc();
     ASSERT_TRUE (wait_for_packets (4));
     std::vector<size_t> sizes;
@@ -313,9 +333,7 @@ TEST_F (OSC_LinkTest, PatchNamesGoOutAsTwoLinesInBundlesOfOneThenSixteen)
 
 TEST_F (OSC_LinkTest, IncomingCommandsNeedThePrefixAndTheirArguments)
 {
-    connect();
-    ASSERT_TRUE (wait_for_packets (1));
-    surface.packets.clear();
+    connect_quietly();
     reports.calls.clear();
 
     receive ({
@@ -472,12 +490,7 @@ TEST_F (OSC_LinkTest, ASocketThatCannotOpenLeavesTheLinkClosed)
 
 TEST_F (OSC_LinkTest, SettingsUseTheirKeys)
 {
-    juce::PropertySet stored;
-    stored.setValue ("osc_enabled", 1);
-    stored.setValue ("osc_prefix", "/zv");
-    stored.setValue ("osc_host", "127.0.0.1");
-    stored.setValue ("osc_in_port", 9000);
-    stored.setValue ("osc_out_port", 9001);
+    auto stored = stored_link_settings();
 
     link->load_settings (stored);
     EXPECT_TRUE (link->is_enabled());
@@ -490,5 +503,223 @@ TEST_F (OSC_LinkTest, SettingsUseTheirKeys)
     juce::PropertySet written;
     link->save_settings (written);
     EXPECT_EQ (written.getAllProperties().getDescription(), stored.getAllProperties().getDescription());
+}
+
+//============================================================================== the processor's side
+/** An application whose main bank is the test's. */
+struct Bank_App : vx_test::FakeAudioApp
+{
+    qdk_app::Presets_Interface* get_presets() override { return bank; }
+    qdk_app::Presets_Interface* bank = nullptr;
+};
+
+/** The link registered for a processor that talks to the instrument. */
+class OSC_LinkWiringTest : public OSC_LinkTest
+{
+protected:
+    void SetUp() override
+    {
+        OSC_LinkTest::SetUp();
+        link.reset();
+        processor = std::make_unique<vx_test::MidiIoProcessor> (&bank_app, nullptr, params.get(), nullptr, 76);
+        params->set_midi_processor (processor.get());
+        engine().midi_channel = 1;
+        engine().get_port (0)->set_midi_channel (0, 1);
+        ASSERT_TRUE (engine().open_ports (0, "ZORVASYNTH KB", false));
+        ASSERT_TRUE (engine().open_output_by_name (0, "ZORVASYNTH KB", false));
+        engine().output_enabled = true;
+        link = std::make_unique<qdk_midi::OSC_Link> (engine());
+        link->set_listener (&reports);
+    }
+
+    /** Every address the surface got, in order, each with its value. */
+    juce::StringArray received()
+    {
+        juce::StringArray lines;
+        for (const auto& packet : surface.packets)
+            for (const auto& m : packet)
+                lines.add (m.getAddressPattern().toString() +
+                           (m.size() > 0 && m[0].isFloat32() ? " " + juce::String (m[0].getFloat32(), 3) : ""));
+        return lines;
+    }
+
+    /** Waits for the closing value of "/lfo/rate", sent after everything a test checks. */
+    juce::StringArray received_until_closing()
+    {
+        auto& rate = param ("/lfo/rate");
+        rate.value = rate.midi.max;
+        EXPECT_TRUE (link->send_param (rate, 0));
+        EXPECT_TRUE (runUntil ([&] { return received().contains ("/ctl/rate 1.000"); }));
+        auto lines = received();
+        lines.removeString ("/ctl/rate 1.000");
+        surface.packets.clear();
+        return lines;
+    }
+
+    Bank_App bank_app;
+};
+
+TEST_F (OSC_LinkWiringTest, ValuesSentToTheInstrumentAreMirroredWhileTheLinkIsConnected)
+{
+    connect_quietly();
+
+    auto& e = engine();
+    const int level = index_of ("/amp/level");
+    const int pan = index_of ("/amp/pan");
+
+    EXPECT_TRUE (e.set_param_value (0, 1, level, 127, true, false));
+    EXPECT_FALSE (e.set_param_value (0, 1, level, 127, true, false)) << "unchanged: nothing sent";
+    EXPECT_TRUE (e.set_param_value (0, 1, pan, 5, true, false)) << "no OSC name";
+    EXPECT_FALSE (sent().empty());
+    EXPECT_EQ (received_until_closing(), juce::StringArray ("/ctl/level 1.000"));
+
+    // Nothing went to the instrument: nothing to mirror.
+    e.output_enabled = false;
+    EXPECT_FALSE (e.set_param_value (0, 1, level, 0, true, false));
+    e.output_enabled = true;
+    EXPECT_EQ (received_until_closing(), juce::StringArray());
+
+    // The processor's own send, also when the tablet layout keeps a value that came from the
+    // instrument from going back to it.
+    param ("/amp/level").value = 0;
+    EXPECT_TRUE (e.send_param (param ("/amp/level"), false, false, true));
+    clear_sent();
+    qdk_app::layout_tablet = true;
+    param ("/amp/range").value = 255;
+    param ("/amp/range").names.from_midi = true;
+    EXPECT_TRUE (e.send_param (param ("/amp/range"), false, false, false));
+    qdk_app::layout_tablet = false;
+    EXPECT_TRUE (sent().empty());
+    EXPECT_EQ (received_until_closing(), juce::StringArray ({"/ctl/level 0.000", "/ctl/range 1.000"}));
+
+    // A send that failed is not mirrored: a value only the patch image carries goes up with the patch.
+    auto& image_only = param ("/patch/imageonly");
+    image_only.remote_address = "/image";
+    EXPECT_FALSE (e.send_param (image_only, false, true, false));
+    EXPECT_EQ (received_until_closing(), juce::StringArray());
+
+    // A closed link gets nothing.
+    link->connect (false);
+    EXPECT_TRUE (e.set_param_value (0, 1, level, 64, true, false));
+    EXPECT_TRUE (e.send_param (param ("/amp/level"), false, false, true));
+    vx_test::runMessageLoopFor (100);
+    EXPECT_TRUE (surface.packets.empty());
+}
+
+TEST_F (OSC_LinkWiringTest, AValueSentFromAnotherThreadReachesTheSurfaceOnTheMessageThread)
+{
+    connect_quietly();
+    const int level = index_of ("/amp/level");
+
+    const int sent_before = reports.sent;
+    std::thread host ([&] { EXPECT_TRUE (engine().set_param_value (0, 1, level, 127, true, false)); });
+    host.join();
+    EXPECT_EQ (reports.sent, sent_before) << "the link is not used off the message thread";
+    EXPECT_EQ (received_until_closing(), juce::StringArray ("/ctl/level 1.000"));
+}
+
+TEST_F (OSC_LinkWiringTest, TheRefreshSendsPatchNamesThenValuesWhenTheLinkIsOn)
+{
+    qdk_midi::Presets bank ("Test", "Patch", "Patches", 3, 1);
+    for (int i = 0; i < 3; ++i)
+        bank.attach (std::make_unique<qdk_midi::Preset> (&engine(), i, "Pad " + juce::String (i), "Patch"), false);
+    bank_app.bank = &bank;
+
+    connect_quietly();
+
+    struct Case
+    {
+        bool link, enabled;
+        std::vector<size_t> packets;
+    };
+    const Case cases[] = {
+        {true, false, {}},
+        {true, true, {1, 2, 3}}, // patch 0 alone, the other names, the three named parameters
+        {false, true, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        engine().input_active = false;
+        link->set_enabled (c.enabled);
+        if (!c.link)
+            link.reset();
+
+        engine().refresh_osc();
+        EXPECT_TRUE (engine().is_input_active());
+
+        if (!c.packets.empty())
+        {
+            ASSERT_TRUE (wait_for_packets (c.packets.size()));
+        }
+        vx_test::runMessageLoopFor (50);
+
+        std::vector<size_t> sizes;
+        for (const auto& p : surface.packets)
+            sizes.push_back (p.size());
+        EXPECT_EQ (sizes, c.packets) << c.link << c.enabled;
+
+        if (!c.packets.empty())
+        {
+            EXPECT_EQ (surface.packets[1][1].getAddressPattern().toString(), "/corvalt/preset");
+            EXPECT_EQ (surface.packets[1][1][2].getString(), "Pad");
+            EXPECT_EQ (surface.packets[2][0].getAddressPattern().toString(), "/ctl/level");
+        }
+        surface.packets.clear();
+    }
+    bank_app.bank = nullptr;
+}
+
+TEST_F (OSC_LinkWiringTest, TheProcessorKeepsTheLinkSettingsOnlyWhileThereIsALink)
+{
+    auto stored = stored_link_settings();
+
+    engine().load_settings (stored);
+    EXPECT_TRUE (link->is_enabled());
+    EXPECT_TRUE (link->ping_enabled);
+    EXPECT_EQ (link->prefix + link->host + juce::String (link->in_port) + juce::String (link->out_port),
+               "/zv127.0.0.190009001");
+
+    // Written after the control-surface mappings, before the program-change options.
+    juce::PropertySet written;
+    engine().save_settings (written);
+    const auto keys = written.getAllProperties().getAllKeys();
+    const int map_at = keys.indexOf ("midi_map_2");
+    EXPECT_EQ (keys[map_at + 1] + " " + keys[map_at + 5] + " " + keys[map_at + 6],
+               "osc_enabled osc_out_port send_pc_on_load");
+    for (const auto* key : {"osc_enabled", "osc_prefix", "osc_host", "osc_in_port", "osc_out_port"})
+        EXPECT_EQ (written.getValue (key), stored.getValue (key)) << key;
+
+    link.reset();
+    juce::PropertySet without;
+    engine().save_settings (without);
+    for (const auto& key : without.getAllProperties().getAllKeys())
+        EXPECT_FALSE (key.startsWith ("osc_")) << key;
+    engine().load_settings (stored);
+}
+
+TEST_F (OSC_LinkWiringTest, ControlMappingLetsTheSurfaceMoveNamedParameters)
+{
+    juce::Slider level_slider, pan_slider;
+    level_slider.setRange (0.0, 127.0, 1.0);
+    pan_slider.setRange (0.0, 127.0, 1.0);
+    juce::ComboBox combo;
+    combo.addItem ("1", 1);
+    combo.addItem ("2", 2);
+
+    // Bound before the link existed: no address for it.
+    link.reset();
+    ASSERT_TRUE (engine().map_control (2, index_of ("/amp/range"), &combo, 1, false));
+    link = std::make_unique<qdk_midi::OSC_Link> (engine());
+    link->set_listener (&reports);
+    ASSERT_TRUE (engine().map_control (2, index_of ("/amp/level"), &level_slider, 1, false));
+    ASSERT_TRUE (engine().map_control (2, index_of ("/amp/pan"), &pan_slider, 1, false)) << "no OSC name";
+    EXPECT_FALSE (engine().map_control (2, index_of ("/amp/level"), &pan_slider, 1, false)) << "bound already";
+
+    connect();
+    receive ({message ("/ctl/level", {0.5f}), message ("/ctl/range", {1.0f})});
+    EXPECT_EQ (level_slider.getValue(), 64.0);
+    EXPECT_EQ (combo.getSelectedId(), 0);
+    EXPECT_EQ (pan_slider.getValue(), 0.0);
 }
 } // namespace
