@@ -622,7 +622,8 @@ TEST_F (OSC_LinkWiringTest, TheRefreshSendsPatchNamesThenValuesWhenTheLinkIsOn)
 {
     qdk_midi::Presets bank ("Test", "Patch", "Patches", 3, 1);
     for (int i = 0; i < 3; ++i)
-        bank.attach (std::make_unique<qdk_midi::Preset> (&engine(), i, "Pad " + juce::String (i), "Patch"), false);
+        bank.attach_preset (std::make_unique<qdk_midi::Preset> (&engine(), i, "Pad " + juce::String (i), "Patch"),
+                            false);
     bank_app.bank = &bank;
 
     connect_quietly();
