@@ -74,6 +74,29 @@ struct Recording_Host : qdk_gui::UIControl::Listener
     qdk_gui::MappingInfo info;
 };
 
+/** A panel that hands its children the application object. */
+struct Provider_Panel : juce::Component, qdk_gui::App_Provider
+{
+    qdk_app::AudioApp_Interface* get_app() override { return app; }
+    qdk_app::AudioApp_Interface* app = nullptr;
+};
+
+struct Marker_State : qdk_app::AppState
+{
+    Marker_State()
+        : qdk_app::AppState ("test", "test", "test", 0, {})
+    {
+        set_flag ("has_extended_macro_mod_map", true);
+        set_setting ("show_macro_mod_map", true, false);
+    }
+};
+
+struct Marker_App : FakeAudioApp
+{
+    qdk_app::AppState* get_app_state() override { return &markers; }
+    Marker_State markers;
+};
+
 /** Settings whose "has_control_rhm" flag is on or off. */
 struct Rhm_State : qdk_app::AppState
 {

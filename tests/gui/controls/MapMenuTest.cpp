@@ -49,28 +49,8 @@ juce::StringArray sub_menu (const juce::StringArray& all, const juce::String& na
     return out;
 }
 
-/** A panel that hands its children the application object. */
-struct Provider_Panel : juce::Component, qdk_gui::App_Provider
-{
-    qdk_app::AudioApp_Interface* get_app() override { return app; }
-    qdk_app::AudioApp_Interface* app = nullptr;
-};
-
-struct Marker_State : qdk_app::AppState
-{
-    Marker_State()
-        : qdk_app::AppState ("test", "test", "test", 0, {})
-    {
-        set_flag ("has_extended_macro_mod_map", true);
-        set_setting ("show_macro_mod_map", true, false);
-    }
-};
-
-struct Marker_App : vx_test::FakeAudioApp
-{
-    qdk_app::AppState* get_app_state() override { return &markers; }
-    Marker_State markers;
-};
+using vx_test::Marker_App;
+using vx_test::Provider_Panel;
 
 /** A slider on the edition's road, inside a panel that provides an application with the road's
     processor, and a recording mapping host.
