@@ -298,4 +298,34 @@ TEST_F (MapMenu, ResetSendsExactlyTheParametersBytesForACcAndAnNrpn)
     EXPECT_EQ (nrpn->get_value(), 1234);
     EXPECT_TRUE (road.engine.is_refresh_pending());
 }
+
+TEST_F (MapMenu, ResetSendsTheWireNumberOfAValueWithAnOffset)
+{
+    // A parameter whose value and wire number differ (a signed range, for one) must go out as the
+    // wire number, as every other edit does.
+    auto* shifted = road.find (
+        [] (const qdk_midi::Parameter& q)
+        {
+            return q.midi.nrpn_msb >= 0 && q.midi.nrpn_index < 0 && q.midi.max > q.midi.min &&
+                   q.value_to_midi (q.midi.max, false, false) != q.midi.max;
+        });
+    ASSERT_NE (shifted, nullptr);
+    qdk_gui::MySlider knob ("shifted");
+    panel.addChildComponent (knob);
+    knob.listener = &host;
+    ASSERT_TRUE (road.bind (knob, *shifted));
+    shifted->set_saved_value (shifted->midi.max);
+    shifted->set_val (shifted->midi.min);
+
+    road.devices.clear_sent (road.pair.output.identifier);
+    auto built = knob.build_map_rhm();
+    knob.perform_map_action (ids::reset_to_patch, built->capture);
+    const int number = shifted->value_to_midi (shifted->midi.max, false, false);
+    const auto sent = road.sent();
+    ASSERT_FALSE (sent.empty());
+    const auto data = shifted->midi.fourteen_bit ? bytes ({0xB0, 0x06, (number >> 7) & 0x7F, 0xB0, 0x26, number & 0x7F})
+                                                 : bytes ({0xB0, 0x06, number & 0x7F});
+    ASSERT_GE (sent.size(), data.size());
+    EXPECT_EQ (std::vector<uint8_t> (sent.end() - (long) data.size(), sent.end()), data);
+}
 } // namespace
