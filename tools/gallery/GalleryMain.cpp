@@ -4,6 +4,10 @@
 #include "app/Mapping_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/Controls.h"
+#include "gui/controls/LabeledControl.h"
+#include "gui/controls/Radio.h"
+#include "gui/controls/Selector_Base.h"
+#include "params/Parameter.h"
 #include "app/Skin.h"
 #include "gui/controls/Spinner.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
@@ -762,6 +766,246 @@ Section notes_and_lamps()
     s.add ("lamp lit", on);
     return s;
 }
+
+Section labelled_controls()
+{
+    Section s{"Labelled controls", {}};
+    auto knob = [] (LabelSlider& c)
+    {
+        auto& k = c.get_slider_ref();
+        k.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        k.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 16);
+        k.setRange (0, 127, 1);
+        k.setValue (90, juce::dontSendNotification);
+    };
+
+    const struct
+    {
+        int kind;
+        const char* caption;
+        int w, h;
+    } layouts[] = {{0, "caption above (kind 0)", 90, 100},
+                   {1, "caption left, width (kind 1)", 200, 70},
+                   {2, "caption left, size (kind 2)", 170, 70}};
+    for (const auto& l : layouts)
+    {
+        LabelSlider c ("Cutoff", false, nullptr);
+        knob (c);
+        c.setSize (l.w, l.h);
+        c.set_label_layout (true, l.kind, 80, l.kind == 2 ? 50 : 18, 15, -1, "");
+        s.add (l.caption, c);
+    }
+
+    LabelSlider dirty ("Resonance", false, nullptr);
+    knob (dirty);
+    dirty.setSize (90, 100);
+    dirty.set_label_layout (true, 0, 80, 18, 15, -1, "");
+    dirty.show_dirty (true);
+    s.add ("dirty", dirty);
+
+    LabelSlider flashing ("Drive", false, nullptr);
+    knob (flashing);
+    flashing.setSize (90, 100);
+    flashing.set_label_layout (true, 0, 80, 18, 15, -1, "");
+    flashing.flash_control();
+    s.add ("flash frame", flashing);
+    flashing.stopTimer();
+
+    LabelMultiCombo combo ("Wave");
+    combo.get_combo().addItemList ({"Saw", "Square", "Noise"}, 1);
+    combo.get_combo().setSelectedItemIndex (1, juce::dontSendNotification);
+    combo.setSize (160, 26);
+    combo.set_label_layout (true, 1, 50, -1, 14, -1, "");
+    s.add ("labelled combo", combo);
+
+    LabelNoteSlider note ("Split", false, 0);
+    note.get_note_slider().setSliderStyle (juce::Slider::LinearHorizontal);
+    note.get_note_slider().setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 18);
+    note.get_note_slider().setRange (-1, 127, 1);
+    note.get_note_slider().setValue (60, juce::dontSendNotification);
+    note.setSize (220, 26);
+    note.set_label_layout (true, 2, 50, 50, 14, -1, "");
+    s.add ("labelled note slider", note);
+
+    // The marker boxes in every state, enlarged four times so their colours show.
+    const struct
+    {
+        bool dest, mapped, hovered;
+        const char* caption;
+    } markers[] = {{false, false, false, "marker: not a destination"},
+                   {true, false, false, "marker: destination, unmapped"},
+                   {true, true, false, "marker: mapped"},
+                   {true, true, true, "marker: mapped, hovered"}};
+    for (const auto& m : markers)
+        s.add (m.caption, 48, 64,
+               [&m] (juce::Graphics& g)
+               {
+                   g.fillAll (juce::Colours::black);
+                   g.addTransform (juce::AffineTransform::scale (4.0f));
+                   g.setColour (UIControl::map_box_colour (m.dest, m.mapped, m.hovered));
+                   g.fillRect (UIControl::map_box_x, UIControl::macro_box_y, UIControl::map_box_width,
+                               UIControl::map_box_height);
+                   g.setColour (UIControl::map_box_colour (true, false, false));
+                   g.fillRect (UIControl::map_box_x, UIControl::mod_box_y_below_macro, UIControl::map_box_width,
+                               UIControl::map_box_height);
+               });
+    return s;
+}
+
+void add_radio_buttons (Radio& radio, const juce::StringArray& texts)
+{
+    for (const auto& t : texts)
+    {
+        auto* b = new MyTextButton (t);
+        b->setButtonText (t);
+        radio.add_button (b);
+    }
+}
+
+Section radio_groups()
+{
+    Section s{"Radio groups", {}};
+    Radio row ("Mode");
+    add_radio_buttons (row, {"Off", "Low", "High"});
+    row.set_choices (0, {{1.0f, 1.0f, 1.0f}}, {});
+    row.setSize (240, 30);
+    row.set_value (1, false);
+    s.add ("one row", row);
+
+    Radio weighted ("Mode");
+    add_radio_buttons (weighted, {"Off", "Mid", "Max"});
+    weighted.set_choices (0, {{1.0f, 2.0f, 1.0f}}, {});
+    weighted.show_caption (13, 30);
+    weighted.set_on_colour (juce::Colour (0xffe0a020));
+    weighted.setSize (240, 50);
+    weighted.set_value (2, false);
+    s.add ("caption, weights 1-2-1, on colour", weighted);
+
+    Radio column ("Range");
+    add_radio_buttons (column, {"16'", "8'", "4'", "2'"});
+    column.set_choices (2, {{1.0f}}, {});
+    column.setSize (70, 120);
+    s.add ("column", column);
+
+    Radio rows ("Shape");
+    add_radio_buttons (rows, {"A", "B", "C", "D", "E"});
+    rows.set_choices (0, {{1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}}, {1.0f, 1.0f});
+    rows.setSize (180, 60);
+    rows.set_value (4, false);
+    s.add ("two rows", rows);
+
+    Ignoring_Target target;
+    Radio mapped ("Mode");
+    add_radio_buttons (mapped, {"Off", "Low", "High"});
+    mapped.set_choices (0, {{1.0f, 1.0f, 1.0f}}, {});
+    mapped.setSize (240, 30);
+    mapped.set_mapping_target (&target, 1, true);
+    s.add ("selection mode, chosen", mapped);
+    mapped.set_mapping_target (&target, 1, false);
+    s.add ("selection mode, not chosen", mapped);
+    mapped.set_mapping_target (nullptr, 0, false);
+    return s;
+}
+
+Section selectors()
+{
+    Section s{"Selector bar and touch grid", {}};
+    Selector_Base bar (juce::Colour (0xff202020));
+    std::vector<std::unique_ptr<MyTextButton>> entries;
+    for (auto* text : {"Main", "Arp", "FX", "Mod", "Tuning"})
+    {
+        entries.push_back (std::make_unique<MyTextButton> (text));
+        entries.back()->setButtonText (text);
+        bar.add_entries (juce::FlexItem (*entries.back()).withFlex (1.0f).withMargin (2.0f), 1,
+                         juce::Colour (0xff3a6ea5), 0, true);
+    }
+    bar.setSize (500, 36);
+    bar.resized();
+    bar.select ("FX", false, false);
+    bar.enable ("Tuning", false);
+    s.add ("selector bar: FX chosen, Tuning disabled", bar);
+
+    juce::Component holder;
+    holder.setSize (620, 300);
+    TouchSelectButton touch ("XY Patch");
+    holder.addAndMakeVisible (touch);
+    touch.setBounds (10, 10, 70, 30);
+    touch.init_number_grid();
+    holder.addChildComponent (touch.get_grid());
+    touch.popup_parent = &holder;
+    touch.get_grid().set_selected_index (12, false);
+    touch.setButtonText ("13");
+    touch.prepare_grid();
+    touch.get_grid().setVisible (true);
+    s.add ("touch selector button with its grid open", holder);
+    return s;
+}
+
+/** The mapping host of the gallery's menu: three macros of which the second holds the knob. */
+struct Gallery_Host : UIControl::Listener
+{
+    void map_to_xy (qdk_midi::Parameter*, bool, int, int, bool) override {}
+    void map_to_custom (qdk_midi::Parameter*, int, bool) override {}
+    void map_to_macro (qdk_midi::Parameter*, int, bool) override {}
+    void map_to_mod (qdk_midi::Parameter*, int, bool) override {}
+    void show_macro (int) override {}
+    void show_mod (int, int) override {}
+    void get_mappings (MappingInfo& out, qdk_midi::Parameter* p) override
+    {
+        out.macro_names = {"Macro 1", "Macro 2", "Macro 3"};
+        out.macro_values = {"0", "64", "127"};
+        out.macro_params = {nullptr, p, nullptr};
+        out.macro_mapped = {false, true, false};
+        out.global_xy_params.set (5, p);
+    }
+};
+
+void menu_lines (const juce::PopupMenu& menu, const juce::String& indent, juce::StringArray& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            out.add (indent + "----");
+        else if (item.subMenu != nullptr)
+        {
+            out.add (indent + item.text + " >");
+            menu_lines (*item.subMenu, indent + "    ", out);
+        }
+        else
+            out.add (indent + juce::String (item.itemID).paddedLeft (' ', 5) + "  " + item.text +
+                     (item.isTicked ? "  [ticked]" : ""));
+    }
+}
+
+Section mapping_menu()
+{
+    Section s{"Mapping menu", {}};
+    qdk_midi::Parameter p ("/filter/cutoff");
+    p.name = "Cutoff";
+    p.midi.dest_id = 3;
+    Gallery_Host host;
+    MySlider knob ("Cutoff");
+    knob.parameter = &p;
+    knob.listener = &host;
+    juce::StringArray lines;
+    if (auto built = knob.build_map_rhm())
+        menu_lines (built->menu, {}, lines);
+
+    // Two columns, so the whole menu fits the sheet.
+    const int per_column = (lines.size() + 1) / 2;
+    s.add ("items and ids of a macro destination's menu", 1060, 14 * per_column + 8,
+           [&] (juce::Graphics& g)
+           {
+               g.fillAll (juce::Colour (0xff101010));
+               g.setColour (juce::Colours::white);
+               g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain));
+               for (int i = 0; i < lines.size(); ++i)
+                   g.drawText (lines[i], 6 + (i / per_column) * 530, 4 + (i % per_column) * 14, 524, 14,
+                               juce::Justification::centredLeft);
+           });
+    return s;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -798,6 +1042,10 @@ int main (int argc, char** argv)
         sections.push_back (notes_and_lamps());
         sections.push_back (knobs (laf));
         sections.push_back (windows (laf));
+        sections.push_back (labelled_controls());
+        sections.push_back (radio_groups());
+        sections.push_back (selectors());
+        sections.push_back (mapping_menu());
 
         std::vector<juce::Image> bands;
         int total_height = 0;

@@ -1,5 +1,7 @@
 #include "gui/controls/MyCombo.h"
 
+#include "gui/controls/LabeledControl.h"
+
 #include "app/Mapping_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/MySlider.h"
@@ -591,6 +593,8 @@ void MultiCombo::set_value (int value, bool notify)
 
 juce::ComboBox* LabelMultiCombo_as_combo (juce::Component* component)
 {
+    if (auto* labelled = dynamic_cast<LabelMultiCombo*> (component))
+        return &labelled->get_combo();
     return dynamic_cast<MultiCombo*> (component);
 }
 } // namespace qdk_gui

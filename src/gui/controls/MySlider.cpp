@@ -1,5 +1,7 @@
 #include "gui/controls/MySlider.h"
 
+#include "gui/controls/LabeledControl.h"
+
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/Mapping_Interface.h"
@@ -503,13 +505,25 @@ void MySlider::set_value (int value, bool notify)
     setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
 }
 
+void MySlider::control_set_label_texts (const juce::String& text)
+{
+    if (name_label != nullptr)
+        name_label->setText (text, juce::dontSendNotification);
+    if (auto* owner_control = find_labeled_owner (this))
+        owner_control->caption.setText (text, juce::dontSendNotification);
+}
+
 MySlider* LabelSlider_as_slider (juce::Component* component)
 {
+    if (auto* labelled = dynamic_cast<LabelSlider*> (component))
+        return &labelled->get_slider_ref();
     return dynamic_cast<MySlider*> (component);
 }
 
 MySlider* LabelSlider_as_slider (UIControl* control)
 {
+    if (auto* labelled = dynamic_cast<LabelSlider*> (control))
+        return &labelled->get_slider_ref();
     return dynamic_cast<MySlider*> (control);
 }
 } // namespace qdk_gui

@@ -38,6 +38,8 @@ public:
         keeps the current one, a non-empty control name becomes the label's control name.
     */
     void show_name_label (bool show, int font_height = -1, const juce::String& control_name = {});
+    /** Sets the text of the name label and of the caption of the labelled control that owns it. */
+    void control_set_label_texts (const juce::String& text);
     /** -1 takes the current value. */
     void set_rest_value (int value);
     void set_spring_back (bool on) { spring_back = on; }

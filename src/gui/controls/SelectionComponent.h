@@ -74,6 +74,10 @@ public:
                                         juce::ModifierKeys mods) = 0;
         /** A cell was released, or the current item was deselected. */
         virtual void selection_released (SelectionComponent*, int, const juce::String&) {}
+        /** Colours for the items of a grid that the source opens (transparent: the default); an
+            empty list keeps the grid's colours.
+        */
+        virtual juce::Array<juce::Colour> get_item_colours (juce::Component* /*source*/) { return {}; }
     };
 
     /** Decides about drags over the grid; without one the grid refuses every drag. */

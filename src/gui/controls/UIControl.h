@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace qdk_app
 {
@@ -20,6 +21,41 @@ class Parameter;
 namespace qdk_gui
 {
 class UIComponent_Base;
+
+/** What the mapping host reports of one parameter's mappings: the parameters on the XY axes
+    (entry i is pad i / 2 + 1, X for even i) and custom slots, and per macro and modulation entry
+    its name, value text, target parameter and tick.
+*/
+struct MappingInfo
+{
+    static constexpr int xy_axis_count = 8;
+    static constexpr int custom_slot_count = 16;
+
+    MappingInfo()
+    {
+        global_xy_params.insertMultiple (0, nullptr, xy_axis_count);
+        xy_params.insertMultiple (0, nullptr, xy_axis_count);
+        custom_params.insertMultiple (0, nullptr, custom_slot_count);
+    }
+
+    juce::Array<qdk_midi::Parameter*> global_xy_params, xy_params, custom_params;
+    juce::StringArray macro_names, macro_values;
+    juce::Array<qdk_midi::Parameter*> macro_params;
+    juce::Array<bool> macro_mapped;
+    juce::StringArray mod_names, mod_values;
+    juce::Array<qdk_midi::Parameter*> mod_params;
+    juce::Array<bool> mod_mapped;
+};
+
+/** Answers a control's search for its application object: the main window, the panels and the
+    tablet settings page implement it.
+*/
+class App_Provider
+{
+public:
+    virtual ~App_Provider() = default;
+    virtual qdk_app::AudioApp_Interface* get_app() = 0;
+};
 
 /** The mix-in of every control that can stand for a parameter: the bound parameter, the mapping
     host, the running selection mode and the carrying-out of the control's mapping-menu choice.
@@ -42,6 +78,7 @@ public:
         virtual void map_to_mod (qdk_midi::Parameter* p, int slot, bool unmap) = 0;
         virtual void show_macro (int macro) = 0;
         virtual void show_mod (int group, int slot) = 0;
+        virtual void get_mappings (MappingInfo& out, qdk_midi::Parameter* p) = 0;
     };
 
     /** What the mapping menu captured when it was built, handed back with the chosen id. */
@@ -53,6 +90,13 @@ public:
         int learned_index = -1;
         juce::Array<int> macros; // macros whose target is this parameter
         juce::Array<int> mods;   // modulation slots whose target is this parameter
+    };
+
+    /** A built mapping menu and what its result handler needs; tests read the menu's items. */
+    struct Map_Menu
+    {
+        juce::PopupMenu menu;
+        Map_Menu_Capture capture;
     };
 
     explicit UIControl (qdk_midi::Parameter* p = nullptr)
@@ -104,10 +148,42 @@ public:
     */
     bool wants_map_menu (const juce::ModifierKeys& mods) const;
 
-    /** Opens the control's mapping menu; controls call it from their press handlers. The menu
-        itself belongs to the mapping-menu builder: until a control has one, nothing opens.
+    /** The application object, found once from the nearest ancestor that provides one. */
+    qdk_app::AudioApp_Interface* get_app();
+
+    /** Builds the control's mapping menu; nothing without a parameter or a mapping host. */
+    std::optional<Map_Menu> build_map_rhm();
+    /** Builds and shows the mapping menu; controls call it from their press handlers. */
+    virtual void show_map_rhm();
+
+    /** The marker-box pop-ups: the macros (or modulation slots) that drive the parameter, item id
+        entry + 1. Empty without a parameter, a host or a destination index of that kind.
     */
-    virtual void show_map_rhm() {}
+    std::optional<juce::PopupMenu> build_mapped_macro();
+    std::optional<juce::PopupMenu> build_mapped_mod();
+    void show_mapped_macro();
+    void show_mapped_mod();
+
+    //============================================================================== marker boxes
+    /** Whether marker boxes are shown at all: the feature and the user's setting are on and the
+        parameter's set has macro slots or a modulation map.
+    */
+    bool map_boxes_enabled();
+    void update_map_flags (bool repaint);
+    bool hit_macro_box (juce::Point<int> p);
+    bool hit_mod_box (juce::Point<int> p);
+    void map_box_mouse_move (const juce::MouseEvent& e);
+    /** True when the press opened a pop-up. */
+    bool map_box_mouse_down (const juce::MouseEvent& e);
+    void paint_map_boxes (juce::Graphics& g);
+    /** The colour of a box of one kind: grey without destination index, green when mapped (lighter
+        while hovered), red otherwise.
+    */
+    static juce::Colour map_box_colour (bool is_destination, bool mapped, bool hovered);
+
+    static constexpr juce::uint32 map_box_grey = 0xff808080, map_box_green = 0xff008000, map_box_red = 0xffff0000;
+    static constexpr int map_box_x = 2, map_box_width = 4, map_box_height = 5;
+    static constexpr int macro_box_y = 1, mod_box_y_below_macro = 7;
 
     /** Whether a selection mode is choosing this control now. */
     bool has_mapping_target() const noexcept { return mapping_target != nullptr; }
@@ -147,6 +223,10 @@ public:
     bool mappable = true;
 
 private:
+    juce::Component* as_component() { return dynamic_cast<juce::Component*> (this); }
+    void repaint_map_boxes();
+    bool has_macro_slots() const;
+    bool has_mod_slots() const;
     void reset_value (bool to_default, qdk_midi::MIDIProcessor* processor);
     static void start_learn (qdk_midi::Parameter* p, const Map_Menu_Capture& capture);
 };

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Mapping_Interface.h"
 #include "app/ProcessFlags.h"
+#include "gui/controls/UIControl.h"
 
 #include "support/FakeAudioApp.h"
 
@@ -37,6 +38,63 @@ struct Recording_Target : qdk_app::Mapping_Interface
     juce::StringArray calls;
     juce::Component* last_control = nullptr;
     bool taken = false;
+};
+
+/** The mapping host, recording its calls as text ("xy p|- g|s pad axis", "custom p|- slot",
+    "macro p n on|off", ...) and answering get_mappings with `info`.
+*/
+struct Recording_Host : qdk_gui::UIControl::Listener
+{
+    void map_to_xy (qdk_midi::Parameter* p, bool global, int pad, int axis, bool) override
+    {
+        calls.add ("xy " + who (p) + (global ? " g " : " s ") + juce::String (pad) + " " + juce::String (axis));
+    }
+    void map_to_custom (qdk_midi::Parameter* p, int slot, bool) override
+    {
+        calls.add ("custom " + who (p) + " " + juce::String (slot));
+    }
+    void map_to_macro (qdk_midi::Parameter* p, int macro, bool unmap) override
+    {
+        calls.add ("macro " + who (p) + " " + juce::String (macro) + (unmap ? " off" : " on"));
+    }
+    void map_to_mod (qdk_midi::Parameter* p, int slot, bool unmap) override
+    {
+        calls.add ("mod " + who (p) + " " + juce::String (slot) + (unmap ? " off" : " on"));
+    }
+    void show_macro (int macro) override { calls.add ("show macro " + juce::String (macro)); }
+    void show_mod (int group, int slot) override
+    {
+        calls.add ("show mod " + juce::String (group) + " " + juce::String (slot));
+    }
+    void get_mappings (qdk_gui::MappingInfo& out, qdk_midi::Parameter*) override { out = info; }
+
+    static juce::String who (qdk_midi::Parameter* p) { return p != nullptr ? "p" : "-"; }
+
+    juce::StringArray calls;
+    qdk_gui::MappingInfo info;
+};
+
+/** A panel that hands its children the application object. */
+struct Provider_Panel : juce::Component, qdk_gui::App_Provider
+{
+    qdk_app::AudioApp_Interface* get_app() override { return app; }
+    qdk_app::AudioApp_Interface* app = nullptr;
+};
+
+struct Marker_State : qdk_app::AppState
+{
+    Marker_State()
+        : qdk_app::AppState ("test", "test", "test", 0, {})
+    {
+        set_flag ("has_extended_macro_mod_map", true);
+        set_setting ("show_macro_mod_map", true, false);
+    }
+};
+
+struct Marker_App : FakeAudioApp
+{
+    qdk_app::AppState* get_app_state() override { return &markers; }
+    Marker_State markers;
 };
 
 /** Settings whose "has_control_rhm" flag is on or off. */

@@ -5,6 +5,7 @@
 #include "midi/MIDIPort.h"
 #include "params/Parameter.h"
 #include "support/MidiEngineFixture.h"
+#include "ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +13,7 @@
 
 namespace
 {
-/** The mapping host, recording its calls as text: "xy p|- g|s pad axis", "custom p|- slot", ... */
-struct Recording_Host : qdk_gui::UIControl::Listener
-{
-    void map_to_xy (qdk_midi::Parameter* p, bool global, int pad, int axis, bool) override
-    {
-        calls.add ("xy " + who (p) + (global ? " g " : " s ") + juce::String (pad) + " " + juce::String (axis));
-    }
-    void map_to_custom (qdk_midi::Parameter* p, int slot, bool) override
-    {
-        calls.add ("custom " + who (p) + " " + juce::String (slot));
-    }
-    void map_to_macro (qdk_midi::Parameter* p, int macro, bool unmap) override
-    {
-        calls.add ("macro " + who (p) + " " + juce::String (macro) + (unmap ? " off" : " on"));
-    }
-    void map_to_mod (qdk_midi::Parameter* p, int slot, bool unmap) override
-    {
-        calls.add ("mod " + who (p) + " " + juce::String (slot) + (unmap ? " off" : " on"));
-    }
-    void show_macro (int macro) override { calls.add ("show macro " + juce::String (macro)); }
-    void show_mod (int group, int slot) override
-    {
-        calls.add ("show mod " + juce::String (group) + " " + juce::String (slot));
-    }
-
-    static juce::String who (qdk_midi::Parameter* p) { return p != nullptr ? "p" : "-"; }
-
-    juce::StringArray calls;
-};
+using vx_test::Recording_Host;
 
 TEST (MapMenuDispatch, EachIdRangeReachesItsListenerCall)
 {

@@ -1,0 +1,261 @@
+#include "gui/controls/LabeledControl.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr juce::uint32 white = 0xffffffff;
+} // namespace
+
+LabeledControl::LabeledControl (const juce::String& name)
+    : juce::Component (name)
+{
+    caption.set_name (name);
+    addChildComponent (caption);
+}
+
+LabeledControl::~LabeledControl()
+{
+    stopTimer();
+}
+
+void LabeledControl::set_label_layout (bool show, int kind, int width, int size, int font_height, int colour_index,
+                                       const juce::String& label_name)
+{
+    label_kind = kind;
+    label_width = width;
+    caption_colour_index = colour_index;
+    show_label = show;
+    caption.setVisible (show);
+
+    if (show)
+    {
+        if (font_height != -1)
+        {
+            caption_font_height = font_height;
+            if (size == -1)
+                size = font_height;
+        }
+        if (size != -1)
+            label_size = size;
+
+        caption.setJustificationType (juce::Justification::centredTop);
+        if (colour_index == -1)
+            caption.setColour (juce::Label::textColourId, juce::Colour (white));
+        else
+            apply_caption_colour();
+        caption.setText (getName(), juce::dontSendNotification);
+        caption.setFont (juce::Font ((float) caption_font_height));
+        if (label_name.isNotEmpty())
+            caption.set_name (label_name);
+    }
+    resized();
+}
+
+qdk_app::AudioApp_Interface* LabeledControl::find_app()
+{
+    if (auto* mapping = dynamic_cast<UIControl*> (this))
+        return mapping->get_app();
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* provider = dynamic_cast<App_Provider*> (c))
+            if (auto* app = provider->get_app())
+                return app;
+    return nullptr;
+}
+
+void LabeledControl::apply_caption_colour()
+{
+    if (caption_colour_index == -1)
+        return;
+    auto* app = find_app();
+    auto* state = app != nullptr ? app->get_app_state() : nullptr;
+    if (state == nullptr)
+        return;
+    const auto& colours = state->colours;
+    const auto colour = juce::isPositiveAndBelow (caption_colour_index, colours.size())
+                            ? juce::Colour ((juce::uint32) colours[caption_colour_index])
+                            : juce::Colour (white);
+    caption.setColour (juce::Label::textColourId, colour);
+}
+
+void LabeledControl::lookAndFeelChanged()
+{
+    apply_caption_colour();
+}
+
+void LabeledControl::resized()
+{
+    auto* control = get_control();
+    if (control == nullptr)
+        return;
+    if (!show_label)
+    {
+        control->setBounds (getLocalBounds());
+        return;
+    }
+
+    juce::FlexBox box;
+    box.flexWrap = juce::FlexBox::Wrap::noWrap;
+    juce::FlexItem caption_item (caption);
+    caption_item = caption_item.withFlex (1.0f, 1.0f, 0.0f);
+    const juce::FlexItem control_item = juce::FlexItem (*control).withFlex (1.0f, 1.0f, 0.0f);
+
+    switch (label_kind)
+    {
+        case 0:
+            box.flexDirection = juce::FlexBox::Direction::column;
+            caption_item = caption_item.withMaxHeight ((float) label_size);
+            break;
+        case 1:
+            box.flexDirection = juce::FlexBox::Direction::row;
+            caption_item = caption_item.withMaxWidth ((float) label_width);
+            break;
+        case 2:
+            box.flexDirection = juce::FlexBox::Direction::row;
+            caption_item = caption_item.withMaxWidth ((float) label_size);
+            break;
+        default:
+            return; // an unknown kind leaves both where they are
+    }
+    box.items.add (caption_item);
+    box.items.add (control_item);
+    box.performLayout (getLocalBounds().toFloat());
+}
+
+void LabeledControl::handleCommandMessage (int id)
+{
+    caption.setColour (juce::Label::backgroundColourId, juce::Colour (id != 0 ? dirty_colour : 0u));
+    caption.repaint();
+}
+
+void LabeledControl::post_dirty_mark (bool dirty)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleCommandMessage (dirty ? 1 : 0);
+    else
+        postCommandMessage (dirty ? 1 : 0);
+}
+
+void LabeledControl::flash_control()
+{
+    flash_level = 1.0f;
+    repaint();
+    startTimer (flash_interval_ms);
+}
+
+void LabeledControl::timerCallback()
+{
+    flash_level -= flash_step;
+    if (flash_level < 0.0f)
+    {
+        flash_level = 0.0f;
+        stopTimer();
+    }
+    repaint();
+}
+
+void LabeledControl::paintOverChildren (juce::Graphics& g)
+{
+    const int alpha = juce::jlimit (0, 255, juce::roundToInt (flash_level * 255.0f));
+    if (alpha == 0)
+        return;
+    g.setColour (juce::Colour (white).withAlpha ((juce::uint8) alpha));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+void LabeledControl::paint (juce::Graphics& g)
+{
+    if (auto* mapping = mapping_part())
+        mapping->paint_map_boxes (g);
+}
+
+void LabeledControl::mouseMove (const juce::MouseEvent& e)
+{
+    if (auto* mapping = mapping_part())
+        mapping->map_box_mouse_move (e);
+}
+
+void LabeledControl::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* mapping = mapping_part())
+        mapping->map_box_mouse_down (e);
+}
+
+void LabeledControl::do_mapping_status_update (bool notify_main_window)
+{
+    notify_main_gui = notify_main_window;
+    juce::Component::SafePointer<LabeledControl> self (this);
+    juce::Timer::callAfterDelay (mapping_update_delay_ms,
+                                 [self]
+                                 {
+                                     if (self == nullptr)
+                                         return;
+                                     if (auto* mapping = self->mapping_part())
+                                         mapping->update_map_flags (true);
+                                     if (!self->notify_main_gui)
+                                         return;
+                                     for (auto* c = self->getParentComponent(); c != nullptr;
+                                          c = c->getParentComponent())
+                                         if (c->getName() == main_gui_name)
+                                         {
+                                             c->postCommandMessage (main_gui_refresh_command);
+                                             break;
+                                         }
+                                 });
+}
+
+LabeledControl* find_labeled_owner (juce::Component* component)
+{
+    return component != nullptr ? dynamic_cast<LabeledControl*> (component->getParentComponent()) : nullptr;
+}
+
+//==============================================================================
+LabelSlider::LabelSlider (const juce::String& name, bool flag, qdk_midi::Parameter* p)
+    : LabeledControl (name)
+    , slider (name, flag)
+{
+    slider.set_parameter (p);
+    addAndMakeVisible (slider);
+}
+
+LabelSlider::~LabelSlider() = default;
+
+void LabelSlider::set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected)
+{
+    set_mapping_target (target, mode, selected);
+    slider.set_mapping_target (target, mode, selected);
+}
+
+void LabelSlider::show_destination()
+{
+    do_mapping_status_update (true);
+    repaint();
+}
+
+LabelMultiCombo::LabelMultiCombo (const juce::String& name)
+    : LabeledControl (name)
+    , combo (name)
+{
+    addAndMakeVisible (combo);
+}
+
+LabelMultiCombo::~LabelMultiCombo() = default;
+
+LabelNoteSlider::LabelNoteSlider (const juce::String& name, bool flag, int extra_octave_offset)
+    : LabeledControl (name)
+    , slider (name, flag, extra_octave_offset)
+{
+    addAndMakeVisible (slider);
+}
+
+LabelNoteSlider::~LabelNoteSlider() = default;
+
+void LabelNoteSlider::set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected)
+{
+    set_mapping_target (target, mode, selected);
+    slider.set_mapping_target (target, mode, selected);
+}
+} // namespace qdk_gui

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "gui/controls/Bound_Control.h"
+#include "gui/controls/MyCombo.h"
+#include "gui/controls/MyLabel.h"
+#include "gui/controls/MySlider.h"
+#include "gui/controls/NoteSlider.h"
+#include "gui/controls/UIControl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qdk_gui
+{
+/** A panel component that puts a caption above or beside one inner control and stands for that
+    control towards the panel and the parameter: it lays both out, marks the caption while the
+    parameter is dirty, flashes on request and draws the macro and modulation marker boxes.
+*/
+class LabeledControl : public juce::Component, public juce::Timer
+{
+public:
+    explicit LabeledControl (const juce::String& name);
+    ~LabeledControl() override;
+
+    /** Caption shown or hidden, placed above (kind 0), left with `width` (1) or left with `size`
+        (2); -1 keeps the current size or font height; an empty label name keeps the caption's
+        control name.
+    */
+    virtual void set_label_layout (bool show, int kind, int width, int size, int font_height, int colour_index,
+                                   const juce::String& label_name);
+    virtual juce::Component* get_control() = 0;
+
+    int get_label_size() const noexcept { return label_size; }
+
+    /** Full-strength frame that fades out over about a second. */
+    void flash_control();
+
+    /** Refreshes the marker flags 150 ms from now; with the flag set also asks the main window
+        to refresh its pages. Harmless when the control is gone by then.
+    */
+    void do_mapping_status_update (bool notify_main_window);
+
+    /** The dirty mark of the caption. Any thread: off the message thread it is posted. */
+    void post_dirty_mark (bool dirty);
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    void handleCommandMessage (int id) override;
+    void timerCallback() override;
+
+    static constexpr juce::uint32 dirty_colour = 0x80800080;
+    static constexpr int flash_interval_ms = 100;
+    static constexpr float flash_step = 0.1f;
+    static constexpr int mapping_update_delay_ms = 150;
+    static constexpr int main_gui_refresh_command = -108;
+    static constexpr const char* main_gui_name = "Main_GUI";
+
+    MyLabel caption{"Label"};
+    int label_width = 100;
+    int label_size = 20;
+    int caption_font_height = 15;
+    int caption_colour_index = 0;
+    float flash_level = 0.0f;
+    int label_kind = 0;
+    bool show_label = false;
+    bool notify_main_gui = false;
+
+protected:
+    /** The subclass's mapping part, which owns the marker boxes; null for none. */
+    virtual UIControl* mapping_part() { return nullptr; }
+
+private:
+    qdk_app::AudioApp_Interface* find_app();
+    void apply_caption_colour();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledControl)
+};
+
+/** The labelled knob of a numeric parameter. */
+class LabelSlider : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+{
+public:
+    LabelSlider (const juce::String& name, bool flag, qdk_midi::Parameter* p);
+    ~LabelSlider() override;
+
+    juce::Component* get_control() override { return &slider; }
+    MySlider& get_slider_ref() noexcept { return slider; }
+
+    int get_int_a() override { return (int) slider.getMinimum(); }
+    int get_int_b() override { return (int) slider.getMaximum(); }
+
+    void set_value (int value, bool notify) override { slider.set_value (value, notify); }
+    void show_value (int value) override { slider.show_value (value); }
+    bool is_selectable() override { return slider.mappable; }
+    void show_mark() override { repaint(); }
+    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
+    void show_marker (bool visible, double position) override { slider.show_marker (visible, position); }
+    void show_destination() override;
+    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
+    juce::Slider* get_slider() override { return &slider; }
+
+protected:
+    UIControl* mapping_part() override { return this; }
+
+private:
+    MySlider slider;
+};
+
+/** The labelled combo box of a list parameter. */
+class LabelMultiCombo : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+{
+public:
+    explicit LabelMultiCombo (const juce::String& name);
+    ~LabelMultiCombo() override;
+
+    juce::Component* get_control() override { return &combo; }
+    MultiCombo& get_combo() noexcept { return combo; }
+
+    int get_int_a() override { return 0; }
+    int get_int_b() override { return combo.getNumItems() - 1; }
+
+    void set_value (int value, bool notify) override { combo.set_value (value, notify); }
+    void show_value (int value) override { combo.show_value (value); }
+    bool is_selectable() override { return combo.mappable; }
+    void show_mark() override { repaint(); }
+    /** Only the inner combo box takes part in a selection mode. */
+    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override
+    {
+        combo.set_mapping_target (target, mode, selected);
+    }
+    void show_marker (bool, double) override {}
+    void show_destination() override { do_mapping_status_update (false); }
+    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
+    juce::Slider* get_slider() override { return nullptr; }
+
+protected:
+    UIControl* mapping_part() override { return this; }
+
+private:
+    MultiCombo combo;
+};
+
+/** The labelled note slider. */
+class LabelNoteSlider : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+{
+public:
+    LabelNoteSlider (const juce::String& name, bool flag, int extra_octave_offset);
+    ~LabelNoteSlider() override;
+
+    juce::Component* get_control() override { return &slider; }
+    NoteSlider& get_note_slider() noexcept { return slider; }
+
+    int get_int_a() override { return (int) slider.getMinimum(); }
+    int get_int_b() override { return (int) slider.getMaximum(); }
+
+    void set_value (int value, bool notify) override { slider.set_value (value, notify); }
+    void show_value (int value) override { slider.show_value (value); }
+    bool is_selectable() override { return slider.mappable; }
+    void show_mark() override { repaint(); }
+    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
+    void show_marker (bool visible, double position) override { slider.show_marker (visible, position); }
+    void show_destination() override { do_mapping_status_update (false); }
+    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
+    juce::Slider* get_slider() override { return &slider; }
+
+protected:
+    UIControl* mapping_part() override { return this; }
+
+private:
+    NoteSlider slider;
+};
+
+/** The labelled control that owns the component, or null. */
+LabeledControl* find_labeled_owner (juce::Component* component);
+} // namespace qdk_gui
