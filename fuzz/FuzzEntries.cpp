@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace vx_fuzz
 {
@@ -461,6 +462,58 @@ void osc_link (const uint8_t* data, size_t size)
     world.link.set_enabled ((data[0] & 2) != 0);
     world.deliver (data + 1, size - 1);
 }
+/** Answers every open dialog at once with one file; alerts and questions go nowhere. */
+struct ChosenFileDialogs final : qdk_midi::FileIO::Dialogs
+{
+    explicit ChosenFileDialogs (juce::File f)
+        : file (std::move (f))
+    {
+    }
+    void open_file (const qdk_midi::FileIO::ChooserRequest&, std::function<void (const juce::URL&)> answer) override
+    {
+        answer (juce::URL (file));
+    }
+    void save_file (const qdk_midi::FileIO::ChooserRequest&, std::function<void (const juce::File&)>) override {}
+    void choose_folder (const qdk_midi::FileIO::ChooserRequest&, std::function<void (const juce::File&)>) override {}
+    void show_alert (const juce::MessageBoxOptions&, std::function<void()>) override {}
+
+    juce::File file;
+};
+
+void single_patch (const uint8_t* data, size_t size)
+{
+    // First byte: the even ones open the rest as a patch document, the odd ones as a SysEx patch file.
+    if (size < 1)
+        return;
+
+    constexpr int image_length = 2786;
+    const bool as_sysex = (data[0] & 1) != 0;
+    const auto file = file_with (as_sysex ? "patch.syx" : "patch.xml", data + 1, size - 1);
+    qdk_midi::FileIO::set_dialogs (std::make_shared<ChosenFileDialogs> (file));
+
+    qdk_midi::Presets bank ("ZorvaPatches", "Patch", "Patches", 1, 1);
+    auto& preset = *bank.attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, 0, "Init", "Zorva Patch"), false);
+    preset.image.layout.configure (1, 0, image_length, -1, -1, "Init");
+    preset.image.data.assign ((size_t) image_length, 0);
+
+    std::optional<bool> loaded;
+    const auto done = [&loaded] (bool ok) { loaded = ok; };
+
+    if (as_sysex)
+        qdk_midi::FileIO::load_single_sysex ("syx", &preset, false, done);
+    else
+        qdk_midi::FileIO::load_single ("xml", &preset, false, done);
+
+    qdk_midi::FileIO::set_dialogs (nullptr);
+    check (loaded.has_value());
+    check (preset.image.data.size() == (size_t) image_length);
+
+    if (as_sysex)
+        check (*loaded == (size - 1 == (size_t) image_length + 1));
+    else if (!*loaded)
+        check (preset.name == "Init");
+}
+
 } // namespace
 
 const juce::File& work_folder()
@@ -480,14 +533,24 @@ const juce::File& work_folder()
 
 const std::vector<Target>& targets()
 {
-    // New targets are appended; the earlier lines stay as they are.
+    // One target per line, so that new ones are appended without touching the others.
     // clang-format off
     static const std::vector<Target> all = {
-        {"xml_reader", xml_reader},   {"patch_xml", patch_xml},       {"settings", settings},
-        {"zorva_sysex", zorva_sysex}, {"base64_crc", base64_crc},     {"sysex_scan", sysex_scan},
-        {"mts_dump", mts_dump},       {"sysex_unpack", sysex_unpack}, {"incoming_midi", incoming_midi},
-        {"tuning_dump", tuning_dump}, {"tuning_text", tuning_text},   {"scale_text", scale_text},
-        {"bootloader_sysex", bootloader_sysex}, {"osc_link", osc_link},
+        {"xml_reader", xml_reader},
+        {"patch_xml", patch_xml},
+        {"settings", settings},
+        {"zorva_sysex", zorva_sysex},
+        {"base64_crc", base64_crc},
+        {"sysex_scan", sysex_scan},
+        {"mts_dump", mts_dump},
+        {"sysex_unpack", sysex_unpack},
+        {"incoming_midi", incoming_midi},
+        {"tuning_dump", tuning_dump},
+        {"tuning_text", tuning_text},
+        {"scale_text", scale_text},
+        {"bootloader_sysex", bootloader_sysex},
+        {"osc_link", osc_link},
+        {"single_patch", single_patch},
     };
     // clang-format on
     return all;

@@ -57,6 +57,16 @@ struct NativeDialogs final : FileIO::Dialogs
                                               dismissed();
                                       });
     }
+
+    void ask (const juce::MessageBoxOptions& options, std::function<void (int)> answer) override
+    {
+        juce::AlertWindow::showAsync (options,
+                                      [answer = std::move (answer)] (int result)
+                                      {
+                                          if (answer)
+                                              answer (result);
+                                      });
+    }
 };
 
 std::shared_ptr<FileIO::Dialogs>& current_dialogs()
@@ -81,19 +91,6 @@ const juce::String cannot_load_title = "Cannot Load";
 const juce::String invalid_patch_title = "Invalid Patch File";
 const juce::String patch_element_tag = "Patch";
 
-/** Reads a whole stream as an outside document, bounded like every other. */
-qdk_app::SafeXmlReader::Result read_document (juce::InputStream& stream)
-{
-    const auto total = stream.getTotalLength();
-
-    if (total > (juce::int64) qdk_app::SafeXmlReader::max_document_bytes)
-        return {nullptr, "the document is too large"};
-
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) qdk_app::SafeXmlReader::max_document_bytes + 1);
-    return qdk_app::SafeXmlReader::parse (bytes.getData(), bytes.getSize());
-}
-
 /** The patch services of the application's MIDI processor, or null. */
 Preset_Services* services_of (qdk_app::AudioApp_Interface* app)
 {
@@ -114,6 +111,18 @@ juce::String app_name_of (qdk_app::AudioApp_Interface& app)
     return state != nullptr ? state->app_name : juce::String();
 }
 } // namespace
+
+qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream)
+{
+    const auto total = stream.getTotalLength();
+
+    if (total > (juce::int64) qdk_app::SafeXmlReader::max_document_bytes)
+        return {nullptr, "the document is too large"};
+
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) qdk_app::SafeXmlReader::max_document_bytes + 1);
+    return qdk_app::SafeXmlReader::parse (bytes.getData(), bytes.getSize());
+}
 
 void FileIO::set_dialogs (std::shared_ptr<Dialogs> dialogs)
 {
@@ -462,7 +471,7 @@ FileIO::Read_Result FileIO::read_preset_document (const juce::File& file, Preset
     if (bank == nullptr)
         return refuse();
 
-    const auto document = read_document (in);
+    const auto document = read_xml (in);
 
     if (!document.ok())
         return refuse();
@@ -533,7 +542,7 @@ void FileIO::load_presets (const juce::String& path, const juce::String& root_ta
                              if (in == nullptr)
                                  return finish (false);
 
-                             const auto document = read_document (*in);
+                             const auto document = read_xml (*in);
 
                              if (!document.ok())
                                  show_stacking_alert (cannot_parse_title, name + ": " + document.error);
@@ -593,7 +602,7 @@ void FileIO::load_all (const juce::String& path_or_pattern, qdk_app::AudioApp_In
                              if (in == nullptr || app == nullptr)
                                  return finish (false);
 
-                             const auto document = read_document (*in);
+                             const auto document = read_xml (*in);
 
                              if (!document.ok())
                              {

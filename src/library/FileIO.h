@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SafeXmlReader.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,7 +11,10 @@
 namespace qdk_app
 {
 class AudioApp_Interface;
-}
+class MIDIProcessor_Interface;
+class Sequencer_Interface;
+class PatternSequencer_Interface;
+} // namespace qdk_app
 
 namespace qdk_midi
 {
@@ -52,6 +57,16 @@ public:
         virtual void save_file (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
         virtual void choose_folder (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
         virtual void show_alert (const juce::MessageBoxOptions&, std::function<void()> dismissed) = 0;
+
+        /** A question: the answer is the index of the button pressed, counted from 1 so that
+            the last button also answers 0 when the window is closed. Dialogs that cannot ask
+            answer as if cancelled.
+        */
+        virtual void ask (const juce::MessageBoxOptions&, std::function<void (int)> answer)
+        {
+            if (answer)
+                answer (0);
+        }
     };
 
     /** Replaces the dialogs (tests); null brings back the platform's native ones. */
@@ -168,6 +183,95 @@ public:
     static void load_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
                           bool use_dialog, std::function<void (bool)> done);
 
+    //============================================================================== single patches, sequencers, banks
+    /** A single-patch SysEx message made by the MIDI engine for a file. */
+    struct Single_Dump
+    {
+        std::vector<unsigned char> bytes; // empty: the engine makes no such dump
+        bool last = false;                // no further slot should be asked for
+    };
+
+    /** Offered by the patch services of an engine whose SysEx processor makes single-patch dumps
+        for files; an engine without it makes none.
+    */
+    struct Single_Dump_Source
+    {
+        virtual ~Single_Dump_Source() = default;
+        virtual Single_Dump create_single_dump (const unsigned char* image, int index, bool own_file) = 0;
+    };
+
+    /** Loads a single-patch document chosen by the user into the patch (name, not image). */
+    static void load_single (const juce::String& pattern, Preset* preset, bool unused, std::function<void (bool)> done);
+
+    /** Loads a SysEx file of exactly header + image + 1 bytes into the patch's image and values. */
+    static void load_single_sysex (const juce::String& pattern, Preset* preset, bool unused,
+                                   std::function<void (bool)> done);
+
+    /** Saves the patch as the single-patch dump of the processor's engine; fails when it makes none. */
+    static void save_single_sysex (const juce::String& pattern, qdk_app::MIDIProcessor_Interface* processor,
+                                   Preset* preset, bool unused, std::function<void (bool)> done);
+
+    /** The patch's motion or step-sequence data to and from a document of its own. */
+    static void load_single_motion (const juce::String& pattern, Preset* preset, bool unused,
+                                    std::function<void (bool)> done);
+    static void load_single_synth_seq (const juce::String& pattern, Preset* preset, bool unused,
+                                       std::function<void (bool)> done);
+    static void save_single_motion (const juce::String& pattern, Preset* preset, bool unused,
+                                    std::function<void (bool)> done);
+    static void save_single_synth_seq (const juce::String& pattern, Preset* preset, bool unused,
+                                       std::function<void (bool)> done);
+
+    /** Writes the sequencers' state to path (nothing at all when both are null). */
+    static void save_seq (const juce::String& path, qdk_app::Sequencer_Interface* sequencer,
+                          qdk_app::PatternSequencer_Interface* pattern_sequencer, bool unused1, bool unused2,
+                          std::function<void (bool)> done);
+
+    /** Reads a sequencer document into the sequencers given; a file that does not open calls nothing. */
+    static void load_seq (const juce::String& path, qdk_app::Sequencer_Interface* sequencer,
+                          qdk_app::PatternSequencer_Interface* pattern_sequencer, bool unused,
+                          std::function<void (bool)> done);
+
+    /** Saves slots first .. first + count - 1 (-1: 0 and the whole bank) as one bank file or as a
+        bank folder of one document per slot.
+    */
+    static void save_bank (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* unused, Presets* bank,
+                           bool folder_form, bool use_dialog, int first_slot, int slot_count,
+                           std::function<void (bool)> done, bool announce);
+
+    /** Loads a bank file (into target_bank, -1: the slots it names) or a bank folder. With confirm
+        the user is asked first, and every loaded slot is auto-saved.
+    */
+    static void load_bank (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* unused, Presets* bank,
+                           bool folder_form, bool use_dialog, int target_bank, std::function<void (bool)> done,
+                           bool confirm);
+
+    /** One document per slot, named by bank_folder_file_name; done (false) when any failed. */
+    static void write_bank_folder (const juce::String& folder, Presets* bank, int first_slot, int slot_count,
+                                   std::function<void (bool)> done);
+
+    /** Reads every "N - ....xml" of the folder into slot N - 1; done (true) when one was read. */
+    static void read_bank_folder (const juce::String& folder, Presets* bank, std::function<void (bool)> done);
+
+    /** "1 - Init P1.xml": the slot number and the patch name, made one safe file name. */
+    static juce::String bank_folder_file_name (const Preset& preset);
+
+    /** The number a bank-folder file name begins with, read as atoi reads it but saturating. */
+    static int leading_number (const juce::String& file_name);
+
+private:
+    /** Opens a document "Voxarelle-" + prefix + "-" + tag and hands over its first child tag
+        (null when it failed, after saying why).
+    */
+    static void load_single_xml (const juce::String& pattern, const juce::String& prefix, const juce::String& tag,
+                                 bool unused, std::function<void (juce::XmlElement*)> continuation);
+
+    /** Reads a whole stream as an outside document, bounded like every other. */
+    static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream);
+
+    /** Calls done, when there is one, with ok. */
+    static void finish (const std::function<void (bool)>& done, bool ok);
+
+public:
     /** The document prefix of every bank's files. */
     static constexpr const char* document_prefix = "Voxarelle-";
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
     std::vector<juce::MessageBoxOptions> alerts;
     std::vector<std::function<void()>> pending_dismiss;
     std::atomic<int> alerts_off_message_thread{0};
+    std::vector<juce::MessageBoxOptions> questions;
+    std::function<void (int)> pending_answer;
 
     void open_file (const qdk_midi::FileIO::ChooserRequest& r, std::function<void (const juce::URL&)> answer) override
     {
@@ -42,6 +45,11 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
         alerts.push_back (o);
         pending_dismiss.push_back (std::move (dismissed));
     }
+    void ask (const juce::MessageBoxOptions& o, std::function<void (int)> answer) override
+    {
+        questions.push_back (o);
+        pending_answer = std::move (answer);
+    }
     void dismiss_all()
     {
         for (auto& d : std::exchange (pending_dismiss, {}))
@@ -56,6 +64,16 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
         for (const auto& a : alerts)
             titles.add (a.getTitle());
         return titles;
+    }
+};
+
+/** Where a completion callback went: not called, or called with the result. */
+struct Outcome
+{
+    std::optional<bool> result;
+    std::function<void (bool)> callback()
+    {
+        return [this] (bool ok) { result = ok; };
     }
 };
 
