@@ -9,7 +9,8 @@
 namespace qdk_app
 {
 class AudioApp_Interface;
-}
+class MIDIProcessor_Interface;
+} // namespace qdk_app
 
 namespace qdk_midi
 {
@@ -52,6 +53,14 @@ public:
         virtual void save_file (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
         virtual void choose_folder (const ChooserRequest&, std::function<void (const juce::File&)> answer) = 0;
         virtual void show_alert (const juce::MessageBoxOptions&, std::function<void()> dismissed) = 0;
+
+        /** A question with buttons; the answer gets the result of the button pressed (its options
+            say which). The platform's own alert window unless replaced.
+        */
+        virtual void ask_question (const juce::MessageBoxOptions& options, std::function<void (int)> answer)
+        {
+            juce::AlertWindow::showAsync (options, std::move (answer));
+        }
     };
 
     /** Replaces the dialogs (tests); null brings back the platform's native ones. */
@@ -167,6 +176,64 @@ public:
     /** Reads a whole-state file into the application. */
     static void load_all (const juce::String& path_or_pattern, qdk_app::AudioApp_Interface* app, bool with_settings,
                           bool use_dialog, std::function<void (bool)> done);
+
+    //============================================================================== SysEx banks and files
+    /** Saves slots first .. first + count - 1 (-1: from 0, every slot) as one SysEx bank file or, in
+        folder form, as one "N - Name.syx" file per slot. The chosen file is only replaced once the
+        new content exists; nothing to write is reported. Nothing happens without a bank.
+    */
+    static void save_sysex_bank (const juce::String& pattern, Presets* bank, bool folder,
+                                 qdk_app::MIDIProcessor_Interface* processor, bool unused, int first, int count,
+                                 std::function<void (bool)> done);
+
+    /** Loads a whole SysEx bank file (after the user's "Ok"), or a SysEx folder, into the bank's
+        patch images and values. done gets 0 when the file is refused or the question is asked, then
+        1 once the bank is loaded; a folder gives 1 when a file was loaded.
+    */
+    static void load_sysex_bank (const juce::String& pattern, Presets* bank, bool folder,
+                                 qdk_app::MIDIProcessor_Interface* processor, bool unused, int target_bank,
+                                 std::function<void (int)> done);
+
+    /** Hands over the bytes of a SysEx file the user picks, only when it is nothing but complete
+        F0 ... F7 messages that begin with the instrument's header. The block (new[]) belongs to the
+        receiver; null and 0 when refused.
+    */
+    static void load_sysex_file (const juce::String& pattern, qdk_app::MIDIProcessor_Interface* processor, bool unused,
+                                 std::function<void (unsigned char*, int)> done);
+
+    /** done is called once: true only when every slot of the range was written. */
+    static void write_sysex_folder (const juce::String& folder, Presets* bank,
+                                    qdk_app::MIDIProcessor_Interface* processor, int first, int count,
+                                    std::function<void (bool)> done);
+
+    /** done(true) when at least one file of the folder was loaded into its slot. */
+    static void read_sysex_folder (const juce::String& folder, Presets* bank, std::function<void (bool)> done);
+
+    /** True when the bytes are one or more complete SysEx messages, each F0, the header, data
+        bytes below 0x80 and F7, with nothing before, between or after them.
+    */
+    static bool is_complete_sysex (const unsigned char* bytes, size_t size, const std::vector<unsigned char>& header);
+
+    /** The bytes of one slot's message in a SysEx bank file or folder file: header, image and one
+        closing byte. -1 when the bank has no first patch.
+    */
+    static int sysex_message_length (Presets& bank);
+
+    /** The answer to "install the downloaded update?". On Windows a confirmed, verified installer
+        starts and the standalone program quits; elsewhere nothing is ever started and the user is
+        shown where the installer was saved. True when the installer was started.
+    */
+    static bool installer_answer (int result, const juce::String& installer_path, bool standalone,
+                                  std::function<bool (const juce::File&)> verify, std::function<void()> quit);
+
+    /** Titles and texts of the SysEx and installer alerts. */
+    static constexpr const char* save_sysex_bank_title = "Save Sysex Bank";
+    static constexpr const char* save_sysex_folder_title = "Save Sysex Folder";
+    static constexpr const char* load_sysex_bank_title = "Load Sysex Bank";
+    static constexpr const char* load_sysex_folder_title = "Load Sysex Folder";
+    static constexpr const char* invalid_sysex_bank_title = "Not a valid sysex bank file";
+    static constexpr const char* invalid_sysex_file_title = "Not a valid sysex file";
+    static constexpr const char* installer_saved_title = "Update Downloaded";
 
     /** The document prefix of every bank's files. */
     static constexpr const char* document_prefix = "Voxarelle-";

@@ -18,6 +18,8 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
     std::vector<juce::MessageBoxOptions> alerts;
     std::vector<std::function<void()>> pending_dismiss;
     std::atomic<int> alerts_off_message_thread{0};
+    std::vector<juce::MessageBoxOptions> questions;
+    std::function<void (int)> pending_question;
 
     void open_file (const qdk_midi::FileIO::ChooserRequest& r, std::function<void (const juce::URL&)> answer) override
     {
@@ -41,6 +43,11 @@ struct FakeDialogs final : qdk_midi::FileIO::Dialogs
             ++alerts_off_message_thread;
         alerts.push_back (o);
         pending_dismiss.push_back (std::move (dismissed));
+    }
+    void ask_question (const juce::MessageBoxOptions& o, std::function<void (int)> answer) override
+    {
+        questions.push_back (o);
+        pending_question = std::move (answer);
     }
     void dismiss_all()
     {
