@@ -323,7 +323,8 @@ const std::vector<Target>& targets()
         {"mts_dump", mts_dump},       {"sysex_unpack", sysex_unpack}, {"incoming_midi", incoming_midi},
         {"tuning_dump", tuning_dump}, {"tuning_text", tuning_text},   {"scale_text", scale_text},
     };
-    return all;
+    static const auto with_files = with_bank_file_targets (all);
+    return with_files;
 }
 
 const Target* find_target (const char* name)
