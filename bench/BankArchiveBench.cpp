@@ -46,6 +46,16 @@ void BM_BankArchive_Write128 (benchmark::State& state)
     }
 }
 
+// Baseline: the encoding of the 128 patches alone, which the write does before it compresses.
+void BM_BankArchive_Write128_BaselineEncodeOnly (benchmark::State& state)
+{
+    Archive_Rig r;
+
+    for (auto _ : state)
+        for (int i = 0; i < slots; ++i)
+            benchmark::DoNotOptimize (r.bank->get (i)->write_to_sysex_buffer (false, false));
+}
+
 void BM_BankArchive_Read128 (benchmark::State& state)
 {
     Archive_Rig r;
@@ -63,4 +73,8 @@ void BM_BankArchive_Read128 (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_BankArchive_Write128)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_BankArchive_Write128_BaselineEncodeOnly)
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
 BENCHMARK (BM_BankArchive_Read128)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
