@@ -553,7 +553,8 @@ const std::vector<Target>& targets()
         {"single_patch", single_patch},
     };
     // clang-format on
-    return all;
+    static const auto with_files = with_bank_file_targets (all);
+    return with_files;
 }
 
 const Target* find_target (const char* name)

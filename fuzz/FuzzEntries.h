@@ -20,6 +20,9 @@ struct Target
 
 const std::vector<Target>& targets();
 
+/** The list with the targets of the bank archive and SysEx bank and file readers appended. */
+std::vector<Target> with_bank_file_targets (std::vector<Target> list);
+
 /** The folder the file readers' inputs are written to; made on first use. */
 const juce::File& work_folder();
 

@@ -184,22 +184,6 @@ public:
                           bool use_dialog, std::function<void (bool)> done);
 
     //============================================================================== single patches, sequencers, banks
-    /** A single-patch SysEx message made by the MIDI engine for a file. */
-    struct Single_Dump
-    {
-        std::vector<unsigned char> bytes; // empty: the engine makes no such dump
-        bool last = false;                // no further slot should be asked for
-    };
-
-    /** Offered by the patch services of an engine whose SysEx processor makes single-patch dumps
-        for files; an engine without it makes none.
-    */
-    struct Single_Dump_Source
-    {
-        virtual ~Single_Dump_Source() = default;
-        virtual Single_Dump create_single_dump (const unsigned char* image, int index, bool own_file) = 0;
-    };
-
     /** Loads a single-patch document chosen by the user into the patch (name, not image). */
     static void load_single (const juce::String& pattern, Preset* preset, bool unused, std::function<void (bool)> done);
 
@@ -257,6 +241,64 @@ public:
 
     /** The number a bank-folder file name begins with, read as atoi reads it but saturating. */
     static int leading_number (const juce::String& file_name);
+
+    //============================================================================== SysEx banks and files
+    /** Saves slots first .. first + count - 1 (-1: from 0, every slot) as one SysEx bank file or, in
+        folder form, as one "N - Name.syx" file per slot. The chosen file is only replaced once the
+        new content exists; nothing to write is reported. Nothing happens without a bank.
+    */
+    static void save_sysex_bank (const juce::String& pattern, Presets* bank, bool folder,
+                                 qdk_app::MIDIProcessor_Interface* processor, bool unused, int first, int count,
+                                 std::function<void (bool)> done);
+
+    /** Loads a whole SysEx bank file (after the user's "Ok"), or a SysEx folder, into the bank's
+        patch images and values. done gets 0 when the file is refused or the question is asked, then
+        1 once the bank is loaded; a folder gives 1 when a file was loaded.
+    */
+    static void load_sysex_bank (const juce::String& pattern, Presets* bank, bool folder,
+                                 qdk_app::MIDIProcessor_Interface* processor, bool unused, int target_bank,
+                                 std::function<void (int)> done);
+
+    /** Hands over the bytes of a SysEx file the user picks, only when it is nothing but complete
+        F0 ... F7 messages that begin with the instrument's header. The block (new[]) belongs to the
+        receiver; null and 0 when refused.
+    */
+    static void load_sysex_file (const juce::String& pattern, qdk_app::MIDIProcessor_Interface* processor, bool unused,
+                                 std::function<void (unsigned char*, int)> done);
+
+    /** done is called once: true only when every slot of the range was written. */
+    static void write_sysex_folder (const juce::String& folder, Presets* bank,
+                                    qdk_app::MIDIProcessor_Interface* processor, int first, int count,
+                                    std::function<void (bool)> done);
+
+    /** done(true) when at least one file of the folder was loaded into its slot. */
+    static void read_sysex_folder (const juce::String& folder, Presets* bank, std::function<void (bool)> done);
+
+    /** True when the bytes are one or more complete SysEx messages, each F0, the header, data
+        bytes below 0x80 and F7, with nothing before, between or after them.
+    */
+    static bool is_complete_sysex (const unsigned char* bytes, size_t size, const std::vector<unsigned char>& header);
+
+    /** The bytes of one slot's message in a SysEx bank file or folder file: header, image and one
+        closing byte. -1 when the bank has no first patch.
+    */
+    static int sysex_message_length (Presets& bank);
+
+    /** The answer to "install the downloaded update?". On Windows a confirmed, verified installer
+        starts and the standalone program quits; elsewhere nothing is ever started and the user is
+        shown where the installer was saved. True when the installer was started.
+    */
+    static bool installer_answer (int result, const juce::String& installer_path, bool standalone,
+                                  std::function<bool (const juce::File&)> verify, std::function<void()> quit);
+
+    /** Titles and texts of the SysEx and installer alerts. */
+    static constexpr const char* save_sysex_bank_title = "Save Sysex Bank";
+    static constexpr const char* save_sysex_folder_title = "Save Sysex Folder";
+    static constexpr const char* load_sysex_bank_title = "Load Sysex Bank";
+    static constexpr const char* load_sysex_folder_title = "Load Sysex Folder";
+    static constexpr const char* invalid_sysex_bank_title = "Not a valid sysex bank file";
+    static constexpr const char* invalid_sysex_file_title = "Not a valid sysex file";
+    static constexpr const char* installer_saved_title = "Update Downloaded";
 
 private:
     /** Opens a document "Voxarelle-" + prefix + "-" + tag and hands over its first child tag

@@ -118,18 +118,22 @@ void FileIO::save_single_sysex (const juce::String& pattern, qdk_app::MIDIProces
         {
             preset->write_to_sysex_buffer (false, false);
 
-            auto* source = dynamic_cast<Single_Dump_Source*> (Preset_Services::find (processor));
-            const auto dump = source != nullptr
-                                  ? source->create_single_dump (preset->image.data.data(), preset->index, true)
+            auto* services = Preset_Services::find (processor);
+            const auto dump = services != nullptr
+                                  ? services->create_single_dump (preset->image.data.data(), preset->index, true)
                                   : Single_Dump{};
 
-            if (dump.bytes.empty())
+            if (dump.block == nullptr)
             {
                 show_stacking_alert (single_sysex_save_title, "Failed to save sysex file.");
                 return false;
             }
 
-            if (!write_file_bytes (file, dump.bytes.data(), (int) dump.bytes.size()))
+            const auto length = dump.length == -1
+                                    ? preset->image.layout.header_length + (int) preset->image.data.size() + 1
+                                    : dump.length;
+
+            if (!write_file_bytes (file, dump.block.get(), length))
                 return false;
 
             show_stacking_alert (single_sysex_save_title, "Saved " + file.getFileName() + " successfully");

@@ -3,7 +3,9 @@
 #include "library/MotionData.h"
 #include "library/Patch_Image_Set.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace qdk_app
 {
@@ -14,6 +16,14 @@ namespace qdk_midi
 {
 class Parameter;
 class Preset;
+
+/** A message of one slot for a SysEx file, as the SysEx processor makes it. */
+struct Single_Dump
+{
+    bool last = false; // the dump covers everything: ask for no further slot
+    int length = 0;    // -1: the image's header length + image length + 1
+    std::unique_ptr<unsigned char[]> block;
+};
 
 /** What a patch asks of its MIDI engine, SysEx processor and application beyond the parameter
     set: the image codec, the virtual macros, the port's last-sent table, the motion configuration
@@ -53,6 +63,14 @@ public:
         layout for it. Without a SysEx processor there is nothing to select.
     */
     virtual bool select_sysex_part (int /*part*/, int /*sub_part*/) { return true; }
+
+    /** The message of one slot for a SysEx bank file (single false) or a file of its own; no
+        block when the processor makes none.
+    */
+    virtual Single_Dump create_single_dump (const juce::uint8* /*image*/, int /*index*/, bool /*single*/) { return {}; }
+
+    /** The bytes every SysEx message of the instrument starts with after F0; empty without a SysEx processor. */
+    virtual std::vector<juce::uint8> get_message_header() { return {}; }
 
     /** The SysEx processor's current part and sub-part; -1 each without one. */
     virtual std::pair<int, int> get_sysex_part() { return {-1, -1}; }

@@ -165,4 +165,9 @@ bool Sysex_Preset_Services::has_raw_region (int kind, int start)
 {
     return kind == Byte_Chunk::preserved && processor.has_chunk_at (start);
 }
+
+std::vector<juce::uint8> Sysex_Preset_Services::get_message_header()
+{
+    return processor.get_header (false);
+}
 } // namespace qdk_midi

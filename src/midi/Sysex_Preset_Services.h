@@ -65,6 +65,7 @@ public:
     void write_image_name (Patch_Image& image, const juce::String& name) override;
     juce::String read_image_name (const Patch_Image& image) override;
     bool has_raw_region (int kind, int start) override;
+    std::vector<juce::uint8> get_message_header() override;
 
     /** Gives an image without a layout the processor's layout and at least its length of bytes. */
     static void ensure_layout (Patch_Image& image, Sysex_Processor& processor);

@@ -15,15 +15,17 @@ constexpr int zorva_image_length = 2786;
 using vx_test::Outcome;
 
 /** Patch services whose engine makes single-patch dumps: the image behind one status byte. */
-class DumpingServices : public vx_test::FakePresetServices, public FileIO::Single_Dump_Source
+class DumpingServices : public vx_test::FakePresetServices
 {
 public:
-    FileIO::Single_Dump create_single_dump (const unsigned char* image, int index, bool own_file) override
+    qdk_midi::Single_Dump create_single_dump (const juce::uint8* image, int index, bool own_file) override
     {
         asked = {index, own_file};
-        FileIO::Single_Dump dump;
-        dump.bytes.push_back (0xf0);
-        dump.bytes.insert (dump.bytes.end(), image, image + 4);
+        qdk_midi::Single_Dump dump;
+        dump.length = 5;
+        dump.block = std::make_unique<unsigned char[]> (5);
+        dump.block[0] = 0xf0;
+        std::copy (image, image + 4, dump.block.get() + 1);
         return dump;
     }
 

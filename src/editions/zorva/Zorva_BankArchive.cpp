@@ -1,0 +1,308 @@
+#include "editions/zorva/Zorva_BankArchive.h"
+
+#include "app/AudioApp_Interface.h"
+#include "app/SafeFileName.h"
+#include "editions/zorva/PatchImage.h"
+#include "library/FileIO.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
+#include "library/Presets.h"
+#include "params/Parameters.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+using namespace bank_archive;
+
+/** The archive in memory, or none when it is too large or not a ZIP archive. */
+std::unique_ptr<juce::ZipFile> open_archive (juce::InputStream& stream, juce::MemoryBlock& bytes)
+{
+    const auto total = stream.getTotalLength();
+
+    if (total > max_archive_bytes)
+        return nullptr;
+
+    stream.readIntoMemoryBlock (bytes, (ssize_t) max_archive_bytes + 1);
+
+    if ((juce::int64) bytes.getSize() > max_archive_bytes)
+        return nullptr;
+
+    auto zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (bytes, false), true);
+    return zip->getNumEntries() > 0 ? std::move (zip) : nullptr;
+}
+
+bool is_patch_entry (const juce::ZipFile::ZipEntry& entry)
+{
+    return entry.filename.endsWith (entry_suffix);
+}
+
+/** The whole entry; false when it cannot be read or is larger than any patch entry can be. */
+bool read_entry (juce::ZipFile& zip, int index, juce::MemoryBlock& out)
+{
+    const auto* entry = zip.getEntry (index);
+
+    if (entry == nullptr || entry->uncompressedSize > max_entry_bytes)
+        return false;
+
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+    if (in == nullptr)
+        return false;
+
+    out.reset();
+    in->readIntoMemoryBlock (out, (ssize_t) max_entry_bytes + 1);
+    return (juce::int64) out.getSize() <= max_entry_bytes;
+}
+
+/** Copies the entry into the patch's image: a short entry leaves the rest zero, the surplus of a
+    long one is dropped.
+*/
+void copy_into_image (qdk_midi::Preset& patch, const juce::MemoryBlock& entry)
+{
+    auto& data = patch.image.data;
+    data.assign ((size_t) patch_image::length, 0);
+    std::copy_n (static_cast<const juce::uint8*> (entry.getData()),
+                 std::min (entry.getSize(), (size_t) patch_image::length), data.begin());
+}
+
+/** Forgets the patch's values and name and takes everything from its image. */
+void decode_from_image (qdk_midi::Preset& patch)
+{
+    patch.clear ({});
+    patch.load_from_sysex_buffer (true, false, patch_image::part);
+}
+
+qdk_midi::Presets* main_bank (qdk_app::AudioApp_Interface* app)
+{
+    return app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr;
+}
+
+int read_into_bank (juce::ZipFile& zip, qdk_midi::Presets& list, int bank)
+{
+    int slot = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+
+        if (entry == nullptr || !is_patch_entry (*entry))
+            continue;
+
+        const auto named = archive_entry_slot (entry->filename);
+
+        // A slot of 128 or more would land in the next bank: the entry is not one of this bank's.
+        if (named == -2)
+            continue;
+
+        if (named >= 0)
+            slot = named;
+
+        juce::MemoryBlock bytes;
+        auto* patch = list.get (bank * slot_count + slot, false, true, true);
+
+        if (patch == nullptr || !read_entry (zip, i, bytes))
+            continue;
+
+        copy_into_image (*patch, bytes);
+        decode_from_image (*patch);
+        patch->auto_save();
+    }
+
+    return 0;
+}
+
+int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, const juce::File& file, int path_index,
+                       const Add_Browser_Entry& add_entry)
+{
+    auto* bank = main_bank (app);
+    auto* working = bank != nullptr ? bank->get_temp_preset (0) : nullptr;
+
+    if (working == nullptr)
+        return 0;
+
+    const auto category_path = bank->get_category_path();
+    auto* parameters = working->get_parameters();
+    const auto* category = parameters != nullptr ? parameters->find_param (category_path) : nullptr;
+    auto* services = working->get_services();
+    int added = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        juce::MemoryBlock bytes;
+
+        if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (zip, i, bytes))
+            continue;
+
+        copy_into_image (*working, bytes);
+
+        Archive_Browser_Entry record;
+        record.archive = file;
+        record.path_index = path_index;
+        record.position = i;
+
+        if (category != nullptr && services != nullptr)
+        {
+            record.category = services->get_sysex_buf (*category, working->image, category_value_name);
+            working->set_value (category_path, record.category, false);
+        }
+
+        record.name = working->image.layout.get_name (working->image.data.data());
+        record.digest = juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
+
+        if (add_entry && add_entry (*working, record))
+            ++added;
+    }
+
+    return added;
+}
+} // namespace
+
+juce::String archive_entry_name (int slot, const juce::String& patch_name)
+{
+    return juce::String::toHexString (slot).paddedLeft ('0', slot_digits) + qdk_app::safe_file_name (patch_name);
+}
+
+int archive_entry_slot (const juce::String& entry_name)
+{
+    const auto digits = entry_name.substring (0, slot_digits);
+
+    if (digits.isEmpty() || juce::CharacterFunctions::getHexDigitValue (digits[0]) < 0)
+        return -1;
+
+    // Like "%x": as many leading hex digits as there are.
+    const auto hex = digits.initialSectionContainingOnly ("0123456789abcdefABCDEF");
+    const auto slot = hex.getHexValue32();
+    return slot < slot_count ? slot : -2;
+}
+
+bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, int bank)
+{
+    juce::ZipFile::Builder builder;
+    juce::XmlElement index (list_tag);
+    const auto now = juce::Time::getCurrentTime();
+
+    for (int i = 0; i < slot_count; ++i)
+    {
+        auto* patch = list.get (bank * slot_count + i, false, true, true);
+        const auto name = archive_entry_name (i, patch != nullptr ? patch->get_name (false, false) : juce::String());
+
+        auto* item = index.createNewChildElement (list_item_tag);
+        item->setAttribute ("name", name);
+        item->setAttribute ("id", i);
+
+        std::vector<juce::uint8> image ((size_t) patch_image::length, 0);
+
+        if (patch != nullptr)
+        {
+            patch->write_to_sysex_buffer (false, false);
+            std::copy_n (patch->image.data.begin(), std::min (patch->image.data.size(), image.size()), image.begin());
+        }
+
+        image[0] = stored_first_byte;
+        builder.addEntry (new juce::MemoryInputStream (image.data(), image.size(), true), compression_level,
+                          name + entry_suffix, now);
+    }
+
+    juce::MemoryOutputStream text;
+    index.writeTo (text);
+    builder.addEntry (new juce::MemoryInputStream (text.getMemoryBlock(), true), compression_level, list_entry_name,
+                      now);
+
+    return builder.writeToStream (stream, nullptr);
+}
+
+int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
+                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank,
+                       const Add_Browser_Entry& add_entry)
+{
+    juce::MemoryBlock bytes;
+    auto zip = open_archive (stream, bytes);
+
+    if (zip == nullptr)
+        return 0;
+
+    if (browser_mode)
+        return read_into_browser (app, *zip, file, path_index, add_entry);
+
+    return list != nullptr && bank >= 0 ? read_into_bank (*zip, *list, bank) : 0;
+}
+
+bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int entry_index)
+{
+    // Entries the browser lists always carry their position; without one there is nothing to load.
+    if (entry_index < 0)
+        return false;
+
+    juce::MemoryBlock bytes;
+    auto zip = open_archive (stream, bytes);
+    const auto* entry = zip != nullptr ? zip->getEntry (entry_index) : nullptr;
+    juce::MemoryBlock content;
+
+    if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (*zip, entry_index, content))
+        return false;
+
+    copy_into_image (patch, content);
+    decode_from_image (patch);
+    return true;
+}
+
+bool save_bank_dialog (qdk_midi::Presets* list, int bank)
+{
+    qdk_midi::FileIO::choose_file_to_save (save_title, extension, true, default_file_name, {},
+                                           [list, bank] (const juce::File& file)
+                                           {
+                                               if (list == nullptr)
+                                                   return false;
+
+                                               // Built whole first: the old archive stays until the new
+                                               // one is complete.
+                                               juce::MemoryOutputStream archive;
+
+                                               if (!write_bank_archive (archive, *list, bank))
+                                                   return false;
+
+                                               return qdk_midi::FileIO::write_file_bytes (file, archive.getData(),
+                                                                                          (int) archive.getDataSize());
+                                           });
+    return true;
+}
+
+bool load_bank_dialog (qdk_midi::Presets* list, int bank)
+{
+    qdk_midi::FileIO::choose_file_to_load (load_title, extension, true,
+                                           [list, bank] (juce::InputStream* stream, const juce::String&)
+                                           {
+                                               if (stream != nullptr)
+                                                   read_bank_archive (nullptr, false, {}, *stream, -1, list, bank);
+                                           });
+    return true;
+}
+
+std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file, qdk_midi::Preset*,
+                                           int path_index, const Add_Browser_Entry& add_entry)
+{
+    juce::FileInputStream in (file);
+
+    if (!in.openedOk())
+        return {false, 0};
+
+    return {true, read_bank_archive (app, true, file, in, path_index, nullptr, -1, add_entry)};
+}
+
+bool archive_load_handler (const Archive_Browser_Entry& entry, qdk_midi::Preset* patch, int entry_index)
+{
+    juce::FileInputStream in (entry.archive);
+
+    if (patch == nullptr || !in.openedOk())
+        return false;
+
+    return load_archive_entry (in, *patch, entry_index);
+}
+} // namespace qdk_vx::Zorva

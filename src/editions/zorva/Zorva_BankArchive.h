@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <utility>
+
+namespace qdk_app
+{
+class AudioApp_Interface;
+}
+
+namespace qdk_midi
+{
+class Preset;
+class Presets;
+} // namespace qdk_midi
+
+namespace qdk_vx::Zorva
+{
+/** The ".zorva" bank archive: a ZIP of one bank's 128 raw patch images, slot 0 first, each named
+    by its slot as two lower-case hex digits, the patch name and ".patch", then "list.xml".
+*/
+namespace bank_archive
+{
+constexpr int slot_count = 128;
+constexpr int compression_level = 9;
+constexpr juce::uint8 stored_first_byte = 0x98; // byte 0 of every stored image, whatever the image held
+constexpr int slot_digits = 2;
+constexpr auto extension = "zorva";
+constexpr auto file_pattern = "*.zorva";
+constexpr auto entry_suffix = ".patch";
+constexpr auto list_entry_name = "list.xml";
+constexpr auto list_tag = "list";
+constexpr auto list_item_tag = "patch";
+constexpr auto save_title = "Save Zorva Bank";
+constexpr auto load_title = "Load Zorva Bank";
+constexpr auto default_file_name = "patches";
+constexpr auto category_value_name = "Category";
+
+/** An archive or entry past this is not one this edition wrote: it is refused rather than read. */
+constexpr juce::int64 max_archive_bytes = 64 * 1024 * 1024;
+constexpr juce::int64 max_entry_bytes = 1024 * 1024;
+} // namespace bank_archive
+
+/** One patch of an archive as the browser database lists it. */
+struct Archive_Browser_Entry
+{
+    juce::File archive;
+    int path_index = -1;
+    juce::String name;
+    int position = -1; // among all entries of the archive, from 0
+    int category = 0;
+    juce::String digest; // SHA-256 of the entry's bytes, 64 lower-case hex characters
+};
+
+/** Where browser mode adds its entries: the browser database's add_preset_entry, given the working
+    patch that holds the entry's image. True when the database took the entry. Until the browser
+    database exists nobody passes one, and browser mode adds nothing.
+*/
+using Add_Browser_Entry = std::function<bool (qdk_midi::Preset& working, const Archive_Browser_Entry&)>;
+
+/** The entry name of a slot without ".patch": "0a" + the patch name made safe for a file name. */
+juce::String archive_entry_name (int slot, const juce::String& patch_name);
+
+/** The slot an entry name gives: its first two characters read as hex; -1 when they do not begin
+    with a hex digit, -2 when the number is not a slot of one bank.
+*/
+int archive_entry_slot (const juce::String& entry_name);
+
+/** Writes bank `bank` of the list as an archive; false when the stream refused the bytes. */
+bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, int bank);
+
+/** Bank mode: every ".patch" entry goes into its slot of bank `bank` of the list, which is decoded
+    and auto-saved. Browser mode: every entry is decoded into the main bank's temporary patch 0 and
+    offered to add_entry. Returns the number of browser entries added (0 in bank mode).
+*/
+int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
+                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank,
+                       const Add_Browser_Entry& add_entry = {});
+
+/** Loads the entry at entry_index into the patch; true when an entry was loaded. */
+bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int entry_index);
+
+/** The patch bar's bank save and load: each returns at once and works when the user has chosen. */
+bool save_bank_dialog (qdk_midi::Presets* list, int bank);
+bool load_bank_dialog (qdk_midi::Presets* list, int bank);
+
+/** The browser database's scan handler for "*.zorva": (handled, entries added). A file that opens
+    is handled whether or not it is an archive.
+*/
+std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file,
+                                           qdk_midi::Preset* unused, int path_index,
+                                           const Add_Browser_Entry& add_entry);
+
+/** The browser database's load handler: true only when an entry was loaded into the patch. */
+bool archive_load_handler (const Archive_Browser_Entry& entry, qdk_midi::Preset* patch, int entry_index);
+} // namespace qdk_vx::Zorva

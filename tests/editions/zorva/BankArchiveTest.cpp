@@ -1,0 +1,292 @@
+#include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "editions/zorva/ZorvaWiredSet.h"
+#include "editions/zorva/Zorva_BankArchive.h"
+#include "support/FakeAudioApp.h"
+#include "support/FakeDialogs.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace archive = qdk_vx::Zorva::bank_archive;
+namespace image = qdk_vx::Zorva::patch_image;
+
+/** Runs a Python script with arguments; its output, or "SKIP" when there is no python3. */
+juce::String run_python (const juce::File& folder, const juce::String& script, const juce::StringArray& args)
+{
+    const auto file = folder.getChildFile ("check.py");
+    file.replaceWithText (script);
+    juce::StringArray command{"python3", file.getFullPathName()};
+    command.addArray (args);
+    juce::ChildProcess process;
+
+    if (!process.start (command))
+        return "SKIP";
+
+    auto out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    return out.trim();
+}
+
+/** Two banks of the edition's patches, wired to its own SysEx processor. */
+class BankArchive : public vx_test::Zorva_Wired_Set
+{
+protected:
+    void SetUp() override
+    {
+        Zorva_Wired_Set::SetUp();
+        build (true);
+        bank = std::make_unique<qdk_vx::Zorva::Presets> ("Zorva", "Patch", "Patches", 4 * archive::slot_count, 1, 4);
+
+        for (int i = 0; i < 4 * archive::slot_count; ++i)
+            bank->attach_preset (
+                std::make_unique<qdk_vx::Zorva::Preset> (&engine, i, "Slot " + juce::String (i), false), false);
+    }
+
+    void TearDown() override
+    {
+        bank.reset();
+        Zorva_Wired_Set::TearDown();
+    }
+
+    juce::String name_of (int slot) const { return bank->get (slot)->get_name (false, false); }
+
+    juce::File write_bank (int b, const juce::String& file_name = "bank.zorva")
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (qdk_vx::Zorva::write_bank_archive (out, *bank, b));
+        const auto file = homeFolder().getChildFile (file_name);
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+
+    void load_bank (const juce::File& file, int b)
+    {
+        juce::FileInputStream in (file);
+        ASSERT_TRUE (in.openedOk());
+        EXPECT_EQ (qdk_vx::Zorva::read_bank_archive (nullptr, false, {}, in, -1, bank.get(), b), 0);
+    }
+
+    std::unique_ptr<qdk_vx::Zorva::Presets> bank;
+};
+
+constexpr auto zip_check = R"(import sys, zipfile, xml.dom.minidom
+z = zipfile.ZipFile(sys.argv[1])
+names = [i.filename for i in z.infolist()]
+assert len(names) == 129 and names[-1] == "list.xml", names[-3:]
+for slot, info in enumerate(z.infolist()[:128]):
+    assert info.compress_type == zipfile.ZIP_DEFLATED, info
+    assert info.filename.startswith("%02x" % slot) and info.filename.endswith(".patch"), info.filename
+    data = z.read(info)
+    assert len(data) == 2786 and data[0] == 0x98, (info.filename, len(data), data[0])
+doc = xml.dom.minidom.parseString(z.read("list.xml"))
+items = doc.getElementsByTagName("patch")
+assert doc.documentElement.tagName == "list" and len(items) == 128
+assert [int(p.getAttribute("id")) for p in items] == list(range(128))
+assert [p.getAttribute("name") + ".patch" for p in items] == names[:128]
+print("\n".join(names[:128]))
+)";
+
+constexpr auto zip_make = R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    def image(name, size=2786):
+        b = bytearray(size)
+        b[0] = 0x98
+        b[5:5 + len(name)] = name.encode()
+        return bytes(b)
+    z.writestr("readme.txt", b"not a patch")
+    z.writestr("05Five.patch", image("Five"))
+    z.writestr("7fLast.patch", image("Last"))
+    z.writestr("-Follows.patch", image("Follows"))
+    z.writestr("80Beyond.patch", image("Beyond"))
+    z.writestr("0aLong.patch", image("Long", 100000))
+    z.writestr("0bShort.patch", image("Short")[:12])
+    z.writestr("list.xml", "<list/>")
+print("made")
+)";
+} // namespace
+
+TEST_F (BankArchive, WrittenArchiveOpensInOtherZipReadersAndLoadsIntoAnotherBank)
+{
+    bank->get (3 * 128 + 10)->set_name ("Deep Bass", true);
+    bank->get (3 * 128 + 11)->set_name ("../../x", true);
+    bank->get (3 * 128 + 12)->set_name ("Twin", true);
+    bank->get (3 * 128 + 13)->set_name ("Twin", true);
+    bank->get (3 * 128 + 20)->set_name ("cafe Pad", true); // begins with hex digits
+    bank->get (3 * 128 + 0)->image.data.assign ((size_t) image::length, 0x11);
+
+    const auto file = write_bank (3);
+
+    const auto names = run_python (homeFolder(), zip_check, {file.getFullPathName()});
+    if (names == "SKIP")
+        GTEST_SKIP() << "python3 is not installed";
+
+    const auto entries = juce::StringArray::fromLines (names);
+    ASSERT_EQ (entries.size(), 128) << names;
+    EXPECT_EQ (entries[10], "0aDeep Bass.patch");
+    EXPECT_FALSE (entries[11].containsChar ('/')) << entries[11];
+    EXPECT_EQ (entries[12].substring (2), entries[13].substring (2));
+    EXPECT_EQ (entries[20], "14cafe Pad.patch");
+
+    if (juce::File ("/usr/bin/unzip").existsAsFile())
+    {
+        juce::ChildProcess unzip;
+        ASSERT_TRUE (unzip.start (juce::StringArray{"unzip", "-t", file.getFullPathName()}));
+        const auto out = unzip.readAllProcessOutput();
+        unzip.waitForProcessToFinish (30000);
+        EXPECT_EQ (unzip.getExitCode(), 0u) << out;
+    }
+    else
+    {
+        std::cout << "[ SKIPPED  ] unzip -t: unzip is not installed\n";
+    }
+
+    load_bank (file, 0);
+    EXPECT_EQ (name_of (10), "Deep Bass");
+    EXPECT_EQ (name_of (12), "Twin");
+    EXPECT_EQ (name_of (13), "Twin");
+    EXPECT_EQ (name_of (20), "cafe Pad");
+    EXPECT_EQ (name_of (127), "Slot 511");
+    EXPECT_EQ (name_of (128), "Slot 128"); // the next bank is left alone
+    EXPECT_EQ (bank->get (10)->image.data[0], archive::stored_first_byte);
+}
+
+TEST_F (BankArchive, ArchiveFromAnotherWriterLoadsIntoTheNamedSlotsAndOutsideInputStaysBounded)
+{
+    const auto file = homeFolder().getChildFile ("python.zorva");
+    const auto made = run_python (homeFolder(), zip_make, {file.getFullPathName()});
+    if (made == "SKIP")
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ (made, "made");
+
+    load_bank (file, 1);
+    const auto base = 128;
+    EXPECT_EQ (name_of (base + 5), "Five");
+    EXPECT_EQ (name_of (base + 127), "Follows"); // no slot digits: the previous entry's slot again
+    EXPECT_EQ (name_of (base + 10), "Long");     // surplus dropped, not written past the image
+    EXPECT_EQ (bank->get (base + 10)->image.data.size(), (size_t) image::length);
+    EXPECT_EQ (name_of (base + 11), "Short");
+    EXPECT_EQ (bank->get (base + 11)->image.data.size(), (size_t) image::length);
+    EXPECT_EQ (bank->get (base + 11)->image.data[100], 0); // a short entry leaves the rest zero
+
+    // "80Beyond" names slot 128, which is not in the bank: refused, nothing of bank 2 changes.
+    EXPECT_EQ (name_of (2 * 128), "Slot 256");
+    EXPECT_EQ (name_of (base + 0), "Slot 128");
+}
+
+TEST_F (BankArchive, EntrySlotsFollowTheFirstTwoCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        int slot;
+    };
+    for (const auto& c :
+         {Case{"00Init.patch", 0}, Case{"7fLast.patch", 127}, Case{"80Next.patch", -2}, Case{"ffBad.patch", -2},
+          Case{"a.patch", 10}, Case{"3Gx.patch", 3}, Case{"Gx.patch", -1}, Case{"", -1}, Case{"0aDeep Bass.patch", 10}})
+        EXPECT_EQ (qdk_vx::Zorva::archive_entry_slot (c.name), c.slot) << c.name;
+}
+
+TEST_F (BankArchive, LoadHandlerReportsWhetherAnEntryWasLoaded)
+{
+    bank->get (7)->set_name ("Seventh", true);
+    const auto file = write_bank (0);
+    qdk_vx::Zorva::Archive_Browser_Entry entry;
+    entry.archive = file;
+    qdk_vx::Zorva::Preset target (&engine, 0, "Target", false);
+
+    EXPECT_TRUE (qdk_vx::Zorva::archive_load_handler (entry, &target, 7));
+    EXPECT_EQ (target.get_name (false, false), "Seventh");
+
+    for (const int index : {-1, 128 /* list.xml */, 129, 5000})
+        EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, index)) << index;
+
+    entry.archive = homeFolder().getChildFile ("missing.zorva");
+    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, 7));
+
+    entry.archive = homeFolder().getChildFile ("not.zorva");
+    entry.archive.replaceWithText ("not a zip archive");
+    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, 0));
+}
+
+namespace
+{
+class BankApp : public vx_test::FakeAudioApp
+{
+public:
+    qdk_app::Presets_Interface* get_presets() override { return presets; }
+    qdk_app::Presets_Interface* presets = nullptr;
+};
+} // namespace
+
+TEST_F (BankArchive, ScanHandlerOffersEveryPatchEntryWithItsPositionAndDigest)
+{
+    bank->get (3)->set_name ("Third", true);
+    const auto file = write_bank (0);
+    bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (&engine, 0, "work", false), 0);
+    BankApp app;
+    app.presets = bank.get();
+
+    std::vector<qdk_vx::Zorva::Archive_Browser_Entry> seen;
+    auto add = [&] (qdk_midi::Preset&, const qdk_vx::Zorva::Archive_Browser_Entry& e)
+    {
+        seen.push_back (e);
+        return e.position != 5; // the database may refuse one
+    };
+
+    const auto [handled, added] = qdk_vx::Zorva::archive_scan_handler (&app, file, nullptr, 2, add);
+    EXPECT_TRUE (handled);
+    EXPECT_EQ (added, 127);
+    ASSERT_EQ (seen.size(), 128u);
+    EXPECT_EQ (seen[3].name, "Third");
+    EXPECT_EQ (seen[3].position, 3);
+    EXPECT_EQ (seen[3].path_index, 2);
+    EXPECT_EQ (seen[3].archive, file);
+
+    juce::ZipFile zip (file);
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (3));
+    juce::MemoryBlock bytes;
+    in->readIntoMemoryBlock (bytes);
+    EXPECT_EQ (seen[3].digest, juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString());
+    EXPECT_EQ (seen[3].digest.length(), 64);
+
+    const auto other = homeFolder().getChildFile ("text.zorva");
+    other.replaceWithText ("plain text");
+    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, other, nullptr, 2, add), std::make_pair (true, 0));
+    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, homeFolder().getChildFile ("none.zorva"), nullptr, 2, add),
+               std::make_pair (false, 0));
+}
+
+TEST_F (BankArchive, DialogsSaveOverAnOldArchiveAndReportAFailedSave)
+{
+    vx_test::ScopedFakeDialogs dialogs;
+    const auto file = homeFolder().getChildFile ("old.zorva");
+    file.replaceWithText (juce::String::repeatedString ("old ", 200000));
+    bank->get (2)->set_name ("Saved", true);
+
+    EXPECT_TRUE (qdk_vx::Zorva::save_bank_dialog (bank.get(), 0));
+    ASSERT_EQ (dialogs->requests.size(), 1u);
+    EXPECT_EQ (dialogs->requests[0].title, "Save Zorva Bank");
+    EXPECT_EQ (dialogs->requests[0].patterns, "*.zorva");
+    EXPECT_EQ (dialogs->requests[0].initial.getFileName(), "patches");
+    dialogs->pending_save (file);
+    EXPECT_EQ (juce::ZipFile (file).getNumEntries(), 129); // replaced entirely, nothing of the old file left
+
+    // A folder that cannot be written to: the user is told, nothing is written.
+    const auto blocked = homeFolder().getChildFile ("blocked");
+    blocked.replaceWithText ("a file, not a folder");
+    EXPECT_TRUE (qdk_vx::Zorva::save_bank_dialog (bank.get(), 0));
+    dialogs->pending_save (blocked.getChildFile ("bank.zorva"));
+    ASSERT_EQ (dialogs->alerts.size(), 1u);
+    EXPECT_EQ (dialogs->alerts[0].getTitle(), "Cannot open for writing");
+
+    bank->get (2)->set_name ("Changed", true);
+    EXPECT_TRUE (qdk_vx::Zorva::load_bank_dialog (bank.get(), 0));
+    EXPECT_EQ (dialogs->requests.back().title, "Load Zorva Bank");
+    EXPECT_EQ (dialogs->requests.back().patterns, "*.zorva");
+    dialogs->pending_open (juce::URL (file));
+    EXPECT_EQ (name_of (2), "Saved");
+}
