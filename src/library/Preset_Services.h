@@ -75,6 +75,11 @@ public:
     /** The SysEx processor's current part and sub-part; -1 each without one. */
     virtual std::pair<int, int> get_sysex_part() { return {-1, -1}; }
 
+    /** Sends a patch image to the instrument's edit slot of the current part; false when nothing
+        was sent (the generic engine leaves it to the edition).
+    */
+    virtual bool send_edit_patch (const std::vector<juce::uint8>& /*image*/) { return false; }
+
     //============================================================================== whole-state files
     /** Whether the MIDI processor writes, or reads, its settings into the whole-state file. */
     virtual void set_save_settings (bool) {}

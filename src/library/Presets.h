@@ -156,6 +156,22 @@ public:
     Preset* get (int index, bool load) { return get (index, false, load, true); }
 
     /** The current patch, loaded. */
+    //============================================================================== SysEx loaders
+    /** The MIDI processor the two SysEx loaders use; the owner sets it before it offers them. */
+    qdk_app::MIDIProcessor_Interface* midi_processor = nullptr;
+
+    /** Loads a SysEx patch file the user picks into work patch 0, applies it with the listener,
+        and sends its image to the instrument's edit slot. The file dialog answers later, so the
+        patch's plain name goes to name_out then, instead of into a string the caller may no
+        longer hold. Nothing happens without work patch 0.
+    */
+    void load_single_sysex (int part, std::function<void (const juce::String&)> name_out, Preset::Listener* listener);
+
+    /** Loads a SysEx bank file the user picks into this bank (count is the target bank, -1 the
+        slots it holds) and, once a confirmed load has finished, applies the current patch.
+    */
+    void load_sysex_bank (bool flag, int part, Preset::Listener* listener, int count);
+
     Preset* get_current (bool make_current) { return get (current_index, make_current, true, true); }
     int get_current_index() const noexcept { return current_index; }
 

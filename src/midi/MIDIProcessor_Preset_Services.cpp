@@ -37,6 +37,11 @@ bool MIDIProcessor_Preset_Services::select_sysex_part (int part, int sub_part)
     return midi.select_sysex_part (part, sub_part);
 }
 
+bool MIDIProcessor_Preset_Services::send_edit_patch (const std::vector<juce::uint8>& image)
+{
+    return midi.send_edit_patch (image);
+}
+
 std::pair<int, int> MIDIProcessor_Preset_Services::get_sysex_part()
 {
     return {midi.current_part, midi.current_patch_type};

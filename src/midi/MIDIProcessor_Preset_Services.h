@@ -23,6 +23,7 @@ public:
     void reset_last_sent_values() override;
 
     bool select_sysex_part (int part, int sub_part) override;
+    bool send_edit_patch (const std::vector<juce::uint8>& image) override;
     std::pair<int, int> get_sysex_part() override;
     void set_save_settings (bool on) override;
     void set_load_settings (bool on) override;

@@ -165,6 +165,36 @@ TEST_F (SinglePatchFilesTest, SysexPatchFilesMustHoldTheImageAndOneMoreByte)
     }
 }
 
+TEST_F (SinglePatchFilesTest, TheBanksSysexLoaderFillsWorkPatchZeroAndSendsItToTheEditSlot)
+{
+    bank.set_temp_preset (std::make_unique<qdk_midi::Preset> (&params.engine, 0, "Temp Patch 1", "Patch"), 0);
+    auto* work = bank.get_temp_preset (0);
+    work->image.layout.configure (1, 0, zorva_image_length, -1, -1, "Init");
+    work->image.data.assign ((size_t) zorva_image_length, 0);
+    services.image_name = "From Image";
+    bank.midi_processor = &params.engine;
+
+    for (const int size : {zorva_image_length, zorva_image_length + 1})
+    {
+        SCOPED_TRACE (size);
+        juce::String name = "untouched";
+        bank.load_single_sysex (
+            0, [&name] (const juce::String& n) { name = n; }, nullptr);
+        juce::MemoryBlock content ((size_t) size);
+        content[0] = (char) 0x2a;
+        open_with ("s.syx", content);
+
+        const bool fits = size == zorva_image_length + 1;
+        EXPECT_EQ (name, fits ? "From Image" : "untouched");
+        ASSERT_EQ (services.edit_patches.size(), fits ? 1u : 0u) << "only a loaded patch goes to the instrument";
+        if (fits)
+        {
+            EXPECT_EQ (services.edit_patches[0].size(), (size_t) zorva_image_length);
+        }
+        clear_alerts();
+    }
+}
+
 TEST_F (SinglePatchFilesTest, SysexSavesNeedTheEnginesDump)
 {
     auto& zorva =

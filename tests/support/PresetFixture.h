@@ -100,6 +100,13 @@ public:
     std::set<int> layouts_for_parts{1}; // the instrument's patches have a layout; sub-banks none
     std::pair<int, int> sysex_part{-1, -1};
     std::optional<bool> save_settings, load_settings;
+
+    bool send_edit_patch (const std::vector<juce::uint8>& image) override
+    {
+        edit_patches.push_back (image);
+        return true;
+    }
+    std::vector<std::vector<juce::uint8>> edit_patches;
 };
 
 /** The ten-parameter set with patch services registered for its engine and an instrument bank

@@ -117,6 +117,34 @@ TEST_F (ZorvaSysexFiles, BankFilesOfExactlyTheBanksSizeLoadAfterTheQuestion)
     }
 }
 
+TEST_F (ZorvaSysexFiles, TheBanksLoaderAppliesTheCurrentPatchOnlyAfterAConfirmedLoad)
+{
+    struct Recorder : qdk_midi::Preset::Listener
+    {
+        bool preset_changed (int, int, const juce::String& name, bool, bool) override
+        {
+            names.add (name);
+            return true;
+        }
+        juce::StringArray names;
+    } listener;
+
+    make_bank (640);
+    bank->midi_processor = &engine;
+    const auto file = bank_file (640);
+
+    bank->load_sysex_bank (false, 0, &listener, -1);
+    dialogs->pending_open (juce::URL (file));
+    dialogs->pending_answer (0); // Cancel
+    EXPECT_TRUE (listener.names.isEmpty());
+
+    bank->load_sysex_bank (false, 0, &listener, -1);
+    dialogs->pending_open (juce::URL (file));
+    dialogs->pending_answer (1);
+    ASSERT_FALSE (listener.names.isEmpty());
+    EXPECT_TRUE (listener.names[listener.names.size() - 1].contains ("Bank 0")) << listener.names.joinIntoString ("|");
+}
+
 TEST_F (ZorvaSysexFiles, AFileOfAnotherSizeIsRefusedWithBothSizes)
 {
     make_bank (640);
