@@ -514,6 +514,29 @@ void single_patch (const uint8_t* data, size_t size)
         check (preset.name == "Init");
 }
 
+void patch_list (const uint8_t* data, size_t size)
+{
+    // The favourites file as the start-up reads it, into a bank of 16 slots, in either list layout.
+    constexpr int slots = 16;
+    const auto file = file_with ("favourites.xml", data, size);
+    qdk_midi::FileIO::set_dialogs (std::make_shared<ChosenFileDialogs> (file));
+
+    qdk_midi::Presets bank ("Favourites", "Patch", "Favourites", slots, 1);
+    for (int i = 0; i < slots; ++i)
+        bank.attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, "<Empty>", "Zorva Patch"), false);
+
+    std::optional<bool> loaded;
+    qdk_midi::FileIO::load_presets (file.getFullPathName(), "Favourites", &bank, false,
+                                    [&loaded] (bool ok) { loaded = ok; });
+    qdk_midi::FileIO::set_dialogs (nullptr);
+
+    check (bank.get_count() == slots);
+
+    if (loaded.has_value() && !*loaded)
+        for (int i = 0; i < slots; ++i)
+            check (bank.get (i)->name == "<Empty>"); // a refused file changes nothing
+}
+
 } // namespace
 
 const juce::File& work_folder()
@@ -551,6 +574,7 @@ const std::vector<Target>& targets()
         {"bootloader_sysex", bootloader_sysex},
         {"osc_link", osc_link},
         {"single_patch", single_patch},
+        {"patch_list", patch_list},
     };
     // clang-format on
     static const auto with_files = with_bank_file_targets (all);
