@@ -213,8 +213,14 @@ LabeledControl* find_labeled_owner (juce::Component* component)
 }
 
 //==============================================================================
+void Labelled_Slider_Base::set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected)
+{
+    set_mapping_target (target, mode, selected);
+    inner.set_mapping_target (target, mode, selected);
+}
+
 LabelSlider::LabelSlider (const juce::String& name, bool flag, qdk_midi::Parameter* p)
-    : LabeledControl (name)
+    : Labelled_Slider_Base (name, slider)
     , slider (name, flag)
 {
     slider.set_parameter (p);
@@ -222,12 +228,6 @@ LabelSlider::LabelSlider (const juce::String& name, bool flag, qdk_midi::Paramet
 }
 
 LabelSlider::~LabelSlider() = default;
-
-void LabelSlider::set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected)
-{
-    set_mapping_target (target, mode, selected);
-    slider.set_mapping_target (target, mode, selected);
-}
 
 void LabelSlider::show_destination()
 {
@@ -245,17 +245,11 @@ LabelMultiCombo::LabelMultiCombo (const juce::String& name)
 LabelMultiCombo::~LabelMultiCombo() = default;
 
 LabelNoteSlider::LabelNoteSlider (const juce::String& name, bool flag, int extra_octave_offset)
-    : LabeledControl (name)
+    : Labelled_Slider_Base (name, slider)
     , slider (name, flag, extra_octave_offset)
 {
     addAndMakeVisible (slider);
 }
 
 LabelNoteSlider::~LabelNoteSlider() = default;
-
-void LabelNoteSlider::set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected)
-{
-    set_mapping_target (target, mode, selected);
-    slider.set_mapping_target (target, mode, selected);
-}
 } // namespace qdk_gui

@@ -79,31 +79,51 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledControl)
 };
 
+/** What the labelled knob and the labelled note slider share: one slider under the caption, to
+    which the parameter's calls go. The derived class owns the slider and hands it over here.
+*/
+class Labelled_Slider_Base : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+{
+public:
+    juce::Component* get_control() override { return &inner; }
+
+    int get_int_a() override { return (int) inner.getMinimum(); }
+    int get_int_b() override { return (int) inner.getMaximum(); }
+
+    void set_value (int value, bool notify) override { inner.set_value (value, notify); }
+    void show_value (int value) override { inner.show_value (value); }
+    bool is_selectable() override { return inner.mappable; }
+    void show_mark() override { repaint(); }
+    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
+    void show_marker (bool visible, double position) override { inner.show_marker (visible, position); }
+    void show_destination() override { do_mapping_status_update (false); }
+    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
+    juce::Slider* get_slider() override { return &inner; }
+
+protected:
+    /** inner is a member of the derived class: it is only used once that class is built. */
+    Labelled_Slider_Base (const juce::String& name, MySlider& inner_slider)
+        : LabeledControl (name)
+        , inner (inner_slider)
+    {
+    }
+
+    UIControl* mapping_part() override { return this; }
+
+private:
+    MySlider& inner;
+};
+
 /** The labelled knob of a numeric parameter. */
-class LabelSlider : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+class LabelSlider : public Labelled_Slider_Base
 {
 public:
     LabelSlider (const juce::String& name, bool flag, qdk_midi::Parameter* p);
     ~LabelSlider() override;
 
-    juce::Component* get_control() override { return &slider; }
     MySlider& get_slider_ref() noexcept { return slider; }
 
-    int get_int_a() override { return (int) slider.getMinimum(); }
-    int get_int_b() override { return (int) slider.getMaximum(); }
-
-    void set_value (int value, bool notify) override { slider.set_value (value, notify); }
-    void show_value (int value) override { slider.show_value (value); }
-    bool is_selectable() override { return slider.mappable; }
-    void show_mark() override { repaint(); }
-    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
-    void show_marker (bool visible, double position) override { slider.show_marker (visible, position); }
     void show_destination() override;
-    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
-    juce::Slider* get_slider() override { return &slider; }
-
-protected:
-    UIControl* mapping_part() override { return this; }
 
 private:
     MySlider slider;
@@ -144,30 +164,13 @@ private:
 };
 
 /** The labelled note slider. */
-class LabelNoteSlider : public LabeledControl, public UIControl, public qdk_midi::Parameter::Control_Interface
+class LabelNoteSlider : public Labelled_Slider_Base
 {
 public:
     LabelNoteSlider (const juce::String& name, bool flag, int extra_octave_offset);
     ~LabelNoteSlider() override;
 
-    juce::Component* get_control() override { return &slider; }
     NoteSlider& get_note_slider() noexcept { return slider; }
-
-    int get_int_a() override { return (int) slider.getMinimum(); }
-    int get_int_b() override { return (int) slider.getMaximum(); }
-
-    void set_value (int value, bool notify) override { slider.set_value (value, notify); }
-    void show_value (int value) override { slider.show_value (value); }
-    bool is_selectable() override { return slider.mappable; }
-    void show_mark() override { repaint(); }
-    void set_mapping_selection (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
-    void show_marker (bool visible, double position) override { slider.show_marker (visible, position); }
-    void show_destination() override { do_mapping_status_update (false); }
-    void show_dirty (bool dirty) override { post_dirty_mark (dirty); }
-    juce::Slider* get_slider() override { return &slider; }
-
-protected:
-    UIControl* mapping_part() override { return this; }
 
 private:
     NoteSlider slider;
