@@ -149,9 +149,10 @@ protected:
 
     void closing_mark (Surface& from, const juce::String& to_address)
     {
-        const auto before = reports.calls.size();
+        // Messages sent before the mark may still be on their way when it goes out: wait for the
+        // mark itself, which comes after them from the same sender.
         ASSERT_TRUE (from.send (to_address, in_port, message (link->prefix + "/custom", {99, 0.0f})));
-        ASSERT_TRUE (runUntil ([&] { return reports.calls.size() > before; }));
+        ASSERT_TRUE (runUntil ([&] { return reports.calls.contains ("custom 99 0"); }));
         ASSERT_EQ (reports.calls.strings.getLast(), "custom 99 0");
         reports.calls.remove (reports.calls.size() - 1);
     }
