@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qdk_app
@@ -54,16 +56,21 @@ bool is_text (const pugi::xml_node& node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-/** Copies the element's attributes and children into target; false when anything is refused. */
-bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth, juce::String& error)
+/** Where the attributes of elements with one tag go instead of onto the element. */
+struct Split
 {
-    if (depth > SafeXmlReader::max_depth)
-    {
-        error = "nested too deeply";
-        return false;
-    }
+    std::string tag;
+    SafeXmlReader::Split_Attributes* lists = nullptr;
 
-    int attribute_count = 0;
+    bool applies_to (const pugi::xml_node& node) const { return lists != nullptr && tag == node.name(); }
+};
+
+/** Reads the element's attributes in document order; false when any is refused. pugixml lets a
+    repeated name through, which JUCE's element cannot hold.
+*/
+bool read_attributes (const pugi::xml_node& source, SafeXmlReader::Attribute_List& list, juce::String& error)
+{
+    std::unordered_set<std::string_view> names;
 
     for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
@@ -81,17 +88,38 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             return false;
         }
 
-        target.setAttribute (juce::Identifier (name), value);
-        ++attribute_count;
+        if (!names.insert (attribute.name()).second)
+        {
+            error = "repeated attribute";
+            return false;
+        }
+
+        list.emplace_back (std::move (name), std::move (value));
     }
 
-    // pugixml lets a repeated attribute through; JUCE's setter replaces the earlier one, so a
-    // repeat shows as fewer attributes than were read.
-    if (target.getNumAttributes() != attribute_count)
+    return true;
+}
+
+/** Copies the element's attributes and children into target; false when anything is refused. */
+bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth, const Split& split,
+              juce::String& error)
+{
+    if (depth > SafeXmlReader::max_depth)
     {
-        error = "repeated attribute";
+        error = "nested too deeply";
         return false;
     }
+
+    SafeXmlReader::Attribute_List attributes;
+
+    if (!read_attributes (source, attributes, error))
+        return false;
+
+    if (split.applies_to (source))
+        (*split.lists)[&target] = std::move (attributes);
+    else
+        for (const auto& [name, value] : attributes)
+            target.setAttribute (juce::Identifier (name), value);
 
     // Gathered first and then put in front one by one from the last: adding at the end walks the
     // whole list each time, which a database of thousands of entries cannot afford.
@@ -136,7 +164,7 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
 
         children.push_back (std::make_unique<juce::XmlElement> (tag));
 
-        if (!convert (child, *children.back(), depth + 1, error))
+        if (!convert (child, *children.back(), depth + 1, split, error))
             return false;
     }
 
@@ -214,7 +242,9 @@ bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
     return true;
 }
 
-SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_t max_bytes)
+namespace
+{
+SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_bytes, const Split& split)
 {
     if (size > max_bytes)
         return refused ("larger than " + juce::String ((juce::int64) max_bytes) + " bytes");
@@ -230,7 +260,7 @@ SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_
     if (size == 0)
         return refused ("empty document");
 
-    if (!is_valid_utf8 (bytes, size))
+    if (!SafeXmlReader::is_valid_utf8 (bytes, size))
         return refused ("not valid UTF-8");
 
     pugi::xml_document document;
@@ -260,10 +290,28 @@ SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_
 
     auto element = std::make_unique<juce::XmlElement> (tag);
 
-    if (!convert (root, *element, 1, error))
+    if (!convert (root, *element, 1, split, error))
         return refused (error);
 
     return {std::move (element), {}};
+}
+} // namespace
+
+SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_t max_bytes)
+{
+    return parse_document (data, size, max_bytes, {});
+}
+
+SafeXmlReader::Result SafeXmlReader::parse_splitting (const void* data, size_t size, const juce::String& split_tag,
+                                                      Split_Attributes& split, size_t max_bytes)
+{
+    split.clear();
+    auto result = parse_document (data, size, max_bytes, {split_tag.toStdString(), &split});
+
+    if (!result.ok())
+        split.clear();
+
+    return result;
 }
 
 SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max_bytes)

@@ -91,6 +91,10 @@ const juce::String cannot_load_title = "Cannot Load";
 const juce::String invalid_patch_title = "Invalid Patch File";
 const juce::String patch_element_tag = "Patch";
 
+/** The element a patch keeps its parameter values in, as attributes. */
+const juce::String stored_values_tag = "Parameters";
+const juce::String too_large = "the document is too large";
+
 /** The patch services of the application's MIDI processor, or null. */
 Preset_Services* services_of (qdk_app::AudioApp_Interface* app)
 {
@@ -112,16 +116,56 @@ juce::String app_name_of (qdk_app::AudioApp_Interface& app)
 }
 } // namespace
 
-qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream)
+namespace
+{
+/** The stream's bytes up to one past the reader's cap, or nothing when it says it holds more. */
+std::optional<juce::MemoryBlock> read_capped (juce::InputStream& stream)
 {
     const auto total = stream.getTotalLength();
 
     if (total > (juce::int64) qdk_app::SafeXmlReader::max_document_bytes)
-        return {nullptr, "the document is too large"};
+        return std::nullopt;
 
+    const auto limit = (ssize_t) qdk_app::SafeXmlReader::max_document_bytes + 1;
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) qdk_app::SafeXmlReader::max_document_bytes + 1);
-    return qdk_app::SafeXmlReader::parse (bytes.getData(), bytes.getSize());
+
+    // A file says its size: reading that into one block saves growing the block step by step.
+    if (total > 0)
+    {
+        bytes.setSize ((size_t) total);
+        bytes.setSize ((size_t) juce::jmax (0, stream.read (bytes.getData(), (int) total)));
+    }
+
+    // Whatever the stream holds beyond what it said (a file that grew), up to the cap.
+    if (!stream.isExhausted())
+    {
+        juce::MemoryOutputStream rest (bytes, true);
+        rest.writeFromInputStream (stream, limit - (ssize_t) bytes.getSize());
+    }
+
+    return bytes;
+}
+} // namespace
+
+qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream)
+{
+    const auto bytes = read_capped (stream);
+
+    if (!bytes)
+        return {nullptr, too_large};
+
+    return qdk_app::SafeXmlReader::parse (bytes->getData(), bytes->getSize());
+}
+
+qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream, const juce::String& split_tag,
+                                                 qdk_app::SafeXmlReader::Split_Attributes& split)
+{
+    const auto bytes = read_capped (stream);
+
+    if (!bytes)
+        return {nullptr, too_large};
+
+    return qdk_app::SafeXmlReader::parse_splitting (bytes->getData(), bytes->getSize(), split_tag, split);
 }
 
 void FileIO::set_dialogs (std::shared_ptr<Dialogs> dialogs)
@@ -437,23 +481,40 @@ void FileIO::save_single_xml (const juce::String& path_or_pattern, const juce::S
 
 bool FileIO::read_preset_xml (const juce::File& file, Preset* preset, bool report)
 {
-    return read_preset_document (file, preset, report, false) == Read_Result::read;
+    return read_preset_document (parse_preset_file (file), preset, report, false) == Read_Result::read;
 }
 
 FileIO::Read_Result FileIO::read_preset_file (const juce::File& file, Preset* preset, bool report)
 {
-    return read_preset_document (file, preset, report, report);
+    return read_preset_document (parse_preset_file (file), preset, report, report);
 }
 
-FileIO::Read_Result FileIO::read_preset_document (const juce::File& file, Preset* preset, bool report_open,
+FileIO::Read_Result FileIO::read_preset_file (const Parsed_Preset_File& parsed, Preset* preset, bool report)
+{
+    return read_preset_document (parsed, preset, report, report);
+}
+
+Parsed_Preset_File FileIO::parse_preset_file (const juce::File& file)
+{
+    Parsed_Preset_File parsed;
+    parsed.file = file;
+
+    juce::FileInputStream in (file);
+    parsed.opened = file.existsAsFile() && in.openedOk();
+
+    if (parsed.opened)
+        parsed.document = read_xml (in, stored_values_tag, parsed.stored_values);
+
+    return parsed;
+}
+
+FileIO::Read_Result FileIO::read_preset_document (const Parsed_Preset_File& parsed, Preset* preset, bool report_open,
                                                   bool report_refused)
 {
-    juce::FileInputStream in (file);
-
-    if (!file.existsAsFile() || !in.openedOk())
+    if (!parsed.opened)
     {
         if (report_open)
-            show_alert (cannot_read_title, file.getFullPathName());
+            show_alert (cannot_read_title, parsed.file.getFullPathName());
 
         return Read_Result::cannot_open;
     }
@@ -461,19 +522,15 @@ FileIO::Read_Result FileIO::read_preset_document (const juce::File& file, Preset
     const auto refuse = [&]
     {
         if (report_refused)
-            show_alert (invalid_patch_title, file.getFullPathName());
+            show_alert (invalid_patch_title, parsed.file.getFullPathName());
 
         return Read_Result::refused;
     };
 
     auto* bank = preset != nullptr ? preset->get_owner() : nullptr;
+    const auto& document = parsed.document;
 
-    if (bank == nullptr)
-        return refuse();
-
-    const auto document = read_xml (in);
-
-    if (!document.ok())
+    if (bank == nullptr || !document.ok())
         return refuse();
 
     const auto& root = *document.element;
@@ -501,7 +558,7 @@ FileIO::Read_Result FileIO::read_preset_document (const juce::File& file, Preset
 
     // The file's name is the patch's; its image keeps the name it has.
     preset->set_name (element->getStringAttribute ("name"), false);
-    preset->read (*element);
+    preset->read (*element, &parsed.stored_values);
     return Read_Result::read;
 }
 

@@ -28,6 +28,17 @@ class Presets;
 using Sysex_Converter =
     std::function<unsigned char*(const unsigned char*, int, bool, int&, int&, int&, bool&, juce::String&)>;
 
+/** A patch file read and checked but not yet put into a patch: the part of reading a patch that
+    touches no patch, so that several files can be read at once on other threads.
+*/
+struct Parsed_Preset_File
+{
+    juce::File file;
+    bool opened = false; // false when the file is missing or cannot be opened
+    qdk_app::SafeXmlReader::Result document;
+    qdk_app::SafeXmlReader::Split_Attributes stored_values;
+};
+
 /** The frame of every patch-library file operation: asynchronous choosers with continuations, the
     alert that reports outcomes, and whole-file reading and writing.
 
@@ -159,6 +170,12 @@ public:
 
     /** The same, telling why it failed; with report a refused document is shown too. Any thread. */
     static Read_Result read_preset_file (const juce::File& file, Preset* preset, bool report);
+
+    /** Reads and checks a patch file without a patch. Any thread. */
+    static Parsed_Preset_File parse_preset_file (const juce::File& file);
+
+    /** read_preset_file with the reading done beforehand by parse_preset_file. Any thread. */
+    static Read_Result read_preset_file (const Parsed_Preset_File& parsed, Preset* preset, bool report);
 
     //============================================================================== lists and state
     /** Writes the bank's entries under root_tag to path, no dialog; a failed write leaves the old
@@ -310,6 +327,12 @@ private:
     /** Reads a whole stream as an outside document, bounded like every other. */
     static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream);
 
+    /** Reads like read_xml, with the attributes of elements tagged split_tag read apart into split
+        (see SafeXmlReader::parse_splitting).
+    */
+    static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream, const juce::String& split_tag,
+                                                    qdk_app::SafeXmlReader::Split_Attributes& split);
+
     /** Calls done, when there is one, with ok. */
     static void finish (const std::function<void (bool)>& done, bool ok);
 
@@ -336,7 +359,7 @@ private:
                                  const juce::String& default_name, const juce::XmlElement& element, bool use_dialog,
                                  std::function<void (bool)> done);
 
-    static Read_Result read_preset_document (const juce::File& file, Preset* preset, bool report_open,
+    static Read_Result read_preset_document (const Parsed_Preset_File& parsed, Preset* preset, bool report_open,
                                              bool report_refused);
 
     static Dialogs& dialogs();

@@ -57,27 +57,6 @@ std::pair<int, int> slot_range (const Presets& bank, int first, int count)
     return {begin, (int) std::min ((juce::int64) total, begin + length)};
 }
 
-/** The leading decimal number of a file name, as atoi reads it (0 when there is none). */
-int leading_number (const juce::String& name)
-{
-    auto text = name.getCharPointer();
-
-    while (text.isWhitespace())
-        ++text;
-
-    const bool negative = *text == '-';
-
-    if (*text == '-' || *text == '+')
-        ++text;
-
-    juce::int64 value = 0;
-
-    for (; text.isDigit() && value <= std::numeric_limits<int>::max(); ++text)
-        value = value * 10 + (*text - '0');
-
-    return negative ? 0 : (int) std::min (value, (juce::int64) std::numeric_limits<int>::max());
-}
-
 /** The whole stream, at most limit + 1 bytes of it. */
 juce::MemoryBlock read_bounded (juce::InputStream& stream, juce::int64 limit)
 {

@@ -971,7 +971,7 @@ void Preset::write (juce::XmlElement& element)
     loaded = true;
 }
 
-void Preset::read (const juce::XmlElement& element)
+void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes* stored_values)
 {
     const bool full = app_flag ("preset_storage_use_full_xml_name");
 
@@ -981,7 +981,40 @@ void Preset::read (const juce::XmlElement& element)
 
         reset_to_defaults ({}, false, false, false, -1, version);
 
-        if (parameters != nullptr)
+        const auto read_value = [&] (const juce::String& attribute, const juce::String& text)
+        {
+            const auto n = xml_name_to_path (attribute);
+            juce::String key = n;
+
+            if (!full && !n.startsWith ("_"))
+                key = (owner != nullptr ? owner->get_item_tag() : juce::String()) + "_" + n;
+
+            auto* p = parameters->find_param (key, false, true);
+
+            if (p == nullptr && !full && owner_is_named (favourites_bank_name))
+                p = parameters->find_param (favourites_item_prefix + n, false, true);
+
+            if (p == nullptr)
+                return;
+
+            if (is_text (*p))
+                set_string_value (path_of (*p), text, true);
+            else
+                values[path_of (*p)] = convert_stored_value (*p, version, text.getIntValue());
+        };
+
+        const qdk_app::SafeXmlReader::Attribute_List* read_apart = nullptr;
+
+        if (stored_values != nullptr)
+            if (const auto it = stored_values->find (stored); it != stored_values->end())
+                read_apart = &it->second;
+
+        if (parameters != nullptr && read_apart != nullptr)
+        {
+            for (const auto& [attribute, text] : *read_apart)
+                read_value (attribute, text);
+        }
+        else if (parameters != nullptr)
         {
             // The framework keeps attributes in a linked list that it walks from the start on every
             // indexed access; a patch holds a thousand of them, so a copy is read off its front.
@@ -990,27 +1023,9 @@ void Preset::read (const juce::XmlElement& element)
             for (auto attribute = remaining.getAttributeName (0); attribute.isNotEmpty();
                  attribute = remaining.getAttributeName (0))
             {
-                const auto n = xml_name_to_path (attribute);
                 const auto text = remaining.getAttributeValue (0);
                 remaining.removeAttribute (attribute);
-
-                juce::String key = n;
-
-                if (!full && !n.startsWith ("_"))
-                    key = (owner != nullptr ? owner->get_item_tag() : juce::String()) + "_" + n;
-
-                auto* p = parameters->find_param (key, false, true);
-
-                if (p == nullptr && !full && owner_is_named (favourites_bank_name))
-                    p = parameters->find_param (favourites_item_prefix + n, false, true);
-
-                if (p == nullptr)
-                    continue;
-
-                if (is_text (*p))
-                    set_string_value (path_of (*p), text, true);
-                else
-                    values[path_of (*p)] = convert_stored_value (*p, version, text.getIntValue());
+                read_value (attribute, text);
             }
         }
     }

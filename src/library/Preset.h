@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Preset_Interface.h"
+#include "app/SafeXmlReader.h"
 #include "app/Storage_Interface.h"
 #include "library/MotionData.h"
 #include "library/Patch_Image_Set.h"
@@ -129,7 +130,16 @@ public:
     virtual juce::String xml_name_to_path (const juce::String& attribute_name) const { return attribute_name; }
 
     //============================================================================== stored element
-    void read (const juce::XmlElement& element) override;
+    /** Reads the patch from its element. Subclasses that read more override the form below. */
+    void read (const juce::XmlElement& element) final { read (element, nullptr); }
+
+    /** Reads the patch from its element, whose stored parameter values were read apart when
+        stored_values is given (SafeXmlReader::parse_splitting of the "Parameters" elements).
+        stored_values maps the "Parameters" element to its attributes; an element it does not name
+        is read from its own attributes.
+    */
+    virtual void read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes* stored_values);
+
     void write (juce::XmlElement& element) override;
 
     //============================================================================== values

@@ -11,9 +11,14 @@ class Presets_Interface;
 
 namespace qdk_midi
 {
+class Presets;
+
 /** The thread "Load Presets": walks one bank from the first patch to the last, asking for each
     with loading on, so that every patch file is read once in the background after start-up, then
     runs the owner's job, unless it was asked to stop.
+
+    For a bank of patch files, a few reader threads read and check the next files while this
+    thread fills the patches in order.
 */
 class PresetLoaderTask : public juce::Thread
 {
@@ -33,7 +38,17 @@ public:
 
     void run() override;
 
+    /** Files read ahead of the patch being filled, and the most threads that read them. */
+    static constexpr int read_ahead = 32;
+    static constexpr int max_reading_threads = 4;
+
+    /** The reader threads this machine gets: one core is left for the filling. */
+    static int reading_threads();
+
 private:
+    void walk();
+    void walk_reading_ahead (Presets& bank, int threads);
+
     qdk_app::Presets_Interface* presets = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLoaderTask)

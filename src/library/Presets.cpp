@@ -63,6 +63,20 @@ Preset* Presets::get (int index, bool make_current, bool load, bool report)
     return preset;
 }
 
+Preset* Presets::load_parsed (int index, const Parsed_Preset_File& parsed, bool report)
+{
+    const juce::ScopedLock sl (lock);
+    auto* preset = get (index);
+
+    if (preset == nullptr || preset->loaded || folder == juce::File() || !parsed.opened ||
+        parsed.file != get_patch_file (index))
+        return get (index, false, true, report);
+
+    FileIO::read_preset_file (parsed, preset, report);
+    preset->loaded = true; // once per run, whatever the outcome
+    return preset;
+}
+
 juce::File Presets::get_patch_file (int index) const
 {
     const juce::ScopedLock sl (lock);

@@ -13,6 +13,8 @@
 
 namespace qdk_midi
 {
+struct Parsed_Preset_File;
+
 /** A numbered collection of patches: a name, a geometry of equal banks, work patches, a cache of
     patch names and an optional folder in which every patch has a file of its own, read the first
     time the patch is asked for.
@@ -154,6 +156,12 @@ public:
 
     /** The patch at index, read from its file first when asked (reporting problems). */
     Preset* get (int index, bool load) { return get (index, false, load, true); }
+
+    /** get (index, false, true, report) with the patch's file read beforehand on another thread.
+        The parse is used only while it is still of the patch's file and the patch has not been
+        read; otherwise this is a plain get. Any thread.
+    */
+    Preset* load_parsed (int index, const Parsed_Preset_File& parsed, bool report);
 
     /** The current patch, loaded. */
     //============================================================================== SysEx loaders

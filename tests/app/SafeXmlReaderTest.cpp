@@ -92,7 +92,8 @@ TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
         {"empty", ""},
         {"repeated attribute", "<a x=\"1\" x=\"2\"/>"},
         {"name the framework cannot write", "<a 1x=\"1\"/>"},
-        {"name the framework writes but cannot read back", "<a d\xef\xbb\xbfe=\"1\"/>"},
+        {"name the framework writes but cannot read back", "<a d\xef\xbb\xbf"
+                                                           "e=\"1\"/>"},
         {"element name outside ASCII", "<caf\xc3\xa9/>"},
         {"unterminated comment", "<a><!-- </a>"},
     };
@@ -182,6 +183,40 @@ TEST (SafeXmlReader, FavouritesFileShapes)
         const auto result = SafeXmlReader::read_file_if_tag_matches (file, "Favourites");
         EXPECT_EQ (result.ok(), c.read) << result.error;
         EXPECT_TRUE (file.existsAsFile());
+    }
+}
+
+TEST (SafeXmlReader, AttributesReadApartKeepTheirOrderAndTheirChecks)
+{
+    const std::string patch = "<Patch name=\"A\"><Parameters z=\"1\" a=\"&lt;2\" m=\"\"/><Sysex/>"
+                              "<Parameters b=\"3\"/></Patch>";
+    SafeXmlReader::Split_Attributes split;
+    const auto result = SafeXmlReader::parse_splitting (patch.data(), patch.size(), "Parameters", split);
+    ASSERT_TRUE (result.ok()) << result.error;
+
+    // Every other attribute stays where it was; the split elements keep their place and lose theirs.
+    EXPECT_EQ (result.element->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
+               "<Patch name=\"A\"><Parameters/><Sysex/><Parameters/></Patch>");
+
+    auto* first = result.element->getChildElement (0);
+    auto* second = result.element->getChildElement (2);
+    ASSERT_EQ (split.size(), 2u);
+    EXPECT_EQ (split.at (first), (SafeXmlReader::Attribute_List{{"z", "1"}, {"a", "<2"}, {"m", ""}}));
+    EXPECT_EQ (split.at (second), (SafeXmlReader::Attribute_List{{"b", "3"}}));
+
+    // A document refused for a split attribute leaves nothing behind from an earlier read.
+    const char* refused[] = {
+        "<Patch><Parameters x=\"1\" x=\"2\"/></Patch>",
+        "<Patch><Parameters 1x=\"1\"/></Patch>",
+        "<Patch><Parameters x=\"&#xD800;\"/></Patch>",
+    };
+
+    for (const std::string bytes : refused)
+    {
+        SCOPED_TRACE (bytes);
+        const auto r = SafeXmlReader::parse_splitting (bytes.data(), bytes.size(), "Parameters", split);
+        EXPECT_FALSE (r.ok());
+        EXPECT_TRUE (split.empty());
     }
 }
 

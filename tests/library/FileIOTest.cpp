@@ -110,7 +110,9 @@ TEST_F (FileIOTest, LoadGivesTheDisplayNameThroughADialogAndTheFullPathWithout)
 
 TEST_F (FileIOTest, SaveDialogsRememberTheLastFolderAndCancelCallsNothing)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    // The folder is remembered for the process's life: the Documents folder until a first save,
+    // or wherever an earlier test saved.
+    const auto remembered = FileIO::last_save_folder();
     std::vector<juce::String> written;
     std::vector<bool> results;
     auto writer = [&] (const juce::File& f)
@@ -121,7 +123,7 @@ TEST_F (FileIOTest, SaveDialogsRememberTheLastFolderAndCancelCallsNothing)
     auto completion = [&] (bool ok) { results.push_back (ok); };
 
     FileIO::choose_file_to_save ("Save", "xml", true, "Bank.xml", completion, writer);
-    EXPECT_EQ (fake->requests.back().initial, documents.getChildFile ("Bank.xml"));
+    EXPECT_EQ (fake->requests.back().initial, remembered.getChildFile ("Bank.xml"));
     fake->pending_save (juce::File()); // cancelled
     EXPECT_TRUE (written.empty());
     EXPECT_TRUE (results.empty());

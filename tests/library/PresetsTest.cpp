@@ -51,52 +51,70 @@ TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndR
         const char* what;
         std::optional<juce::String> content; // none: no file; "/": a folder in its place
         bool report;
-        const char* name_after;
+        const char* name_after; // null: keeps the name it had
         const char* alert;
     } cases[] = {
-        {"missing: written from memory, silently", std::nullopt, true, "Init P1", nullptr},
+        {"missing: written from memory, silently", std::nullopt, true, nullptr, nullptr},
         {"a patch document", good, true, "Read", nullptr},
-        {"damaged", "<Voxarelle-ZorvaPatches><Patch name=\"X\">", true, "Init P3", "Invalid Patch File"},
-        {"damaged, not reported", "<Voxarelle-ZorvaPatches><Patch", false, "Init P4", nullptr},
+        {"damaged", "<Voxarelle-ZorvaPatches><Patch name=\"X\">", true, nullptr, "Invalid Patch File"},
+        {"damaged, not reported", "<Voxarelle-ZorvaPatches><Patch", false, nullptr, nullptr},
         {"a newer kind of document", "<Voxarelle-ZorvaPatches2><Patch name=\"X\"/></Voxarelle-ZorvaPatches2>", true,
-         "Init P5", "Invalid Patch File"},
-        {"cannot be opened", juce::String ("/"), true, "Init P6", "Cannot open for reading"},
+         nullptr, "Invalid Patch File"},
+        {"cannot be opened", juce::String ("/"), true, nullptr, "Cannot open for reading"},
     };
-    fill ((int) std::size (cases));
+    const int count = (int) std::size (cases);
+    fill (2 * count + 1); // and one for the read-ahead checks below
     folder.createDirectory();
 
-    for (int i = 0; i < (int) std::size (cases); ++i)
+    // Once asked for one by one, once with each file read beforehand as the background loader does.
+    for (const bool read_ahead : {false, true})
     {
-        const auto& c = cases[i];
-        SCOPED_TRACE (c.what);
-        const auto file = bank.get_patch_file (i);
-        EXPECT_EQ (file.getFileName(), "Patch_" + juce::String (i) + ".xml");
-
-        if (c.content == juce::String ("/"))
-            file.createDirectory();
-        else if (c.content)
-            file.replaceWithText (*c.content);
-
-        const auto before = bytes_of (file);
-        auto* p = bank.get (i, false, true, c.report);
-        ASSERT_EQ (p, bank.get (i));
-        EXPECT_TRUE (p->loaded);
-        EXPECT_EQ (p->name, c.name_after);
-
-        if (c.content)
-            EXPECT_EQ (bytes_of (file), before) << "an existing file is never written over";
-        else
-            EXPECT_EQ (qdk_app::SafeXmlReader::read_file (file).element->getTagName(), "Voxarelle-ZorvaPatches");
-
-        ASSERT_EQ (dialogs->alerts.size(), c.alert != nullptr ? 1u : 0u);
-        if (c.alert != nullptr)
+        for (int k = 0; k < count; ++k)
         {
-            EXPECT_EQ (dialogs->alerts[0].getTitle(), c.alert);
-            EXPECT_EQ (dialogs->alerts[0].getMessage(), file.getFullPathName());
+            const auto& c = cases[k];
+            const int i = k + (read_ahead ? count : 0);
+            SCOPED_TRACE (juce::String (c.what) + (read_ahead ? ", read ahead" : ""));
+            const auto file = bank.get_patch_file (i);
+            EXPECT_EQ (file.getFileName(), "Patch_" + juce::String (i) + ".xml");
+
+            if (c.content == juce::String ("/"))
+                file.createDirectory();
+            else if (c.content)
+                file.replaceWithText (*c.content);
+
+            const auto before = bytes_of (file);
+            auto* p = read_ahead ? bank.load_parsed (i, qdk_midi::FileIO::parse_preset_file (file), c.report)
+                                 : bank.get (i, false, true, c.report);
+            ASSERT_EQ (p, bank.get (i));
+            EXPECT_TRUE (p->loaded);
+            EXPECT_EQ (p->name, c.name_after != nullptr ? c.name_after : "Init P" + juce::String (i + 1));
+
+            if (c.content)
+                EXPECT_EQ (bytes_of (file), before) << "an existing file is never written over";
+            else
+                EXPECT_EQ (qdk_app::SafeXmlReader::read_file (file).element->getTagName(), "Voxarelle-ZorvaPatches");
+
+            ASSERT_EQ (dialogs->alerts.size(), c.alert != nullptr ? 1u : 0u);
+            if (c.alert != nullptr)
+            {
+                EXPECT_EQ (dialogs->alerts[0].getTitle(), c.alert);
+                EXPECT_EQ (dialogs->alerts[0].getMessage(), file.getFullPathName());
+            }
+            dialogs->dismiss_all();
+            dialogs->alerts.clear();
         }
-        dialogs->dismiss_all();
-        dialogs->alerts.clear();
     }
+
+    // A file read ahead is used only while it is still the patch's own file and the patch unread.
+    const int last = 2 * count;
+    const auto moved = home.folder().getChildFile ("moved");
+    moved.createDirectory();
+    moved.getChildFile ("Patch_" + juce::String (last) + ".xml").replaceWithText (good.replace ("Read", "Moved"));
+    const auto early = qdk_midi::FileIO::parse_preset_file (bank.get_patch_file (1)); // holds "Read"
+    bank.set_folder (moved);
+    EXPECT_EQ (bank.load_parsed (last, early, true)->name, "Moved");
+    EXPECT_EQ (bank.load_parsed (1, early, true)->name, "Read");
+    bank.set_folder (folder);
 
     // Each file is read at most once per run.
     bank.get_patch_file (0).deleteFile();
