@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio_app/VST3_Extensions.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -13,7 +15,8 @@ namespace qdk_audio_app
 */
 class AudioProcessor_Base : public juce::AudioProcessor,
                             public juce::PushNotifications::Listener,
-                            public juce::AsyncUpdater
+                            public juce::AsyncUpdater,
+                            public VST3_Extensions
 {
 public:
     AudioProcessor_Base();

@@ -5,6 +5,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra", "-Wshadow")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 namespace
 {
 juce::File bundle()
@@ -118,6 +129,178 @@ TEST_F (Vst3Host, EditorIsCreatedAndDeleted)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor.reset();
+}
+
+//============================================================================== MIDI controller mapping
+// Hosts ask the plug-in's edit controller which parameter stands for a MIDI controller on a
+// channel, also for the special numbers from 130 on (program change, poly pressure, quarter frame)
+// and for channels that do not exist. These tests ask as such a host does, through the VST3
+// interfaces themselves: the bundle's factory, its component and edit controller connected to each
+// other, and the controller's IMidiMapping.
+
+/** The bundle's component and edit controller, made and connected as a host does. */
+class RawVst3Plugin
+{
+public:
+    RawVst3Plugin()
+    {
+        const auto library = bundle().getChildFile ("Contents/x86_64-linux/Voxarelle-Zorva.so");
+        handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+
+        using Entry = bool (*) (void*);
+        using GetFactory = Steinberg::IPluginFactory* (*) ();
+        auto* entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
+        auto* get_factory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+        if (entry == nullptr || get_factory == nullptr || !entry (handle))
+            return;
+        entered = true;
+
+        factory = get_factory();
+        if (factory == nullptr)
+            return;
+
+        Steinberg::TUID component_id{}, controller_id{};
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info;
+            factory->getClassInfo (i, &info);
+            if (juce::String (info.category) == kVstAudioEffectClass)
+                std::memcpy (component_id, info.cid, sizeof (Steinberg::TUID));
+            if (juce::String (info.category) == kVstComponentControllerClass)
+                std::memcpy (controller_id, info.cid, sizeof (Steinberg::TUID));
+        }
+
+        factory->createInstance (component_id, Steinberg::Vst::IComponent_iid, (void**) &component);
+        factory->createInstance (controller_id, Steinberg::Vst::IEditController_iid, (void**) &controller);
+        if (component == nullptr || controller == nullptr)
+            return;
+
+        component->initialize (nullptr);
+        controller->initialize (nullptr);
+
+        component->queryInterface (Steinberg::Vst::IConnectionPoint_iid, (void**) &component_point);
+        controller->queryInterface (Steinberg::Vst::IConnectionPoint_iid, (void**) &controller_point);
+        if (component_point != nullptr && controller_point != nullptr)
+        {
+            component_point->connect (controller_point);
+            controller_point->connect (component_point);
+        }
+    }
+
+    ~RawVst3Plugin()
+    {
+        if (component_point != nullptr && controller_point != nullptr)
+        {
+            component_point->disconnect (controller_point);
+            controller_point->disconnect (component_point);
+        }
+        for (auto* point : {component_point, controller_point})
+            if (point != nullptr)
+                point->release();
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+        if (entered)
+            if (auto* leave = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                leave();
+        // The library stays loaded: the framework inside it may still have work queued.
+    }
+
+    /** The controller's MIDI mapping (a reference the caller releases), or null. */
+    Steinberg::Vst::IMidiMapping* midi_mapping() const
+    {
+        Steinberg::Vst::IMidiMapping* mapping = nullptr;
+        if (controller != nullptr)
+            controller->queryInterface (Steinberg::Vst::IMidiMapping_iid, (void**) &mapping);
+        return mapping;
+    }
+
+    bool is_connected() const { return component_point != nullptr && controller_point != nullptr; }
+
+private:
+    void* handle = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* component_point = nullptr;
+    Steinberg::Vst::IConnectionPoint* controller_point = nullptr;
+};
+
+// The wrapper's hidden controller parameters: 130 per channel from this base.
+constexpr Steinberg::Vst::ParamID controller_parameter_base = 0x6d636d00;
+
+TEST_F (Vst3Host, MidiMappingAnswersOnlyForChannelsAndControllersThatExist)
+{
+    RawVst3Plugin plugin;
+    ASSERT_TRUE (plugin.is_connected());
+
+    auto* mapping = plugin.midi_mapping();
+    ASSERT_NE (mapping, nullptr);
+
+    // Under the sanitizers, an answer read from outside the wrapper's table ends the program.
+    for (const int channel : {0, 15, 16, -1})
+    {
+        for (const int controller : {0, 127, 128, 129, 130, 131, 132, 200})
+        {
+            SCOPED_TRACE (juce::String (channel) + "/" + juce::String (controller));
+            Steinberg::Vst::ParamID id = 0xdeadbeef;
+            const auto result = mapping->getMidiControllerAssignment (0, (Steinberg::int16) channel,
+                                                                      (Steinberg::Vst::CtrlNumber) controller, id);
+            const bool exists = channel >= 0 && channel < 16 && controller < Steinberg::Vst::kCountCtrlNumber;
+
+            EXPECT_EQ (result, exists ? Steinberg::kResultTrue : Steinberg::kResultFalse);
+            EXPECT_EQ (id, exists ? controller_parameter_base + (Steinberg::Vst::ParamID) (channel * 130 + controller)
+                                  : 0xdeadbeef);
+        }
+    }
+
+    // Only the one event bus has controllers.
+    Steinberg::Vst::ParamID id = 0;
+    EXPECT_EQ (mapping->getMidiControllerAssignment (1, 0, 7, id), Steinberg::kResultFalse);
+
+    mapping->release();
+}
+
+TEST_F (Vst3Host, MappedControllersPressureAndPitchBendReachProcessBlock)
+{
+    // The host turns these into changes of the parameters the mapping names; the plug-in turns
+    // those back into MIDI for processBlock, which passes host MIDI on to its output.
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+
+    const std::vector<juce::MidiMessage> sent{
+        juce::MidiMessage::controllerEvent (1, 0, 5), juce::MidiMessage::controllerEvent (16, 127, 100),
+        juce::MidiMessage::controllerEvent (3, 7, 127), juce::MidiMessage::channelPressureChange (1, 64),
+        juce::MidiMessage::pitchWheel (16, 8192)};
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (const auto& m : sent)
+        midi.addEvent (m, 0);
+
+    plugin->processBlock (buffer, midi);
+
+    juce::StringArray received;
+    for (const auto metadata : midi)
+        received.add (juce::String::toHexString (metadata.data, metadata.numBytes));
+
+    for (const auto& m : sent)
+        EXPECT_TRUE (received.contains (juce::String::toHexString (m.getRawData(), m.getRawDataSize())))
+            << juce::String::toHexString (m.getRawData(), m.getRawDataSize()) << " in "
+            << received.joinIntoString (", ");
+
+    plugin->releaseResources();
 }
 } // namespace
 
