@@ -1,14 +1,9 @@
-#include "editions/zorva/AppState.h"
-#include "editions/zorva/Parameters.h"
+#include "editions/zorva/ZorvaBrowserApp.h"
 #include "editions/zorva/ZorvaPreset.h"
-#include "editions/zorva/ZorvaSysexProcessor.h"
+#include "editions/zorva/ZorvaWiring.h"
 #include "editions/zorva/Zorva_BankArchive.h"
 #include "library/BrowserDB.h"
 #include "library/Presets.h"
-#include "midi/MIDIProcessor.h"
-#include "midi/Sysex_Preset_Services.h"
-#include "support/FakeAudioApp.h"
-#include "support/ZorvaTestLink.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -23,32 +18,20 @@ namespace
 constexpr int slots = qdk_vx::Zorva::bank_archive::slot_count;
 constexpr int archive_count = 100;
 
-struct Browser_App : vx_test::FakeAudioApp
+/** The framework, up before anything that needs it. */
+struct Framework
 {
-    juce::File get_data_folder() override { return folder; }
-    qdk_app::Presets_Interface* get_presets() override { return presets; }
-    qdk_audio_app::BrowserDB* get_browser_db() override { return database; }
-
-    juce::File folder;
-    qdk_app::Presets_Interface* presets = nullptr;
-    qdk_audio_app::BrowserDB* database = nullptr;
+    juce::ScopedJuceInitialiser_GUI juce;
 };
 
 /** The edition's own SysEx processor under its whole table, with patch services over it, so that
     patches encode into their images as in the application.
 */
-struct Browser_Rig
+struct Browser_Rig : Framework, vx_test::Zorva_Wiring
 {
     Browser_Rig()
     {
-        engine.sysex_processor = &sysex;
-        sysex.set_midi_processor (&engine);
-        set = std::make_unique<qdk_vx::Zorva::Parameters> (&settings);
-        set->set_midi_processor (&engine);
-        set->create_parameters();
-        sysex.patch_image_edits();
-        services = std::make_unique<qdk_midi::Sysex_Preset_Services> (sysex);
-        qdk_midi::Preset_Services::attach (&engine, services.get());
+        build (true);
 
         bank = std::make_unique<qdk_vx::Zorva::Presets> ("ZorvaPatches", "Patch", "Patches", slots, 1, 1);
         bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (&engine, 0, "Temp Patch 1", false), 0);
@@ -90,17 +73,10 @@ struct Browser_Rig
         return db;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    qdk_vx::Zorva::AppState settings{nullptr};
-    vx_test::ZorvaTestLink link;
-    qdk_vx::Zorva::Sysex_Processor sysex{link};
-    qdk_midi::MIDIProcessor engine;
-    std::unique_ptr<qdk_vx::Zorva::Parameters> set;
-    std::unique_ptr<qdk_midi::Sysex_Preset_Services> services;
     std::unique_ptr<qdk_vx::Zorva::Presets> bank;
     juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vx_browser_bench");
     juce::File archives = root.getChildFile ("archives");
-    Browser_App app;
+    vx_test::Zorva_Browser_App app;
 };
 
 /** Built once for every benchmark here: writing the archives takes seconds. Never destroyed, so

@@ -1,4 +1,5 @@
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaBrowserApp.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/Zorva_BankArchive.h"
@@ -216,25 +217,13 @@ TEST_F (BankArchive, LoadHandlerReportsWhetherAnEntryWasLoaded)
     EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (&entry, &target, 0));
 }
 
-namespace
-{
-class BankApp : public vx_test::FakeAudioApp
-{
-public:
-    qdk_app::Presets_Interface* get_presets() override { return presets; }
-    qdk_audio_app::BrowserDB* get_browser_db() override { return database; }
-    qdk_app::Presets_Interface* presets = nullptr;
-    qdk_audio_app::BrowserDB* database = nullptr;
-};
-} // namespace
-
 TEST_F (BankArchive, ScanHandlerAddsEveryPatchEntryWithItsPositionAndDigestAndHandlesOnlyArchives)
 {
     bank->get (3)->set_name ("Third", true);
     bank->get (3)->set_value ("/patch/category", 7, false);
     const auto file = write_bank (0);
     bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (&engine, 0, "work", false), 0);
-    BankApp app;
+    vx_test::Zorva_Browser_App app;
     app.presets = bank.get();
     qdk_audio_app::BrowserDB database (&app, bank->get_temp_preset (0), "browserdb", "db");
     app.database = &database;

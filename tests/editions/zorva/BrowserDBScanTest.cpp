@@ -1,10 +1,10 @@
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaBrowserApp.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/Zorva_BankArchive.h"
 #include "library/BrowserDB.h"
 #include "library/FileIO.h"
-#include "support/FakeAudioApp.h"
 #include "support/FakeDialogs.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +28,6 @@ struct Recording_Services : qdk_midi::Sysex_Preset_Services
     }
 
     std::vector<std::vector<juce::uint8>> sent;
-};
-
-class ScanApp : public vx_test::FakeAudioApp
-{
-public:
-    juce::File get_data_folder() override { return folder; }
-    qdk_app::Presets_Interface* get_presets() override { return presets; }
-    qdk_audio_app::BrowserDB* get_browser_db() override { return database; }
-
-    juce::File folder;
-    qdk_app::Presets_Interface* presets = nullptr;
-    qdk_audio_app::BrowserDB* database = nullptr;
 };
 
 /** The edition's main bank with its preview patch, a browser database over it and a folder of
@@ -140,7 +128,7 @@ protected:
     vx_test::ScopedFakeDialogs dialogs;
     Recording_Services* recording = nullptr;
     std::unique_ptr<qdk_vx::Zorva::Presets> bank;
-    ScanApp app;
+    vx_test::Zorva_Browser_App app;
     std::unique_ptr<BrowserDB> database;
 };
 
