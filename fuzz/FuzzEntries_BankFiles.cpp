@@ -4,6 +4,8 @@
 #include "editions/zorva/PatchImage.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "editions/zorva/Zorva_BankArchive.h"
+#include "library/AttributesDB.h"
+#include "library/BrowserDB.h"
 #include "library/FileIO.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
@@ -141,6 +143,78 @@ void sysex_file (const uint8_t* data, size_t size)
     answering.answer();
     check (calls <= 1);
 }
+
+/** A browser database file: read whole or not at all, queried with every filter at once, and
+    written back in a form that reads again to the same packs and entries.
+*/
+void browser_db (const uint8_t* data, size_t size)
+{
+    const auto parsed = qdk_app::SafeXmlReader::parse (data, size);
+    qdk_audio_app::BrowserDB db (nullptr, nullptr, "browserdb", "db");
+
+    if (parsed.ok())
+        db.read_db_document (*parsed.element);
+
+    const auto entry_count = [] (const qdk_audio_app::BrowserDB& d)
+    {
+        int n = 0;
+        for (const auto& pack : d.get_packs (true))
+            n += pack.fromLastOccurrenceOf ("(", false, false).getIntValue();
+        return n;
+    };
+
+    db.add_user_filter ("F", 3, 0, {{"a", 0, {}}, {"b", 15, {}}, {"c", 40, {}}}, "f");
+    db.set_flags (size % 2 == 1, size % 3 == 1);
+
+    for (const int rating : {-3, -2, -1, 0, 4})
+    {
+        const auto result = db.query (-1, size > 0 ? data[0] % 20 - 1 : -1, -1, rating, -1, "a", {{"F", 1}});
+        check (result.rating_counts.size() == 6 && result.filter_counts.size() == 1);
+        check (result.category_counts.size() <= qdk_audio_app::BrowserDB::category_count);
+        check (result.genre_counts.size() <= qdk_audio_app::BrowserDB::genre_count);
+        check (result.ids.size() == result.names.size() && result.names.size() == result.notes.size());
+    }
+
+    for (int pack = 0; pack <= db.get_pack_count() + 1 && pack < 4; ++pack)
+        db.query (-1, -1, -1, -3, pack, {}, {});
+
+    const auto text = db.make_db_document()->toString();
+    const auto again = qdk_app::SafeXmlReader::parse (text);
+    check (again.ok());
+    qdk_audio_app::BrowserDB copy (nullptr, nullptr, "browserdb", "db");
+    check (copy.read_db_document (*again.element));
+    copy.set_flags (db.get_use_user_category(), db.get_use_user_genre());
+    check (copy.get_pack_count() == db.get_pack_count());
+    check (entry_count (copy) == entry_count (db));
+}
+
+/** A patch attributes file: read once, written so that it reads back to the same records. */
+void attributes_db (const uint8_t* data, size_t size)
+{
+    qdk_midi::AttributesDB db;
+    db.file = input_file ("ZorvaPatches_custom.xml", data, size).getFullPathName();
+    db.read();
+    check (db.loaded);
+
+    db.records["Extra"].extras["bad key/with space"] = "x";
+    db.records["Extra"].extras["/patch/colour"] = "red";
+    db.file = work_folder().getChildFile ("written_custom.xml").getFullPathName();
+    check (db.write());
+    check (qdk_app::SafeXmlReader::read_file (juce::File (db.file)).ok());
+
+    qdk_midi::AttributesDB back;
+    back.file = db.file;
+    back.read();
+
+    for (const auto& [name, record] : back.records)
+    {
+        auto it = db.records.find (name);
+        check (it != db.records.end());
+        check (record.category == it->second.category && record.genre == it->second.genre &&
+               record.rating == it->second.rating);
+        check (record.extras.size() <= it->second.extras.size());
+    }
+}
 } // namespace
 
 std::vector<Target> with_bank_file_targets (std::vector<Target> list)
@@ -148,6 +222,8 @@ std::vector<Target> with_bank_file_targets (std::vector<Target> list)
     list.push_back ({"zorva_archive", zorva_archive});
     list.push_back ({"sysex_bank", sysex_bank});
     list.push_back ({"sysex_file", sysex_file});
+    list.push_back ({"browser_db", browser_db});
+    list.push_back ({"attributes_db", attributes_db});
     return list;
 }
 } // namespace vx_fuzz

@@ -62,6 +62,15 @@ void PatchLists::prepare_patch_lists (bool force)
     fill_favourites (collections.plugin_favourites, force);
 }
 
+std::unique_ptr<BrowserDB> PatchLists::create_browser_db (qdk_app::AudioApp_Interface* app, qdk_midi::Presets* bank,
+                                                          const juce::String& base_name, const juce::String& key_base)
+{
+    auto database =
+        std::make_unique<BrowserDB> (app, bank != nullptr ? bank->get_temp_preset (0) : nullptr, base_name, key_base);
+    database->load();
+    return database;
+}
+
 void PatchLists::fill_favourites (qdk_midi::Presets* list, bool force)
 {
     if (list == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/BrowserDB.h"
 #include "library/PresetLoaderTask.h"
 #include "library/Presets.h"
 
@@ -9,7 +10,8 @@
 namespace qdk_app
 {
 class AppState;
-}
+class AudioApp_Interface;
+} // namespace qdk_app
 
 namespace qdk_audio_app
 {
@@ -60,10 +62,19 @@ public:
     /** The main window's "loading is complete"; called on the loader's thread, so it only posts. */
     std::function<void()> presets_loaded;
 
-    /** The browser databases ("has_patch_browse") come with a later step; called where they are
-        created and loaded.
+    /** Called, when "has_patch_browse" is set, where the browser databases are created and
+        loaded; the application object stores what create_browser_db makes for it.
     */
     std::function<void()> create_browser_databases;
+
+    /** The browser database of a bank, previewing in its first work patch, already loaded. */
+    static std::unique_ptr<BrowserDB> create_browser_db (qdk_app::AudioApp_Interface* app, qdk_midi::Presets* bank,
+                                                         const juce::String& base_name, const juce::String& key_base);
+
+    static constexpr auto browser_db_name = "browserdb";
+    static constexpr auto browser_db_key = "db";
+    static constexpr auto multi_browser_db_name = "multi_browserdb";
+    static constexpr auto multi_browser_db_key = "multi_db";
 
     qdk_midi::PresetLoaderTask* get_preset_loader() const noexcept { return preset_loader.get(); }
 

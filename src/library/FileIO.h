@@ -347,13 +347,13 @@ public:
     /** The time allowed to open a chosen location. */
     static constexpr int open_timeout_ms = 10000;
 
-private:
     /** One alert at a time: a request while one is open is dropped. Any thread. */
     static void show_alert (const juce::String& title, const juce::String& message);
 
     /** An alert that may stack on others. Any thread, like show_alert. */
     static void show_stacking_alert (const juce::String& title, const juce::String& message);
 
+private:
     /** Writes the element as a document; the subject word names it in the dialog's alerts. */
     static void save_single_xml (const juce::String& path_or_pattern, const juce::String& subject,
                                  const juce::String& default_name, const juce::XmlElement& element, bool use_dialog,

@@ -365,14 +365,14 @@ juce::String Preset::get_attribute_text (const juce::String& key, const juce::St
     if (record == nullptr)
         return default_value;
 
-    auto it = record->user_texts.find (key);
-    return it == record->user_texts.end() ? default_value : it->second;
+    auto it = record->extras.find (key);
+    return it == record->extras.end() ? default_value : it->second;
 }
 
 bool Preset::has_attributes (const juce::String& key) const
 {
     const auto* record = owner != nullptr ? owner->find_attributes (name) : nullptr;
-    return record != nullptr && record->user_texts.count (key) != 0;
+    return record != nullptr && record->extras.count (key) != 0;
 }
 
 void Preset::set_rating (int rating, bool for_all_of_name, bool save)

@@ -367,13 +367,19 @@ Preset* Presets::get_temp_preset (int slot) const
 //==============================================================================
 const Presets::Attribute_Record* Presets::find_attributes (const juce::String& preset_name) const
 {
-    auto it = attributes.find (preset_name);
-    return it == attributes.end() ? nullptr : &it->second;
+    auto it = attributes_db.records.find (preset_name);
+    return it == attributes_db.records.end() ? nullptr : &it->second;
 }
 
 Presets::Attribute_Record& Presets::attributes_for (const juce::String& preset_name)
 {
-    return attributes[preset_name];
+    return attributes_db.records[preset_name];
+}
+
+void Presets::bind_attributes_file (const juce::File& data_folder)
+{
+    attributes_db.file = data_folder.getChildFile (name + AttributesDB::file_suffix).getFullPathName();
+    attributes_db.read();
 }
 
 void Presets::set_category_for_name (const juce::String& preset_name, int category, bool in_parameters, bool save)

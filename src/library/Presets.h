@@ -2,6 +2,7 @@
 
 #include "app/Presets_Interface.h"
 #include "app/Storage_Interface.h"
+#include "library/AttributesDB.h"
 #include "library/Preset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,14 +30,8 @@ struct Parsed_Preset_File;
 class Presets : public qdk_app::Presets_Interface, public qdk_app::Storage_Base
 {
 public:
-    /** Category, genre, rating and user texts kept under a patch name. */
-    struct Attribute_Record
-    {
-        int category = 0;
-        int genre = 0;
-        int rating = -1;
-        std::map<juce::String, juce::String> user_texts;
-    };
+    /** Category, genre, rating and further texts kept under a patch name. */
+    using Attribute_Record = AttributesDB::Attribute_Record;
 
     /** Attributes to apply to every patch of a name; -1 leaves a field alone. */
     struct Name_Attributes
@@ -233,10 +228,15 @@ public:
     /** The record of the name, created with category 0, genre 0 and no rating when missing. */
     Attribute_Record& attributes_for (const juce::String& preset_name);
 
-    /** Writes the attributes file. The attributes database of a later step owns that file; until
-        it exists nothing is written and the result says so.
+    /** Rewrites the attributes file; false when it has none yet or could not be written. */
+    virtual bool save_attributes() { return attributes_db.write(); }
+
+    /** Points the attributes database at "<bank name>_custom.xml" in the data folder and reads it;
+        it is read only once, so a later call changes the file but reads nothing.
     */
-    virtual bool save_attributes() { return false; }
+    void bind_attributes_file (const juce::File& data_folder);
+
+    AttributesDB& get_attributes_db() noexcept { return attributes_db; }
 
     void set_category_for_name (const juce::String& preset_name, int category, bool in_parameters, bool save);
     void set_genre_for_name (const juce::String& preset_name, int genre, bool in_parameters, bool save);
@@ -266,7 +266,7 @@ protected:
     std::unique_ptr<Preset> third_preset;
     mutable juce::CriticalSection lock; // the list and each patch's first read
     juce::StringArray names;
-    std::map<juce::String, Attribute_Record> attributes;
+    AttributesDB attributes_db;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Presets)

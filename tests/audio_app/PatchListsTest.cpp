@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "audio_app/PatchLists.h"
+#include "support/FakeAudioApp.h"
 #include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
 
@@ -97,6 +98,39 @@ TEST_F (PatchListsTest, TheTabletLayoutKeepsTheFavouritesAndTheBrowserHookRunsWh
     lists->prepare_patch_lists (false);
     EXPECT_EQ (favourites.get (0)->name, "Keep");
     EXPECT_EQ (favourites.get_count(), 16);
+}
+
+TEST_F (PatchListsTest, TheBrowserHookCreatesALoadedDatabaseThatPreviewsInTheFirstWorkPatch)
+{
+    struct DataApp : vx_test::FakeAudioApp
+    {
+        juce::File get_data_folder() override { return folder; }
+        juce::File folder;
+    } app;
+    app.folder = home.folder();
+    app.state.set_setting ("db_paths", "<Paths><Paths path_0=\"/music\" path_0_entries=\"1\"/></Paths>", false);
+
+    make_lists ({"has_patch_browse"});
+    std::unique_ptr<qdk_audio_app::BrowserDB> database;
+    lists->create_browser_databases = [&]
+    {
+        const auto patch_file = home.folder().getChildFile ("Browsed.xml");
+        bank.get (0)->set_name ("Browsed", false);
+        qdk_midi::FileIO::write_preset_xml (patch_file.getFullPathName(), 0, bank.get (0), false, {});
+        home.folder()
+            .getChildFile ("browserdb.xml")
+            .replaceWithText ("<BrowserDB><Patches><Entry type=\"0\" id=\"x\" path=\"" + patch_file.getFullPathName() +
+                              "\" name=\"Browsed\"/></Patches></BrowserDB>");
+        database = PatchLists::create_browser_db (&app, &bank, PatchLists::browser_db_name, PatchLists::browser_db_key);
+    };
+    lists->prepare_patch_lists (false);
+
+    ASSERT_NE (database, nullptr);
+    EXPECT_EQ (database->get_name(), "browserdb");
+    EXPECT_EQ (database->get_paths(), juce::StringArray ("/music"));
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({1}));
+    EXPECT_EQ (database->load_random_entry(), bank.get_temp_preset (0));
+    EXPECT_EQ (bank.get_temp_preset (0)->name, "Browsed");
 }
 
 TEST_F (PatchListsTest, BackgroundLoadingReadsTheBankAndTellsTheWindowOnlyWhenAsked)

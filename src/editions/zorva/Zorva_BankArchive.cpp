@@ -3,6 +3,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/SafeFileName.h"
 #include "editions/zorva/PatchImage.h"
+#include "library/BrowserDB.h"
 #include "library/FileIO.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
@@ -117,13 +118,13 @@ int read_into_bank (juce::ZipFile& zip, qdk_midi::Presets& list, int bank)
     return 0;
 }
 
-int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, const juce::File& file, int path_index,
-                       const Add_Browser_Entry& add_entry)
+int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, const juce::File& file, int path_index)
 {
     auto* bank = main_bank (app);
+    auto* database = app != nullptr ? app->get_browser_db() : nullptr;
     auto* working = bank != nullptr ? bank->get_temp_preset (0) : nullptr;
 
-    if (working == nullptr)
+    if (working == nullptr || database == nullptr)
         return 0;
 
     const auto category_path = bank->get_category_path();
@@ -131,6 +132,13 @@ int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, con
     const auto* category = parameters != nullptr ? parameters->find_param (category_path) : nullptr;
     auto* services = working->get_services();
     int added = 0;
+
+    // The image carries no genre, and the working patch must not lend an earlier patch's genre or
+    // category to these entries.
+    working->values.erase (bank->get_genre_path());
+
+    if (category == nullptr || services == nullptr)
+        working->values.erase (category_path);
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
@@ -142,25 +150,26 @@ int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, con
 
         copy_into_image (*working, bytes);
 
-        Archive_Browser_Entry record;
-        record.archive = file;
-        record.path_index = path_index;
-        record.position = i;
-
         if (category != nullptr && services != nullptr)
-        {
-            record.category = services->get_sysex_buf (*category, working->image, category_value_name);
-            working->set_value (category_path, record.category, false);
-        }
+            working->set_value (category_path, services->get_sysex_buf (*category, working->image, category_value_name),
+                                false);
 
-        record.name = working->image.layout.get_name (working->image.data.data());
-        record.digest = juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
+        const auto name = working->image.layout.get_name (working->image.data.data());
+        const auto digest = juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString().toLowerCase();
 
-        if (add_entry && add_entry (*working, record))
+        if (database->add_preset_entry (working, path_index, file.getFullPathName(), name, i, digest))
             ++added;
     }
 
     return added;
+}
+
+/** Whether the file begins as a ZIP archive does, read without taking in the whole file. */
+bool starts_as_zip (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char signature[2] = {};
+    return in.openedOk() && in.read (signature, 2) == 2 && signature[0] == 'P' && signature[1] == 'K';
 }
 } // namespace
 
@@ -219,8 +228,7 @@ bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, in
 }
 
 int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
-                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank,
-                       const Add_Browser_Entry& add_entry)
+                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank)
 {
     juce::MemoryBlock bytes;
     auto zip = open_archive (stream, bytes);
@@ -229,7 +237,7 @@ int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, cons
         return 0;
 
     if (browser_mode)
-        return read_into_browser (app, *zip, file, path_index, add_entry);
+        return read_into_browser (app, *zip, file, path_index);
 
     return list != nullptr && bank >= 0 ? read_into_bank (*zip, *list, bank) : 0;
 }
@@ -285,24 +293,40 @@ bool load_bank_dialog (qdk_midi::Presets* list, int bank)
     return true;
 }
 
-std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file, qdk_midi::Preset*,
-                                           int path_index, const Add_Browser_Entry& add_entry)
+std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file,
+                                           qdk_app::Preset_Interface*, int path_index)
 {
-    juce::FileInputStream in (file);
-
-    if (!in.openedOk())
+    // Anything but an archive goes back to the database, which reads patch files itself.
+    if (!starts_as_zip (file))
         return {false, 0};
 
-    return {true, read_bank_archive (app, true, file, in, path_index, nullptr, -1, add_entry)};
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    auto zip = in.openedOk() ? open_archive (in, bytes) : nullptr;
+
+    if (zip == nullptr)
+        return {false, 0};
+
+    return {true, read_into_browser (app, *zip, file, path_index)};
 }
 
-bool archive_load_handler (const Archive_Browser_Entry& entry, qdk_midi::Preset* patch, int entry_index)
+bool archive_load_handler (const qdk_app::BrowserDB_Interface::Entry* entry, qdk_app::Preset_Interface* patch,
+                           int entry_index)
 {
-    juce::FileInputStream in (entry.archive);
+    auto* target = dynamic_cast<qdk_midi::Preset*> (patch);
 
-    if (patch == nullptr || !in.openedOk())
+    if (entry == nullptr || target == nullptr || !juce::File::isAbsolutePath (entry->path))
         return false;
 
-    return load_archive_entry (in, *patch, entry_index);
+    juce::FileInputStream in (juce::File (entry->path));
+    return in.openedOk() && load_archive_entry (in, *target, entry_index);
+}
+
+void install_archive_handlers (qdk_app::AudioApp_Interface* app, qdk_app::BrowserDB_Interface& database)
+{
+    database.set_scan_handler ([app] (const juce::File& file, qdk_app::Preset_Interface* preview, int path_index)
+                               { return archive_scan_handler (app, file, preview, path_index); },
+                               file_pattern);
+    database.set_load_handler (&archive_load_handler);
 }
 } // namespace qdk_vx::Zorva

@@ -5,10 +5,13 @@
 #include <functional>
 #include <utility>
 
+#include "app/BrowserDB_Interface.h"
+
 namespace qdk_app
 {
 class AudioApp_Interface;
-}
+class Preset_Interface;
+} // namespace qdk_app
 
 namespace qdk_midi
 {
@@ -43,23 +46,6 @@ constexpr juce::int64 max_archive_bytes = 64 * 1024 * 1024;
 constexpr juce::int64 max_entry_bytes = 1024 * 1024;
 } // namespace bank_archive
 
-/** One patch of an archive as the browser database lists it. */
-struct Archive_Browser_Entry
-{
-    juce::File archive;
-    int path_index = -1;
-    juce::String name;
-    int position = -1; // among all entries of the archive, from 0
-    int category = 0;
-    juce::String digest; // SHA-256 of the entry's bytes, 64 lower-case hex characters
-};
-
-/** Where browser mode adds its entries: the browser database's add_preset_entry, given the working
-    patch that holds the entry's image. True when the database took the entry. Until the browser
-    database exists nobody passes one, and browser mode adds nothing.
-*/
-using Add_Browser_Entry = std::function<bool (qdk_midi::Preset& working, const Archive_Browser_Entry&)>;
-
 /** The entry name of a slot without ".patch": "0a" + the patch name made safe for a file name. */
 juce::String archive_entry_name (int slot, const juce::String& patch_name);
 
@@ -73,11 +59,11 @@ bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, in
 
 /** Bank mode: every ".patch" entry goes into its slot of bank `bank` of the list, which is decoded
     and auto-saved. Browser mode: every entry is decoded into the main bank's temporary patch 0 and
-    offered to add_entry. Returns the number of browser entries added (0 in bank mode).
+    added to the application's browser database. Returns the number of browser entries added (0 in
+    bank mode).
 */
 int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
-                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank,
-                       const Add_Browser_Entry& add_entry = {});
+                       juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank);
 
 /** Loads the entry at entry_index into the patch; true when an entry was loaded. */
 bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int entry_index);
@@ -86,13 +72,19 @@ bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int
 bool save_bank_dialog (qdk_midi::Presets* list, int bank);
 bool load_bank_dialog (qdk_midi::Presets* list, int bank);
 
-/** The browser database's scan handler for "*.zorva": (handled, entries added). A file that opens
-    is handled whether or not it is an archive.
+/** The browser database's scan handler for "*.zorva": (handled, entries added). Only a ZIP archive
+    is handled; any other file is left to the database's own readers, so plain patch files in the
+    same folders are indexed too.
 */
 std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file,
-                                           qdk_midi::Preset* unused, int path_index,
-                                           const Add_Browser_Entry& add_entry);
+                                           qdk_app::Preset_Interface* unused, int path_index);
 
-/** The browser database's load handler: true only when an entry was loaded into the patch. */
-bool archive_load_handler (const Archive_Browser_Entry& entry, qdk_midi::Preset* patch, int entry_index);
+/** The browser database's load handler: true only when an entry was loaded into the patch, so
+    that the database loads any other file its own way and never applies a patch it did not load.
+*/
+bool archive_load_handler (const qdk_app::BrowserDB_Interface::Entry* entry, qdk_app::Preset_Interface* patch,
+                           int entry_index);
+
+/** Registers both handlers with the database, with the pattern "*.zorva". */
+void install_archive_handlers (qdk_app::AudioApp_Interface* app, qdk_app::BrowserDB_Interface& database);
 } // namespace qdk_vx::Zorva

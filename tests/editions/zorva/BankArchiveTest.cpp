@@ -1,7 +1,9 @@
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaBrowserApp.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/Zorva_BankArchive.h"
+#include "library/BrowserDB.h"
 #include "support/FakeAudioApp.h"
 #include "support/FakeDialogs.h"
 
@@ -194,69 +196,66 @@ TEST_F (BankArchive, LoadHandlerReportsWhetherAnEntryWasLoaded)
 {
     bank->get (7)->set_name ("Seventh", true);
     const auto file = write_bank (0);
-    qdk_vx::Zorva::Archive_Browser_Entry entry;
-    entry.archive = file;
+    qdk_app::BrowserDB_Interface::Entry entry;
+    entry.path = file.getFullPathName();
     qdk_vx::Zorva::Preset target (&engine, 0, "Target", false);
 
-    EXPECT_TRUE (qdk_vx::Zorva::archive_load_handler (entry, &target, 7));
+    EXPECT_TRUE (qdk_vx::Zorva::archive_load_handler (&entry, &target, 7));
     EXPECT_EQ (target.get_name (false, false), "Seventh");
 
     for (const int index : {-1, 128 /* list.xml */, 129, 5000})
-        EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, index)) << index;
+        EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (&entry, &target, index)) << index;
 
-    entry.archive = homeFolder().getChildFile ("missing.zorva");
-    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, 7));
+    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (nullptr, &target, 7));
 
-    entry.archive = homeFolder().getChildFile ("not.zorva");
-    entry.archive.replaceWithText ("not a zip archive");
-    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (entry, &target, 0));
+    entry.path = homeFolder().getChildFile ("missing.zorva").getFullPathName();
+    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (&entry, &target, 7));
+
+    const auto text = homeFolder().getChildFile ("not.zorva");
+    text.replaceWithText ("not a zip archive");
+    entry.path = text.getFullPathName();
+    EXPECT_FALSE (qdk_vx::Zorva::archive_load_handler (&entry, &target, 0));
 }
 
-namespace
-{
-class BankApp : public vx_test::FakeAudioApp
-{
-public:
-    qdk_app::Presets_Interface* get_presets() override { return presets; }
-    qdk_app::Presets_Interface* presets = nullptr;
-};
-} // namespace
-
-TEST_F (BankArchive, ScanHandlerOffersEveryPatchEntryWithItsPositionAndDigest)
+TEST_F (BankArchive, ScanHandlerAddsEveryPatchEntryWithItsPositionAndDigestAndHandlesOnlyArchives)
 {
     bank->get (3)->set_name ("Third", true);
+    bank->get (3)->set_value ("/patch/category", 7, false);
     const auto file = write_bank (0);
     bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (&engine, 0, "work", false), 0);
-    BankApp app;
+    vx_test::Zorva_Browser_App app;
     app.presets = bank.get();
+    qdk_audio_app::BrowserDB database (&app, bank->get_temp_preset (0), "browserdb", "db");
+    app.database = &database;
 
-    std::vector<qdk_vx::Zorva::Archive_Browser_Entry> seen;
-    auto add = [&] (qdk_midi::Preset&, const qdk_vx::Zorva::Archive_Browser_Entry& e)
-    {
-        seen.push_back (e);
-        return e.position != 5; // the database may refuse one
-    };
-
-    const auto [handled, added] = qdk_vx::Zorva::archive_scan_handler (&app, file, nullptr, 2, add);
+    const auto [handled, added] = qdk_vx::Zorva::archive_scan_handler (&app, file, nullptr, 2);
     EXPECT_TRUE (handled);
-    EXPECT_EQ (added, 127);
-    ASSERT_EQ (seen.size(), 128u);
-    EXPECT_EQ (seen[3].name, "Third");
-    EXPECT_EQ (seen[3].position, 3);
-    EXPECT_EQ (seen[3].path_index, 2);
-    EXPECT_EQ (seen[3].archive, file);
+    EXPECT_EQ (added, 128);
+    EXPECT_EQ (database.get_packs (true), juce::StringArray ("bank (128)"));
 
     juce::ZipFile zip (file);
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (3));
     juce::MemoryBlock bytes;
     in->readIntoMemoryBlock (bytes);
-    EXPECT_EQ (seen[3].digest, juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString());
-    EXPECT_EQ (seen[3].digest.length(), 64);
+    const auto digest = juce::SHA256 (bytes.getData(), bytes.getSize()).toHexString();
+    const auto* entry = database.get_entry (1, digest);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->name, "Third");
+    EXPECT_EQ (entry->offset, 3);
+    EXPECT_EQ (entry->type, 1);
+    EXPECT_EQ (entry->index, 2);
+    EXPECT_EQ (entry->path, file.getFullPathName());
+    EXPECT_EQ (entry->category, 7);
+    EXPECT_EQ (entry->genre, -1);
 
+    // The same content again is not a new entry.
+    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, file, nullptr, 2), std::make_pair (true, 0));
+
+    // Anything else is left to the database's own readers.
     const auto other = homeFolder().getChildFile ("text.zorva");
     other.replaceWithText ("plain text");
-    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, other, nullptr, 2, add), std::make_pair (true, 0));
-    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, homeFolder().getChildFile ("none.zorva"), nullptr, 2, add),
+    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, other, nullptr, 2), std::make_pair (false, 0));
+    EXPECT_EQ (qdk_vx::Zorva::archive_scan_handler (&app, homeFolder().getChildFile ("none.zorva"), nullptr, 2),
                std::make_pair (false, 0));
 }
 

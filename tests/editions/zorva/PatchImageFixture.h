@@ -8,6 +8,7 @@
 #include "midi/MIDIProcessor.h"
 #include "midi/Sysex_Preset_Services.h"
 #include "midi/Sysex_Processor.h"
+#include "editions/zorva/ZorvaWiring.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +56,6 @@ public:
     }
 
     qdk_vx::Zorva::Patch_Image_Rules rules;
-};
-
-/** The edition's settings with the "os_2.0" flag switchable. */
-class Zorva_Flag_Settings : public qdk_vx::Zorva::AppState
-{
-public:
-    Zorva_Flag_Settings()
-        : qdk_vx::Zorva::AppState (nullptr)
-    {
-    }
-    using qdk_vx::Zorva::AppState::set_flag;
 };
 
 /** The whole edition table (with or without "os_2.0") over the hooked processor, with patch

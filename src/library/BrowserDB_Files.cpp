@@ -1,0 +1,225 @@
+#include "library/BrowserDB.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/SafeXmlReader.h"
+#include "library/XmlValues.h"
+#include "platform/SafeFileWriter.h"
+
+namespace qdk_audio_app
+{
+namespace
+{
+constexpr auto paths_tag = "Paths";
+constexpr auto path_prefix = "path_";
+constexpr auto path_entries_suffix = "_entries";
+constexpr auto db_root_tag = "BrowserDB";
+constexpr auto db_list_tag = "Patches";
+constexpr auto entry_tag = "Entry";
+constexpr auto user_prefix = "user_";
+
+/** The value "cat" or "genre" carries: the assigned one in place of the patch's own when asked. */
+int written_value (int own, int assigned, bool use_assigned)
+{
+    return use_assigned && assigned != -1 ? assigned : own;
+}
+} // namespace
+
+juce::File BrowserDB::get_db_file() const
+{
+    const auto folder = app != nullptr ? app->get_data_folder() : juce::File();
+    return folder == juce::File() ? juce::File() : folder.getChildFile (file_name);
+}
+
+std::unique_ptr<juce::XmlElement> BrowserDB::make_paths_document() const
+{
+    auto root = std::make_unique<juce::XmlElement> (paths_tag);
+    auto* list = root->createNewChildElement (paths_tag);
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto key = path_prefix + juce::String (i);
+        list->setAttribute (key, paths[i]);
+        list->setAttribute (key + path_entries_suffix,
+                            i < (int) path_entry_counts.size() ? path_entry_counts[(size_t) i] : 0);
+    }
+
+    return root;
+}
+
+void BrowserDB::write_paths()
+{
+    if (auto* state = app != nullptr ? app->get_app_state() : nullptr)
+        state->set_setting (paths_key, make_paths_document()->toString(), true);
+}
+
+void BrowserDB::read_paths()
+{
+    auto* state = app != nullptr ? app->get_app_state() : nullptr;
+
+    if (state == nullptr)
+        return;
+
+    const auto text = state->get_setting (paths_key).toString();
+
+    if (text.isEmpty())
+        return;
+
+    const auto parsed = qdk_app::SafeXmlReader::parse (text);
+
+    if (!parsed.ok())
+        return;
+
+    const auto* list = parsed.element->getChildByName (paths_tag);
+
+    if (list == nullptr)
+        return;
+
+    const auto attributes = qdk_midi::attributes_of (*list);
+    std::map<juce::String, juce::String> stored (attributes.begin(), attributes.end());
+
+    for (int i = 0; i < (int) attributes.size(); ++i)
+    {
+        const auto key = path_prefix + juce::String (i);
+        auto path = stored.find (key);
+
+        if (path == stored.end())
+            continue;
+
+        auto count = stored.find (key + path_entries_suffix);
+        paths.add (path->second);
+        path_entry_counts.push_back (count != stored.end() ? qdk_midi::decimal_value (count->second) : 0);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> BrowserDB::make_db_document() const
+{
+    auto root = std::make_unique<juce::XmlElement> (db_root_tag);
+    auto* list = root->createNewChildElement (db_list_tag);
+
+    // The flags are set after the file has been read, so the file says what "cat" and "genre" hold.
+    list->setAttribute (user_category_marker, use_user_category ? 1 : 0);
+    list->setAttribute (user_genre_marker, use_user_genre ? 1 : 0);
+
+    for (const auto& [pack_name, members] : entries)
+    {
+        for (const auto& [id, e] : members)
+        {
+            auto* element = list->createNewChildElement (entry_tag);
+            element->setAttribute ("type", e.type);
+            element->setAttribute ("id", e.id);
+            element->setAttribute ("index", e.index);
+            element->setAttribute ("path", e.path);
+            element->setAttribute ("name", e.name);
+
+            if (const auto cat = written_value (e.category, e.user_category, use_user_category); cat != -1)
+                element->setAttribute ("cat", cat);
+
+            if (const auto genre = written_value (e.genre, e.user_genre, use_user_genre); genre != -1)
+                element->setAttribute ("genre", genre);
+
+            if (e.rating != -1)
+                element->setAttribute ("rating", e.rating);
+
+            if (e.type != 0)
+                element->setAttribute ("offset", e.offset);
+
+            for (int k = 0; k < user_field_count; ++k)
+                if (e.user_set[(size_t) k])
+                    element->setAttribute (user_prefix + juce::String (k), e.user_values[(size_t) k]);
+        }
+    }
+
+    return root;
+}
+
+void BrowserDB::write_xml()
+{
+    write_paths();
+
+    const auto file = get_db_file();
+
+    // The safe writer keeps the old file whole when the new one cannot be written completely.
+    if (file != juce::File())
+        qdk_app::SafeFileWriter::write (file, make_db_document()->toString());
+}
+
+bool BrowserDB::read_db_document (const juce::XmlElement& root)
+{
+    if (!root.hasTagName (db_root_tag))
+        return false;
+
+    const auto* list = root.getFirstChildElement();
+
+    while (list != nullptr && list->isTextElement())
+        list = list->getNextElement();
+
+    if (list == nullptr)
+        return true;
+
+    const bool cat_is_user = list->hasAttribute (user_category_marker)
+                                 ? qdk_midi::decimal_attribute (*list, user_category_marker, 0) != 0
+                                 : use_user_category;
+    const bool genre_is_user = list->hasAttribute (user_genre_marker)
+                                   ? qdk_midi::decimal_attribute (*list, user_genre_marker, 0) != 0
+                                   : use_user_genre;
+
+    for (const auto* element : list->getChildIterator())
+    {
+        if (element->isTextElement())
+            continue;
+
+        Entry e;
+        e.index = qdk_midi::decimal_attribute (*element, "index", 0);
+
+        const auto offset = qdk_midi::decimal_attribute (*element, "offset", 0);
+        const bool in_bank = qdk_midi::decimal_attribute (*element, "type", 0) != 0 && offset != -1;
+        e.type = in_bank ? 1 : 0;
+        e.offset = in_bank ? offset : -1;
+
+        e.id = element->getStringAttribute ("id");
+        e.path = element->getStringAttribute ("path");
+        e.name = element->getStringAttribute ("name");
+
+        const auto cat = qdk_midi::decimal_attribute (*element, "cat", -1);
+        (cat_is_user ? e.user_category : e.category) = cat;
+        (cat_is_user ? e.category : e.user_category) = 0;
+
+        const auto genre = qdk_midi::decimal_attribute (*element, "genre", -1);
+        (genre_is_user ? e.user_genre : e.genre) = genre;
+        (genre_is_user ? e.genre : e.user_genre) = 0;
+
+        e.rating = qdk_midi::decimal_attribute (*element, "rating", -1);
+
+        for (int k = 0; k < user_field_count; ++k)
+        {
+            const auto key = user_prefix + juce::String (k);
+
+            if (element->hasAttribute (key))
+            {
+                e.user_values[(size_t) k] = qdk_midi::decimal_attribute (*element, key, 0);
+                e.user_set[(size_t) k] = true;
+            }
+        }
+
+        store (std::move (e));
+    }
+
+    return true;
+}
+
+void BrowserDB::load()
+{
+    read_paths();
+
+    const auto file = get_db_file();
+
+    if (!file.existsAsFile())
+        return;
+
+    const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+
+    if (parsed.ok())
+        read_db_document (*parsed.element);
+}
+} // namespace qdk_audio_app

@@ -1,0 +1,442 @@
+#include "library/BrowserDB.h"
+
+#include "app/SafeXmlReader.h"
+#include "library/FileIO.h"
+#include "library/Preset.h"
+#include "library/Preset_Services.h"
+#include "library/Presets.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <array>
+
+namespace qdk_audio_app
+{
+namespace
+{
+constexpr auto sysex_extension = ".syx";
+constexpr auto xml_extension = ".xml";
+constexpr auto cannot_read_title = "Cannot open for reading";
+constexpr auto default_category_path = "/patch/category";
+constexpr auto default_genre_path = "/patch/genre";
+
+/** A SysEx file past this holds no bank of this instrument: it is not read whole. */
+constexpr juce::int64 max_sysex_file_bytes = 64 * 1024 * 1024;
+
+juce::String digest_of (const std::vector<juce::uint8>& image)
+{
+    return juce::SHA256 (image.data(), image.size()).toHexString().toLowerCase();
+}
+
+/** The patch's value for the path over all parts; -1 when missing or negative. */
+int value_or_none (qdk_app::Preset_Interface& preview, const juce::String& path)
+{
+    const auto value = preview.get_int_for_part (path, -1, {});
+    return value == qdk_midi::Preset::missing_value || value < 0 ? -1 : value;
+}
+
+/** The image length of the patch; a patch never encoded gets its layout that way. */
+int image_length_of (qdk_midi::Preset& patch)
+{
+    if (patch.image.layout.length <= 0 && patch.image.data.empty())
+        patch.write_to_sysex_buffer (false, false);
+
+    return patch.image.layout.length > 0 ? patch.image.layout.length : (int) patch.image.data.size();
+}
+
+/** A file from a stored path; none for text that is no absolute path on this system. */
+juce::File file_of (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+juce::MemoryBlock read_whole (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    juce::FileInputStream in (file);
+
+    if (in.openedOk())
+        in.readIntoMemoryBlock (bytes, (ssize_t) max_sysex_file_bytes);
+
+    return bytes;
+}
+} // namespace
+
+//==============================================================================
+void BrowserDB::scan()
+{
+    scanning = true;
+
+    // Assigned attributes follow the patch content, not the file, through the rebuild.
+    std::map<juce::String, std::array<int, 3>> remembered;
+
+    for (const auto& [pack_name, members] : entries)
+        for (const auto& [id, e] : members)
+            remembered[id] = {e.user_category, e.user_genre, e.rating};
+
+    clear_entries();
+    path_entry_counts.clear();
+
+    juce::StringArray rejected;
+
+    for (int i = 0; i < paths.size(); ++i)
+        path_entry_counts.push_back (scan_folder (file_of (paths[i]), i, rejected));
+
+    if (!rejected.isEmpty())
+        qdk_midi::FileIO::show_stacking_alert (scan_alert_title, scan_alert_text + rejected.joinIntoString (", "));
+
+    for (auto& [pack_name, members] : entries)
+    {
+        for (auto& [id, e] : members)
+        {
+            if (auto it = remembered.find (id); it != remembered.end())
+            {
+                e.user_category = it->second[0];
+                e.user_genre = it->second[1];
+                e.rating = it->second[2];
+            }
+        }
+    }
+
+    write_xml();
+    scanning = false;
+}
+
+int BrowserDB::scan_folder (const juce::File& folder, int path_index, juce::StringArray& rejected)
+{
+    if (!folder.isDirectory())
+        return 0;
+
+    auto pattern = juce::String (base_file_pattern);
+
+    if (scan_pattern.isNotEmpty())
+        pattern += ";" + scan_pattern;
+
+    int added = 0;
+
+    for (const auto& found : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
+    {
+        const auto file = found.getFile();
+
+        if (scan_handler)
+        {
+            const auto [handled, count] = scan_handler (file, preview_preset, path_index);
+
+            if (handled)
+            {
+                added += count;
+                continue;
+            }
+        }
+
+        const bool read = file.getFileExtension() == sysex_extension ? scan_sysex (file, path_index, added)
+                                                                     : scan_xml (file, path_index, added);
+
+        if (!read)
+            rejected.add (file.getFileName());
+    }
+
+    return added;
+}
+
+void BrowserDB::add_single_file_entry (const juce::File& file, int path_index, int& added)
+{
+    auto* preview = preview_patch();
+
+    if (add_preset_entry (preview, path_index, file.getFullPathName(), preview->get_name (false, false), -1,
+                          digest_of (preview->image.data)))
+        ++added;
+}
+
+bool BrowserDB::scan_xml (const juce::File& file, int path_index, int& added)
+{
+    auto* preview = preview_patch();
+    auto* bank = preview_bank();
+
+    if (preview == nullptr || bank == nullptr)
+        return true;
+
+    if (qdk_midi::FileIO::read_preset_xml (file, preview, false))
+    {
+        preview->write_to_sysex_buffer (false, false);
+        add_single_file_entry (file, path_index, added);
+        return true;
+    }
+
+    const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+
+    if (!parsed.ok())
+        return false;
+
+    // Another program's document: not ours to report.
+    if (!parsed.element->hasTagName (qdk_midi::FileIO::document_prefix + bank->get_name()))
+        return true;
+
+    int j = 0;
+
+    for (const auto* child : parsed.element->getChildIterator())
+    {
+        if (child->isTextElement())
+            continue;
+
+        preview->read (*child);
+        preview->write_to_sysex_buffer (false, false);
+
+        if (add_preset_entry (preview, path_index, file.getFullPathName(), child->getStringAttribute ("name"), j,
+                              digest_of (preview->image.data)))
+            ++added;
+
+        ++j;
+    }
+
+    return true;
+}
+
+bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
+{
+    auto* preview = preview_patch();
+    auto* bank = preview_bank();
+
+    if (preview == nullptr || bank == nullptr)
+        return true;
+
+    const auto header = preview->image.layout.header_length;
+    const auto image_length = image_length_of (*preview);
+    const auto message_length = header + image_length + 1;
+
+    if (header < 0 || image_length <= 0)
+        return false;
+
+    if (file.getSize() == message_length)
+    {
+        juce::FileInputStream in (file);
+        const auto message =
+            in.openedOk() ? qdk_midi::FileIO::read_patch_image (in, message_length, {}, -1, {}) : nullptr;
+
+        if (message == nullptr)
+            return false;
+
+        preview->image.data.assign (message.get() + header, message.get() + header + image_length);
+
+        if (const auto stored = preview->image.layout.get_name (preview->image.data.data()); stored.isNotEmpty())
+            preview->set_name (stored, false);
+
+        preview->read_image_attributes();
+        add_single_file_entry (file, path_index, added);
+        return true;
+    }
+
+    if (file.getSize() > max_sysex_file_bytes)
+        return false;
+
+    // The patch image declares no header pattern, so any data is walked as a bank.
+    const auto bytes = read_whole (file);
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = (juce::int64) bytes.getSize();
+    const auto per_bank = bank->get_size() / juce::jmax (1, bank->get_bank_count());
+
+    for (juce::int64 j = 0, position = 0; j < per_bank && position < size; ++j, position += message_length)
+    {
+        // An incomplete last message is not a patch: it is left out, never read past the end.
+        if (position + header + image_length > size)
+            break;
+
+        preview->image.data.assign (data + position + header, data + position + header + image_length);
+        preview->read_image_attributes();
+
+        if (add_preset_entry (preview, path_index, file.getFullPathName(),
+                              preview->image.layout.get_name (preview->image.data.data()), (int) position,
+                              digest_of (preview->image.data)))
+            ++added;
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool BrowserDB::add_preset_entry (qdk_app::Preset_Interface* preview, int path_index, const juce::String& path,
+                                  const juce::String& entry_name, int offset, const juce::String& id)
+{
+    const auto* bank = preview_bank();
+    Entry entry;
+    entry.index = path_index;
+    entry.type = offset != -1 ? 1 : 0;
+    entry.offset = offset;
+    entry.id = id;
+    entry.path = path;
+    entry.name = entry_name;
+
+    if (preview != nullptr)
+    {
+        entry.category = value_or_none (*preview, bank != nullptr ? bank->get_category_path() : default_category_path);
+        entry.genre = value_or_none (*preview, bank != nullptr ? bank->get_genre_path() : default_genre_path);
+    }
+
+    const auto pack_name = entry.get_file_name();
+
+    if (!packs.contains (pack_name))
+        packs.add (pack_name);
+
+    auto& pack = entries[pack_name];
+
+    if (pack.count (id) != 0)
+        return false;
+
+    const auto& names = pack_name_counts[pack_name];
+
+    for (int k = 1; names.count (entry.name) != 0; ++k)
+        entry.name = entry_name + "(" + juce::String (k) + ")";
+
+    on_entry_added (entry, preview);
+    store (std::move (entry));
+    return true;
+}
+
+//==============================================================================
+void BrowserDB::send_to_edit_slot()
+{
+    auto* preview = preview_patch();
+
+    if (auto* services = preview != nullptr ? preview->get_services() : nullptr)
+        services->send_edit_patch (preview->image.data);
+}
+
+juce::String BrowserDB::load_file (const Entry& entry, bool apply)
+{
+    juce::String result;
+    const auto file = file_of (entry.path);
+
+    if (entry.path.isEmpty() || !file.existsAsFile())
+        return result;
+
+    if (load_handler && load_handler (&entry, preview_preset, entry.offset))
+    {
+        if (apply && preview_preset != nullptr)
+        {
+            result = preview_preset->get_name (false, false);
+
+            if (auto* preview = preview_patch())
+                preview->load_gui ({});
+
+            send_to_edit_slot();
+        }
+
+        return result;
+    }
+
+    if (preview_patch() == nullptr || preview_bank() == nullptr)
+        return result;
+
+    if (file.getFileExtension() != xml_extension)
+        load_sysex (entry, apply, result);
+    else
+        load_xml (entry, apply, result);
+
+    return result;
+}
+
+bool BrowserDB::load_sysex (const Entry& entry, bool apply, juce::String& result)
+{
+    auto* preview = preview_patch();
+    auto* bank = preview_bank();
+    const auto file = file_of (entry.path);
+    const auto header = preview->image.layout.header_length;
+    const auto image_length = image_length_of (*preview);
+    const auto message_length = header + image_length + 1;
+    std::unique_ptr<unsigned char[]> message;
+
+    if (header < 0 || image_length <= 0)
+        return false;
+
+    if (entry.offset == -1)
+    {
+        message = qdk_midi::FileIO::read_file_bytes (file, message_length, {}, false, {});
+    }
+    else
+    {
+        const auto per_bank = bank->get_size() / juce::jmax (1, bank->get_bank_count());
+        const auto expected = (juce::int64) message_length * per_bank;
+        const auto bytes = file.getSize() == expected ? read_whole (file) : juce::MemoryBlock();
+
+        // The file must still be the bank that was scanned, and the message must lie inside it.
+        if ((juce::int64) bytes.getSize() == expected && expected > 0 && entry.offset >= 0 &&
+            (juce::int64) entry.offset + message_length <= expected)
+        {
+            message = std::make_unique<unsigned char[]> ((size_t) message_length);
+            std::memcpy (message.get(), static_cast<const char*> (bytes.getData()) + entry.offset,
+                         (size_t) message_length);
+        }
+        else
+        {
+            qdk_midi::FileIO::show_stacking_alert (cannot_read_title, file.getFullPathName());
+        }
+    }
+
+    if (message == nullptr)
+        return false;
+
+    preview->image.data.assign (message.get() + header, message.get() + header + image_length);
+    preview->load_from_sysex_buffer (true, false, -1);
+
+    if (apply)
+    {
+        preview->load_gui ({});
+        result = preview->image.layout.get_name (preview->image.data.data());
+        send_to_edit_slot();
+    }
+
+    return true;
+}
+
+bool BrowserDB::load_xml (const Entry& entry, bool apply, juce::String& result)
+{
+    auto* preview = preview_patch();
+    auto* bank = preview_bank();
+    const auto file = file_of (entry.path);
+    bool loaded = false;
+
+    if (entry.offset == -1)
+    {
+        loaded = qdk_midi::FileIO::read_preset_xml (file, preview, false);
+    }
+    else
+    {
+        const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+
+        if (parsed.ok() && parsed.element->hasTagName (qdk_midi::FileIO::document_prefix + bank->get_name()))
+        {
+            int j = 0;
+
+            for (const auto* child : parsed.element->getChildIterator())
+            {
+                if (child->isTextElement())
+                    continue;
+
+                if (j++ == entry.offset)
+                {
+                    preview->read (*child);
+                    preview->set_name (child->getStringAttribute ("name"), false);
+                    loaded = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (!loaded)
+    {
+        qdk_midi::FileIO::show_alert (cannot_read_title, file.getFullPathName());
+        return false;
+    }
+
+    if (apply)
+    {
+        preview->load_gui ({});
+        preview->write_to_sysex_buffer (false, false);
+        send_to_edit_slot();
+    }
+
+    result = preview->get_name (false, false);
+    return true;
+}
+} // namespace qdk_audio_app

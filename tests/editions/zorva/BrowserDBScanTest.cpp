@@ -1,0 +1,311 @@
+#include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaBrowserApp.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "editions/zorva/ZorvaWiredSet.h"
+#include "editions/zorva/Zorva_BankArchive.h"
+#include "library/BrowserDB.h"
+#include "library/FileIO.h"
+#include "support/FakeDialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace image = qdk_vx::Zorva::patch_image;
+using qdk_audio_app::BrowserDB;
+
+constexpr int message_length = image::length + 1; // no header on this instrument
+
+/** The edition's SysEx services, keeping what would go to the instrument's edit slot. */
+struct Recording_Services : qdk_midi::Sysex_Preset_Services
+{
+    using Sysex_Preset_Services::Sysex_Preset_Services;
+
+    bool send_edit_patch (const std::vector<juce::uint8>& image_bytes) override
+    {
+        sent.push_back (image_bytes);
+        return true;
+    }
+
+    std::vector<std::vector<juce::uint8>> sent;
+};
+
+/** The edition's main bank with its preview patch, a browser database over it and a folder of
+    patch files to scan.
+*/
+class BrowserScan : public vx_test::Zorva_Wired_Set
+{
+protected:
+    void SetUp() override
+    {
+        Zorva_Wired_Set::SetUp();
+        build (true);
+        recording = new Recording_Services (sysex);
+        services.reset (recording);
+        qdk_midi::Preset_Services::attach (&engine, recording);
+
+        bank = std::make_unique<qdk_vx::Zorva::Presets> ("ZorvaPatches", "Patch", "Patches", 128, 1, 1);
+        bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (&engine, 0, "Temp Patch 1", false), 0);
+
+        for (int i = 0; i < 128; ++i)
+            bank->attach_preset (
+                std::make_unique<qdk_vx::Zorva::Preset> (&engine, i, "Slot " + juce::String (i), false), false);
+
+        app.folder = homeFolder().getChildFile ("data");
+        app.folder.createDirectory();
+        app.presets = bank.get();
+        database = std::make_unique<BrowserDB> (&app, bank->get_temp_preset (0), "browserdb", "db");
+        app.database = database.get();
+    }
+
+    void TearDown() override
+    {
+        database.reset();
+        bank.reset();
+        Zorva_Wired_Set::TearDown();
+    }
+
+    juce::File folder (const juce::String& name) const
+    {
+        auto f = homeFolder().getChildFile (name);
+        f.createDirectory();
+        return f;
+    }
+
+    /** Slot i renamed, with a category that makes its content its own. */
+    qdk_midi::Preset& patch (int slot, const juce::String& name, int category = 1)
+    {
+        auto* p = bank->get (slot);
+        p->set_name (name, true);
+        p->set_value ("/patch/category", category, false);
+        return *p;
+    }
+
+    static void write_single (qdk_midi::Preset& p, const juce::File& file)
+    {
+        qdk_midi::FileIO::write_preset_xml (file.getFullPathName(), 0, &p, false, {});
+    }
+
+    static std::vector<juce::uint8> message_of (qdk_midi::Preset& p)
+    {
+        p.write_to_sysex_buffer (false, false);
+        auto bytes = p.image.data;
+        bytes.push_back (0xF7);
+        return bytes;
+    }
+
+    static void write_bank_xml (std::initializer_list<qdk_midi::Preset*> patches, const juce::File& file)
+    {
+        juce::XmlElement root ("Voxarelle-ZorvaPatches");
+
+        for (auto* p : patches)
+        {
+            auto document = qdk_midi::FileIO::make_preset_document (*p);
+            root.addChildElement (new juce::XmlElement (*document->getFirstChildElement()));
+        }
+
+        file.replaceWithText (root.toString());
+    }
+
+    /** The packs with their counts, sorted: the folder listing decides their order. */
+    juce::StringArray packs() const
+    {
+        auto list = database->get_packs (true);
+        list.sort (false);
+        return list;
+    }
+
+    const qdk_app::BrowserDB_Interface::Entry* find (const juce::String& name) const
+    {
+        for (const auto& pack : database->get_pack_names())
+            for (const auto& id :
+                 database->query (-1, -1, -1, -3, database->get_pack_names().indexOf (pack), {}, {}).ids)
+                if (const auto* e = database->get_entry (0, id); e != nullptr && e->name == name)
+                    return e;
+        return nullptr;
+    }
+
+    vx_test::ScopedFakeDialogs dialogs;
+    Recording_Services* recording = nullptr;
+    std::unique_ptr<qdk_vx::Zorva::Presets> bank;
+    vx_test::Zorva_Browser_App app;
+    std::unique_ptr<BrowserDB> database;
+};
+
+TEST_F (BrowserScan, EveryKindOfPatchFileIsIndexedAndDamagedOnesAreNamed)
+{
+    const auto leads = folder ("Leads");
+    write_single (patch (0, "Single"), leads.getChildFile ("single.xml"));
+    write_bank_xml ({&patch (1, "B1", 2), &patch (2, "B2", 3), &patch (3, "B3", 4)}, leads.getChildFile ("Set 1.xml"));
+    const auto sysex = message_of (patch (4, "From SysEx", 5));
+    leads.getChildFile ("one.syx").replaceWithData (sysex.data(), sysex.size());
+    leads.getChildFile ("notes.xml").replaceWithText ("<Notes><Patch name=\"x\"/></Notes>");
+    write_bank_xml ({&patch (5, "Alone", 6)}, leads.getChildFile ("alone.xml"));
+
+    database->add_path (leads.getFullPathName());
+    database->scan();
+
+    EXPECT_TRUE (dialogs->alerts.empty());
+    EXPECT_FALSE (database->is_scanning());
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({6}));
+    EXPECT_EQ (packs(), juce::StringArray ("Leads (3)", "Set 1 (3)"));
+
+    const auto* single = find ("Single");
+    ASSERT_NE (single, nullptr);
+    EXPECT_EQ (single->type, 0);
+    EXPECT_EQ (single->offset, -1);
+    EXPECT_EQ (single->category, 1);
+    EXPECT_EQ (single->id.length(), 64);
+    EXPECT_EQ (find ("Alone")->type, 0) << "a bank document of one patch is a single-patch file";
+    EXPECT_EQ (find ("B2")->offset, 1);
+    EXPECT_EQ (find ("B2")->category, 3);
+    EXPECT_EQ (find ("From SysEx")->category, 5);
+    EXPECT_EQ (find ("From SysEx")->pack, "Leads");
+
+    EXPECT_TRUE (app.folder.getChildFile ("browserdb.xml").existsAsFile());
+
+    leads.getChildFile ("damaged.xml").replaceWithText ("<Voxarelle-ZorvaPatches><Patch");
+    database->scan();
+    ASSERT_EQ (dialogs->alerts.size(), 1u);
+    EXPECT_EQ (dialogs->alerts[0].getTitle(), "Scan");
+    EXPECT_EQ (dialogs->alerts[0].getMessage(), juce::String (BrowserDB::scan_alert_text) + "damaged.xml");
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({6}));
+}
+
+TEST_F (BrowserScan, SameContentIsStoredOnceAndSameNamesAreNumbered)
+{
+    const auto pads = folder ("Pads");
+    write_single (patch (0, "Bass", 1), pads.getChildFile ("a.xml"));
+    write_single (patch (0, "Bass", 1), pads.getChildFile ("copy.xml"));
+    write_single (patch (1, "Bass", 2), pads.getChildFile ("b.xml"));
+    write_single (patch (2, "Bass", 3), pads.getChildFile ("c.xml"));
+    database->add_path (pads.getFullPathName());
+    database->add_path (homeFolder().getChildFile ("missing").getFullPathName());
+    database->scan();
+
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({3, 0}));
+    const auto names = database->query (-1, -1, -1, -3, -1, {}, {}).names;
+    EXPECT_EQ (names, juce::StringArray ("Bass", "Bass(1)", "Bass(2)"));
+}
+
+TEST_F (BrowserScan, AssignedRatingsFollowTheContentThroughARescan)
+{
+    const auto first = folder ("First");
+    const auto second = folder ("Second");
+    write_single (patch (0, "Keeper", 7), first.getChildFile ("keeper.xml"));
+    database->add_path (first.getFullPathName());
+    database->add_path (second.getFullPathName());
+    database->scan();
+    const auto id = find ("Keeper")->id;
+    database->set_rating (id, 3, true);
+    database->set_genre (id, 2, true);
+    database->get_entry (0, id)->user_values[0] = 1;
+    database->get_entry (0, id)->user_set[0] = true;
+
+    first.getChildFile ("keeper.xml").moveFileTo (second.getChildFile ("renamed.xml"));
+    database->scan();
+
+    const auto* moved = database->get_entry (0, id);
+    ASSERT_NE (moved, nullptr);
+    EXPECT_EQ (moved->index, 1);
+    EXPECT_EQ (moved->rating, 3);
+    EXPECT_EQ (moved->user_genre, 2);
+    EXPECT_FALSE (moved->user_set[0]) << "user fields do not survive a rescan";
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({0, 1}));
+
+    BrowserDB restarted (&app, bank->get_temp_preset (0), "browserdb", "db");
+    restarted.load();
+    EXPECT_EQ (restarted.get_rating (id), 3);
+    EXPECT_EQ (restarted.get_paths().size(), 2);
+}
+
+TEST_F (BrowserScan, SysexBanksListEveryWholeMessageAndLoadBackIntoThePreview)
+{
+    std::vector<juce::uint8> bytes;
+
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto m = message_of (patch (i, "Bank " + juce::String (i), i % 12));
+        bytes.insert (bytes.end(), m.begin(), m.end());
+    }
+
+    const auto banks = folder ("Banks");
+    const auto file = banks.getChildFile ("Set 1.syx");
+    file.replaceWithData (bytes.data(), bytes.size());
+    bytes.resize ((size_t) (127 * message_length + 100), 0x11); // an incomplete message after 127 whole ones
+    banks.getChildFile ("partial.syx").replaceWithData (bytes.data(), bytes.size());
+    database->add_path (banks.getFullPathName());
+    database->scan();
+
+    EXPECT_EQ (packs(), juce::StringArray ("Set 1 (128)", "partial (127)"));
+    EXPECT_TRUE (dialogs->alerts.empty());
+    const auto* tenth = find ("Bank 10");
+    ASSERT_NE (tenth, nullptr);
+    EXPECT_EQ (tenth->offset % message_length, 0);
+    EXPECT_EQ (tenth->type, 1);
+
+    auto entry = *tenth;
+    entry.offset = 10 * message_length;
+    entry.path = file.getFullPathName();
+    auto* preview = bank->get_temp_preset (0);
+    EXPECT_EQ (database->load_file (entry, false), "");
+    EXPECT_EQ (preview->get_name (false, false), "Bank 10");
+    EXPECT_TRUE (recording->sent.empty());
+
+    EXPECT_EQ (database->load_file (entry, true), "Bank 10");
+    ASSERT_EQ (recording->sent.size(), 1u);
+
+    // A bank that changed size is not read; a whole single-patch file is.
+    entry.path = banks.getChildFile ("partial.syx").getFullPathName();
+    EXPECT_EQ (database->load_file (entry, true), "");
+    EXPECT_EQ (dialogs->alert_titles(), juce::StringArray ("Cannot open for reading"));
+
+    const auto one = message_of (patch (3, "Lonely", 2));
+    banks.getChildFile ("lonely.syx").replaceWithData (one.data(), one.size());
+    qdk_app::BrowserDB_Interface::Entry single;
+    single.path = banks.getChildFile ("lonely.syx").getFullPathName();
+    EXPECT_EQ (database->load_file (single, true), "Lonely");
+    EXPECT_EQ (preview->get_name (false, false), "Lonely");
+}
+
+TEST_F (BrowserScan, ArchivesAndPlainPatchFilesAreIndexedSideBySide)
+{
+    qdk_vx::Zorva::install_archive_handlers (&app, *database);
+    const auto mixed = folder ("Mixed");
+    patch (9, "In Archive", 9);
+    juce::MemoryOutputStream archive;
+    ASSERT_TRUE (qdk_vx::Zorva::write_bank_archive (archive, *bank, 0));
+    mixed.getChildFile ("bank.zorva").replaceWithData (archive.getData(), archive.getDataSize());
+    mixed.getChildFile ("broken.zorva").replaceWithText ("no archive");
+    write_single (patch (0, "Plain", 11), mixed.getChildFile ("plain.xml"));
+    const auto sysex = message_of (patch (1, "Plain SysEx", 10));
+    mixed.getChildFile ("plain.syx").replaceWithData (sysex.data(), sysex.size());
+
+    database->add_path (mixed.getFullPathName());
+    database->scan();
+
+    EXPECT_EQ (packs(), juce::StringArray ("Mixed (2)", "bank (128)"));
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({130}));
+    ASSERT_EQ (dialogs->alerts.size(), 1u);
+    EXPECT_TRUE (dialogs->alerts[0].getMessage().endsWith ("broken.zorva"));
+
+    const auto* in_archive = find ("In Archive");
+    ASSERT_NE (in_archive, nullptr);
+    EXPECT_EQ (in_archive->offset, 9);
+    EXPECT_EQ (in_archive->category, 9);
+    EXPECT_EQ (database->load_file (*in_archive, true), "In Archive");
+
+    const auto* plain = find ("Plain");
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (database->load_file (*plain, true), "Plain") << "the archive handler leaves other files alone";
+    EXPECT_EQ (recording->sent.size(), 2u);
+
+    EXPECT_EQ (database->load_random_entry(), bank->get_temp_preset (0));
+
+    // An XML bank entry whose patch is gone.
+    auto gone = *plain;
+    gone.offset = 5;
+    EXPECT_EQ (database->load_file (gone, true), "");
+    EXPECT_EQ (dialogs->alert_titles().size(), 2);
+}
+} // namespace
