@@ -95,10 +95,7 @@ bool AttributesDB::read_document (const juce::XmlElement& root)
     if (!root.hasTagName (root_tag))
         return false;
 
-    const auto* list = root.getFirstChildElement();
-
-    while (list != nullptr && list->isTextElement())
-        list = list->getNextElement();
+    const auto* list = qdk_midi::first_element_child (root);
 
     if (list == nullptr)
         return true;

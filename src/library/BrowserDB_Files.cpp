@@ -149,10 +149,7 @@ bool BrowserDB::read_db_document (const juce::XmlElement& root)
     if (!root.hasTagName (db_root_tag))
         return false;
 
-    const auto* list = root.getFirstChildElement();
-
-    while (list != nullptr && list->isTextElement())
-        list = list->getNextElement();
+    const auto* list = qdk_midi::first_element_child (root);
 
     if (list == nullptr)
         return true;

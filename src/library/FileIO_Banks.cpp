@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/XmlValues.h"
 
 #include "app/SafeFileName.h"
 #include "platform/SafeFileWriter.h"
@@ -44,23 +45,7 @@ juce::String FileIO::bank_folder_file_name (const Preset& preset)
 
 int FileIO::leading_number (const juce::String& file_name)
 {
-    // As atoi reads it (blanks, a sign, digits), but a long run of digits saturates instead of overflowing.
-    auto p = file_name.getCharPointer();
-
-    while (!p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '+' || *p == '-')
-        negative = (p.getAndAdvance() == '-');
-
-    long long value = 0;
-
-    for (; !p.isEmpty() && *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin ((long long) INT_MAX, value * 10 + (*p - '0'));
-
-    return (int) (negative ? -value : value);
+    return decimal_value (file_name);
 }
 
 //==============================================================================

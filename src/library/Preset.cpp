@@ -1,4 +1,5 @@
 #include "library/Preset.h"
+#include "library/XmlValues.h"
 
 #include "app/AppState.h"
 #include "app/MIDIProcessor_Interface.h"
@@ -1016,17 +1017,8 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
         }
         else if (parameters != nullptr)
         {
-            // The framework keeps attributes in a linked list that it walks from the start on every
-            // indexed access; a patch holds a thousand of them, so a copy is read off its front.
-            juce::XmlElement remaining (*stored);
-
-            for (auto attribute = remaining.getAttributeName (0); attribute.isNotEmpty();
-                 attribute = remaining.getAttributeName (0))
-            {
-                const auto text = remaining.getAttributeValue (0);
-                remaining.removeAttribute (attribute);
+            for (const auto& [attribute, text] : attributes_of (*stored))
                 read_value (attribute, text);
-            }
         }
     }
 

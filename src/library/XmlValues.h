@@ -1,34 +1,20 @@
 #pragma once
 
+#include "app/Helpers.h"
+
 #include <juce_core/juce_core.h>
 
-#include <limits>
 #include <utility>
 #include <vector>
 
 namespace qdk_midi
 {
-/** An integer read as the C library's atoi reads it (leading white space, an optional sign, the
-    leading decimal digits, 0 without any), but clamped to the int range: file text may hold any
-    number, and atoi's overflow is undefined. Any thread.
+/** An integer read as the C library's atoi reads it, but clamped to the int range: file text may
+    hold any number, and atoi's overflow is undefined. Any thread.
 */
 inline int decimal_value (const juce::String& text)
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    constexpr juce::int64 limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    juce::int64 value = 0;
-
-    for (; p.isDigit(); ++p)
-        value = juce::jmin (limit, value * 10 + (*p - '0'));
-
-    value = negative ? -value : value;
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), value);
+    return qdk_app::parse_leading_int (text);
 }
 
 /** The attribute's value as decimal_value reads it, or the default when the attribute is missing. */
@@ -54,5 +40,15 @@ inline std::vector<std::pair<juce::String, juce::String>> attributes_of (const j
     }
 
     return result;
+}
+/** The first child that is an element, skipping text; null when there is none. */
+inline const juce::XmlElement* first_element_child (const juce::XmlElement& parent)
+{
+    auto* child = parent.getFirstChildElement();
+
+    while (child != nullptr && child->isTextElement())
+        child = child->getNextElement();
+
+    return child;
 }
 } // namespace qdk_midi
