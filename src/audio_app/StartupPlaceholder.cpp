@@ -100,6 +100,11 @@ void StartupPlaceholder::timerCallback()
     }
 }
 
+void StartupPlaceholder::repaint_now()
+{
+    timerCallback();
+}
+
 void StartupPlaceholder::paint (juce::Graphics& g)
 {
     g.fillAll (background);

@@ -25,6 +25,9 @@ public:
     /** The lines as they are drawn: product name, connection state, input and output port. */
     juce::StringArray get_lines() const;
 
+    /** Reads the lines again at once instead of at the next poll. */
+    void repaint_now();
+
     /** "Connected", "Not connected" and the failures, by port state. */
     static juce::String state_text (int state);
 

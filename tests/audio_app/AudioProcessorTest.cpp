@@ -102,9 +102,7 @@ protected:
         engine = app().get_midi_processor();
         ASSERT_NE (engine, nullptr);
         qdk_app::release_stage = 1; // a pre-release build always monitors
-        ASSERT_TRUE (engine->open_ports (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
-        ASSERT_TRUE (engine->open_output_by_name (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
-        engine->set_output_enabled (true);
+        connect (*engine);
         // Lets the connection's own traffic settle before the test counts what arrives.
         runUntil ([] { return false; }, 100);
         devices.get_synth().clear_received();
@@ -116,16 +114,25 @@ protected:
         qdk_app::release_stage = 0;
     }
 
+    static void connect (qdk_midi::MIDIProcessor& midi)
+    {
+        ASSERT_TRUE (midi.open_ports (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
+        ASSERT_TRUE (midi.open_output_by_name (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
+        midi.set_output_enabled (true);
+    }
+
     /** One block with these host events; returns the block's MIDI afterwards. */
-    juce::MidiBuffer run_block (const std::vector<juce::MidiMessage>& events)
+    static juce::MidiBuffer run_block (juce::AudioProcessor& p, const std::vector<juce::MidiMessage>& events)
     {
         juce::AudioBuffer<float> audio (2, 64);
         juce::MidiBuffer midi;
         for (const auto& m : events)
             midi.addEvent (m, 0);
-        processor->processBlock (audio, midi);
+        p.processBlock (audio, midi);
         return midi;
     }
+
+    juce::MidiBuffer run_block (const std::vector<juce::MidiMessage>& events) { return run_block (*processor, events); }
 
     /** What the instrument received, as hex, once count messages have arrived (or after a pause). */
     juce::StringArray received (size_t count)
@@ -224,5 +231,37 @@ TEST_F (HostMidiRoutingTest, QueuedHostMidiIsNeitherLostNorDuplicatedAcrossThrea
         w.join();
     delivered += run_block ({}).getNumEvents();
     EXPECT_EQ (delivered, 2 * per_thread);
+}
+// A host may run several instances in one process: one instance's construction or destruction
+// never leaves another without the process-wide settings object or the skins.
+TEST_F (HostMidiRoutingTest, ASecondInstanceComesAndTheFirstGoesWhileBothPlay)
+{
+    std::unique_ptr<juce::AudioProcessor> second (createPluginFilter());
+    auto& second_app = *dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*second).get_app();
+    auto* second_engine = second_app.get_midi_processor();
+    connect (*second_engine);
+    runUntil ([] { return false; }, 100);
+    devices.get_synth().clear_received();
+
+    EXPECT_EQ (second_app.get_instance_index(), app().get_instance_index() + 1);
+    EXPECT_NE (qdk_app::global_app_state(), nullptr);
+
+    run_block ({juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)});
+    run_block (*second, {juce::MidiMessage::noteOn (2, 62, (juce::uint8) 90)});
+    EXPECT_EQ (received (2).joinIntoString ("|"), "90 3c 64|91 3e 5a");
+
+    processor.reset();
+    ASSERT_NE (qdk_app::global_app_state(), nullptr);
+    EXPECT_EQ (qdk_audio_app::owner_processor.load(), second.get());
+    EXPECT_EQ (second_app.get_skin (0).skin_id, 0);
+    EXPECT_EQ (second_app.get_skin (3).skin_id, 3);
+
+    devices.get_synth().clear_received();
+    run_block (*second, {juce::MidiMessage::controllerEvent (2, 0, 3), juce::MidiMessage::programChange (2, 9),
+                         juce::MidiMessage::noteOff (2, 62)});
+    EXPECT_EQ (received (3).joinIntoString ("|"), "b1 20 03|c1 09|81 3e 00");
+
+    second.reset();
+    EXPECT_EQ (qdk_app::global_app_state(), nullptr);
 }
 } // namespace
