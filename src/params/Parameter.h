@@ -305,11 +305,9 @@ private:
     {
         Liveness() = default;
         Liveness (const Liveness&) {}
-        // A parameter moved from is only ever dropped (a declared table row): its token moves on.
-        Liveness (Liveness&& other) noexcept
-            : token (std::move (other.token))
-        {
-        }
+        // A call posted by a table row refers to the row itself, so the row keeps its own token:
+        // when the row is dropped after being moved into the set, the call is dropped with it.
+        Liveness (Liveness&&) noexcept {}
         Liveness& operator= (const Liveness&) noexcept { return *this; }
         std::shared_ptr<int> token = std::make_shared<int> (0);
     };
