@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <mutex>
 #include <vector>
 
 namespace qdk_app
@@ -38,6 +39,10 @@ struct Skin
 
     static constexpr int num_frames = 128;
 
+    /** The id get_skin looks for; the default record has -1. */
+    int skin_id = -1;
+    bool is_plugin = false;
+    juce::String asset_folder;
     int corner_radius = 7;
     int slider_style = -1;
     std::vector<ButtonImageSet> button_images;
@@ -76,5 +81,69 @@ private:
         static Skin skin;
         return skin;
     }
+};
+
+/** The process-wide skin registry, in registration order. Every application object holds it while
+    it lives; only the last one to go empties it, so destroying one instance never takes the skins
+    from another that still draws with them. Any thread.
+*/
+class Skin_Registry
+{
+public:
+    static void add_holder()
+    {
+        auto& r = instance();
+        const std::lock_guard<std::mutex> guard (r.lock);
+        ++r.holders;
+    }
+
+    /** The last holder's release clears the registry and frees its storage. */
+    static void remove_holder()
+    {
+        std::vector<Skin> released;
+        auto& r = instance();
+        const std::lock_guard<std::mutex> guard (r.lock);
+
+        if (r.holders > 0 && --r.holders == 0)
+            released.swap (r.skins);
+    }
+
+    static void add (const Skin& skin)
+    {
+        auto& r = instance();
+        const std::lock_guard<std::mutex> guard (r.lock);
+        r.skins.push_back (skin);
+    }
+
+    /** A copy of the first skin with that id, else the default record. */
+    static Skin find (int skin_id)
+    {
+        auto& r = instance();
+        const std::lock_guard<std::mutex> guard (r.lock);
+
+        for (const auto& skin : r.skins)
+            if (skin.skin_id == skin_id)
+                return skin;
+
+        return {};
+    }
+
+    static size_t size()
+    {
+        auto& r = instance();
+        const std::lock_guard<std::mutex> guard (r.lock);
+        return r.skins.size();
+    }
+
+private:
+    static Skin_Registry& instance()
+    {
+        static Skin_Registry registry;
+        return registry;
+    }
+
+    std::mutex lock;
+    std::vector<Skin> skins;
+    int holders = 0;
 };
 } // namespace qdk_app

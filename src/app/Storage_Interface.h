@@ -40,9 +40,18 @@ public:
     virtual void save_to_settings() = 0;
 };
 
-/** The step sequencer's stored face; no class of this system implements it yet. */
+/** The step sequencer's stored face and what the standalone tempo clock drives; no class of this
+    system implements it yet.
+*/
 class Sequencer_Interface : public Storage_Interface
 {
+public:
+    /** High-resolution timer thread. */
+    virtual bool is_running() { return false; }
+    /** High-resolution timer thread. */
+    virtual void set_tempo (int /*bpm*/) {}
+    /** One clock tick (eight per beat); period in microseconds. High-resolution timer thread. */
+    virtual void tick (int /*count*/, bool /*first*/, int /*period_us*/, int /*unused_a*/, int /*unused_b*/) {}
 };
 
 /** The pattern sequencer's stored face; no class of this system implements it yet. */

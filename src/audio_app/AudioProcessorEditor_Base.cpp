@@ -1,16 +1,75 @@
 #include "audio_app/AudioProcessorEditor_Base.h"
+
+#include "app/Helpers.h"
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioApp_Base.h"
 #include "audio_app/AudioProcessor_Base.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
 
 namespace qdk_audio_app
 {
-AudioProcessorEditor_Base::AudioProcessorEditor_Base (AudioProcessor_Base& p) : juce::AudioProcessorEditor (p)
+namespace
 {
-    setOpaque (true);
-    addAndMakeVisible (content);
-    setSize (defaultWidth, defaultHeight);
+constexpr auto editor_name = "VXMain";
+constexpr int working_patch = 0;
+constexpr int first_part = 0;
+} // namespace
+
+AudioProcessorEditor_Base::AudioProcessorEditor_Base (AudioProcessor_Base& p)
+    : juce::AudioProcessorEditor (p)
+    , processor (p)
+{
+    setName (editor_name);
+    setResizable (true, true);
+
+    if (qdk_app::is_phone_or_tablet())
+    {
+        setSize (touch_width, touch_height);
+        // The asynchronous update runs the rest of the start-up and attaches the window.
+        processor.triggerAsyncUpdate();
+        return;
+    }
+
+    auto* app = processor.get_app();
+
+    if (qdk_app::is_plugin() && app != nullptr)
+    {
+        if (app->post_editor_init (this, false))
+        {
+            setConstrainer (&constrainer);
+            attach_main_gui (true);
+            return;
+        }
+
+        setSize (1, 1);
+        setVisible (false);
+        return;
+    }
+
+    // The standalone program's start-up attaches the window later; until then the window that
+    // holds this editor stays hidden.
+    setSize (1, 1);
 }
 
-AudioProcessorEditor_Base::~AudioProcessorEditor_Base() = default;
+AudioProcessorEditor_Base::~AudioProcessorEditor_Base()
+{
+    stopTimer();
+
+    // The working patch matches the screen when the host next saves the state.
+    if (qdk_app::is_plugin())
+        if (auto* app = processor.get_app())
+            if (auto* bank = app->get_main_bank())
+                if (auto* patch = bank->get_temp_preset (working_patch))
+                {
+                    patch->clear ({});
+                    patch->store_from_parameters (first_part, false, false);
+                }
+
+    // The window belongs to the application object and outlives this editor.
+    if (main_gui != nullptr)
+        removeChildComponent (main_gui);
+}
 
 void AudioProcessorEditor_Base::paint (juce::Graphics& g)
 {
@@ -19,6 +78,71 @@ void AudioProcessorEditor_Base::paint (juce::Graphics& g)
 
 void AudioProcessorEditor_Base::resized()
 {
-    content.setBounds (getLocalBounds());
+    if (main_gui != nullptr && main_gui->isVisible())
+        startTimer (zoom_debounce_ms);
+}
+
+void AudioProcessorEditor_Base::timerCallback()
+{
+    stopTimer();
+
+    if (base_width <= 0)
+        return;
+
+    set_zoom (juce::jmax (min_scale, (double) getWidth() / base_width));
+}
+
+void AudioProcessorEditor_Base::set_zoom (double scale)
+{
+    zoom = scale;
+
+    if (main_gui != nullptr)
+        main_gui->setTransform (juce::AffineTransform::scale ((float) zoom));
+}
+
+void AudioProcessorEditor_Base::show_placeholder (juce::Component* component)
+{
+    if (component == nullptr)
+        return;
+
+    if (main_gui != component)
+    {
+        main_gui = component;
+        addAndMakeVisible (component);
+    }
+
+    setConstrainer (&constrainer);
+    attach_main_gui (true);
+}
+
+void AudioProcessorEditor_Base::attach_main_gui (bool resize)
+{
+    if (main_gui == nullptr)
+        return;
+
+    main_gui->setVisible (true);
+
+    if (resize)
+        set_gui_size (main_gui->getWidth(), main_gui->getHeight());
+}
+
+void AudioProcessorEditor_Base::set_gui_size (int w, int h)
+{
+    base_width = w;
+    base_height = h;
+
+    const auto min_w = juce::jmax (0, (int) (min_scale * w));
+    const auto min_h = juce::jmax (0, (int) (min_scale * h));
+    constrainer.setSizeLimits (min_w, min_h, juce::jmax (min_w, (int) (max_scale * w)),
+                               juce::jmax (min_h, (int) (max_scale * h)));
+    constrainer.setFixedAspectRatio (w > 0 && h > 0 ? (double) w / h : 0.0);
+
+    if (main_gui != nullptr)
+    {
+        main_gui->setSize (w, h);
+        set_zoom (zoom);
+    }
+
+    setSize ((int) (w * zoom), (int) (h * zoom));
 }
 } // namespace qdk_audio_app

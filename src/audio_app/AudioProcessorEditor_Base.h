@@ -8,23 +8,60 @@ class AudioProcessor_Base;
 
 /** The editor the host (or the standalone window) shows for the processor.
 
-    It holds no panels of its own: the application object's main window is attached to it as a
-    child. Until that window exists it paints itself black.
+    It holds no panels of its own: the application object's window component is attached to it as
+    a child and survives while editors come and go. The editor supplies the size limits the host
+    and the corner resizer obey and turns host-side resizing into the window's zoom, 300 ms after
+    the last size change.
 */
-class AudioProcessorEditor_Base : public juce::AudioProcessorEditor
+class AudioProcessorEditor_Base : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
+    static constexpr int zoom_debounce_ms = 300;
+    static constexpr double default_min_scale = 0.4;
+    static constexpr double max_scale = 2.0;
+    static constexpr int touch_width = 1024;
+    static constexpr int touch_height = 768;
+
     explicit AudioProcessorEditor_Base (AudioProcessor_Base& processor);
     ~AudioProcessorEditor_Base() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    static constexpr int defaultWidth = 1280;
-    static constexpr int defaultHeight = 800;
+    /** Records the window's unscaled size, derives the size limits and the aspect ratio, and sizes
+        the window and the editor at the current zoom.
+    */
+    void set_gui_size (int width, int height);
+
+    /** Re-applies the window's size when resize is set; nothing without a window. */
+    void attach_main_gui (bool resize);
+
+    /** Takes the application object's window component as its child (not owned) and makes the
+        size limits active.
+    */
+    void show_placeholder (juce::Component* component);
+
+    juce::Component* get_main_gui() const noexcept { return main_gui; }
+    juce::ComponentBoundsConstrainer& get_constrainer() noexcept { return constrainer; }
+    double get_zoom() const noexcept { return zoom; }
+    int get_base_width() const noexcept { return base_width; }
+    int get_base_height() const noexcept { return base_height; }
+
+    /** The window's zoom: its content is scaled by it. A request while the window's size mode
+        forbids zoom changes is ignored by the window itself.
+    */
+    void set_zoom (double scale);
 
 private:
-    juce::Component content;
+    void timerCallback() override;
+
+    AudioProcessor_Base& processor;
+    juce::TooltipWindow tooltip_window{this};
+    juce::Component* main_gui = nullptr;
+    juce::ComponentBoundsConstrainer constrainer;
+    int base_width = 0, base_height = 0;
+    double min_scale = default_min_scale;
+    double zoom = 1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor_Base)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Parameter_Interface.h"
 #include "params/MyLambdaInvoker.h"
 #include "params/ParameterRecords.h"
 
@@ -39,7 +40,7 @@ void set_phone_or_tablet_query (std::function<bool()> query);
     parameter set, which keeps a named copy. The value fields may be written from the MIDI input
     and host threads; every listener call runs on the message thread.
 */
-class Parameter
+class Parameter : public qdk_app::Parameter_Interface
 {
 public:
     /** Implemented by every control that can be bound to a parameter. */
@@ -78,13 +79,12 @@ public:
     /** Copies every field except the timer and the liveness token, which stay this parameter's own. */
     Parameter& operator= (const Parameter& other) = default;
 
-    virtual ~Parameter();
+    ~Parameter() override;
 
-    // The parameter interface operations.
-    virtual const juce::String& get_name() const { return name; }
-    virtual int get_group_order() const { return group_order; }
-    virtual bool is_awaiting_timeout() const { return awaiting_device; }
-    virtual bool get_spare_flag() const { return spare_flag; }
+    const juce::String& get_name() const override { return name; }
+    int get_group_order() const override { return group_order; }
+    bool is_awaiting_timeout() const override { return awaiting_device; }
+    bool get_spare_flag() const override { return spare_flag; }
 
     //==============================================================================
     // Builder operations; each returns the parameter so that calls chain.
@@ -305,11 +305,9 @@ private:
     {
         Liveness() = default;
         Liveness (const Liveness&) {}
-        // A parameter moved from is only ever dropped (a declared table row): its token moves on.
-        Liveness (Liveness&& other) noexcept
-            : token (std::move (other.token))
-        {
-        }
+        // A call posted by a table row refers to the row itself, so the row keeps its own token:
+        // when the row is dropped after being moved into the set, the call is dropped with it.
+        Liveness (Liveness&&) noexcept {}
         Liveness& operator= (const Liveness&) noexcept { return *this; }
         std::shared_ptr<int> token = std::make_shared<int> (0);
     };

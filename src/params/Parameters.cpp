@@ -1,6 +1,7 @@
 #include "params/Parameters.h"
 
 #include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
 
 #include "params/ParameterNames.h"
 
@@ -32,31 +33,47 @@ Parameters::Parameters (const juce::String& set_name)
     : name (set_name.isEmpty() ? juce::String ("Default") : set_name)
     , sysex_templates (std::make_unique<Sysex_Template_Table>())
 {
-    // Until an owner says otherwise, settings and flags come from the process-wide settings
-    // object, read afresh on every call (it may be replaced while the set lives).
-    context.get_bool_setting = [] (const juce::String& key)
+    set_owner (nullptr);
+}
+
+void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
+{
+    // Without an owner, settings and flags come from the process-wide settings object, read afresh
+    // on every call (it may be replaced while the set lives). An owner's settings object lives as
+    // long as the owner, which outlives this set.
+    const auto settings = [owner]() -> std::shared_ptr<qdk_app::AppState>
     {
-        if (auto state = qdk_app::global_app_state())
+        if (owner == nullptr)
+            return qdk_app::global_app_state();
+
+        return std::shared_ptr<qdk_app::AppState> (std::shared_ptr<qdk_app::AppState>(), owner->get_app_state());
+    };
+
+    context.get_bool_setting = [settings] (const juce::String& key)
+    {
+        if (auto state = settings())
             return state->get_setting_string (key, "0").getIntValue() != 0;
 
         return false;
     };
 
-    context.has_feature_flag = [] (const juce::String& flag)
+    context.has_feature_flag = [settings] (const juce::String& flag)
     {
-        if (auto state = qdk_app::global_app_state())
+        if (auto state = settings())
             return state->get_flag (flag);
 
         return false;
     };
 
-    context.is_corvalt_family = []
+    context.is_corvalt_family = [settings]
     {
-        if (auto state = qdk_app::global_app_state())
+        if (auto state = settings())
             return state->get_device_name() == "Corvalt";
 
         return false;
     };
+
+    context.is_external_instance = [owner] { return owner != nullptr && owner->is_external_instance(); };
 }
 
 Parameters::~Parameters()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Parameters_Interface.h"
 #include "params/Parameter.h"
 #include "params/Sysex_Buffer.h"
 
@@ -42,7 +43,7 @@ struct Parameter_Context
     lookups by index, by name and by SysEx address. Message thread unless an operation says
     otherwise.
 */
-class Parameters : public juce::AudioProcessorListener, public juce::AsyncUpdater
+class Parameters : public qdk_app::Parameters_Interface, public juce::AsyncUpdater
 {
 public:
     /** Told about value changes and about the dirty state. Message thread. */
@@ -131,6 +132,11 @@ public:
     Parameter* get_param (int index) const;
     int size() const { return (int) params.size(); }
     Parameter* find_param_by_control (juce::Component* c) const;
+
+    /** From now on "param_show_dirty" and the other settings, the feature flags and the device
+        name come from the owner's settings object (null: the process-wide one again).
+    */
+    void set_owner (qdk_app::AudioApp_Interface* owner) override;
 
     /** The path of a part: the part prefix, part + 1 and the path; part -1 leaves it as it is. */
     juce::String get_part_path (const juce::String& path, int part) const;

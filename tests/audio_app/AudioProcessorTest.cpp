@@ -1,15 +1,19 @@
+#include "app/AppState.h"
+#include "audio_app/AppState.h"
+#include "audio_app/AudioApp_Base.h"
 #include "editions/zorva/AudioProcessor.h"
-#include "support/TestFixtures.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "platform/DefaultMidiDevices.h"
 
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+#include <thread>
+#include "support/ProcessorFixture.h"
 
 namespace
 {
-class AudioProcessorTest : public vx_test::TempHome
+class AudioProcessorTest : public vx_test::ProcessorFixture
 {
-protected:
-    std::unique_ptr<juce::AudioProcessor> processor { createPluginFilter() };
 };
 
 TEST_F (AudioProcessorTest, HasOneStereoOutputAndTakesMidi)
@@ -26,12 +30,16 @@ TEST_F (AudioProcessorTest, HasOneStereoOutputAndTakesMidi)
 
 TEST_F (AudioProcessorTest, AcceptsOnlyMonoOrStereoOutput)
 {
-    struct Case { juce::AudioChannelSet set; bool accepted; };
+    struct Case
+    {
+        juce::AudioChannelSet set;
+        bool accepted;
+    };
     const Case cases[] = {
-        { juce::AudioChannelSet::mono(), true },
-        { juce::AudioChannelSet::stereo(), true },
-        { juce::AudioChannelSet::disabled(), false },
-        { juce::AudioChannelSet::create5point1(), false },
+        {juce::AudioChannelSet::mono(), true},
+        {juce::AudioChannelSet::stereo(), true},
+        {juce::AudioChannelSet::disabled(), false},
+        {juce::AudioChannelSet::create5point1(), false},
     };
 
     for (const auto& c : cases)
@@ -65,20 +73,195 @@ TEST_F (AudioProcessorTest, BlockIsSilentAndQueuedHostMidiIsHandedOver)
     EXPECT_EQ (next.getNumEvents(), 0);
 }
 
-TEST_F (AudioProcessorTest, EditorIsBlackUntilTheMainWindowArrives)
+TEST_F (AudioProcessorTest, ProgramsAreTheMainBanksPatches)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
+    auto& base = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor);
+    auto* bank = base.get_app()->get_main_bank();
+    ASSERT_NE (bank, nullptr);
 
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds().withSize (32, 32), true, 1.0f);
-    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::black);
-    EXPECT_EQ (image.getPixelAt (31, 31), juce::Colours::black);
-    editor.reset();
+    EXPECT_EQ (processor->getNumPrograms(), bank->get_count());
+    EXPECT_EQ (processor->getNumPrograms(), 1024);
+    EXPECT_EQ (processor->getProgramName (0), "Init P1");
+    EXPECT_EQ (processor->getProgramName (1023), "Init P1024");
+    EXPECT_EQ (processor->getProgramName (1024), "N/A");
+    EXPECT_EQ (processor->getProgramName (-1), "N/A");
+
+    processor->changeProgramName (1, "Warm Pad");
+    processor->changeProgramName (5000, "ignored");
+    EXPECT_EQ (processor->getProgramName (1), "Warm Pad");
 }
 
-TEST_F (AudioProcessorTest, ProgramsAreNotExposedToTheHost)
+//==============================================================================
+/** A processor whose synthesizer port is open on the emulated instrument, with the monitor on. */
+class HostMidiRoutingTest : public vx_test::ProcessorFixture
 {
-    EXPECT_EQ (processor->getNumPrograms(), 0);
-    EXPECT_EQ (processor->getProgramName (0), "N/A");
+protected:
+    void SetUp() override
+    {
+        ProcessorFixture::SetUp();
+        engine = app().get_midi_processor();
+        ASSERT_NE (engine, nullptr);
+        qdk_app::release_stage = 1; // a pre-release build always monitors
+        connect (*engine);
+        // Lets the connection's own traffic settle before the test counts what arrives.
+        runUntil ([] { return false; }, 100);
+        devices.get_synth().clear_received();
+    }
+
+    void TearDown() override
+    {
+        ProcessorFixture::TearDown();
+        qdk_app::release_stage = 0;
+    }
+
+    static void connect (qdk_midi::MIDIProcessor& midi)
+    {
+        ASSERT_TRUE (midi.open_ports (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
+        ASSERT_TRUE (midi.open_output_by_name (qdk_midi::MIDIProcessor::synth_port, "ZORVASYNTH KB", true));
+        midi.set_output_enabled (true);
+    }
+
+    /** One block with these host events; returns the block's MIDI afterwards. */
+    static juce::MidiBuffer run_block (juce::AudioProcessor& p, const std::vector<juce::MidiMessage>& events)
+    {
+        juce::AudioBuffer<float> audio (2, 64);
+        juce::MidiBuffer midi;
+        for (const auto& m : events)
+            midi.addEvent (m, 0);
+        p.processBlock (audio, midi);
+        return midi;
+    }
+
+    juce::MidiBuffer run_block (const std::vector<juce::MidiMessage>& events) { return run_block (*processor, events); }
+
+    /** What the instrument received, as hex, once count messages have arrived (or after a pause). */
+    juce::StringArray received (size_t count)
+    {
+        runUntil ([this, count] { return devices.get_synth().get_channel_messages().size() >= count; }, 1000);
+        juce::StringArray hex;
+        for (const auto& m : devices.get_synth().get_channel_messages())
+            hex.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize()));
+        return hex;
+    }
+
+    juce::StringArray monitor_texts()
+    {
+        juce::StringArray texts;
+        for (const auto& line : engine->get_monitor().get_lines_copy())
+            if (line.text.startsWith ("Host: "))
+                texts.add (line.text);
+        return texts;
+    }
+
+    qdk_platform::EmulatedSynthDevices devices;
+    qdk_platform::ScopedMidiDevices scoped{devices};
+    qdk_midi::MIDIProcessor* engine = nullptr;
+};
+
+TEST_F (HostMidiRoutingTest, HostMessagesReachTheInstrumentAsRouted)
+{
+    const auto sysex = juce::MidiMessage::createSysExMessage (std::vector<juce::uint8> ({0x7D, 0x01}).data(), 2);
+    const auto out = run_block ({
+        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), // shown as "off", still sent
+        juce::MidiMessage::controllerEvent (2, 7, 100),
+        juce::MidiMessage::controllerEvent (1, 0, 2),  // pending bank select, never sent alone
+        juce::MidiMessage::controllerEvent (1, 32, 0), // likewise
+        juce::MidiMessage::programChange (1, 5),
+        juce::MidiMessage::pitchWheel (1, 8192),
+        juce::MidiMessage::channelPressureChange (1, 48),
+        juce::MidiMessage::aftertouchChange (1, 60, 30),
+        juce::MidiMessage::midiClock(),
+        sysex,
+    });
+
+    EXPECT_EQ (received (9).joinIntoString ("|"),
+               "90 3c 64|80 3c 00|b1 07 64|b0 20 02|c0 05|e0 00 40|d0 30|a0 3c 1e|f8");
+    EXPECT_EQ (engine->host_bank_msb.load(), 2);
+    EXPECT_EQ (engine->host_bank_lsb.load(), 0);
+
+    EXPECT_EQ (monitor_texts().joinIntoString ("|"), "Host: Note Ch.1: on 60 100|Host: Note Ch.1: off 60 0|"
+                                                     "Host: CC Ch.2: 7 100|Host: CC Ch.1: 0 2|Host: CC Ch.1: 32 0|"
+                                                     "Host: Pitch bend 1 8192|Host: PAT 1 48|Host: PAT 1 60");
+
+    // The host's own events stay in the block: they pass through to its MIDI output.
+    EXPECT_EQ (out.getNumEvents(), 11);
+}
+
+TEST_F (HostMidiRoutingTest, WithMidiThruOffNothingIsForwardedButQueuedOutputIsDelivered)
+{
+    engine->midi_thru = false;
+    base().queue_host_midi (juce::MidiMessage::controllerEvent (3, 74, 1));
+
+    const auto out = run_block (
+        {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 7, 90)});
+
+    EXPECT_TRUE (received (1).isEmpty());
+    EXPECT_TRUE (monitor_texts().isEmpty());
+    EXPECT_EQ (out.getNumEvents(), 3);
+
+    bool queued_found = false;
+    for (const auto m : out)
+        queued_found = queued_found || m.getMessage().isControllerOfType (74);
+    EXPECT_TRUE (queued_found);
+}
+
+// The queue is filled on the MIDI threads and drained on the audio thread at the same time.
+TEST_F (HostMidiRoutingTest, QueuedHostMidiIsNeitherLostNorDuplicatedAcrossThreads)
+{
+    constexpr int per_thread = 2000;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back (
+            [this, &go, t]
+            {
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < per_thread; ++i)
+                    base().queue_host_midi (juce::MidiMessage::controllerEvent (t + 1, 1, i % 128));
+            });
+
+    go = true;
+    int delivered = 0;
+    for (int block = 0; block < 10000 && delivered < 2 * per_thread; ++block)
+        delivered += run_block ({}).getNumEvents();
+
+    for (auto& w : writers)
+        w.join();
+    delivered += run_block ({}).getNumEvents();
+    EXPECT_EQ (delivered, 2 * per_thread);
+}
+// A host may run several instances in one process: one instance's construction or destruction
+// never leaves another without the process-wide settings object or the skins.
+TEST_F (HostMidiRoutingTest, ASecondInstanceComesAndTheFirstGoesWhileBothPlay)
+{
+    std::unique_ptr<juce::AudioProcessor> second (createPluginFilter());
+    auto& second_app = *dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*second).get_app();
+    auto* second_engine = second_app.get_midi_processor();
+    connect (*second_engine);
+    runUntil ([] { return false; }, 100);
+    devices.get_synth().clear_received();
+
+    EXPECT_EQ (second_app.get_instance_index(), app().get_instance_index() + 1);
+    EXPECT_NE (qdk_app::global_app_state(), nullptr);
+
+    run_block ({juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)});
+    run_block (*second, {juce::MidiMessage::noteOn (2, 62, (juce::uint8) 90)});
+    EXPECT_EQ (received (2).joinIntoString ("|"), "90 3c 64|91 3e 5a");
+
+    processor.reset();
+    ASSERT_NE (qdk_app::global_app_state(), nullptr);
+    EXPECT_EQ (qdk_audio_app::owner_processor.load(), second.get());
+    EXPECT_EQ (second_app.get_skin (0).skin_id, 0);
+    EXPECT_EQ (second_app.get_skin (3).skin_id, 3);
+
+    devices.get_synth().clear_received();
+    run_block (*second, {juce::MidiMessage::controllerEvent (2, 0, 3), juce::MidiMessage::programChange (2, 9),
+                         juce::MidiMessage::noteOff (2, 62)});
+    EXPECT_EQ (received (3).joinIntoString ("|"), "b1 20 03|c1 09|81 3e 00");
+
+    second.reset();
+    EXPECT_EQ (qdk_app::global_app_state(), nullptr);
 }
 } // namespace

@@ -3,6 +3,9 @@
 #include "params/Parameters.h"
 #include "support/TestFixtures.h"
 
+#include <optional>
+#include <thread>
+
 namespace
 {
 class ParametersContextTest : public vx_test::TempHome
@@ -33,5 +36,28 @@ TEST_F (ParametersContextTest, DefaultHooksReadTheProcessWideSettings)
     EXPECT_TRUE (set.context.has_feature_flag ("capitalise_acronymns"));
     EXPECT_FALSE (set.context.has_feature_flag ("no_such_flag"));
     EXPECT_FALSE (set.context.is_corvalt_family());
+}
+// A plug-in builds its table on the host's thread: a table row that posts its text change to the
+// message thread and is then moved into the set must not be reached through the dropped row.
+class ParameterRowTest : public vx_test::MessageLoop
+{
+};
+
+TEST_F (ParameterRowTest, ACallPostedByATableRowIsDroppedWithTheRow)
+{
+    std::optional<qdk_midi::Parameter> kept;
+    std::thread builder (
+        [&kept]
+        {
+            qdk_midi::Parameter row ("/m1/name");
+            row.set_val ("Macro1", false, false);
+            kept.emplace (std::move (row));
+        });
+    builder.join();
+
+    // Under the address sanitizer a delivery to the dropped row fails here.
+    runUntil ([] { return false; }, 100);
+    ASSERT_TRUE (kept.has_value());
+    EXPECT_EQ (kept->get_text(), "Macro1");
 }
 } // namespace

@@ -2,6 +2,13 @@
 // plus a contact sheet gallery.png. Nothing is shown on screen; all painting goes into images.
 
 #include "app/Mapping_Interface.h"
+#include "audio_app/AudioApp_Base.h"
+#include "audio_app/StartupPlaceholder.h"
+#include "editions/zorva/AppState.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "platform/DefaultMidiDevices.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/LabeledControl.h"
@@ -1006,6 +1013,52 @@ Section mapping_menu()
            });
     return s;
 }
+
+/** An application object with nothing started: enough for the placeholder to read. */
+class Gallery_App : public qdk_audio_app::AudioApp_Base
+{
+public:
+    Gallery_App()
+        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
+                         new qdk_vx::Zorva::AppState (nullptr))
+    {
+    }
+
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override { return nullptr; }
+    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
+    void create_gui (bool) override {}
+};
+
+Section startup_placeholder()
+{
+    Section s{"Start-up placeholder", {}};
+
+    {
+        Gallery_App app;
+        s.add ("no MIDI processor", *app.get_placeholder());
+    }
+
+    // The emulated instrument's ports, opened and marked connected by hand (no handshake runs here).
+    qdk_platform::EmulatedSynthDevices devices;
+    qdk_platform::ScopedMidiDevices scoped (devices);
+    Gallery_App app;
+    app.set_midi_processor (new qdk_midi::MIDIProcessor (&app));
+    auto* midi = app.get_midi_processor();
+    midi->open_ports (0, qdk_platform::EmulatedZorvasynth::default_port_name, false);
+    midi->open_output_by_name (0, qdk_platform::EmulatedZorvasynth::default_port_name, false);
+
+    auto& placeholder = dynamic_cast<qdk_audio_app::StartupPlaceholder&> (*app.get_placeholder());
+    for (const auto& [state, caption] : {std::pair<int, const char*>{4, "handshake failed"}, {0, "connected"}})
+    {
+        midi->get_port (0)->set_state (state, false);
+        placeholder.repaint_now();
+        s.add (caption, placeholder);
+    }
+
+    midi->close_input (0, false);
+    midi->close_output (0, false);
+    return s;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -1046,6 +1099,7 @@ int main (int argc, char** argv)
         sections.push_back (radio_groups());
         sections.push_back (selectors());
         sections.push_back (mapping_menu());
+        sections.push_back (startup_placeholder());
 
         std::vector<juce::Image> bands;
         int total_height = 0;

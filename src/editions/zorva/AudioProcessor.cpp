@@ -1,4 +1,5 @@
 #include "editions/zorva/AudioProcessor.h"
+#include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
 
@@ -12,6 +13,8 @@ AudioProcessor::AudioProcessor()
     // Every new processor gets a fresh process-wide settings object bound to itself. The previous
     // object lives on until the last thread still reading it lets go.
     qdk_app::exchange_global_app_state (std::make_shared<AppState> (this));
+
+    app = std::make_unique<App> (this);
 }
 
 AudioProcessor::~AudioProcessor() = default;

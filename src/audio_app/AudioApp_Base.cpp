@@ -1,0 +1,604 @@
+#include "audio_app/AudioApp_Base.h"
+#include "audio_app/MidiPortInitialiser.h"
+
+#include "app/Helpers.h"
+#include "app/ProcessFlags.h"
+#include "audio_app/AppState.h"
+#include "audio_app/AudioProcessorEditor_Base.h"
+#include "audio_app/AudioProcessor_Base.h"
+#include "audio_app/PatchLists.h"
+#include "audio_app/StartupPlaceholder.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+#include "platform/StandardFolders.h"
+
+namespace qdk_audio_app
+{
+namespace
+{
+constexpr auto favourites_name = "Favourites";
+constexpr auto favourites_item_tag = "Favourite";
+constexpr auto favourites_list_tag = "Favourites";
+constexpr int favourites_kind = 1;
+
+constexpr auto maker_folder_name = "Quillmere";
+
+// Framework wrapper types as the processor reports them.
+constexpr int wrapper_vst = juce::AudioProcessor::wrapperType_VST;
+constexpr int wrapper_vst3 = juce::AudioProcessor::wrapperType_VST3;
+constexpr int wrapper_au = juce::AudioProcessor::wrapperType_AudioUnit;
+constexpr int wrapper_standalone = juce::AudioProcessor::wrapperType_Standalone;
+
+// Tempo clock: eight ticks per beat.
+constexpr int tempo_ms_per_minute_eighth = 7500;
+constexpr int tempo_us_per_minute_eighth = 7500000;
+
+constexpr int plain_skin_count = 4;
+
+struct Simulated_Layout
+{
+    const char* flag;
+    juce::Rectangle<int> screen;
+    bool tablet;
+};
+
+// Checked in this order; a phone simulation stops before "phone_mode" is read.
+const Simulated_Layout simulated_layouts[] = {
+    {"ipad_sim", {0, 0, 1024, 768}, true},
+    {"iphone_sim", {0, 0, 568, 320}, false},
+    {"android_pad_sim", {0, 0, 900, 500}, true},
+    {"android_phone_sim", {0, 0, 900, 495}, false},
+};
+
+void set_simulated_screen (juce::Rectangle<int> r)
+{
+    qdk_app::simulated_screen_x = r.getX();
+    qdk_app::simulated_screen_y = r.getY();
+    qdk_app::simulated_screen_w = r.getWidth();
+    qdk_app::simulated_screen_h = r.getHeight();
+}
+
+std::unique_ptr<qdk_midi::Presets> make_favourites()
+{
+    return std::make_unique<qdk_midi::Presets> (favourites_name, favourites_item_tag, favourites_list_tag,
+                                                AudioApp_Base::favourites_slots, favourites_kind, 1, 0);
+}
+
+const juce::Array<juce::AudioProcessorParameter*>& no_host_parameters()
+{
+    static const juce::Array<juce::AudioProcessorParameter*> none;
+    return none;
+}
+} // namespace
+
+AudioApp_Base::AudioApp_Base (AudioProcessor_Base* owner, const juce::String& version_text,
+                              qdk_midi::Presets* main_bank, int, AppState* own_state)
+    : qdk_app::Storage_Base ("App_Base")
+    , processor (owner)
+    , version (version_text)
+    , app_state (own_state)
+    , presets (main_bank)
+    , current_presets (main_bank)
+{
+    // The skins are shared by every instance of the process: they go with the last one.
+    qdk_app::Skin_Registry::add_holder();
+
+    qdk_midi::set_phone_or_tablet_query ([] { return qdk_app::is_phone_or_tablet(); });
+
+    set_host_and_layout_flags();
+    instance_index = ++qdk_app::app_instance_count;
+
+    favourites = make_favourites();
+    plugin_favourites = make_favourites();
+}
+
+AudioApp_Base::~AudioApp_Base()
+{
+    stopTimer();
+
+    // The loader walks the main bank: it stops before the bank goes.
+    patch_lists.reset();
+
+    // The placeholder shows the MIDI processor's ports, which the initialiser may still be opening.
+    placeholder.reset();
+    port_initialiser.reset();
+
+    sequencer.reset();
+    pattern_sequencer.reset();
+    midi_processor.reset();
+    parameters.reset();
+    main_gui.reset();
+    presets.reset();
+    current_presets = nullptr;
+    favourites.reset();
+    plugin_favourites.reset();
+    app_state.reset();
+
+    qdk_app::Skin_Registry::remove_holder();
+
+    // Another instance's look-and-feel may be the default: only ours is taken away.
+    if (look_and_feel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == look_and_feel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    look_and_feel.reset();
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+void AudioApp_Base::set_host_and_layout_flags()
+{
+    if (processor != nullptr)
+    {
+        const int type = processor->wrapperType;
+        qdk_app::host_is_standalone = type == wrapper_standalone;
+        qdk_app::host_is_vst = type == wrapper_vst;
+        qdk_app::host_is_au = type == wrapper_au;
+        qdk_app::host_is_vst3 = type == wrapper_vst3;
+    }
+
+    if (qdk_app::host_is_standalone)
+    {
+        qdk_app::tempo_bpm = 120;
+        startTimer (tempo_period_ms);
+    }
+
+    force_auto_save_allowed = true;
+
+    const auto global = qdk_app::global_app_state();
+    bool tablet_chosen = qdk_app::layout_tablet;
+
+    if (global != nullptr)
+    {
+        for (const auto& layout : simulated_layouts)
+        {
+            if (!global->get_flag (layout.flag))
+                continue;
+
+            set_simulated_screen (layout.screen);
+            qdk_app::layout_tablet = layout.tablet;
+            qdk_app::layout_phone = !layout.tablet;
+
+            if (!layout.tablet)
+                return;
+
+            tablet_chosen = true;
+            break;
+        }
+    }
+
+    if (!tablet_chosen || global == nullptr)
+        return;
+
+    if (global->get_setting_string ("phone_mode", "0").getIntValue() != 0)
+    {
+        qdk_app::phone_mode = true;
+        qdk_app::layout_tablet = false;
+        qdk_app::layout_phone = true;
+    }
+}
+
+juce::Rectangle<int> AudioApp_Base::get_simulated_screen()
+{
+    return {qdk_app::simulated_screen_x, qdk_app::simulated_screen_y, qdk_app::simulated_screen_w,
+            qdk_app::simulated_screen_h};
+}
+
+void AudioApp_Base::hiResTimerCallback()
+{
+    if (last_tempo < 0)
+        last_tempo = qdk_app::tempo_bpm;
+
+    if (midi_processor == nullptr || sequencer == nullptr)
+        return;
+
+    if (!sequencer->is_running())
+    {
+        tempo_was_running = false;
+        return;
+    }
+
+    if (const int tempo = qdk_app::tempo_bpm; tempo != last_tempo && tempo > 0)
+    {
+        last_tempo = tempo;
+        sequencer->set_tempo (tempo);
+        startTimer (tempo_ms_per_minute_eighth / tempo);
+        tempo_changed_at_ms = juce::Time::currentTimeMillis();
+    }
+
+    sequencer->tick (++tempo_ticks, !tempo_was_running, tempo_us_per_minute_eighth / juce::jmax (1, last_tempo), 0, 0);
+    tempo_was_running = true;
+}
+
+//==============================================================================
+bool AudioApp_Base::set_setting (const juce::String& key, const juce::String& value, bool)
+{
+    return App_Base::set_setting (key, value, true);
+}
+
+void AudioApp_Base::register_skin (const qdk_app::Skin& skin)
+{
+    qdk_app::Skin_Registry::add (skin);
+}
+
+qdk_app::Skin AudioApp_Base::get_skin (int skin_id)
+{
+    return qdk_app::Skin_Registry::find (skin_id);
+}
+
+qdk_app::AppState* AudioApp_Base::get_app_state()
+{
+    return app_state.get();
+}
+
+juce::String AudioApp_Base::get_setting_string (const juce::String& key, const juce::String& default_value)
+{
+    return app_state != nullptr ? app_state->get_setting_string (key, default_value) : default_value;
+}
+
+juce::var AudioApp_Base::get_setting_or_default (const juce::String& key, const juce::var& default_value)
+{
+    if (app_state != nullptr && app_state->has_setting (key))
+        return app_state->get_setting (key).toString();
+
+    return default_value;
+}
+
+juce::var AudioApp_Base::get_setting_var (const juce::String& key)
+{
+    return app_state != nullptr ? app_state->get_setting (key).toString() : juce::String();
+}
+
+juce::var AudioApp_Base::get_setting_text_or (const juce::String& key, const juce::var& default_value)
+{
+    return get_setting_string (key, default_value.toString());
+}
+
+bool AudioApp_Base::get_flag (const juce::String& name)
+{
+    return app_state != nullptr && app_state->get_flag (name);
+}
+
+bool AudioApp_Base::take_pending_flag (bool clear)
+{
+    const auto pending = state_restored_pending;
+
+    if (clear)
+        state_restored_pending = false;
+
+    return pending;
+}
+
+juce::LookAndFeel* AudioApp_Base::make_look_and_feel()
+{
+    const int skin = midi_processor != nullptr ? midi_processor->skin : 0;
+    auto made = create_look_and_feel (skin);
+
+    if (made == nullptr)
+        return nullptr;
+
+    const std::pair<int, juce::uint32> colours[] = {
+        {juce::Slider::rotarySliderOutlineColourId, 0xff800080},
+        {juce::Slider::textBoxTextColourId, 0xffffffff},
+        {juce::Slider::textBoxBackgroundColourId, 0xff000000},
+        {juce::Slider::trackColourId, 0xff404040},
+        {juce::TextButton::buttonColourId, 0xff303030},
+        {juce::TextButton::buttonOnColourId, 0xff60606f},
+        {juce::TextButton::textColourOffId, 0xffffffff},
+        {juce::TextButton::textColourOnId, 0xffffffff},
+        {juce::ComboBox::backgroundColourId, 0xff202020},
+        {juce::ComboBox::textColourId, 0xffffffff},
+        {juce::ComboBox::arrowColourId, 0xffffffff},
+        {juce::ComboBox::outlineColourId, 0xff555555},
+        {juce::ComboBox::buttonColourId, 0xff555555},
+        {juce::BubbleComponent::backgroundColourId, 0xff202020},
+        {juce::BubbleComponent::outlineColourId, 0xffffffff},
+        {juce::TooltipWindow::backgroundColourId, 0xff303030},
+        {juce::TooltipWindow::textColourId, 0xffffffff},
+        {juce::TooltipWindow::outlineColourId, 0xffffffff},
+        {juce::Label::textColourId, 0xfff0f8ff},
+        {juce::Label::backgroundWhenEditingColourId, 0xffffffff},
+        {juce::Label::textWhenEditingColourId, 0xff000000},
+        {juce::TextEditor::textColourId, 0xffffffff},
+        {juce::TextEditor::backgroundColourId, 0x00000000},
+        {juce::TextEditor::focusedOutlineColourId, 0x00000000},
+        {juce::TextEditor::highlightColourId, 0xffffffff},
+        {juce::TextEditor::highlightedTextColourId, 0xff000000},
+        {juce::FileChooserDialogBox::titleTextColourId, 0xffffffff},
+        {juce::DirectoryContentsDisplayComponent::textColourId, 0xffffffff},
+        {juce::TreeView::backgroundColourId, 0xff555555},
+        {juce::TreeView::selectedItemBackgroundColourId, 0xff808080},
+        {juce::AlertWindow::backgroundColourId, 0xff303030},
+        {juce::AlertWindow::outlineColourId, 0xffffffff},
+        {juce::AlertWindow::textColourId, 0xffffffff},
+        {juce::ProgressBar::backgroundColourId, 0xff202020},
+        {juce::ProgressBar::foregroundColourId, 0xffff0000},
+        {juce::PopupMenu::backgroundColourId, 0xff555555},
+        {juce::PopupMenu::textColourId, 0xffffffff},
+        {juce::ToggleButton::tickColourId, 0xffffffff},
+    };
+
+    for (const auto& [id, argb] : colours)
+        made->setColour (id, juce::Colour (argb));
+
+    const auto global = qdk_app::global_app_state();
+
+    if (global == nullptr || !global->get_flag ("vxcontrol"))
+        juce::LookAndFeel::setDefaultLookAndFeel (made.get());
+
+    // The previous one may still be the default until here.
+    look_and_feel = std::move (made);
+    return look_and_feel.get();
+}
+
+juce::String AudioApp_Base::get_app_name()
+{
+    return app_state != nullptr ? app_state->app_name : juce::String();
+}
+
+//==============================================================================
+void AudioApp_Base::update_host_display()
+{
+    if (processor != nullptr)
+        processor->updateHostDisplay();
+}
+
+void AudioApp_Base::add_host_parameter (juce::AudioProcessorParameter* parameter)
+{
+    if (processor != nullptr)
+        processor->addParameter (parameter);
+    else
+        delete parameter;
+}
+
+const juce::Array<juce::AudioProcessorParameter*>& AudioApp_Base::get_host_parameters()
+{
+    return processor != nullptr ? processor->getParameters() : no_host_parameters();
+}
+
+int AudioApp_Base::get_host_parameter_count()
+{
+    return processor != nullptr ? processor->getParameters().size() : 0;
+}
+
+void AudioApp_Base::queue_host_midi (const juce::MidiMessage& message)
+{
+    if (processor != nullptr)
+        processor->queue_host_midi (message);
+}
+
+void AudioApp_Base::set_midi_processor (qdk_midi::MIDIProcessor* p)
+{
+    if (p != midi_processor.get())
+        midi_processor.reset (p);
+}
+
+void AudioApp_Base::set_parameters (std::unique_ptr<qdk_midi::Parameters> set)
+{
+    parameters = std::move (set);
+
+    if (parameters != nullptr)
+        parameters->set_owner (this);
+}
+
+void AudioApp_Base::set_main_gui (qdk_app::MainGUI_Interface* gui)
+{
+    if (gui != main_gui.get())
+        main_gui.reset (gui);
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::get_presets()
+{
+    return presets.get();
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::get_second_presets()
+{
+    return second_presets;
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::get_current_presets()
+{
+    return current_presets;
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::set_current_presets (qdk_app::Presets_Interface* p)
+{
+    current_presets = p == nullptr ? presets.get() : dynamic_cast<qdk_midi::Presets*> (p);
+    return current_presets;
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::get_favourites()
+{
+    return favourites.get();
+}
+
+qdk_app::Presets_Interface* AudioApp_Base::get_plugin_favourites()
+{
+    return plugin_favourites.get();
+}
+
+int AudioApp_Base::get_current_program()
+{
+    return processor != nullptr ? processor->get_current_program() : 0;
+}
+
+void AudioApp_Base::set_current_program (int program)
+{
+    if (processor != nullptr)
+        processor->set_current_program (program);
+}
+
+juce::AudioProcessorEditor* AudioApp_Base::get_active_editor()
+{
+    return processor != nullptr ? processor->getActiveEditor() : nullptr;
+}
+
+void AudioApp_Base::trigger_processor_update()
+{
+    if (processor != nullptr)
+        processor->triggerAsyncUpdate();
+}
+
+void AudioApp_Base::forward_to_main_gui (const juce::var& value, bool flag)
+{
+    if (main_gui != nullptr)
+        main_gui->apply_forwarded_value (value, flag);
+}
+
+//==============================================================================
+juce::String AudioApp_Base::get_startup_setting (const juce::String& key, const juce::String& default_value)
+{
+    return get_setting (key, default_value);
+}
+
+bool AudioApp_Base::set_startup_setting_int (const juce::String& key, int value)
+{
+    return set_setting (key, juce::String (value), true);
+}
+
+bool AudioApp_Base::set_startup_setting (const juce::String& key, const juce::String& value, bool save)
+{
+    return set_setting (key, value, save);
+}
+
+//==============================================================================
+void AudioApp_Base::prepare_patch_lists (bool force)
+{
+    if (patch_lists == nullptr)
+        patch_lists = std::make_unique<PatchLists> (
+            PatchLists::Collections{presets.get(), favourites.get(), plugin_favourites.get()}, get_data_folder(),
+            app_state.get(),
+            [this] (int index, const juce::String& name, bool reset) { return create_preset (index, name, reset); });
+
+    patch_lists->prepare_patch_lists (force);
+}
+
+void AudioApp_Base::load_presets_in_bg (bool notify)
+{
+    if (patch_lists != nullptr)
+        patch_lists->load_presets_in_bg (notify);
+}
+
+qdk_midi::PresetLoaderTask* AudioApp_Base::get_preset_loader() const
+{
+    return patch_lists != nullptr ? patch_lists->get_preset_loader() : nullptr;
+}
+
+void AudioApp_Base::init_data_folder_and_skins()
+{
+    if (data_folder_initialised)
+        return;
+
+    data_folder = qdk_platform::StandardFolders::documents()
+                      .getChildFile (maker_folder_name)
+                      .getChildFile (get_app_name())
+                      .getFullPathName();
+    on_data_folder_ready();
+
+    if (app_state != nullptr)
+        app_state->load_section_presets();
+
+    // The plain skins; the image skin comes with the asset loader.
+    if (qdk_app::Skin_Registry::size() == 0)
+    {
+        const auto corner = app_state != nullptr ? (int) app_state->get_setting_or ("button_corner_size", 0) : 0;
+
+        for (int id = 0; id < plain_skin_count; ++id)
+        {
+            qdk_app::Skin skin;
+            skin.skin_id = id;
+            skin.slider_style = id;
+            skin.corner_radius = corner;
+            skin.is_plugin = qdk_app::is_plugin();
+            register_skin (skin);
+        }
+
+        get_skin (0).make_current();
+    }
+
+    data_folder_initialised = true;
+}
+
+void AudioApp_Base::init_app_data (bool force)
+{
+    const std::lock_guard<std::mutex> guard (app_data_lock);
+
+    init_data_folder_and_skins();
+
+    if (parameters != nullptr && parameters->size() == 0)
+        parameters->create_parameters();
+
+    on_init_app_data();
+    prepare_patch_lists (force);
+    app_data_initialised = true;
+}
+
+void AudioApp_Base::data_init_completed()
+{
+    data_init_done = true;
+    trigger_processor_update();
+}
+
+bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool)
+{
+    // Until the main window exists, the editor shows the placeholder.
+    if (auto* host = dynamic_cast<AudioProcessorEditor_Base*> (editor))
+    {
+        host->show_placeholder (get_placeholder());
+        editor_attached = true;
+    }
+
+    return true;
+}
+
+void AudioApp_Base::run_startup (bool first)
+{
+    if (!first)
+        return;
+
+    build_data_model (first);
+    init_app_data (false);
+    data_init_completed();
+}
+
+juce::Component* AudioApp_Base::get_placeholder()
+{
+    if (placeholder == nullptr)
+        placeholder = std::make_unique<StartupPlaceholder> (*this);
+
+    return placeholder.get();
+}
+
+//==============================================================================
+juce::String AudioApp_Base::get_version_info()
+{
+    auto text = version;
+    const auto global = qdk_app::global_app_state();
+
+    if (global == nullptr || global->get_flag ("do_screenshots"))
+        return text;
+
+    if (!qdk_app::is_phone_or_tablet() || global->get_flag ("testflight"))
+        text += global->version;
+
+    return text;
+}
+
+bool AudioApp_Base::show_midi_monitor (bool use_setting)
+{
+    if (qdk_app::is_phone_or_tablet())
+    {
+        const auto global = qdk_app::global_app_state();
+        return global != nullptr && global->get_flag ("testflight");
+    }
+
+    if (qdk_app::release_stage != 0)
+        return true;
+
+    if (use_setting && app_state != nullptr)
+        return app_state->get_setting_string ("show_midi_monitor", "0").getIntValue() != 0;
+
+    return false;
+}
+} // namespace qdk_audio_app

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "app/App_Base.h"
+#include "app/AudioApp_Interface.h"
+#include "app/Features.h"
+#include "app/MainGUI_Interface.h"
+#include "app/Skin.h"
+#include "library/PresetLoaderTask.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace qdk_midi
+{
+class MIDIProcessor;
+class Parameters;
+class Preset;
+class Presets;
+} // namespace qdk_midi
+
+namespace qdk_audio_app
+{
+class AppState;
+class AudioProcessor_Base;
+class BrowserDB;
+class PatchLists;
+class MidiPortInitialiser;
+
+/** The application object of one instance: the hub the rest of the system reaches through
+    App_Interface and AudioApp_Interface. It owns the instance's data model (parameter set, MIDI
+    processor, patch collections), its own settings object, its main window component and its
+    look-and-feel, and records once per process how the system runs (standalone or plug-in) and
+    which screen layout is in force.
+
+    Message thread (or the host thread that creates and destroys the processor), except where an
+    operation says otherwise.
+*/
+class AudioApp_Base : public qdk_app::App_Base,
+                      public qdk_app::AudioApp_Interface,
+                      public juce::HighResolutionTimer,
+                      public qdk_app::Storage_Base,
+                      public juce::AsyncUpdater
+{
+public:
+    static constexpr int tempo_period_ms = 62;
+    static constexpr int loader_stop_timeout_ms = 1000;
+    static constexpr int favourites_slots = 16;
+
+    /** The bank and the settings object are taken over; unused has no effect. */
+    AudioApp_Base (AudioProcessor_Base* processor, const juce::String& version, qdk_midi::Presets* presets, int unused,
+                   AppState* app_state);
+    ~AudioApp_Base() override;
+
+    //============================================================================== process-wide
+    /** Records the wrapper type of the processor and the layout mode; called by the constructor. */
+    void set_host_and_layout_flags();
+
+    /** The simulated device screen of the layout in force (empty on the desktop). */
+    static juce::Rectangle<int> get_simulated_screen();
+
+    /** The standalone tempo clock. High-resolution timer thread. */
+    void hiResTimerCallback() override;
+
+    //============================================================================== App_Interface
+    void read (const juce::XmlElement&) override {}
+    void write (juce::XmlElement&) override {}
+
+    /** Writes the ".startup" file at once whatever save says. */
+    bool set_setting (const juce::String& key, const juce::String& value, bool save) override;
+
+    void register_skin (const qdk_app::Skin& skin) override;
+    qdk_app::Skin get_skin (int skin_id) override;
+    qdk_app::AppState* get_app_state() override;
+    juce::String get_setting_string (const juce::String& key, const juce::String& default_value) override;
+    juce::var get_setting_or_default (const juce::String& key, const juce::var& default_value) override;
+    juce::var get_setting_var (const juce::String& key) override;
+    juce::var get_setting_text_or (const juce::String& key, const juce::var& default_value) override;
+    /** Any thread. */
+    bool get_flag (const juce::String& name) override;
+    bool take_pending_flag (bool clear) override;
+    juce::String* get_display_text() override { return &display_text; }
+
+    /** Creates the look-and-feel through create_look_and_feel, gives it the system's colours and,
+        unless "vxcontrol" is set, makes it the framework's default. The object keeps and owns it.
+    */
+    juce::LookAndFeel* make_look_and_feel();
+    virtual std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int skin_id) = 0;
+    virtual void on_init_app_data() {}
+    virtual std::unique_ptr<qdk_midi::Preset> create_preset (int index, const juce::String& name, bool force) = 0;
+    virtual void build_data_model (bool /*first*/) {}
+    virtual void create_gui (bool first_phase) = 0;
+    virtual void on_data_folder_ready() {}
+    juce::String get_app_name();
+
+    //============================================================================== AudioApp_Interface
+    void before_host_map() override {}
+    void update_host_display() override;
+    void add_host_parameter (juce::AudioProcessorParameter* parameter) override;
+    const juce::Array<juce::AudioProcessorParameter*>& get_host_parameters() override;
+    int get_host_parameter_count() override;
+    bool is_host_change_claimed (qdk_midi::Parameter*, float) override { return false; }
+    /** Any thread. */
+    void queue_host_midi (const juce::MidiMessage& message) override;
+
+    void set_midi_processor (qdk_midi::MIDIProcessor* processor) override;
+    qdk_midi::MIDIProcessor* get_midi_processor() override { return midi_processor.get(); }
+    int get_instance_index() override { return instance_index; }
+    qdk_app::MainGUI_Interface* get_main_gui() override { return main_gui.get(); }
+    void set_main_gui (qdk_app::MainGUI_Interface* gui) override;
+    qdk_app::Presets_Interface* get_presets() override;
+    qdk_app::Presets_Interface* get_second_presets() override;
+    qdk_app::Presets_Interface* get_current_presets() override;
+    qdk_app::Presets_Interface* set_current_presets (qdk_app::Presets_Interface* presets) override;
+    qdk_app::Presets_Interface* get_favourites() override;
+    qdk_app::Presets_Interface* get_plugin_favourites() override;
+    qdk_midi::Parameters* get_parameters() override { return parameters.get(); }
+    qdk_app::Sequencer_Interface* get_sequencer() override { return sequencer.get(); }
+    qdk_app::PatternSequencer_Interface* get_pattern_sequencer() override { return pattern_sequencer.get(); }
+    bool get_custom_layouts_limited() override { return custom_layouts_limited; }
+    qdk_app::Features* get_features() override { return &features; }
+    BrowserDB* get_browser_db() override { return nullptr; }
+    BrowserDB* get_multi_browser_db() override { return nullptr; }
+
+    bool save_auto_state (bool) override { return false; }
+    bool auto_save (int, bool, bool, bool) override { return false; }
+    bool save_seq_auto (bool) override { return false; }
+
+    juce::File get_data_folder() override { return juce::File (data_folder); }
+    int get_current_program() override;
+    void set_current_program (int program) override;
+    juce::AudioProcessorEditor* get_active_editor() override;
+    /** Any thread. */
+    void trigger_processor_update() override;
+    void forward_to_main_gui (const juce::var& value, bool flag) override;
+    bool is_editor_attached() override { return editor_attached; }
+    bool is_external_instance() override { return external_instance; }
+    juce::int64 get_clock_value() override { return clock_value; }
+
+    bool check_for_update (bool, bool) override { return false; }
+    juce::String get_upgrade_version_text() override { return upgrade_version_text; }
+    int get_latest_version() override { return latest_version; }
+    juce::String get_latest_version_text() override { return latest_version_text; }
+
+    juce::String get_startup_setting (const juce::String& key, const juce::String& default_value) override;
+    bool set_startup_setting_int (const juce::String& key, int value) override;
+    bool set_startup_setting (const juce::String& key, const juce::String& value, bool save) override;
+
+    /** Placeholders in the main bank, the first patch files and the favourites (PatchLists). */
+    void prepare_patch_lists (bool force) override;
+    void init_data_folder_and_skins() override;
+    void data_init_completed() override;
+    bool post_editor_init (juce::AudioProcessorEditor* editor, bool visible) override;
+    void init_app_data (bool force) override;
+    /** Starts the "Load Presets" thread on the main bank (once). */
+    void load_presets_in_bg (bool notify) override;
+
+    juce::String get_controller_name() override { return "CTRL"; }
+    bool show_midi_monitor (bool use_setting) override;
+    juce::String get_version_info() override;
+
+    void handleAsyncUpdate() override {}
+
+    //============================================================================== start-up
+    /** The part of the start-up sequence this object runs so far: data folder, data model with
+        the MIDI ports, patch lists, then the processor's asynchronous update.
+    */
+    virtual void run_startup (bool first);
+
+    /** Opens the instrument's MIDI ports; false when port 0 could not be opened. */
+    virtual bool initialise_midi();
+
+    /** What the editor shows until the main window exists: product name, connection state and
+        port names. Made on first use, owned by this object, kept across editors.
+    */
+    juce::Component* get_placeholder();
+
+    AudioProcessor_Base* get_processor() const noexcept { return processor; }
+    qdk_midi::Presets* get_main_bank() const noexcept { return presets.get(); }
+    AppState* get_own_app_state() const noexcept { return app_state.get(); }
+    qdk_midi::PresetLoaderTask* get_preset_loader() const;
+
+protected:
+    /** Takes over the parameter set the edition builds. */
+    void set_parameters (std::unique_ptr<qdk_midi::Parameters> set);
+
+    juce::String data_folder;
+    int instance_index = -1;
+    bool custom_layouts_limited = false;
+    std::unique_ptr<juce::LookAndFeel> look_and_feel;
+    bool data_folder_initialised = false;
+    bool app_data_initialised = false;
+    bool data_init_done = false;
+    bool update_checked = false;
+    std::mutex app_data_lock;
+    AudioProcessor_Base* processor = nullptr;
+    juce::String version;
+    qdk_app::Features features;
+    std::unique_ptr<qdk_app::MainGUI_Interface> main_gui;
+    std::unique_ptr<qdk_app::Sequencer_Interface> sequencer;
+    std::unique_ptr<qdk_app::PatternSequencer_Interface> pattern_sequencer;
+    std::unique_ptr<qdk_midi::MIDIProcessor> midi_processor;
+    std::unique_ptr<AppState> app_state;
+    std::unique_ptr<qdk_midi::Parameters> parameters;
+    std::unique_ptr<qdk_midi::Presets> presets;
+    qdk_midi::Presets* second_presets = nullptr;
+    std::unique_ptr<qdk_midi::Presets> favourites;
+    std::unique_ptr<qdk_midi::Presets> plugin_favourites;
+    qdk_midi::Presets* current_presets = nullptr;
+    // The main bank's loader and the patch lists that fill the collections.
+    std::unique_ptr<PatchLists> patch_lists;
+    bool force_auto_save_allowed = false;
+    bool external_instance = false;
+    int external_instance_number = -1;
+    bool require_parameters_for_gui = true;
+    bool state_restored_pending = false;
+    juce::String display_text;
+    juce::int64 clock_value = 0;
+    std::atomic<int> tempo_ticks{-1};
+    std::atomic<juce::int64> tempo_changed_at_ms{0};
+    bool editor_attached = false;
+    int latest_version = 0;
+    juce::String latest_version_text;
+    juce::String upgrade_version_text;
+    juce::String startup_value;
+
+    // Tempo clock state, touched only by the high-resolution timer's thread.
+    int last_tempo = -1;
+    bool tempo_was_running = false;
+
+private:
+    std::unique_ptr<juce::Component> placeholder;
+
+    // Opens the instrument's ports; its output attempts may still be running after start-up.
+    std::unique_ptr<MidiPortInitialiser> port_initialiser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioApp_Base)
+};
+} // namespace qdk_audio_app

@@ -1,0 +1,332 @@
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioApp_Base.h"
+#include "audio_app/AudioProcessor_Base.h"
+#include "editions/zorva/AppState.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+#include "support/PresetFixture.h"
+#include "support/ProcessorFixture.h"
+
+namespace
+{
+using qdk_audio_app::AudioApp_Base;
+
+/** The generic application object with nothing of an edition behind it. */
+class BareApp : public AudioApp_Base
+{
+public:
+    BareApp()
+        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 16, 1, 1), 0,
+                         new qdk_vx::Zorva::AppState (nullptr))
+    {
+    }
+
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
+    {
+        return std::make_unique<juce::LookAndFeel_V4>();
+    }
+    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
+    void create_gui (bool) override {}
+
+    using AudioApp_Base::sequencer;
+    using AudioApp_Base::state_restored_pending;
+};
+
+class RecordingSequencer : public qdk_app::Sequencer_Interface
+{
+public:
+    void read (const juce::XmlElement&) override {}
+    void write (juce::XmlElement&) override {}
+    bool is_running() override { return running; }
+    void set_tempo (int bpm) override { tempos.add (bpm); }
+    void tick (int count, bool first, int period_us, int, int) override
+    {
+        ticks.add (juce::String (count) + (first ? " first " : " ") + juce::String (period_us));
+    }
+
+    bool running = true;
+    juce::Array<int> tempos;
+    juce::StringArray ticks;
+};
+
+struct FakeMainGui : qdk_app::MainGUI_Interface
+{
+};
+
+class AudioAppTest : public vx_test::TempHome
+{
+protected:
+    void TearDown() override
+    {
+        qdk_app::layout_tablet = false;
+        qdk_app::layout_phone = false;
+        qdk_app::phone_mode = false;
+        qdk_app::release_stage = 0;
+        qdk_app::tempo_bpm = 120;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+        qdk_app::host_is_standalone = false;
+        qdk_app::host_is_vst3 = false;
+        qdk_app::exchange_global_app_state (nullptr);
+        TempHome::TearDown();
+    }
+
+    static std::shared_ptr<vx_test::FlagAppState> global_with (const juce::StringArray& flags)
+    {
+        auto state = std::make_shared<vx_test::FlagAppState> (flags);
+        qdk_app::exchange_global_app_state (state);
+        return state;
+    }
+};
+
+TEST_F (AudioAppTest, InstancesAreNumberedFromOneInCreationOrder)
+{
+    const int before = qdk_app::app_instance_count;
+    BareApp first;
+    BareApp second;
+    EXPECT_EQ (first.get_instance_index(), before + 1);
+    EXPECT_EQ (second.get_instance_index(), before + 2);
+    if (before == 0)
+    {
+        EXPECT_EQ (first.get_instance_index(), 1);
+    }
+}
+
+TEST_F (AudioAppTest, LayoutFollowsTheSimulationFlagsAndPhoneMode)
+{
+    struct Case
+    {
+        juce::StringArray flags;
+        bool phone_mode_setting;
+        bool tablet_before;
+        bool tablet, phone, phone_mode;
+        juce::Rectangle<int> screen;
+    };
+
+    const Case cases[] = {
+        {{}, true, false, false, false, false, {}},
+        {{"iphone_sim"}, true, false, false, true, false, {0, 0, 568, 320}},
+        {{"ipad_sim"}, true, false, false, true, true, {0, 0, 1024, 768}},
+        {{"ipad_sim"}, false, false, true, false, false, {0, 0, 1024, 768}},
+        {{"android_pad_sim"}, false, false, true, false, false, {0, 0, 900, 500}},
+        {{"android_phone_sim"}, false, false, false, true, false, {0, 0, 900, 495}},
+        // A later instance keeps the tablet layout an earlier one chose.
+        {{}, false, true, true, false, false, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.flags.joinIntoString (",") + (c.phone_mode_setting ? " phone_mode" : "") +
+                      (c.tablet_before ? " tablet before" : ""));
+        qdk_app::layout_tablet = c.tablet_before;
+        qdk_app::layout_phone = false;
+        qdk_app::phone_mode = false;
+        qdk_app::simulated_screen_w = 0;
+        qdk_app::simulated_screen_h = 0;
+
+        auto global = global_with (c.flags);
+        if (c.phone_mode_setting)
+            global->set_setting ("phone_mode", "1", false);
+
+        BareApp app;
+        EXPECT_EQ (qdk_app::layout_tablet.load(), c.tablet);
+        EXPECT_EQ (qdk_app::layout_phone.load(), c.phone);
+        EXPECT_EQ (qdk_app::phone_mode.load(), c.phone_mode);
+        if (!c.screen.isEmpty())
+        {
+            EXPECT_EQ (AudioApp_Base::get_simulated_screen(), c.screen);
+        }
+    }
+}
+
+TEST_F (AudioAppTest, VersionTextAndMidiMonitorFollowLayoutAndReleaseStage)
+{
+    struct Case
+    {
+        juce::StringArray flags;
+        bool tablet;
+        juce::String suffix;
+        juce::String version;
+    };
+
+    const Case versions[] = {
+        {{}, false, "b3", "2.0.4b3"}, {{"do_screenshots"}, false, "b3", "2.0.4"},
+        {{}, true, "b3", "2.0.4"},    {{"testflight"}, true, "b3", "2.0.4b3"},
+        {{}, false, {}, "2.0.4"},
+    };
+
+    for (const auto& c : versions)
+    {
+        SCOPED_TRACE (c.flags.joinIntoString (",") + (c.tablet ? " tablet" : " desktop") + " " + c.suffix);
+        auto global = global_with (c.flags);
+        global->set_version (c.suffix);
+        qdk_app::layout_tablet = c.tablet;
+        BareApp app;
+        EXPECT_EQ (app.get_version_info(), c.version);
+    }
+
+    qdk_app::layout_tablet = false;
+    qdk_app::release_stage = 0;
+    global_with ({});
+    BareApp app;
+    app.get_own_app_state()->set_setting ("show_midi_monitor", "1", false);
+    EXPECT_FALSE (app.show_midi_monitor (false)) << "a release on the desktop ignores the setting unless asked";
+    EXPECT_TRUE (app.show_midi_monitor (true));
+
+    app.get_own_app_state()->set_setting ("show_midi_monitor", "0", false);
+    qdk_app::release_stage = 2;
+    EXPECT_TRUE (app.show_midi_monitor (false)) << "a pre-release always shows it";
+
+    qdk_app::layout_tablet = true;
+    EXPECT_FALSE (app.show_midi_monitor (true));
+    global_with ({"testflight"});
+    EXPECT_TRUE (app.show_midi_monitor (false));
+}
+
+TEST_F (AudioAppTest, TempoClockTicksEightTimesPerBeatWhileTheSequencerRuns)
+{
+    BareApp app;
+    app.set_midi_processor (new qdk_midi::MIDIProcessor());
+    auto* sequencer = new RecordingSequencer();
+    app.sequencer.reset (sequencer);
+
+    app.hiResTimerCallback();
+    qdk_app::tempo_bpm = 60;
+    app.hiResTimerCallback();
+    EXPECT_EQ (app.getTimerInterval(), 125);
+    app.stopTimer();
+
+    sequencer->running = false;
+    app.hiResTimerCallback();
+    sequencer->running = true;
+    app.hiResTimerCallback();
+
+    EXPECT_EQ (sequencer->tempos, juce::Array<int> ({60}));
+    EXPECT_EQ (sequencer->ticks, juce::StringArray ({"0 first 62500", "1 125000", "2 first 125000"}));
+}
+
+TEST_F (AudioAppTest, TheTempoClockRunsOnlyInTheStandaloneProgram)
+{
+    using juce::AudioProcessor;
+    vx_test::patches_folder().createDirectory();
+    for (auto type : {AudioProcessor::wrapperType_Standalone, AudioProcessor::wrapperType_VST3})
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (AudioProcessor::wrapperType_Undefined);
+        auto* app = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor).get_app();
+        ASSERT_NE (app, nullptr);
+
+        const bool standalone = type == AudioProcessor::wrapperType_Standalone;
+        EXPECT_EQ (qdk_app::host_is_standalone.load(), standalone);
+        EXPECT_EQ (qdk_app::host_is_vst3.load(), !standalone);
+        EXPECT_EQ (app->isTimerRunning(), standalone);
+        if (standalone)
+        {
+            EXPECT_EQ (app->getTimerInterval(), AudioApp_Base::tempo_period_ms);
+        }
+    }
+}
+
+TEST_F (AudioAppTest, CollectionsSettingsAndPendingFlag)
+{
+    BareApp app;
+    auto* main_bank = app.get_presets();
+    EXPECT_EQ (app.get_current_presets(), main_bank);
+
+    qdk_midi::Presets other ("Other", "Patch", "Patches", 4, 1);
+    EXPECT_EQ (app.set_current_presets (&other), &other);
+    EXPECT_EQ (app.set_current_presets (nullptr), main_bank);
+
+    EXPECT_EQ (static_cast<qdk_midi::Presets*> (app.get_favourites())->get_size(), 16);
+    EXPECT_NE (app.get_favourites(), app.get_plugin_favourites());
+
+    app.state_restored_pending = true;
+    EXPECT_TRUE (app.take_pending_flag (false));
+    EXPECT_TRUE (app.take_pending_flag (true));
+    EXPECT_FALSE (app.take_pending_flag (true));
+
+    auto* own = app.get_own_app_state();
+    own->set_setting ("empty_key", "", false);
+    EXPECT_EQ (app.get_setting_or_default ("empty_key", "default").toString(), "");
+    EXPECT_EQ (app.get_setting_text_or ("empty_key", 7).toString(), "7");
+    EXPECT_EQ (app.get_setting_or_default ("absent", 7), juce::var (7));
+
+    // The ".startup" file is written at once even when the caller does not ask for a save.
+    ASSERT_TRUE (app.set_setting ("startup", "x", false));
+    EXPECT_TRUE (qdk_app::App_Base::get_own_settings_options().getDefaultFile().existsAsFile());
+    EXPECT_EQ (app.get_startup_setting ("startup", {}), "x");
+}
+
+// The skins are process-wide: an instance that goes leaves them to the others, the last one
+// empties the registry.
+TEST_F (AudioAppTest, SkinsOutliveEveryInstanceButTheLast)
+{
+    auto first = std::make_unique<BareApp>();
+    auto second = std::make_unique<BareApp>();
+
+    qdk_app::Skin skin;
+    skin.skin_id = 3;
+    skin.corner_radius = 4;
+    first->register_skin (skin);
+    EXPECT_EQ (second->get_skin (3).corner_radius, 4);
+    EXPECT_EQ (second->get_skin (-1).skin_id, -1);
+
+    first.reset();
+    EXPECT_EQ (second->get_skin (3).skin_id, 3);
+
+    second.reset();
+    BareApp later;
+    EXPECT_EQ (later.get_skin (3).skin_id, -1);
+}
+
+// Destroying an instance leaves another one's look-and-feel as the default.
+TEST_F (AudioAppTest, OnlyTheInstancesOwnLookAndFeelIsTakenAwayWithIt)
+{
+    BareApp first;
+    auto* kept = first.make_look_and_feel();
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), kept);
+    EXPECT_EQ (kept->findColour (juce::Label::textColourId), juce::Colour (0xfff0f8ff));
+
+    {
+        BareApp second;
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), kept);
+
+    global_with ({"vxcontrol"});
+    BareApp third;
+    third.make_look_and_feel();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), kept) << "vxcontrol keeps the default";
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+// The data model reads its settings from its own application object and reaches its main window
+// and main bank through it.
+TEST_F (AudioAppTest, DataModelReadsFromItsOwner)
+{
+    vx_test::patches_folder().createDirectory();
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto* app = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor).get_app();
+    ASSERT_NE (app, nullptr);
+
+    auto* parameters = app->get_parameters();
+    auto* midi = app->get_midi_processor();
+    ASSERT_NE (parameters, nullptr);
+    ASSERT_NE (midi, nullptr);
+    EXPECT_GT (parameters->size(), 0);
+
+    EXPECT_FALSE (parameters->context.get_bool_setting ("param_show_dirty"));
+    app->get_own_app_state()->set_setting ("param_show_dirty", "1", false);
+    EXPECT_TRUE (parameters->context.get_bool_setting ("param_show_dirty"));
+    EXPECT_EQ (qdk_app::global_app_state()->get_setting_string ("param_show_dirty", "0"), "0");
+    EXPECT_TRUE (parameters->context.has_feature_flag ("capitalise_acronymns"));
+
+    EXPECT_EQ (midi->get_app(), app);
+    EXPECT_EQ (midi->get_presets(), app->get_main_bank());
+    EXPECT_FALSE (midi->has_main_window());
+    app->set_main_gui (new FakeMainGui());
+    EXPECT_TRUE (midi->has_main_window());
+}
+} // namespace
