@@ -23,6 +23,7 @@ constexpr int status_type_mask = 0xF0;
 constexpr int channel_mask = 0x0F;
 
 constexpr int cc_bank_select_msb = 0;
+constexpr int programs_per_bank = 128;
 constexpr int cc_bank_select_lsb = 32;
 
 constexpr auto host_prefix = "Host: ";
@@ -210,7 +211,21 @@ int AudioProcessor_Base::getCurrentProgram()
 {
     return current_program;
 }
-void AudioProcessor_Base::setCurrentProgram (int) {}
+void AudioProcessor_Base::setCurrentProgram (int index)
+{
+    // A VST3 host has no MIDI program change to give the plug-in (the plug-in maps no controller to
+    // it): it chooses from the program list instead. The choice reaches the instrument as the bank
+    // select and program change a host would send on the synthesizer's channel.
+    auto* engine = app != nullptr ? app->get_midi_processor() : nullptr;
+
+    if (engine == nullptr || index < 0 || index >= getNumPrograms())
+        return;
+
+    current_program = index;
+    const int channel = engine->get_port (qdk_midi::MIDIProcessor::synth_port)->part_channels[0] + 1;
+    route_host_message (juce::MidiMessage::controllerEvent (channel, cc_bank_select_msb, index / programs_per_bank));
+    route_host_message (juce::MidiMessage::programChange (channel, index % programs_per_bank));
+}
 
 const juce::String AudioProcessor_Base::getProgramName (int index)
 {

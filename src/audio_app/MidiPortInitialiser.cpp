@@ -62,8 +62,8 @@ void MidiPortInitialiser::scan_log (const juce::String& text)
 //==============================================================================
 bool MidiPortInitialiser::start (Completion on_done)
 {
-    jassert (juce::MessageManager::existsAndIsCurrentThread());
-
+    // A plug-in host may build the plug-in, and so run this, on a thread of its own; the attempts
+    // after the first always run on the message thread's timer, started last below.
     // One run at a time: a second start while attempts are pending has nothing to add.
     if (pending || processor == nullptr)
         return false;

@@ -22,7 +22,8 @@ class AppState;
     pauses run on a timer, so the message thread stays free while the instrument's driver comes up;
     the result arrives through the completion callback.
 
-    Message thread.
+    Message thread, except start(), which a plug-in host may call on the thread it builds the
+    plug-in on.
 */
 class MidiPortInitialiser : private juce::Timer
 {

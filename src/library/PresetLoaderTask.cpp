@@ -60,12 +60,13 @@ void PresetLoaderTask::walk_reading_ahead (Presets& bank, int threads)
     // meanwhile. A patch is still filled in order and only from its own file.
     struct Ahead
     {
-        Parsed_Preset_File parsed;
-        juce::WaitableEvent done;
+        int first = 0; // the index of parsed[0]
+        std::vector<Parsed_Preset_File> parsed;
+        juce::WaitableEvent done{true}; // stays signalled: it is waited on once per file of the run
     };
 
     juce::ThreadPool readers (threads);
-    std::deque<std::shared_ptr<Ahead>> queue;
+    std::deque<std::shared_ptr<Ahead>> queue; // one entry per run of read_chunk files, in order
     int next = 0;
 
     for (int i = 0; i < bank.get_count(); ++i)
@@ -73,14 +74,23 @@ void PresetLoaderTask::walk_reading_ahead (Presets& bank, int threads)
         if (threadShouldExit())
             break;
 
-        for (const auto last = juce::jmin (bank.get_count(), i + read_ahead); next < last; ++next)
+        // Files go to the readers in runs: handing each over on its own costs a wake-up apiece.
+        while (next < juce::jmin (bank.get_count(), i + read_ahead))
         {
+            std::vector<juce::File> files;
+
+            for (const auto last = juce::jmin (bank.get_count(), next + read_chunk); next < last; ++next)
+                files.push_back (bank.get_patch_file (next));
+
             auto ahead = std::make_shared<Ahead>();
+            ahead->first = next - (int) files.size();
+            ahead->parsed.resize (files.size());
             readers.addJob (
-                [ahead, file = bank.get_patch_file (next)]
+                [ahead, files = std::move (files)]
                 {
-                    if (file != juce::File())
-                        ahead->parsed = FileIO::parse_preset_file (file);
+                    for (size_t k = 0; k < files.size(); ++k)
+                        if (files[k] != juce::File())
+                            ahead->parsed[k] = FileIO::parse_preset_file (files[k]);
 
                     ahead->done.signal();
                 });
@@ -88,9 +98,12 @@ void PresetLoaderTask::walk_reading_ahead (Presets& bank, int threads)
         }
 
         const auto ahead = queue.front();
-        queue.pop_front();
+        const auto k = (size_t) (i - ahead->first);
         ahead->done.wait (-1);
-        bank.load_parsed (i, ahead->parsed, true);
+        bank.load_parsed (i, ahead->parsed[k], true);
+
+        if (k + 1 == ahead->parsed.size())
+            queue.pop_front();
     }
 
     readers.removeAllJobs (true, stop_timeout_ms);

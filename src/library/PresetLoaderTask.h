@@ -38,8 +38,11 @@ public:
 
     void run() override;
 
-    /** Files read ahead of the patch being filled, and the most threads that read them. */
+    /** Files read ahead of the patch being filled, how many one reader takes at a time, and the
+        most threads that read them.
+    */
     static constexpr int read_ahead = 32;
+    static constexpr int read_chunk = 8;
     static constexpr int max_reading_threads = 4;
 
     /** The reader threads this machine gets: one core is left for the filling. */

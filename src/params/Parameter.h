@@ -337,6 +337,7 @@ private:
     juce::int64 resolve_signed_reading (int raw, bool sysex, juce::int64 reading) const noexcept;
     int value_offset() const noexcept;
     void notify_value_listeners (int v);
+    bool may_have_listeners() const;
     void deliver_change (int v);
     void update_owner_dirty_state();
     void request_refresh() const;

@@ -120,7 +120,16 @@ void Parameter::deliver_change (int v)
         return;
     }
 
-    post_guarded (alive.token, [this, v] { deliver_change (v); });
+    if (may_have_listeners())
+        post_guarded (alive.token, [this, v] { deliver_change (v); });
+}
+
+bool Parameter::may_have_listeners() const
+{
+    // A parameter outside a set (a table row being built, on whatever thread builds the set) is
+    // told nothing later: it has no one to tell, and it may be gone before the message thread
+    // would run the call, on a thread the liveness check cannot keep up with.
+    return owner != nullptr || !value_callbacks.empty();
 }
 
 void Parameter::update_owner_dirty_state()
@@ -198,7 +207,7 @@ bool Parameter::set_val (const juce::String& t, bool update_owner, bool)
     // Text parameters tell their listeners -1; the set's listeners are not told.
     if (on_message_thread())
         notify_value_listeners (-1);
-    else
+    else if (may_have_listeners())
         post_guarded (alive.token, [this] { notify_value_listeners (-1); });
 
     return true;

@@ -188,6 +188,21 @@ TEST_F (HostMidiRoutingTest, HostMessagesReachTheInstrumentAsRouted)
     EXPECT_EQ (out.getNumEvents(), 11);
 }
 
+// A VST3 host selects programs from the list: the choice goes out as a bank select and program
+// change on the synthesizer's channel.
+TEST_F (HostMidiRoutingTest, AProgramChosenFromTheListReachesTheInstrument)
+{
+    processor->setCurrentProgram (261);
+    EXPECT_EQ (received (2).joinIntoString ("|"), "b0 20 02|c0 05");
+    EXPECT_EQ (processor->getCurrentProgram(), 261);
+
+    devices.get_synth().clear_received();
+    for (const int outside : {-1, 1024})
+        processor->setCurrentProgram (outside);
+    EXPECT_TRUE (received (1).isEmpty());
+    EXPECT_EQ (processor->getCurrentProgram(), 261);
+}
+
 TEST_F (HostMidiRoutingTest, WithMidiThruOffNothingIsForwardedButQueuedOutputIsDelivered)
 {
     engine->midi_thru = false;
