@@ -49,8 +49,10 @@ MidiPortInitialiser::~MidiPortInitialiser()
 
 void MidiPortInitialiser::log (const juce::String& text)
 {
+    // Into the log file as well as the monitor: how the instrument was found is what a user's
+    // log needs when it was not.
     if (auto* p = processor.get())
-        p->log (text);
+        p->log (text, false, true);
 }
 
 void MidiPortInitialiser::scan_log (const juce::String& text)
@@ -314,7 +316,7 @@ void MidiPortInitialiser::finish (bool opened)
     if (auto* engine = processor.get())
     {
         engine->set_refresh_pending (true);
-        scan_log ("Opening MIDI ports completed");
+        log ("Opening MIDI ports completed");
     }
 
     if (auto done = std::move (completion))

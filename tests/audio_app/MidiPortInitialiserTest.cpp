@@ -279,14 +279,14 @@ TEST_F (MidiPortInitialiserTest, ChoosesTheSynthesizerDeviceAsEachCaseSays)
           "Initialise MIDI: No applicable default MIDI ports"},
          {},
          false},
-        {"scan logging off: only the plain lines",
+        {"scan logging off: only the plain lines and the closing one",
          [] (MidiPortInitialiserTest& t)
          {
              t.devices.add_pair ("ZORVASYNTH KB");
              t.settings->set_setting ("log_port_scan", 0, false);
          },
          {"Initialise MIDI: No saved port", "Attempting to open MIDI in: num_ports: 1",
-          "Attempting to open MIDI out: num_ports: 1"},
+          "Attempting to open MIDI out: num_ports: 1", "Opening MIDI ports completed"},
          "ZORVASYNTH KB",
          true},
         {"a pre-release logs the scan even with scan logging off",
