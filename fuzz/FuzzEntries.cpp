@@ -27,9 +27,6 @@
 
 namespace vx_fuzz
 {
-namespace
-{
-/** A fault the fuzzer must report: it stops on a crash, so crash. */
 void check (bool holds)
 {
     if (!holds)
@@ -45,6 +42,9 @@ juce::File file_with (const char* name, const uint8_t* data, size_t size)
     out.flush();
     return file;
 }
+
+namespace
+{
 
 void xml_reader (const uint8_t* data, size_t size)
 {

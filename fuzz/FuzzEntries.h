@@ -26,6 +26,12 @@ std::vector<Target> with_bank_file_targets (std::vector<Target> list);
 /** The folder the file readers' inputs are written to; made on first use. */
 const juce::File& work_folder();
 
+/** The input written to a file of that name in the work folder (empty when the input is). */
+juce::File file_with (const char* name, const uint8_t* data, size_t size);
+
+/** A fault the fuzzer must report: it stops on a crash, so crash. */
+void check (bool holds);
+
 /** The target of that name, or null. */
 const Target* find_target (const char* name);
 } // namespace vx_fuzz

@@ -19,19 +19,6 @@ namespace vx_fuzz
 {
 namespace
 {
-void check (bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
-juce::File input_file (const char* name, const uint8_t* data, size_t size)
-{
-    auto file = work_folder().getChildFile (name);
-    file.replaceWithData (data, size);
-    return file;
-}
-
 /** Answers every chooser with the input file and every question with "Ok". */
 struct Answering
 {
@@ -103,7 +90,7 @@ void sysex_bank (const uint8_t* data, size_t size)
         p->image.data.assign ((size_t) image_length, 0);
     }
 
-    Answering answering (input_file ("bank.syx", data, size));
+    Answering answering (file_with ("bank.syx", data, size));
     int last = -1;
     qdk_midi::FileIO::load_sysex_bank ("syx", &bank, false, nullptr, false, 1, [&last] (int r) { last = r; });
     answering.answer();
@@ -116,7 +103,7 @@ void sysex_bank (const uint8_t* data, size_t size)
     // The folder reader takes files by their leading number, only of the message's size.
     const auto folder = work_folder().getChildFile ("folder");
     folder.createDirectory();
-    input_file ("folder/1 - a.syx", data, size);
+    file_with ("folder/1 - a.syx", data, size);
     qdk_midi::FileIO::read_sysex_folder (folder.getFullPathName(), &bank,
                                          [size] (bool loaded) { check (!loaded || size == image_length + 1); });
 }
@@ -128,7 +115,7 @@ void sysex_file (const uint8_t* data, size_t size)
     check (!accepted || (data[0] == qdk_vx::Zorva::Protocol::sysex_start &&
                          data[size - 1] == qdk_vx::Zorva::Protocol::sysex_end && size >= header.size() + 2));
 
-    Answering answering (input_file ("dump.syx", data, size));
+    Answering answering (file_with ("dump.syx", data, size));
     int calls = 0;
     qdk_midi::FileIO::load_sysex_file (
         "syx", nullptr, false,
@@ -192,7 +179,7 @@ void browser_db (const uint8_t* data, size_t size)
 void attributes_db (const uint8_t* data, size_t size)
 {
     qdk_midi::AttributesDB db;
-    db.file = input_file ("ZorvaPatches_custom.xml", data, size).getFullPathName();
+    db.file = file_with ("ZorvaPatches_custom.xml", data, size).getFullPathName();
     db.read();
     check (db.loaded);
 

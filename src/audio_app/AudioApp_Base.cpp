@@ -562,6 +562,17 @@ void AudioApp_Base::run_startup (bool first)
     data_init_completed();
 }
 
+bool AudioApp_Base::initialise_midi()
+{
+    if (app_state == nullptr || midi_processor == nullptr)
+        return false;
+
+    // A second run (a restored state names another device) replaces the first, whose pending
+    // output attempts end with it.
+    port_initialiser = std::make_unique<MidiPortInitialiser> (*app_state, *midi_processor);
+    return port_initialiser->start();
+}
+
 juce::Component* AudioApp_Base::get_placeholder()
 {
     if (placeholder == nullptr)

@@ -2,6 +2,7 @@
 
 #include "app/SafeXmlReader.h"
 #include "library/FileIO.h"
+#include "library/FileIO_Texts.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
@@ -16,7 +17,7 @@ namespace
 {
 constexpr auto sysex_extension = ".syx";
 constexpr auto xml_extension = ".xml";
-constexpr auto cannot_read_title = "Cannot open for reading";
+using qdk_midi::file_texts::cannot_read_title;
 constexpr auto default_category_path = "/patch/category";
 constexpr auto default_genre_path = "/patch/genre";
 

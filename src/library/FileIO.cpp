@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/FileIO_Texts.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -84,12 +85,7 @@ std::optional<juce::File>& save_folder()
 
 bool alert_open = false;
 
-const juce::String cannot_read_title = "Cannot open for reading";
-const juce::String cannot_write_title = "Cannot open for writing";
-const juce::String cannot_parse_title = "Cannot parse XML";
-const juce::String cannot_load_title = "Cannot Load";
-const juce::String invalid_patch_title = "Invalid Patch File";
-const juce::String patch_element_tag = "Patch";
+using namespace file_texts;
 
 /** The element a patch keeps its parameter values in, as attributes. */
 const juce::String stored_values_tag = "Parameters";
@@ -418,7 +414,7 @@ std::unique_ptr<juce::XmlElement> FileIO::make_preset_document (Preset& preset)
         return nullptr;
 
     auto root = std::make_unique<juce::XmlElement> (document_prefix + bank->get_name());
-    auto* entry = root->createNewChildElement (patch_element_tag);
+    auto* entry = root->createNewChildElement (patch_tag);
     entry->setAttribute ("index", preset.index);
     entry->setAttribute ("name", preset.get_name (false, false));
     entry->setAttribute ("version", bank->get_version());
@@ -553,7 +549,7 @@ FileIO::Read_Result FileIO::read_preset_document (const Parsed_Preset_File& pars
         element = child;
     }
 
-    if (element == nullptr || !element->getTagName().equalsIgnoreCase (patch_element_tag))
+    if (element == nullptr || !element->getTagName().equalsIgnoreCase (patch_tag))
         return refuse();
 
     // The file's name is the patch's; its image keeps the name it has.

@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/FileIO_Texts.h"
 #include "library/XmlValues.h"
 
 #include "app/SafeFileName.h"
@@ -13,9 +14,7 @@ namespace qdk_midi
 {
 namespace
 {
-const juce::String cannot_write_title = "Cannot open for writing";
-const juce::String cannot_parse_title = "Cannot parse XML";
-const juce::String invalid_patch_title = "Invalid Patch File";
+using namespace file_texts;
 const juce::String load_bank_title = "Load Bank";
 const juce::String save_bank_title = "Save Bank";
 

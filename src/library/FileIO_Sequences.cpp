@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/FileIO_Texts.h"
 
 #include "app/Storage_Interface.h"
 #include "library/PatchXmlHelpers.h"
@@ -9,7 +10,7 @@ namespace qdk_midi
 namespace
 {
 const juce::String root_tag = "Sequencer";
-const juce::String seq_tag = "Seq";
+using namespace file_texts;
 const juce::String pattern_seq_tag = "PatternSeq";
 } // namespace
 
@@ -33,7 +34,7 @@ void FileIO::save_seq (const juce::String& path, qdk_app::Sequencer_Interface* s
 
                              if (!qdk_app::SafeFileWriter::write (file, root.toString()))
                              {
-                                 show_stacking_alert ("Cannot open for writing", file.getFullPathName());
+                                 show_stacking_alert (cannot_write_title, file.getFullPathName());
                                  return false;
                              }
 
@@ -55,7 +56,7 @@ void FileIO::load_seq (const juce::String& path, qdk_app::Sequencer_Interface* s
 
             if (!document.ok())
             {
-                show_stacking_alert ("Cannot parse XML", name + ": " + document.error);
+                show_stacking_alert (cannot_parse_title, name + ": " + document.error);
                 return finish (done, false);
             }
 

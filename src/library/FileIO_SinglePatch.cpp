@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/FileIO_Texts.h"
 
 #include "app/SafeFileName.h"
 #include "library/PatchXmlHelpers.h"
@@ -12,11 +13,7 @@ namespace qdk_midi
 {
 namespace
 {
-const juce::String cannot_parse_title = "Cannot parse XML";
-const juce::String invalid_patch_title = "Invalid Patch File";
-const juce::String patch_tag = "Patch";
-const juce::String motion_tag = "Motion";
-const juce::String seq_tag = "Seq";
+using namespace file_texts;
 const juce::String single_sysex_save_title = "Save Single Sysex";
 
 /** "1-Init": the slot number from 1 and the name, made a safe file name with the suffix. */
