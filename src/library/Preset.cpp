@@ -36,6 +36,36 @@ bool app_flag (const char* flag)
     return state != nullptr && state->get_flag (flag);
 }
 
+/** "/vm<m+1>/dest<a..d>/": the stored assignment of a virtual macro's destination slot. */
+juce::String vmacro_slot_path (int macro, int slot)
+{
+    return "/vm" + juce::String (macro + 1) + "/dest" + juce::String::charToString ((juce::juce_wchar) ('a' + slot)) +
+           "/";
+}
+
+/** The parameters a virtual macro may drive, numbered from 1 as the patch stores them: those of
+    the set's macro destination list, in list order. The list stamps each parameter with the
+    number of its entry; entries without a parameter are left out.
+*/
+std::vector<Parameter*> vmacro_destinations (const Parameters& set)
+{
+    const auto& list = set.macro_dests;
+    std::vector<Parameter*> by_entry (list.entries.size(), nullptr);
+
+    for (auto* p : set.params)
+        if (p != nullptr && p->midi.dest_group == list.number_b && p->midi.dest_id >= 0 &&
+            p->midi.dest_id < (int) by_entry.size())
+            by_entry[(size_t) p->midi.dest_id] = p;
+
+    std::vector<Parameter*> result;
+
+    for (auto* p : by_entry)
+        if (p != nullptr)
+            result.push_back (p);
+
+    return result;
+}
+
 bool is_two_part_edition()
 {
     auto state = qdk_app::global_app_state();
@@ -629,6 +659,43 @@ int Preset::store_from_parameters (int part, bool only_dirty, bool update_dirty)
         parameters->update_dirty_state (true, nullptr);
 
     return changes;
+}
+
+//==============================================================================
+void Preset::apply_vmacros()
+{
+    if (processor == nullptr || services == nullptr || !app_flag ("has_vmacro"))
+        return;
+
+    const auto destinations = parameters != nullptr ? vmacro_destinations (*parameters) : std::vector<Parameter*>{};
+
+    // A key the patch lacks counts as 0 and is kept, so that the patch names every destination.
+    auto stored = [this] (const juce::String& key) { return values.try_emplace (key, 0).first->second; };
+
+    for (int m = 0; m < vmacro_count; ++m)
+    {
+        for (int slot = 0; slot < vmacro_slot_count; ++slot)
+        {
+            const auto base = vmacro_slot_path (m, slot);
+            const int d = stored (base + "dest");
+
+            if (d == 0)
+            {
+                services->clear_vmacro_target (m, slot);
+                continue;
+            }
+
+            const int start = stored (base + "start");
+            const int end = stored (base + "end");
+            const int depth = stored (base + "depth");
+
+            // The number comes from a file: one outside the list names no destination.
+            auto* target = d > 0 && d <= (int) destinations.size() ? destinations[(size_t) (d - 1)] : nullptr;
+            services->set_vmacro_target (m, slot, target, start, end, depth);
+        }
+
+        services->set_vmacro_name (m, vmacro_names[m]);
+    }
 }
 
 int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bool set_parameters, bool check, int part,

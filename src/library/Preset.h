@@ -83,6 +83,7 @@ public:
     static constexpr int missing_value = unset_value;
     static constexpr int xy_slot_count = 8;
     static constexpr int vmacro_count = 8;
+    static constexpr int vmacro_slot_count = 4;
 
     Preset (qdk_app::MIDIProcessor_Interface* processor, int index, const juce::String& name,
             const juce::String& image_type_name);
@@ -154,6 +155,12 @@ public:
 
     /** Empties both value maps and takes the name. */
     void clear (const juce::String& new_name);
+
+    /** Gives the MIDI processor's virtual macros the destinations, ranges and names this patch
+        stores; a destination the patch lacks is added to it as none. Does nothing without the
+        "has_vmacro" feature or a MIDI processor.
+    */
+    void apply_vmacros();
 
     void read_image_attributes();
     void apply_name_attributes();

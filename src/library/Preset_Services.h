@@ -91,6 +91,20 @@ public:
     /** Name and in-use flag of virtual macro i; false when there is no such macro. */
     virtual bool get_vmacro (int /*i*/, juce::String& /*name*/, bool& /*in_use*/) { return false; }
 
+    /** Points destination slot (0 to 3) of virtual macro i at the parameter (null: none) with its
+        start, end and depth; the macro's label follows. Nothing when there is no such slot.
+    */
+    virtual void set_vmacro_target (int /*i*/, int /*slot*/, Parameter* /*parameter*/, int /*start*/, int /*end*/,
+                                    int /*depth*/)
+    {
+    }
+
+    /** Takes the destination of a slot of virtual macro i away, keeping its range; the label follows. */
+    virtual void clear_vmacro_target (int /*i*/, int /*slot*/) {}
+
+    /** Names virtual macro i; an empty name lets its label follow the destinations again. */
+    virtual void set_vmacro_name (int /*i*/, const juce::String& /*name*/) {}
+
     /** Forgets the first port's last-sent values, so the next output of every value is sent.
         Any thread.
     */

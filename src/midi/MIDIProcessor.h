@@ -5,6 +5,7 @@
 #include "library/TuningTable.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDI_Monitor_Buffer.h"
+#include "midi/VMacro_Data.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -36,16 +37,6 @@ class Presets;
 class Sysex_Processor;
 class MIDIProcessor_Sysex_Engine;
 class MIDIProcessor_Preset_Services;
-
-/** A virtual macro: up to four parameter targets moved by one control. */
-struct VMacro
-{
-    int index = 0;
-    juce::String name;
-    /** Non-zero: a patch that stores the live values also stores this macro's name. */
-    int in_use = 0;
-    std::array<int, 4> targets{{-1, -1, -1, -1}};
-};
 
 /** A virtual modulator: a source moving a target within a depth range. */
 struct VMod
@@ -478,7 +469,7 @@ public:
     std::vector<juce::uint8> pending_sysex{0xF0, 0xF7};
     std::atomic<int> repeats_left{0};
 
-    std::array<VMacro, num_vmacros> vmacros;
+    std::array<VMacro_Data, num_vmacros> vmacros;
     std::array<VMod, num_vmods> vmods;
     std::array<VRecord, num_vlfos> vlfos;
     std::array<VRecord, num_venvs> venvs;

@@ -18,13 +18,48 @@ int MIDIProcessor_Preset_Services::get_vmacro_count()
 
 bool MIDIProcessor_Preset_Services::get_vmacro (int i, juce::String& name, bool& in_use)
 {
-    if (i < 0 || i >= get_vmacro_count())
+    const auto* macro = find_vmacro (i);
+
+    if (macro == nullptr)
         return false;
 
-    const auto& macro = midi.vmacros[(size_t) i];
-    name = macro.name;
-    in_use = macro.in_use != 0;
+    name = macro->name;
+    in_use = macro->in_use != 0;
     return true;
+}
+
+VMacro_Data* MIDIProcessor_Preset_Services::find_vmacro (int i)
+{
+    return i >= 0 && i < get_vmacro_count() ? &midi.vmacros[(size_t) i] : nullptr;
+}
+
+void MIDIProcessor_Preset_Services::set_vmacro_target (int i, int slot, Parameter* parameter, int start, int end,
+                                                       int depth)
+{
+    auto* macro = find_vmacro (i);
+
+    if (macro == nullptr || slot < 0 || slot >= VMacro_Data::num_targets)
+        return;
+
+    macro->targets[(size_t) slot] = {parameter, start, end, depth};
+    macro->update_label();
+}
+
+void MIDIProcessor_Preset_Services::clear_vmacro_target (int i, int slot)
+{
+    auto* macro = find_vmacro (i);
+
+    if (macro == nullptr || slot < 0 || slot >= VMacro_Data::num_targets)
+        return;
+
+    macro->targets[(size_t) slot].parameter = nullptr;
+    macro->update_label();
+}
+
+void MIDIProcessor_Preset_Services::set_vmacro_name (int i, const juce::String& name)
+{
+    if (auto* macro = find_vmacro (i))
+        macro->set_name (name);
 }
 
 void MIDIProcessor_Preset_Services::reset_last_sent_values()

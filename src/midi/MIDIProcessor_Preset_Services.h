@@ -5,9 +5,10 @@
 namespace qdk_midi
 {
 class MIDIProcessor;
+struct VMacro_Data;
 
 /** The patch services of one MIDI processor: the SysEx half through its SysEx processor, the
-    virtual macro names and the synthesizer port's last-sent values from the processor, and
+    virtual macros and the synthesizer port's last-sent values from the processor, and
     auto-save from the application. The processor makes and registers them when it is given its
     SysEx processor.
 */
@@ -18,6 +19,9 @@ public:
 
     int get_vmacro_count() override;
     bool get_vmacro (int i, juce::String& name, bool& in_use) override;
+    void set_vmacro_target (int i, int slot, Parameter* parameter, int start, int end, int depth) override;
+    void clear_vmacro_target (int i, int slot) override;
+    void set_vmacro_name (int i, const juce::String& name) override;
 
     /** Any thread. */
     void reset_last_sent_values() override;
@@ -38,5 +42,7 @@ public:
 
 private:
     MIDIProcessor& midi;
+
+    VMacro_Data* find_vmacro (int i);
 };
 } // namespace qdk_midi
