@@ -364,16 +364,7 @@ void MIDIProcessor::load_into_library (int slot, const Bytes& image)
 
 void MIDIProcessor::load_into_edited_patch (const Bytes& image)
 {
-    // The collection's work patch keeps the fetched sound as the edited patch.
-    if (auto* bank = get_presets())
-        if (auto* work = bank->get_temp_preset (0))
-        {
-            qdk_midi::Sysex_Preset_Services::ensure_layout (work->image, *zorva_sysex);
-            work->image.data = image;
-            work->load_from_sysex_buffer (true, false);
-        }
-
-    // The parameters, and with them the panels, follow on the message thread.
+    // The work patch and the parameters belong to the message thread.
     juce::MessageManager::callAsync (
         [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), image]
         {
@@ -384,6 +375,15 @@ void MIDIProcessor::load_into_edited_patch (const Bytes& image)
 
 void MIDIProcessor::apply_edited_image (const Bytes& image)
 {
+    // The collection's work patch keeps the fetched sound as the edited patch.
+    if (auto* bank = get_presets())
+        if (auto* work = bank->get_temp_preset (0))
+        {
+            qdk_midi::Sysex_Preset_Services::ensure_layout (work->image, *zorva_sysex);
+            work->image.data = image;
+            work->load_from_sysex_buffer (true, false);
+        }
+
     zorva_sysex->apply_sysex_to_parameters (parameters, current_part, image.data(), false, false, true);
     values_changed = true;
 }

@@ -138,7 +138,7 @@ private:
     /** Steps of a followed program change that need the main window. Message thread. */
     void follow_on_message_thread (int slot);
 
-    /** Puts a fetched image into the live parameters. Message thread. */
+    /** Puts a fetched image into the collection's work patch and the live parameters. Message thread. */
     void apply_edited_image (const Bytes& image);
 
     Sysex_Processor* zorva_sysex = nullptr; // owned by the generic engine

@@ -67,6 +67,15 @@ Bytes named_image (int slot, const juce::String& name)
     return image;
 }
 
+juce::String name_in_image (const Bytes& image)
+{
+    if ((int) image.size() < qdk_vx::Zorva::Parameters::patch_image_length)
+        return {};
+    return juce::String::createStringFromData (image.data() + qdk_vx::Zorva::Parameters::patch_name_offset,
+                                               qdk_vx::Zorva::Parameters::patch_name_length)
+        .trim();
+}
+
 juce::StringArray monitor_texts (qdk_midi::MIDIProcessor& processor)
 {
     juce::StringArray texts;
@@ -120,20 +129,41 @@ TEST_F (Zorva_Midi, ConnectingLogsTheScratchSlotAndFetchesTheEditedPatch)
     EXPECT_EQ (z.zorva().get_busy(), 0);
 }
 
-// A SysEx message arriving at port 0's input goes through the engine's scan to the edition's handler.
+// A SysEx message arriving at port 0's input goes through the engine's scan to the edition's
+// handler; the fetched patch lands in the collection's work patch and the parameters, or in its
+// library slot.
 TEST_F (Zorva_Midi, AFetchedPatchArrivesThroughTheShippedProcessor)
 {
     auto& z = add_instance();
     ASSERT_TRUE (z.connect());
+    constexpr int bank_size = 8;
+    qdk_midi::Presets bank ("Bank", "Patch", "Patches", bank_size, 1);
+    for (int i = 0; i < bank_size; ++i)
+        bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), i, "Init", false), false);
+    bank.set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 0, "Work", false), 0);
+    z.app.main_bank = &bank;
 
     constexpr int slot = 7;
-    auto image = qdk_platform::EmulatedZorvasynth::make_initial_image (slot);
+    auto image = named_image (slot, "Fetched");
     image[100] ^= 0x5A;
     ASSERT_TRUE (z.synth.set_slot (slot, image));
 
     ASSERT_TRUE (fetch (z, slot));
     EXPECT_EQ (z.processor->get_last_edited(), image);
+    EXPECT_EQ (z.param ("/patch/name").get_text(), "Fetched");
+    EXPECT_EQ (bank.get_temp_preset (0)->get_name (false, false), "Fetched");
     EXPECT_EQ (z.zorva().get_busy(), 0);
+
+    // Into the library: the patch at the slot's index takes the image and its name.
+    ASSERT_TRUE (z.synth.set_slot (2, named_image (2, "Library")));
+    juce::WaitableEvent taken;
+    z.zorva().start_fetch (Zorva_Sysex::patch_part, 0, true, 2, &taken, {});
+    ASSERT_TRUE (taken.wait (5000));
+    EXPECT_EQ (bank.get (2)->get_name (false, false), "Library");
+    EXPECT_EQ (bank.get (2)->image.data, named_image (2, "Library"));
+    EXPECT_EQ (z.param ("/patch/name").get_text(), "Fetched");
+
+    z.app.main_bank = nullptr;
 }
 
 TEST_F (Zorva_Midi, FetchesAskForTheSlotTheyAreMeantFor)
@@ -370,6 +400,34 @@ TEST_F (Zorva_Midi, UploadsAnswerWhetherTheInstrumentTookThem)
     EXPECT_TRUE (z.synth.get_received_bodies().empty());
 }
 
+// Without an image the upload takes the collection's work patch or its current patch.
+TEST_F (Zorva_Midi, AnUploadWithoutAnImageTakesTheWorkOrTheCurrentPatch)
+{
+    auto& z = add_instance();
+    ASSERT_TRUE (z.connect());
+    qdk_midi::Presets bank ("Bank", "Patch", "Patches", 2, 1);
+    bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 0, "Current", false), false);
+    bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 1, "Other", false), false);
+    bank.set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 0, "Work", false), 0);
+    z.app.main_bank = &bank;
+
+    auto name_in_slot = [&] (int slot) { return name_in_image (z.synth.get_slot (slot)); };
+    auto upload = [&] (int slot, bool use_temporary, bool burn)
+    {
+        return std::async (std::launch::async,
+                           [&] { return z.processor->send_patch_to_slot (slot, {}, use_temporary, burn); })
+            .get();
+    };
+
+    EXPECT_TRUE (upload (40, true, false));
+    EXPECT_EQ (name_in_slot (40), "Work");
+    EXPECT_TRUE (upload (41, false, true));
+    EXPECT_EQ (name_in_slot (41), "Current");
+    EXPECT_TRUE (z.synth.get_burned (41).has_value());
+
+    z.app.main_bank = nullptr;
+}
+
 TEST_F (Zorva_Midi, IncomingValuesAreRefusedWhileAnUploadRuns)
 {
     constexpr int late_start_ms = 600; // within the upload's wait for the start
@@ -449,7 +507,7 @@ TEST_F (Zorva_Midi, HostProgramChangesPickALibraryPatchOrArePassedOn)
     EXPECT_TRUE (z.processor->load_program (1, 3, false, true));
     ASSERT_TRUE (z.processor->wait_for_patch_uploads (5000));
     EXPECT_EQ (z.synth.get_last_uploaded_slot(), scratch_slot);
-    EXPECT_TRUE (juce::String::createStringFromData (z.synth.get_slot (scratch_slot).data() + 5, 6) == "Chosen");
+    EXPECT_EQ (name_in_image (z.synth.get_slot (scratch_slot)), "Chosen");
 
     // Below MSB 16 the program change goes to the instrument, with the bank one higher.
     z.synth.clear_received();
