@@ -262,6 +262,18 @@ public:
         overrides it calls stop_patch_uploads() in its destructor.
     */
     virtual bool send_edit_patch (const std::vector<juce::uint8>& /*image*/) { return false; }
+    /** Fetches the instrument's patch of the current program into a library slot or the edited
+        patch; the generic engine knows no device slots.
+    */
+    virtual bool fetch_patch (bool /*into_library*/) { return false; }
+    /** Uploads a patch image (empty: the edition's choice of patch) to a device slot, with a burn
+        when asked; whether the instrument took it. The generic engine knows no device slots.
+    */
+    virtual bool send_patch_to_slot (int /*slot*/, const std::vector<juce::uint8>& /*image*/, bool /*use_temporary*/,
+                                     bool /*burn*/)
+    {
+        return false;
+    }
     /** Stops the upload thread after the upload that runs, dropping a queued image. */
     void stop_patch_uploads();
     /** Number of uploads started so far. Any thread. */
@@ -456,7 +468,8 @@ public:
     int marker_mode = 1;
     std::atomic<int> host_bank_msb{0}, host_bank_lsb{0};
     int current_part = -1, current_patch_type = -1;
-    int tracked_slot = 0;
+    /** Written on the MIDI input thread, read by the edition's fetch timer on the message thread. */
+    std::atomic<int> tracked_slot{0};
 
     // Identity handshake
     std::atomic<bool> request_pending{false};

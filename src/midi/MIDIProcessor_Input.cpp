@@ -540,12 +540,14 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
                 : 0;
     }
 
+    // On port 0 the raw value counts from the parameter's minimum, except where a MIDI range or a
+    // signed type carries the offset itself. The monitor shows the value the parameter will take.
     const bool full_midi_range = param->midi.midi_lo != -1 && param->midi.midi_hi != -1;
+    const bool add_min = port_index == synth_port_index && !full_midi_range && !is_unscaled_type (param->midi.type);
 
     if (apply && is_monitoring())
     {
-        const int shifted = port_index == synth_port_index && !full_midi_range ? value + param->midi.min : value;
-        const int real = param->midi_to_value (shifted, false);
+        const int real = param->midi_to_value (add_min ? value + param->midi.min : value, false);
         auto text = param->path + " (C) val: " + juce::String (value) + ", real_val: " + juce::String (real);
         if (real >= 0 && real < param->value_names.size())
             text << " (" << param->value_names[real] << ")";
@@ -573,10 +575,7 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
     {
         int v = value;
         if (port_index == synth_port_index)
-        {
-            const bool add_min = !full_midi_range && !is_unscaled_type (param->midi.type);
             v = param->midi_to_value (add_min ? value + param->midi.min : value, false);
-        }
 
         const bool changed = param->set_val (v, midi_sets_dirty.load());
         port->set_last_value (index, value & stored_value_mask);

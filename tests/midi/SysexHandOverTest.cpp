@@ -1,13 +1,7 @@
-#include "editions/zorva/AppState.h"
-#include "editions/zorva/EmulatedZorvasynth.h"
-#include "editions/zorva/Parameters.h"
-#include "editions/zorva/ZorvaSysexProcessor.h"
 #include "library/Presets.h"
 #include "library/Tuning.h"
-#include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
 #include "support/MidiIoFixture.h"
-#include "support/MidiProcessorSysexHost.h"
 
 #include <gtest/gtest.h>
 
@@ -167,51 +161,4 @@ TEST_F (SysexHandOver, DumpsCutShortOrNamingNoTuningChangeNothing)
 
     receive (synth.input.identifier, dump);
     EXPECT_EQ (first->table.to_text (true), "Pure;64:63:220;");
-}
-
-namespace
-{
-using Z = qdk_vx::Zorva::Parameters;
-using Zorva_Sysex = qdk_vx::Zorva::Sysex_Processor;
-
-/** The edition's SysEx processor owned by the shipped MIDI processor, against the emulated instrument. */
-class EditionHandOver : public vx_test::MidiEngineFixture
-{
-protected:
-    void SetUp() override
-    {
-        MidiEngineFixture::SetUp();
-        zorva = new Zorva_Sysex (host);
-        auto& e = make (&set, 113, zorva);
-        e.current_part = Z::patch_block_key;
-        e.current_patch_type = Z::patch_block_sub;
-        set.set_midi_processor (&e);
-        set.create_parameters();
-        zorva->load_buffers (set);
-        host.bind (e, set);
-        host.attach (zorva);
-
-        ASSERT_TRUE (e.open_ports (0, synth.get_port().output.name, false));
-        ASSERT_TRUE (e.open_output_by_name (0, synth.get_port().output.name, false));
-    }
-
-    qdk_platform::EmulatedZorvasynth synth{devices};
-    qdk_vx::Zorva::AppState settings{nullptr};
-    Z set{&settings};
-    vx_test::MidiProcessorSysexHost host;
-    Zorva_Sysex* zorva = nullptr; // owned by the processor, which the base fixture deletes first
-};
-} // namespace
-
-TEST_F (EditionHandOver, AFetchedPatchArrivesThroughTheShippedProcessor)
-{
-    constexpr int slot = 7;
-    auto image = qdk_platform::EmulatedZorvasynth::make_initial_image (slot);
-    image[100] ^= 0x5A;
-    ASSERT_TRUE (synth.set_slot (slot, image));
-
-    ASSERT_TRUE (zorva->start_fetch (Zorva_Sysex::patch_part, 0, false, slot, nullptr, {}));
-    ASSERT_TRUE (runUntil ([&] { return host.get_edited_loads() == 1; }, 5000));
-    EXPECT_EQ (host.get_last_edited(), image);
-    EXPECT_EQ (zorva->get_busy(), 0);
 }

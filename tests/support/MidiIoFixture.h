@@ -83,7 +83,7 @@ struct ScopedPluginHost
 /** Records the processor's listener calls. Message thread. */
 struct ProcessorReports : qdk_midi::MIDIProcessor::Listener
 {
-    void settings_loaded (qdk_midi::MIDIProcessor*) override {}
+    void settings_loaded (qdk_midi::MIDIProcessor*) override { ++settings_loads; }
     void listener_op_2() override {}
     void value_received (qdk_midi::MIDIProcessor*, qdk_midi::Parameter*, int value) override
     {
@@ -101,6 +101,7 @@ struct ProcessorReports : qdk_midi::MIDIProcessor::Listener
     std::vector<bool> pending_reports;
     std::vector<int> received;
     std::vector<int> programs;
+    int settings_loads = 0;
 };
 
 /** A connected processor on the in-memory pair "ZORVASYNTH KB" with a few parameters of each kind:

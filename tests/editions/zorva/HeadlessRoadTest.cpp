@@ -1,11 +1,9 @@
-#include "editions/zorva/AppState.h"
 #include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "params/Parameter.h"
-#include "support/MidiEngineFixture.h"
-#include "support/MidiProcessorSysexHost.h"
+#include "editions/zorva/ZorvaMidiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,66 +90,22 @@ struct Random_Patch
     Bytes image;
 };
 
-/** Hands received SysEx to the edition's processor, as the edition's MIDI processor will. */
-class Road_Processor : public qdk_midi::MIDIProcessor
-{
-public:
-    using MIDIProcessor::MIDIProcessor;
-
-    void handle_incoming_message (int port, const juce::MidiMessage& m) override
-    {
-        if (auto* s = zorva.load())
-            s->handle_sysex (port, m.getRawData() + 1, m.getRawDataSize() - 2, false);
-    }
-
-    std::atomic<Sysex_Processor*> zorva{nullptr};
-};
-
-class HeadlessRoad : public vx_test::MidiEngineFixture
+class HeadlessRoad : public vx_test::Zorva_Midi
 {
 protected:
     void SetUp() override
     {
-        MidiEngineFixture::SetUp();
-        synth = std::make_unique<qdk_platform::EmulatedZorvasynth> (devices);
-        settings = std::make_unique<qdk_vx::Zorva::AppState> (nullptr);
-        set = std::make_unique<Z> (settings.get());
-
-        auto& e = make<Road_Processor> (set.get(), 113);
-        e.midi_channel = 1;
-        e.get_port (0)->set_midi_channel (0, 1);
-        e.input_active = true;
-        e.current_part = Z::patch_block_key;
-        e.current_patch_type = Z::patch_block_sub;
-        declare (*set, e);
-
-        host = std::make_unique<vx_test::MidiProcessorSysexHost> (e, *set);
-        link = std::make_unique<qdk_midi::MIDIProcessor_Sysex_Engine> (e);
-        zorva = std::make_unique<Sysex_Processor> (*host);
-        zorva->set_midi_processor (&e);
-        zorva->set_engine (link.get());
-        zorva->load_buffers (*set);
-        host->attach (zorva.get());
-        e.zorva = zorva.get();
-
-        ASSERT_TRUE (e.open_ports (0, synth->get_port().output.name, false));
-        ASSERT_TRUE (e.open_output_by_name (0, synth->get_port().output.name, false));
-        ASSERT_TRUE (e.output_enabled.load());
+        Zorva_Midi::SetUp();
+        z = &add_instance();
+        ASSERT_TRUE (z->connect());
+        ASSERT_TRUE (road().output_enabled.load());
     }
 
-    void TearDown() override
-    {
-        road().zorva = nullptr;
-        processor.reset();
-        zorva.reset();
-        host.reset();
-        link.reset();
-        set.reset();
-        synth.reset();
-        MidiEngineFixture::TearDown();
-    }
-
-    Road_Processor& road() { return static_cast<Road_Processor&> (*processor); }
+    vx_test::Observed_Zorva_Processor& road() { return *z->processor; }
+    Sysex_Processor& zorva() { return z->zorva(); }
+    qdk_platform::EmulatedZorvasynth& synth() { return z->synth; }
+    Z& set() { return *z->set; }
+    const qdk_app::AppState* settings() { return &z->app.settings; }
 
     /** Adds a controller parameter the table has no row for and binds it on port 0, as a panel does. */
     qdk_midi::Parameter* add_controller (const juce::String& path, int controller, bool pair, juce::Component& control)
@@ -161,10 +115,10 @@ protected:
         p.midi.cc_pair = pair;
         if (pair)
             p.set_type (byte_value_type);
-        if (!p.add_to (*set))
+        if (!p.add_to (set()))
             return nullptr;
 
-        auto* added = set->get_param (set->size() - 1);
+        auto* added = set().get_param (set().size() - 1);
         if (added == nullptr || added->path != path ||
             !road().map_control (0, added->index, &control, added->midi.part + 1, added->midi.cc_pair))
             return nullptr;
@@ -173,34 +127,22 @@ protected:
 
     void from_instrument (std::initializer_list<juce::MidiMessage> messages)
     {
-        for (const auto& m : messages)
-            ASSERT_TRUE (devices.inject (synth->get_port().input.identifier, m));
-        ASSERT_TRUE (devices.wait_until_idle (2000));
+        Zorva_Midi::from_instrument (*z, messages);
     }
 
-    qdk_midi::Parameter& param (const juce::String& name)
-    {
-        auto* p = set->find_param (name);
-        EXPECT_NE (p, nullptr) << name;
-        return *p;
-    }
+    qdk_midi::Parameter& param (const juce::String& name) { return z->param (name); }
 
     /** The channel messages the instrument received, as bytes in order. */
     Bytes received_bytes() const
     {
         Bytes bytes;
-        for (const auto& m : synth->get_channel_messages())
+        for (const auto& m : z->synth.get_channel_messages())
             bytes.insert (bytes.end(), m.getRawData(), m.getRawData() + m.getRawDataSize());
         return bytes;
     }
 
     /** Fetches the slot into the edited patch and waits for the decode. */
-    bool fetch (int slot)
-    {
-        const int loads = host->get_edited_loads();
-        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, slot, nullptr, {});
-        return runUntil ([&] { return host->get_edited_loads() > loads; }, 5000);
-    }
+    bool fetch (int slot) { return Zorva_Midi::fetch (*z, slot); }
 
     /** Uploads an image to a slot from a worker thread, as the bulk transfer task does. */
     bool upload (int slot, const Bytes& image)
@@ -208,8 +150,8 @@ protected:
         return std::async (std::launch::async,
                            [&]
                            {
-                               return zorva->send_preset (Sysex_Processor::patch_part, 0, false, slot, -1, image.data(),
-                                                          false, nullptr, false, false);
+                               return zorva().send_preset (Sysex_Processor::patch_part, 0, false, slot, -1,
+                                                           image.data(), false, nullptr, false, false);
                            })
             .get();
     }
@@ -221,21 +163,26 @@ protected:
         runUntil ([] { return false; }, posted_work_ms);
     }
 
+    juce::StringArray monitor_texts()
+    {
+        juce::StringArray texts;
+        for (const auto& line : road().get_monitor().get_lines_copy())
+            texts.add (line.text);
+        return texts;
+    }
+
+    bool monitor_has (const juce::String& text) { return monitor_texts().contains (text); }
+
     /** What the edited patch holds: every parameter's value, and the name. */
-    std::vector<int> edited_values() const
+    std::vector<int> edited_values()
     {
         std::vector<int> values;
-        for (int i = 0; i < set->size(); ++i)
-            values.push_back (set->get_param (i)->get_value());
+        for (int i = 0; i < set().size(); ++i)
+            values.push_back (set().get_param (i)->get_value());
         return values;
     }
 
-    std::unique_ptr<qdk_platform::EmulatedZorvasynth> synth;
-    std::unique_ptr<qdk_vx::Zorva::AppState> settings;
-    std::unique_ptr<Z> set;
-    std::unique_ptr<vx_test::MidiProcessorSysexHost> host;
-    std::unique_ptr<qdk_midi::MIDIProcessor_Sysex_Engine> link;
-    std::unique_ptr<Sysex_Processor> zorva;
+    vx_test::Zorva_Instance* z = nullptr;
     std::array<juce::Component, 2> controls; // bound controls of the added parameters
 };
 
@@ -259,16 +206,16 @@ qdk_midi::Parameter* first_of (Z& set, const std::function<bool (const qdk_midi:
 
 TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 {
-    Random_Patch patch (settings.get());
-    ASSERT_EQ (set->size(), patch.set.size());
-    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    Random_Patch patch (settings());
+    ASSERT_EQ (set().size(), patch.set.size());
+    ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
 
     ASSERT_TRUE (fetch (fetched_slot));
 
     juce::StringArray differing;
-    for (int i = 0; i < set->size(); ++i)
+    for (int i = 0; i < set().size(); ++i)
     {
-        auto* fetched = set->get_param (i);
+        auto* fetched = set().get_param (i);
         auto* sent = patch.set.get_param (i);
         if (fetched->midi.sysex_offset < 0)
             continue;
@@ -287,11 +234,11 @@ TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 {
     auto* negative =
-        first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index < 0 && p.midi.min < 0; });
+        first_of (set(), [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index < 0 && p.midi.min < 0; });
     auto* fourteen =
-        first_of (*set, [] (auto& p)
+        first_of (set(), [] (auto& p)
                   { return p.midi.nrpn_msb >= 0 && p.midi.fourteen_bit && p.midi.nrpn_index < 0 && p.midi.max > 127; });
-    auto* selected = first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index >= 0; });
+    auto* selected = first_of (set(), [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.nrpn_index >= 0; });
 
     for (auto* p : {fourteen, negative, selected})
     {
@@ -309,7 +256,7 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
             expected.insert (expected.end(), {0xB0, 0x06, (juce::uint8) ((number >> 7) & 0x7F), 0xB0, 0x26,
                                               (juce::uint8) (number & 0x7F)});
 
-        synth->clear_received();
+        synth().clear_received();
         EXPECT_TRUE (road().set_param_value (0, 1, p->index, value, true, false));
         EXPECT_EQ (p->get_value(), value);
         EXPECT_EQ (received_bytes(), expected) << p->midi.min << ".." << p->midi.max << " " << number;
@@ -318,32 +265,32 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 
 TEST_F (HeadlessRoad, EditedPatchUploadsToTheScratchSlot)
 {
-    Random_Patch patch (settings.get());
-    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    Random_Patch patch (settings());
+    ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (fetched_slot));
 
-    auto* edited = first_of (*set, [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.max > p.midi.min; });
+    auto* edited = first_of (set(), [] (auto& p) { return p.midi.nrpn_msb >= 0 && p.midi.max > p.midi.min; });
     ASSERT_NE (edited, nullptr);
     const int value = edited->get_value() == edited->midi.max ? edited->midi.min : edited->midi.max;
     EXPECT_TRUE (road().set_param_value (0, 1, edited->index, value, true, false));
 
-    const auto expected = host->get_buffer_image();
+    const auto expected = road().get_buffer_image();
     ASSERT_EQ ((int) expected.size(), Z::patch_image_length);
     EXPECT_NE (expected, patch.image);
 
-    const int scratch = zorva->get_scratch_slot();
+    const int scratch = zorva().get_scratch_slot();
     const bool ok = std::async (std::launch::async,
-                                [&] { return zorva->send_to_edit_slot (Sysex_Processor::patch_part, 0, nullptr); })
+                                [&] { return zorva().send_to_edit_slot (Sysex_Processor::patch_part, 0, nullptr); })
                         .get();
     EXPECT_TRUE (ok);
-    EXPECT_EQ (synth->get_last_uploaded_slot(), scratch);
+    EXPECT_EQ (synth().get_last_uploaded_slot(), scratch);
 
     // The upload files the image under its slot; every other byte is the encode of the parameters.
     namespace P = qdk_vx::Zorva::Protocol;
     auto stamped = expected;
     stamped[(size_t) P::image_patch_offset] = (juce::uint8) P::patch_of (scratch);
     stamped[(size_t) P::image_bank_offset] = (juce::uint8) P::bank_of (scratch);
-    EXPECT_EQ (synth->get_slot (scratch), stamped);
+    EXPECT_EQ (synth().get_slot (scratch), stamped);
 }
 
 // No table row is a plain controller or a controller pair, so the real set gets one of each added.
@@ -354,7 +301,7 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsControllersAndPairs)
     ASSERT_NE (plain, nullptr);
     ASSERT_NE (pair, nullptr);
 
-    synth->clear_received();
+    synth().clear_received();
     EXPECT_TRUE (road().set_param_value (0, 1, plain->index, 100, true, false));
     EXPECT_EQ (plain->get_value(), 100);
     EXPECT_EQ (received_bytes(), bytes ({0xB0, plain_controller, 100}));
@@ -362,7 +309,7 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsControllersAndPairs)
     const std::pair<int, int> halves[] = {{255, 0x40}, {254, 0x00}};
     for (const auto& [value, low] : halves)
     {
-        synth->clear_received();
+        synth().clear_received();
         EXPECT_TRUE (road().set_param_value (0, 1, pair->index, value, true, false));
         EXPECT_EQ (pair->get_value(), value);
         EXPECT_EQ (received_bytes(), bytes ({0xB0, pair_controller, 0x7F, 0xB0, pair_low_controller, low})) << value;
@@ -417,60 +364,60 @@ TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
         {"completion damaged", Fault::corrupt_checksum, P::cmd_transfer_completed, 0},
     };
 
-    Random_Patch patch (settings.get());
-    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    Random_Patch patch (settings());
+    ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();
-    const int loads = host->get_edited_loads();
-    synth->set_late_delay_ms (late_ms);
+    const int loads = road().get_edited_loads();
+    synth().set_late_delay_ms (late_ms);
 
     const juce::String given_up = "Fetch patch bank: 0, patch: 5 fail";
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         const int lines = count_of (monitor_texts(), given_up);
-        synth->add_fault (c.fault, c.code, 1, c.skip);
-        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+        synth().add_fault (c.fault, c.code, 1, c.skip);
+        zorva().start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
         settle();
-        EXPECT_EQ (zorva->get_busy(), 1);
+        EXPECT_EQ (zorva().get_busy(), 1);
 
-        synth->add_fault (Fault::late_repeat, P::cmd_transfer_completed);
+        synth().add_fault (Fault::late_repeat, P::cmd_transfer_completed);
         EXPECT_TRUE (upload (uploaded_slot, qdk_platform::EmulatedZorvasynth::make_initial_image (uploaded_slot)));
         EXPECT_EQ (count_of (monitor_texts(), given_up), lines + 1);
-        EXPECT_EQ (zorva->get_busy(), 0);
-        EXPECT_TRUE (zorva->get_packet_buffer().empty());
+        EXPECT_EQ (zorva().get_busy(), 0);
+        EXPECT_TRUE (zorva().get_packet_buffer().empty());
 
         settle();
-        EXPECT_EQ (host->get_edited_loads(), loads);
+        EXPECT_EQ (road().get_edited_loads(), loads);
         EXPECT_EQ (edited_values(), before);
-        synth->clear_faults();
+        synth().clear_faults();
     }
 
     // The instrument answers again: the next fetch loads the slot whole.
     ASSERT_TRUE (fetch (fetched_slot));
-    EXPECT_EQ (host->get_last_edited(), patch.image);
+    EXPECT_EQ (road().get_last_edited(), patch.image);
 }
 
 // A packet that comes twice would shift the rest of the image: the fetch fails, says so and loads nothing.
 TEST_F (HeadlessRoad, APacketOutOfSequenceFailsTheFetch)
 {
-    Random_Patch patch (settings.get());
-    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    Random_Patch patch (settings());
+    ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();
-    const int loads = host->get_edited_loads();
+    const int loads = road().get_edited_loads();
 
-    synth->add_fault (Fault::duplicate_answer, P::cmd_transfer_packet, 1, 5);
-    zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+    synth().add_fault (Fault::duplicate_answer, P::cmd_transfer_packet, 1, 5);
+    zorva().start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
     settle();
 
     EXPECT_TRUE (monitor_has ("Fetch packet 6/22 out of sequence, expected 7/22: nothing loaded"));
-    EXPECT_EQ (zorva->get_busy(), 0);
-    EXPECT_EQ (host->get_edited_loads(), loads);
+    EXPECT_EQ (zorva().get_busy(), 0);
+    EXPECT_EQ (road().get_edited_loads(), loads);
     EXPECT_EQ (edited_values(), before);
 
     ASSERT_TRUE (fetch (fetched_slot));
-    EXPECT_EQ (host->get_last_edited(), patch.image);
+    EXPECT_EQ (road().get_last_edited(), patch.image);
 }
 
 // Only the answer to the system's own "End transfer" completes a fetch. A completion that comes
@@ -491,11 +438,11 @@ TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
         {"before a new fetch's first packet", Fault::drop_answer, P::cmd_start_transfer, 0, good_slot, nullptr},
     };
 
-    Random_Patch patch (settings.get());
-    ASSERT_TRUE (synth->set_slot (fetched_slot, patch.image));
+    Random_Patch patch (settings());
+    ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();
-    const int loads = host->get_edited_loads();
+    const int loads = road().get_edited_loads();
 
     for (const auto& c : cases)
     {
@@ -503,30 +450,30 @@ TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
         if (c.line == nullptr)
         {
             // A whole image of the random slot is gathered, but its completion arrives damaged.
-            synth->add_fault (Fault::corrupt_checksum, P::cmd_transfer_completed);
-            zorva->start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
+            synth().add_fault (Fault::corrupt_checksum, P::cmd_transfer_completed);
+            zorva().start_fetch (Sysex_Processor::patch_part, 0, false, fetched_slot, nullptr, {});
             settle();
-            ASSERT_EQ ((int) zorva->get_packet_buffer().size(), P::transfer_data_size);
+            ASSERT_EQ ((int) zorva().get_packet_buffer().size(), P::transfer_data_size);
         }
 
-        synth->add_fault (c.fault, c.code, 1, c.skip);
-        zorva->start_fetch (Sysex_Processor::patch_part, 0, false, c.slot, nullptr, {});
+        synth().add_fault (c.fault, c.code, 1, c.skip);
+        zorva().start_fetch (Sysex_Processor::patch_part, 0, false, c.slot, nullptr, {});
         settle();
 
         const auto stray = P::pack (P::make_body (P::cmd_transfer_completed));
         ASSERT_TRUE (
-            devices.inject (synth->get_port().input.identifier, juce::MidiMessage (stray.data(), (int) stray.size())));
+            devices.inject (synth().get_port().input.identifier, juce::MidiMessage (stray.data(), (int) stray.size())));
         settle();
 
         if (c.line != nullptr)
         {
             EXPECT_TRUE (monitor_has (c.line));
         }
-        EXPECT_EQ (host->get_edited_loads(), loads);
+        EXPECT_EQ (road().get_edited_loads(), loads);
         EXPECT_EQ (edited_values(), before);
-        synth->clear_faults();
+        synth().clear_faults();
     }
 
     ASSERT_TRUE (fetch (fetched_slot));
-    EXPECT_EQ (host->get_last_edited(), patch.image);
+    EXPECT_EQ (road().get_last_edited(), patch.image);
 }

@@ -1,35 +1,24 @@
-#include "editions/zorva/AppState.h"
-#include "editions/zorva/Parameters.h"
-#include "editions/zorva/ZorvaSysexProcessor.h"
+#include "editions/zorva/ZorvaMidiFixture.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
-#include "support/MidiEngineFixture.h"
-#include "support/MidiProcessorSysexHost.h"
 
 #include <gtest/gtest.h>
 
-// The SysEx part the patch library selects and restores, through the shipped processor and the
-// edition's SysEx processor (which holds the instrument patch's layout only).
+// The SysEx part the patch library selects and restores, through the edition's MIDI processor and
+// its SysEx processor (which holds the instrument patch's layout only).
 
 namespace
 {
 using Z = qdk_vx::Zorva::Parameters;
 
-class ProcessorSysexPart : public vx_test::MidiEngineFixture
+class ProcessorSysexPart : public vx_test::Zorva_Midi
 {
 protected:
     void SetUp() override
     {
-        MidiEngineFixture::SetUp();
-        zorva = new qdk_vx::Zorva::Sysex_Processor (host);
-        auto& e = make (&set, 113, zorva);
-        e.current_part = Z::patch_block_key;
-        e.current_patch_type = Z::patch_block_sub;
-        set.set_midi_processor (&e);
-        set.create_parameters();
-        zorva->load_buffers (set);
-        midi = &e;
+        Zorva_Midi::SetUp();
+        midi = add_instance().processor.get();
     }
 
     std::unique_ptr<qdk_midi::Presets> make_bank (int kind)
@@ -40,10 +29,6 @@ protected:
         return bank;
     }
 
-    qdk_vx::Zorva::AppState settings{nullptr};
-    Z set{&settings};
-    vx_test::MidiProcessorSysexHost host;
-    qdk_vx::Zorva::Sysex_Processor* zorva = nullptr; // owned by the processor
     qdk_midi::MIDIProcessor* midi = nullptr;
 };
 } // namespace
