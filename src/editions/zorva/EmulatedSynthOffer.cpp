@@ -1,5 +1,6 @@
 #include "editions/zorva/EmulatedSynthOffer.h"
 
+#include "app/Log.h"
 #include "platform/DefaultMidiDevices.h"
 
 namespace qdk_platform
@@ -18,7 +19,10 @@ std::unique_ptr<EmulatedSynthDevices> make_offered_devices()
 {
     if (!emulated_synth_requested())
         return nullptr;
-    return std::make_unique<EmulatedSynthDevices>();
+
+    auto devices = std::make_unique<EmulatedSynthDevices>();
+    devices->get_synth().set_activity_log ([] (const juce::String& line) { qdk_app::Log().write (line, false); });
+    return devices;
 }
 
 void offer_emulated_synth()

@@ -12,6 +12,7 @@ constexpr uint8_t all_devices = 0x7F;
 constexpr uint8_t sub_id_general_info = 0x06;
 constexpr uint8_t sub_id_identity_request = 0x01;
 constexpr uint8_t sub_id_identity_reply = 0x02;
+constexpr auto activity_prefix = "Emulated instrument: ";
 constexpr uint8_t identity_family[]{0x6F, 0x00};
 constexpr uint8_t identity_model[]{0x00, 0x00};
 constexpr uint8_t identity_version[]{0x02, 0x00, 0x00, 0x00};
@@ -218,7 +219,10 @@ void EmulatedZorvasynth::receive (const juce::MidiMessage& message)
     {
         ++identity_requests;
         if (data[1] == all_devices || data[1] == device_id)
+        {
+            report ("identity reply");
             answer_identity (data[1]);
+        }
         return;
     }
 
@@ -260,6 +264,7 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
             if (bank < 0 || patch < 0 || patch >= P::slots_per_bank || !valid_slot (slot))
                 break;
 
+            report ("sending slot " + juce::String (slot));
             fetch_data = {P::transfer_data_marker, 0x00, (uint8_t) bank, (uint8_t) patch};
             fetch_data.insert (fetch_data.end(), slots[(size_t) slot].begin(), slots[(size_t) slot].end());
             send_fetch_packet (0);
@@ -310,6 +315,7 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
             {
                 burned[(size_t) last_uploaded_slot] = slots[(size_t) last_uploaded_slot];
                 ++burn_count;
+                report ("burnt slot " + juce::String (last_uploaded_slot));
             }
             answer (P::make_body (P::cmd_burn_completed));
             break;
@@ -339,6 +345,19 @@ void EmulatedZorvasynth::commit_upload()
 
     slots[(size_t) slot].assign (upload_data.begin() + P::transfer_prefix_size, upload_data.end());
     last_uploaded_slot = slot;
+    report ("stored slot " + juce::String (slot));
+}
+
+void EmulatedZorvasynth::set_activity_log (std::function<void (const juce::String&)> log)
+{
+    std::lock_guard lock (mutex);
+    activity_log = std::move (log);
+}
+
+void EmulatedZorvasynth::report (const juce::String& line) const
+{
+    if (activity_log)
+        activity_log (activity_prefix + line);
 }
 
 void EmulatedZorvasynth::send_fetch_packet (int index)

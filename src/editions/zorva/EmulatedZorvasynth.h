@@ -3,6 +3,7 @@
 #include "editions/zorva/SysexProtocol.h"
 #include "platform/InMemoryMidiDevices.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -102,6 +103,13 @@ public:
     /** The initial image of a slot: the image's constant bytes, its location and a name. */
     static Bytes make_initial_image (int slot);
 
+    /** Told, in a line of text, what the instrument did for the system: the identity reply, a slot
+        sent for a fetch, a slot stored by an upload, a burn. The program writes these lines to its
+        log so that a person trying the emulated instrument can follow the exchange. Set it before
+        the system opens the ports; called on the sender's thread.
+    */
+    void set_activity_log (std::function<void (const juce::String&)> log);
+
 private:
     struct ArmedFault
     {
@@ -119,6 +127,7 @@ private:
     void send_raw (Bytes message, int code);
     void send_fetch_packet (int index);
     void commit_upload();
+    void report (const juce::String& line) const;
 
     InMemoryMidiDevices& devices;
     InMemoryMidiDevices::Pair port;
@@ -146,6 +155,7 @@ private:
     ChannelState channels[16];
     int selected_slot = -1;
     std::vector<Bytes> received_bodies;
+    std::function<void (const juce::String&)> activity_log;
     int rejected = 0;
     int identity_requests = 0;
 
