@@ -1,6 +1,7 @@
 // The built standalone program, started as a person would start it with the emulated instrument, in
 // a fresh home folder: it must connect, shake hands and fetch the edited patch by itself, and its log
-// must show each step.
+// must show each step. The instrument's ports carry no identity pattern, so the handshake completes
+// without a request; "Edit patch: " is written once it has.
 
 #include <juce_core/juce_core.h>
 
