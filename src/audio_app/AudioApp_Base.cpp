@@ -3,13 +3,19 @@
 
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "app/SettingsFiles.h"
 #include "audio_app/AppState.h"
+#include "audio_app/CustomLayouts.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
 #include "audio_app/AudioProcessor_Base.h"
 #include "audio_app/PatchLists.h"
 #include "audio_app/StartupPlaceholder.h"
+#include "library/FileIO.h"
 #include "library/Presets.h"
+#include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 #include "platform/StandardFolders.h"
 
@@ -35,6 +41,63 @@ constexpr int tempo_ms_per_minute_eighth = 7500;
 constexpr int tempo_us_per_minute_eighth = 7500000;
 
 constexpr int plain_skin_count = 4;
+
+// Start-up files and settings.
+constexpr auto controller_flag = "vxcontrol";
+constexpr auto startup_value_key = "startup";
+constexpr auto startup_file_suffix = ".startup";
+constexpr auto instance_file_suffix = ".properties";
+constexpr auto external_instance_prefix = "Voxarelle-ext-";
+constexpr auto unknown_host = "Unknown";
+constexpr auto standalone_host = "Standalone";
+
+// Restoring at start-up.
+constexpr auto skip_auto_save_flag = "startup_skip_load_auto_save";
+constexpr auto new_auto_save_flag = "new_auto_save";
+constexpr auto favourites_file_name = "favourites.xml";
+constexpr auto auto_save_file_name = "auto_save.xml";
+constexpr auto seq_auto_save_file_name = "seq_auto_save.xml";
+constexpr auto patch_file_pattern = "*.xml";
+constexpr auto load_seq_title = "Load Seq";
+
+// The working patch: part 1, patch type 0.
+constexpr int working_part = 1;
+constexpr int working_patch_type = 0;
+
+// The restored plug-in state.
+constexpr auto current_state_tag = "current_state";
+constexpr auto current_preset_attribute = "current_preset";
+constexpr auto name_attribute = "name";
+constexpr auto no_output_text = "load_plugin_state: Not sending MIDI as output port not open";
+constexpr auto send_failed_text = "load_plugin_state: Error sending MIDI";
+
+juce::PropertiesFile::Options settings_options (const juce::String& folder_name, const juce::String& file_name,
+                                                const juce::String& suffix)
+{
+    // The start-up file's storage, save delay and location rules; this object's names.
+    auto options = qdk_app::App_Base::get_own_settings_options();
+    options.applicationName = file_name;
+    options.filenameSuffix = suffix;
+    options.folderName = qdk_platform::StandardFolders::applicationData().getChildFile (folder_name).getFullPathName();
+    return options;
+}
+
+/** The slot of a file "<item tag>_<n>...": n when the name starts so and n has digits. */
+std::optional<int> slot_of_patch_file (const juce::String& file_name, const juce::String& item_tag)
+{
+    const auto prefix = item_tag + "_";
+
+    if (!file_name.startsWith (prefix))
+        return std::nullopt;
+
+    const auto rest = file_name.substring (prefix.length());
+
+    // A name without digits there names no slot (it must not read as slot 0).
+    if (!juce::CharacterFunctions::isDigit (rest[0]))
+        return std::nullopt;
+
+    return qdk_app::parse_leading_int (rest);
+}
 
 struct Simulated_Layout
 {
@@ -97,8 +160,11 @@ AudioApp_Base::~AudioApp_Base()
 {
     stopTimer();
 
-    // The loader walks the main bank: it stops before the bank goes.
+    // The loader walks the main bank: it stops before the bank goes. The browser database
+    // previews in one of the bank's work patches.
     patch_lists.reset();
+    browser_db.reset();
+    custom_layouts.reset();
 
     // The placeholder shows the MIDI processor's ports, which the initialiser may still be opening.
     placeholder.reset();
@@ -113,7 +179,12 @@ AudioApp_Base::~AudioApp_Base()
     current_presets = nullptr;
     favourites.reset();
     plugin_favourites.reset();
+    pending_plugin_state.reset();
+
+    // The settings object writes into the instance file until it goes.
     app_state.reset();
+    instance_properties.reset();
+    startup_properties.reset();
 
     qdk_app::Skin_Registry::remove_holder();
 
@@ -211,9 +282,37 @@ void AudioApp_Base::hiResTimerCallback()
 }
 
 //==============================================================================
+juce::PropertiesFile* AudioApp_Base::get_startup_file()
+{
+    // Opened on first use once the start-up has pointed at it.
+    if (startup_properties == nullptr && startup_file_name.isNotEmpty())
+        startup_properties =
+            qdk_app::SettingsFiles::open (settings_options (startup_file_name, startup_file_name, startup_file_suffix));
+
+    return startup_properties.get();
+}
+
+juce::String AudioApp_Base::get_setting (const juce::String& key, const juce::String& default_value)
+{
+    if (startup_file_name.isEmpty())
+        return App_Base::get_setting (key, default_value);
+
+    auto* file = get_startup_file();
+    return file != nullptr ? file->getValue (key, default_value) : default_value;
+}
+
 bool AudioApp_Base::set_setting (const juce::String& key, const juce::String& value, bool)
 {
-    return App_Base::set_setting (key, value, true);
+    if (startup_file_name.isEmpty())
+        return App_Base::set_setting (key, value, true);
+
+    auto* file = get_startup_file();
+
+    if (file == nullptr)
+        return false;
+
+    file->setValue (key, value);
+    return file->saveIfNeeded();
 }
 
 void AudioApp_Base::register_skin (const qdk_app::Skin& skin)
@@ -471,6 +570,11 @@ void AudioApp_Base::prepare_patch_lists (bool force)
             app_state.get(),
             [this] (int index, const juce::String& name, bool reset) { return create_preset (index, name, reset); });
 
+    patch_lists->create_browser_databases = [this]
+    {
+        browser_db = PatchLists::create_browser_db (this, presets.get(), PatchLists::browser_db_name,
+                                                    PatchLists::browser_db_key);
+    };
     patch_lists->prepare_patch_lists (force);
 }
 
@@ -524,20 +628,81 @@ void AudioApp_Base::init_app_data (bool force)
 {
     const std::lock_guard<std::mutex> guard (app_data_lock);
 
-    init_data_folder_and_skins();
+    if (app_data_initialised && !force)
+        return;
 
-    if (parameters != nullptr && parameters->size() == 0)
-        parameters->create_parameters();
-
-    on_init_app_data();
-    prepare_patch_lists (force);
     app_data_initialised = true;
+    init_data_folder_and_skins();
+    on_init_app_data();
+
+    if (parameters != nullptr)
+    {
+        // Taken once here: the rebuild's own entry would take it again, and it is not recursive.
+        const std::lock_guard<std::mutex> rebuild_guard (qdk_midi::Parameters::rebuild_lock());
+        parameters->recreate_parameters_locked (!external_instance);
+    }
+
+    prepare_patch_lists (false);
+    data_init_completed();
+
+    if (favourites != nullptr)
+        qdk_midi::FileIO::load_presets (get_data_folder().getChildFile (favourites_file_name).getFullPathName(),
+                                        favourites_list_tag, favourites.get(), false, {});
+
+    trigger_processor_update();
+
+    if (!external_instance && midi_processor != nullptr && midi_processor->sysex_processor != nullptr)
+        midi_processor->sysex_processor->patch_image_edits();
 }
 
 void AudioApp_Base::data_init_completed()
 {
+    if (data_init_done)
+        return;
+
+    const auto global = qdk_app::global_app_state();
+    const auto folder = get_data_folder();
+
+    if (global != nullptr && global->get_flag (skip_auto_save_flag))
+    {
+        prepare_patch_lists (true);
+    }
+    else if (const auto patches = presets != nullptr ? folder.getChildFile (presets->get_folder_name()) : juce::File();
+             get_flag (new_auto_save_flag) && patches.isDirectory())
+    {
+        if (presets->load_on_demand)
+        {
+            presets->set_folder (patches);
+        }
+        else
+        {
+            for (const auto& file : patches.findChildFiles (juce::File::findFiles, false, patch_file_pattern))
+            {
+                const auto slot = slot_of_patch_file (file.getFileName(), presets->get_item_tag());
+
+                if (slot.has_value() && *slot >= 0 && *slot < presets->get_size())
+                    if (auto* preset = presets->get (*slot))
+                        qdk_midi::FileIO::read_preset_xml (file, preset, true);
+            }
+        }
+    }
+    else if (const auto auto_save = folder.getChildFile (auto_save_file_name); auto_save.existsAsFile())
+    {
+        if (midi_processor != nullptr && midi_processor->sysex_processor != nullptr)
+            midi_processor->select_sysex_part (working_part, working_patch_type);
+
+        qdk_midi::FileIO::load_all (auto_save.getFullPathName(), this, false, false, {});
+    }
+    else
+    {
+        prepare_patch_lists (true);
+    }
+
+    if (const auto seq_file = folder.getChildFile (seq_auto_save_file_name);
+        (sequencer != nullptr || pattern_sequencer != nullptr) && seq_file.existsAsFile())
+        qdk_midi::FileIO::load_seq (seq_file.getFullPathName(), sequencer.get(), pattern_sequencer.get(), false, {});
+
     data_init_done = true;
-    trigger_processor_update();
 }
 
 bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool)
@@ -554,12 +719,141 @@ bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool)
 
 void AudioApp_Base::run_startup (bool first)
 {
-    if (!first)
-        return;
+    const auto global = qdk_app::global_app_state();
+    const bool controller = global != nullptr && global->get_flag (controller_flag);
 
-    build_data_model (first);
-    init_app_data (false);
-    data_init_completed();
+    if (first || !controller)
+    {
+        if (const auto name = get_app_name(); name != startup_file_name)
+        {
+            startup_file_name = name;
+            startup_properties.reset();
+        }
+
+        log ({}, false, true);
+        log (make_version_log_line(), false, false);
+    }
+
+    qdk_app::AppState* layouts_settings = app_state != nullptr ? app_state.get() : global.get();
+    custom_layouts = std::make_unique<Custom_Layouts> (layouts_settings, custom_layouts_limited);
+
+    if (first)
+    {
+        startup_value = get_setting (startup_value_key, {});
+
+        if (app_state != nullptr)
+        {
+            app_state->apply_simulation_mode();
+            // The settings object lets go of a previous file before that file goes.
+            auto file = qdk_app::SettingsFiles::open (get_instance_settings_options());
+            app_state->attach_settings_file (file.get());
+            instance_properties = std::move (file);
+        }
+
+        build_data_model (first);
+        init_app_data (false);
+    }
+    else
+    {
+        data_init_completed();
+    }
+
+    if (controller && !first)
+        if (auto* window = dynamic_cast<juce::Component*> (main_gui.get()))
+            if (auto* made = make_look_and_feel(); made != nullptr && &window->getLookAndFeel() != made)
+                window->setLookAndFeel (made);
+}
+
+juce::String AudioApp_Base::make_version_log_line()
+{
+    auto host = juce::PluginHostType().getHostDescription();
+
+    if (host == juce::String (unknown_host))
+        host = standalone_host;
+
+    return "Version: " + get_version_info() + "; " + juce::Time::getCurrentTime().toString (true, true, true, false) +
+           " - " + get_platform_name() + " " + get_os_version() + " - " + host;
+}
+
+juce::PropertiesFile::Options AudioApp_Base::get_instance_settings_options() const
+{
+    const auto app_name = app_state != nullptr ? app_state->app_name : juce::String();
+    const auto file_name =
+        external_instance ? external_instance_prefix + juce::String (external_instance_number) : app_name;
+    return settings_options (app_name, file_name, instance_file_suffix);
+}
+
+//==============================================================================
+bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool)
+{
+    if (midi_processor != nullptr)
+        midi_processor->log ("Restore DAW state: " + juce::String (load_patch ? "1" : "0"));
+
+    if (load_patch)
+    {
+        for (auto* state : root.getChildWithTagNameIterator (current_state_tag))
+        {
+            // A new state is a new patch to send, whatever happened to the one before it.
+            pending_plugin_state = std::make_unique<juce::XmlElement> (*state);
+            state_restored_pending = false;
+            load_plugin_state();
+        }
+    }
+
+    return state_restored_pending;
+}
+
+bool AudioApp_Base::load_plugin_state()
+{
+    auto* sysex = midi_processor != nullptr ? midi_processor->sysex_processor : nullptr;
+
+    if (state_restored_pending || sysex == nullptr || !sysex->has_patch_buffer())
+        return state_restored_pending;
+
+    // With nothing restored the working patch stays as it is.
+    auto* patch = presets != nullptr ? presets->get_temp_preset (0) : nullptr;
+
+    if (pending_plugin_state == nullptr || patch == nullptr)
+        return false;
+
+    const auto& state = *pending_plugin_state;
+    int program = -1;
+
+    if (state.hasAttribute (current_preset_attribute))
+    {
+        program = qdk_app::parse_leading_int (state.getStringAttribute (current_preset_attribute));
+        set_current_program (program);
+    }
+
+    midi_processor->select_sysex_part (working_part, working_patch_type);
+    patch->read (state);
+
+    if (const auto name = state.getStringAttribute (name_attribute); name.isNotEmpty())
+        patch->set_name (name, false);
+
+    midi_processor->log ("load_plugin_state: " + juce::String (program) + ", " + patch->get_name (false, false));
+    on_plugin_patch_read (*patch);
+    patch->write_to_sysex_buffer (false, false);
+
+    bool sent = false;
+
+    if (auto* port = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port))
+    {
+        const auto& image = patch->image.data;
+
+        if (!port->is_output_open())
+            midi_processor->log (no_output_text, true, true);
+        else if (image.size() < (size_t) patch->image.layout.length ||
+                 !(sent = sysex->send_to_edit_slot (working_part, working_patch_type, image.data())))
+            midi_processor->log (send_failed_text, true, true);
+    }
+
+    patch->load_gui ({});
+    midi_processor->get_sysex_engine().update_host_all (-1);
+
+    display_text = state.getStringAttribute (name_attribute);
+    state_restored_pending = sent;
+    return sent;
 }
 
 bool AudioApp_Base::initialise_midi()

@@ -27,6 +27,7 @@ namespace qdk_audio_app
 class AppState;
 class AudioProcessor_Base;
 class BrowserDB;
+class Custom_Layouts;
 class PatchLists;
 class MidiPortInitialiser;
 
@@ -68,6 +69,9 @@ public:
     //============================================================================== App_Interface
     void read (const juce::XmlElement&) override {}
     void write (juce::XmlElement&) override {}
+
+    /** A value of the ".startup" file, or the default when absent. */
+    juce::String get_setting (const juce::String& key, const juce::String& default_value) override;
 
     /** Writes the ".startup" file at once whatever save says. */
     bool set_setting (const juce::String& key, const juce::String& value, bool save) override;
@@ -122,7 +126,7 @@ public:
     qdk_app::PatternSequencer_Interface* get_pattern_sequencer() override { return pattern_sequencer.get(); }
     bool get_custom_layouts_limited() override { return custom_layouts_limited; }
     qdk_app::Features* get_features() override { return &features; }
-    BrowserDB* get_browser_db() override { return nullptr; }
+    BrowserDB* get_browser_db() override { return browser_db.get(); }
     BrowserDB* get_multi_browser_db() override { return nullptr; }
 
     bool save_auto_state (bool) override { return false; }
@@ -152,8 +156,18 @@ public:
     /** Placeholders in the main bank, the first patch files and the favourites (PatchLists). */
     void prepare_patch_lists (bool force) override;
     void init_data_folder_and_skins() override;
+
+    /** Once: restores the auto-saved patches (or points the main bank at its patch files) and
+        sets the clock routing.
+    */
     void data_init_completed() override;
     bool post_editor_init (juce::AudioProcessorEditor* editor, bool visible) override;
+
+    /** Once unless forced, under app_data_lock: data folder and skins, the parameter rebuild with
+        the stored exclusions (under the process-wide rebuild lock), the patch lists,
+        data_init_completed, the favourites, the processor's update and the patch-image edits.
+        Must not be called by a holder of the rebuild lock.
+    */
     void init_app_data (bool force) override;
     /** Starts the "Load Presets" thread on the main bank (once). */
     void load_presets_in_bg (bool notify) override;
@@ -165,10 +179,33 @@ public:
     void handleAsyncUpdate() override {}
 
     //============================================================================== start-up
-    /** The part of the start-up sequence this object runs so far: data folder, data model with
-        the MIDI ports, patch lists, then the processor's asynchronous update.
+    /** The start-up sequence. First (right after construction): the ".startup" file, the log, the
+        custom-layout store, the ".properties" file attached to the settings object, the data model
+        with the MIDI ports and the data initialisation. Not first (the tablet and phone layouts'
+        second run): the log again, a new custom-layout store and data_init_completed. The
+        controller variant's second run only re-applies the look-and-feel.
     */
     virtual void run_startup (bool first);
+
+    /** The line that starts each run's log, after the time-stamp line. */
+    juce::String make_version_log_line();
+
+    //============================================================================== plug-in state
+    /** Applies what the host restores: each "current_state" child is kept and loaded with
+        load_plugin_state; each "per_instance" child tells the MIDI processor's listeners. Returns
+        whether the restored patch reached the instrument.
+    */
+    virtual bool restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool unused);
+
+    /** Loads the kept "current_state" into the working patch, sends it to the instrument's scratch
+        slot and applies it to the parameters. True when it was sent; a state already sent is not
+        sent again.
+    */
+    virtual bool load_plugin_state();
+
+    Custom_Layouts* get_custom_layouts() const noexcept { return custom_layouts.get(); }
+    const juce::String& get_startup_value() const noexcept { return startup_value; }
+    juce::PropertiesFile* get_instance_properties() const noexcept { return instance_properties.get(); }
 
     /** Opens the instrument's MIDI ports; false when port 0 could not be opened. */
     virtual bool initialise_midi();
@@ -186,6 +223,27 @@ public:
 protected:
     /** Takes over the parameter set the edition builds. */
     void set_parameters (std::unique_ptr<qdk_midi::Parameters> set);
+
+    /** The edition's work on a restored patch after it was read and before it is encoded. */
+    virtual void on_plugin_patch_read (qdk_midi::Preset&) {}
+
+    /** The ".properties" file of this instance: the application name, or "Voxarelle-ext-<n>" for
+        an external instance.
+    */
+    juce::PropertiesFile::Options get_instance_settings_options() const;
+
+    /** The ".startup" file, opened on first use; null before the start-up points at it. */
+    juce::PropertiesFile* get_startup_file();
+
+    /** The browser database the patch-list preparation made, or the edition's replacement. */
+    std::unique_ptr<BrowserDB> browser_db;
+    std::unique_ptr<Custom_Layouts> custom_layouts;
+    std::unique_ptr<juce::PropertiesFile> startup_properties;
+    std::unique_ptr<juce::PropertiesFile> instance_properties;
+    // Set by the start-up: from then on the settings of this object live in this ".startup" file.
+    juce::String startup_file_name;
+    // A copy of the last restored "current_state" element; null before any restore.
+    std::unique_ptr<juce::XmlElement> pending_plugin_state;
 
     juce::String data_folder;
     int instance_index = -1;

@@ -74,6 +74,14 @@ void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
     };
 
     context.is_external_instance = [owner] { return owner != nullptr && owner->is_external_instance(); };
+
+    context.find_setting = [settings] (const juce::String& key) -> std::optional<juce::String>
+    {
+        if (auto state = settings(); state != nullptr && state->has_setting (key))
+            return state->get_setting (key).toString();
+
+        return std::nullopt;
+    };
 }
 
 Parameters::~Parameters()

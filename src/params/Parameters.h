@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace qdk_app
@@ -37,6 +39,9 @@ struct Parameter_Context
 
     /** True when the application object is an external instance. */
     std::function<bool()> is_external_instance;
+
+    /** A stored text setting such as "exclude_rand"; nothing when the key is absent. */
+    std::function<std::optional<juce::String> (const juce::String& key)> find_setting;
 };
 
 /** The parameter set of one instance: owns every parameter, names and numbers them, and answers
@@ -230,6 +235,34 @@ public:
     virtual int send_patch (bool store_first);
     virtual void link_macro_dests (int part);
 
+    //==============================================================================
+    // Rebuild.
+
+    /** The one rebuild lock of the process, shared by every parameter set of every instance. Not
+        recursive: a caller that holds it uses recreate_parameters_locked.
+    */
+    static std::mutex& rebuild_lock();
+
+    /** Empties the set and, with recreate, declares every parameter again, keeping the bound
+        controls bound by name; then the stored exclusions and the candidate lists. Takes the
+        rebuild lock (blocks while another set rebuilds).
+
+        Replaced parameters stay allocated until the set goes: controls, host parameters, name maps
+        and posted calls may still point at them.
+    */
+    void recreate_parameters (bool recreate);
+
+    /** The same, for a caller that already holds rebuild_lock(). */
+    void recreate_parameters_locked (bool recreate);
+
+    /** Clears random_include / morph_include of the parameters listed under "exclude_rand" /
+        "exclude_morph" and replaces the section vectors from "rand_sections" / "morph_sections".
+    */
+    void load_rand_morph_exclusions();
+
+    /** Refills random_candidates and morph_candidates in index order. */
+    void refill_candidates();
+
     /** Sends every parameter with an OSC name over the processor's OSC link in one bundle; the number of messages. */
     int send_all_osc (bool all, bool flag);
 
@@ -238,6 +271,9 @@ public:
     Parameter_Context context;
     bool osc_send_flag = false;
     juce::String name;
+    juce::String storage_tag{"Parameters"};
+    // The parameter menu's groups and group labels: a key, or "key:label".
+    juce::StringArray menu_groups, group_names;
     std::map<juce::String, juce::Component*> bound_controls;
     bool show_vals = false, show_val = false, show_vals_above = false;
     std::vector<Parameter*> params; // owned; entry i is the parameter of index i
@@ -245,6 +281,8 @@ public:
     std::vector<Parameter*> host_params;
     std::vector<Parameter*> random_candidates;
     std::vector<Parameter*> morph_candidates;
+    std::vector<bool> random_sections;
+    std::vector<bool> morph_sections;
     ValueList macro_dests;
     std::map<int, ValueList> mod_dest_lists;
     std::map<int, int> mod_slot_counts;
@@ -284,6 +322,9 @@ protected:
 
 private:
     bool place_param (Parameter& prototype, bool take_contents);
+
+    // Parameters a rebuild replaced, deleted with the set.
+    std::vector<std::unique_ptr<Parameter>> retired_params;
 
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection pending_lock;

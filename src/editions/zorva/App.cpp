@@ -1,9 +1,12 @@
 #include "editions/zorva/App.h"
 
+#include "audio_app/PatchLists.h"
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "editions/zorva/Zorva_BankArchive.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
+#include "library/BrowserDB.h"
 #include "midi/MIDIProcessor.h"
 
 namespace qdk_vx::Zorva
@@ -13,7 +16,23 @@ namespace
 constexpr auto main_bank_item_tag = "Patch";
 constexpr auto main_bank_list_tag = "Patches";
 constexpr int main_bank_kind = 1;
+constexpr auto os2_flag = "os_2.0";
+
 constexpr auto parameter_set_name = "Default";
+constexpr auto parameter_storage_tag = "Parameters";
+const juce::StringArray parameter_menu_groups{"Osc", "Mutant", "Macro", "Filter", "Env", "LFO", "Mod"};
+const juce::StringArray parameter_group_names{"fx:FX"};
+
+// The highest NRPN MSB the generic tables cover, with and without the second operating system.
+constexpr int os2_max_nrpn_msb = 113;
+constexpr int os1_max_nrpn_msb = 76;
+
+// A category chosen in the browser lives in the patch image, a genre only as an attribute.
+constexpr bool browser_user_category = false;
+constexpr bool browser_user_genre = true;
+
+constexpr auto pre_fx_type_path = "/fx/pre/type";
+constexpr auto post_fx_type_path = "/fx/post/type";
 
 Presets* make_main_bank()
 {
@@ -24,12 +43,20 @@ Presets* make_main_bank()
 
 App::App (qdk_audio_app::AudioProcessor_Base* owner)
     : AudioApp_Base (owner, version_text, make_main_bank(), 0, new AppState (owner))
+    , mods ("Mods", "Mod", "Mods", mod_bank_size, sub_bank_kind)
+    , delays ("Delays", "Delay", "Delays", delay_bank_size, sub_bank_kind)
+    , reverbs ("Reverbs", "Reverb", "Reverbs", reverb_bank_size, sub_bank_kind)
+    , oscs ("Oscs", "Osc", "Oscs", osc_bank_size, sub_bank_kind)
 {
-    if (get_flag ("os_2.0"))
+    if (get_flag (os2_flag))
         presets->resize (os2_bank_size, os2_bank_banks);
 }
 
-App::~App() = default;
+App::~App()
+{
+    if (midi_processor != nullptr)
+        midi_processor->all_notes_off (false);
+}
 
 std::unique_ptr<juce::LookAndFeel> App::create_look_and_feel (int)
 {
@@ -42,11 +69,59 @@ std::unique_ptr<qdk_midi::Preset> App::create_preset (int index, const juce::Str
     return std::make_unique<Preset> (midi_processor.get(), index, name, false);
 }
 
+qdk_midi::MIDIProcessor* App::make_midi_processor()
+{
+    // The generic processor until the edition's own one takes this place.
+    return new qdk_midi::MIDIProcessor (this, nullptr, parameters.get(), nullptr,
+                                        get_flag (os2_flag) ? os2_max_nrpn_msb : os1_max_nrpn_msb);
+}
+
 void App::build_data_model (bool)
 {
-    set_parameters (std::make_unique<Parameters> (app_state.get(), parameter_set_name));
-    set_midi_processor (new qdk_midi::MIDIProcessor (this, nullptr, parameters.get()));
+    auto set = std::make_unique<Parameters> (app_state.get(), parameter_set_name);
+    set->storage_tag = parameter_storage_tag;
+    set->menu_groups = parameter_menu_groups;
+    set->group_names = parameter_group_names;
+    set->macro_count = Parameters::edition_macro_count;
+    set->dests_per_macro = Parameters::edition_dests_per_macro;
+    set_parameters (std::move (set));
+
+    set_midi_processor (make_midi_processor());
     parameters->set_midi_processor (midi_processor.get());
+    midi_processor->set_parameters (parameters.get());
+
+    version = get_version_info();
+    init_app_data (true);
     initialise_midi();
+}
+
+void App::init_app_data (bool force)
+{
+    AudioApp_Base::init_app_data (force);
+
+    if (browser_db != nullptr)
+        browser_db->set_flags (browser_user_category, browser_user_genre);
+}
+
+void App::data_init_completed()
+{
+    // Once: the preset browser keeps the database it was given.
+    if (!data_init_done && presets != nullptr)
+    {
+        browser_db = qdk_audio_app::PatchLists::create_browser_db (
+            this, presets.get(), qdk_audio_app::PatchLists::browser_db_name, qdk_audio_app::PatchLists::browser_db_key);
+        install_archive_handlers (this, *browser_db);
+    }
+
+    AudioApp_Base::data_init_completed();
+}
+
+void App::on_plugin_patch_read (qdk_midi::Preset& patch)
+{
+    if (auto* set = dynamic_cast<Parameters*> (parameters.get()))
+    {
+        set->set_fx_param_names (patch.get_value (pre_fx_type_path, 0), true, false);
+        set->set_fx_param_names (patch.get_value (post_fx_type_path, 0), false, false);
+    }
 }
 } // namespace qdk_vx::Zorva

@@ -1,0 +1,213 @@
+#include "audio_app/AudioApp_Base.h"
+#include "audio_app/AudioProcessor_Base.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "library/PresetLoaderTask.h"
+#include "midi/MIDIPort.h"
+#include "midi/MIDIProcessor.h"
+#include "platform/BareDisplaySupport.h"
+#include "platform/StandardFolders.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+// The edition's start-up to ready, as the standalone program starts it with the emulated
+// instrument: the processor and its application object are made (settings files, log, data model,
+// parameter rebuild, patch lists), port 0 is open on the instrument, and the main bank is loaded by
+// the background loader. Measured on a home whose data folder exists (every start after the
+// first) and on a fresh home (the first start also writes the bank's 1024 patch files).
+// The baseline, in the same run, is a bare JUCE application start: a settings file, the MIDI
+// device lists and a window with a component, shown.
+// Goal: under 1.5 s and under 3 times the bare start.
+
+namespace
+{
+constexpr int ready_timeout_ms = 10000;
+
+// The process's device list is made when it is first asked for, which another benchmark of this
+// program may do before the first processor offers the emulated instrument: offered before main.
+const bool emulated_synth_requested = []
+{
+    setenv ("VOXARELLE_EMULATED_SYNTH", "1", 1);
+    qdk_platform::offer_emulated_synth();
+    return true;
+}();
+constexpr int repetitions = 7;
+
+/** The framework, up before anything that needs it and kept up to the end. */
+void keep_framework_up()
+{
+    static const bool display_prepared = []
+    {
+        qdk_platform::prepare_bare_display();
+        return true;
+    }();
+    // Never shut down: the processors' process-wide objects go at exit, after any static would.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (display_prepared, framework);
+}
+
+/** HOME (and with it the documents and application-data folders) in a temporary folder. */
+struct Temp_Home
+{
+    Temp_Home()
+        : folder (juce::File::createTempFile ("home"))
+        , previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~Temp_Home()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File folder;
+    juce::String previous;
+};
+
+bool run_until (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ready_timeout_ms;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+/** Milliseconds spent in each phase of the last starts, summed. */
+struct Phases
+{
+    double made = 0, ports = 0, bank = 0;
+};
+
+/** Starts the program's processor and waits until it is ready; false when it never was. */
+bool start_to_ready (std::unique_ptr<juce::AudioProcessor>& processor, Phases& phases)
+{
+    auto t0 = juce::Time::getMillisecondCounterHiRes();
+    processor.reset (createPluginFilter());
+    auto t1 = juce::Time::getMillisecondCounterHiRes();
+    phases.made += t1 - t0;
+    auto& app = *dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor).get_app();
+    auto* port = app.get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
+
+    if (port == nullptr || !run_until ([port] { return port->is_output_open(); }))
+        return false;
+
+    auto t2 = juce::Time::getMillisecondCounterHiRes();
+    phases.ports += t2 - t1;
+    app.load_presets_in_bg (false);
+    auto* loader = app.get_preset_loader();
+    const bool loaded = loader != nullptr && run_until ([loader] { return !loader->isThreadRunning(); });
+    phases.bank += juce::Time::getMillisecondCounterHiRes() - t2;
+    return loaded;
+}
+
+void run_startup_benchmark (benchmark::State& state, bool fresh_home)
+{
+    keep_framework_up();
+    juce::ignoreUnused (emulated_synth_requested);
+    auto home = std::make_unique<Temp_Home>();
+
+    // A start that leaves the data folder behind, for the later starts to find.
+    if (!fresh_home)
+    {
+        std::unique_ptr<juce::AudioProcessor> first;
+        Phases ignored;
+        start_to_ready (first, ignored);
+    }
+
+    bool ready = true;
+    Phases phases;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (fresh_home)
+            home = std::make_unique<Temp_Home>();
+        state.ResumeTiming();
+
+        std::unique_ptr<juce::AudioProcessor> processor;
+        ready = start_to_ready (processor, phases) && ready;
+
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+
+    if (!ready)
+        state.SkipWithError ("the program was not ready in time");
+
+    const auto runs = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["made_ms"] = phases.made / runs;
+    state.counters["ports_ms"] = phases.ports / runs;
+    state.counters["bank_ms"] = phases.bank / runs;
+}
+
+void BM_Startup_ZorvaToReady (benchmark::State& state)
+{
+    run_startup_benchmark (state, false);
+}
+
+void BM_Startup_ZorvaToReady_FreshHome (benchmark::State& state)
+{
+    run_startup_benchmark (state, true);
+}
+
+void BM_Startup_BaselineBareJuceApplication (benchmark::State& state)
+{
+    keep_framework_up();
+    Temp_Home home;
+
+    for (auto _ : state)
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Bare";
+        options.filenameSuffix = ".settings";
+        options.folderName = qdk_platform::StandardFolders::applicationData().getChildFile ("Bare").getFullPathName();
+        juce::PropertiesFile settings (options);
+        settings.setValue ("started", true);
+        settings.saveIfNeeded();
+
+        benchmark::DoNotOptimize (juce::MidiInput::getAvailableDevices().size());
+        benchmark::DoNotOptimize (juce::MidiOutput::getAvailableDevices().size());
+
+        juce::DocumentWindow window ("Bare", juce::Colours::black, juce::DocumentWindow::allButtons);
+        window.setContentOwned (new juce::Component(), false);
+        window.setSize (800, 600);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_Startup_ZorvaToReady)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_ZorvaToReady_FreshHome)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_BaselineBareJuceApplication)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);

@@ -1,0 +1,176 @@
+// The parameter set's rebuild under the process-wide lock, the stored randomise and morph
+// exclusions, and the candidate lists.
+
+#include "params/Parameters.h"
+
+#include "app/Helpers.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/Sysex_Processor.h"
+
+namespace qdk_midi
+{
+namespace
+{
+constexpr auto exclude_random_key = "exclude_rand";
+constexpr auto exclude_morph_key = "exclude_morph";
+constexpr auto random_sections_key = "rand_sections";
+constexpr auto morph_sections_key = "morph_sections";
+constexpr auto section_on_token = "1";
+constexpr int default_host_map_size = 32;
+
+/** A parameter index of a stored list: only a whole decimal number counts (a stray word must not
+    read as parameter 0); nothing for anything else.
+*/
+std::optional<int> parse_index_token (const juce::String& token)
+{
+    const auto t = token.trim();
+    const auto digits = t.startsWithChar ('-') || t.startsWithChar ('+') ? t.substring (1) : t;
+
+    if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return qdk_app::parse_leading_int (t);
+}
+
+juce::StringArray split_list (const juce::String& text)
+{
+    return juce::StringArray::fromTokens (text, ",", {});
+}
+} // namespace
+
+std::mutex& Parameters::rebuild_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void Parameters::recreate_parameters (bool recreate)
+{
+    const std::lock_guard<std::mutex> guard (rebuild_lock());
+    recreate_parameters_locked (recreate);
+}
+
+void Parameters::recreate_parameters_locked (bool recreate)
+{
+    pending_changes = false;
+    next_index = 0;
+
+    if (!params.empty())
+    {
+        bound_controls.clear();
+
+        for (auto* p : params)
+            if (p != nullptr && p->control != nullptr)
+                bound_controls[p->name] = p->control;
+    }
+
+    // The old parameters stay allocated: bound controls, host parameters, the name maps (for names
+    // the new table no longer registers) and posted calls may still refer to them.
+    for (auto*& p : params)
+        if (p != nullptr)
+            retired_params.emplace_back (std::exchange (p, nullptr));
+
+    params.clear();
+    host_entries.clear();
+    by_index.clear();
+    random_candidates.clear();
+    morph_candidates.clear();
+    name_groups.clear();
+
+    // The SysEx blocks' lookups are filled again by registration.
+    if (sysex_templates != nullptr)
+        for (auto& [key, buffer] : sysex_templates->buffers)
+        {
+            buffer.by_sysex_key.clear();
+            buffer.by_offset.clear();
+            buffer.by_name.clear();
+        }
+
+    if (recreate)
+    {
+        create_parameters();
+
+        auto* engine = dynamic_cast<MIDIProcessor*> (midi_processor);
+
+        if (engine != nullptr && engine->sysex_processor != nullptr)
+            engine->sysex_processor->parameters = by_index;
+
+        if (qdk_app::is_plugin())
+            create_host_map (host_map_size != 0 ? host_map_size : default_host_map_size);
+
+        if (engine != nullptr)
+            for (const auto& [control_name, control] : bound_controls)
+                if (auto* p = find_param (control_name))
+                    engine->map_control (MIDIProcessor::synth_port, p->index, control, -1, false);
+    }
+
+    load_rand_morph_exclusions();
+    refill_candidates();
+}
+
+void Parameters::load_rand_morph_exclusions()
+{
+    if (!context.find_setting)
+        return;
+
+    const auto exclude = [this] (const char* key, bool random)
+    {
+        const auto text = context.find_setting (key);
+
+        if (!text.has_value())
+            return;
+
+        for (const auto& token : split_list (*text))
+        {
+            const auto index = parse_index_token (token);
+
+            if (!index.has_value() || *index < 0 || *index >= (int) params.size() || params[(size_t) *index] == nullptr)
+                continue;
+
+            auto& p = *params[(size_t) *index];
+            (random ? p.random_include : p.morph_include) = false;
+        }
+    };
+
+    const auto read_sections = [this] (const char* key, std::vector<bool>& sections)
+    {
+        const auto text = context.find_setting (key);
+
+        if (!text.has_value())
+            return;
+
+        std::vector<bool> bits;
+
+        for (const auto& token : split_list (*text))
+            bits.push_back (token == section_on_token);
+
+        if (bits.size() < sections.size())
+            bits.resize (sections.size(), false);
+
+        sections = std::move (bits);
+    };
+
+    exclude (exclude_random_key, true);
+    exclude (exclude_morph_key, false);
+    read_sections (random_sections_key, random_sections);
+    read_sections (morph_sections_key, morph_sections);
+}
+
+void Parameters::refill_candidates()
+{
+    random_candidates.clear();
+    morph_candidates.clear();
+
+    for (auto* p : params)
+    {
+        if (p == nullptr || p->midi.remote || p->midi.name_flag_a || p->midi.name_flag_b || !p->random_allowed)
+            continue;
+
+        if (p->midi.random_candidate)
+            random_candidates.push_back (p);
+
+        if (p->midi.morph_candidate)
+            morph_candidates.push_back (p);
+    }
+}
+} // namespace qdk_midi

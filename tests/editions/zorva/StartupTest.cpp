@@ -1,0 +1,210 @@
+#include "app/AppState.h"
+#include "app/Log.h"
+#include "audio_app/AppState.h"
+#include "audio_app/CustomLayouts.h"
+#include "editions/zorva/App.h"
+#include "library/FileIO.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+#include "platform/OperatingSystem.h"
+#include "platform/StandardFolders.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+// The start-up sequence of the edition's application object, in a fresh temporary home.
+
+namespace
+{
+constexpr auto app_name = "Voxarelle-Zorva";
+
+juce::File data_folder()
+{
+    return qdk_platform::StandardFolders::documents().getChildFile ("Quillmere").getChildFile (app_name);
+}
+
+juce::File instance_settings_file()
+{
+    return qdk_platform::StandardFolders::applicationData().getChildFile (app_name).getChildFile (
+        juce::String (app_name) + ".properties");
+}
+
+/** Writes settings into the instance file before the program starts, as an earlier run left them. */
+void store_settings (const std::map<juce::String, juce::String>& values)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile file (instance_settings_file(), options);
+
+    for (const auto& [key, value] : values)
+        file.setValue (key, value);
+
+    ASSERT_TRUE (file.save());
+}
+
+/** Modification time and size of every file under the folder, by path. */
+std::map<juce::String, std::pair<juce::int64, juce::int64>> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, std::pair<juce::int64, juce::int64>> files;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true))
+        files[f.getFullPathName()] = {f.getLastModificationTime().toMilliseconds(), f.getSize()};
+
+    return files;
+}
+
+/** An external instance: its own settings file and no parameters of its own. */
+class External_App : public qdk_vx::Zorva::App
+{
+public:
+    explicit External_App (int number)
+        : App (nullptr)
+    {
+        external_instance = true;
+        external_instance_number = number;
+    }
+};
+
+class StartupTest : public vx_test::ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // Each case decides about the first patch files and the stored settings before start-up.
+    }
+
+    void start()
+    {
+        ProcessorFixture::SetUp();
+        ASSERT_NE (processor, nullptr);
+    }
+};
+
+TEST_F (StartupTest, FirstStartLogsTheVersionLineAfterTheTimeStampLine)
+{
+    start();
+
+    const auto lines = juce::StringArray::fromLines (qdk_app::Log::default_file().loadFileAsString());
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_TRUE (std::regex_match (lines[0].trimEnd().toStdString(), std::regex (R"(\d{1,2}:\d\d:\d\d\.\d{3})")))
+        << lines[0];
+
+    const auto expected_tail =
+        " - " + qdk_platform::platform_name() + " " + qdk_platform::os_version() + " - Standalone";
+    const std::regex version_line (R"(\d{1,2}:\d\d:\d\d\.\d{3} Version: 2\.0\.4; \d{1,2} [A-Z][a-z]{2} \d{4} )"
+                                   R"(\d{1,2}:\d\d:\d\d[ap]m - .*)");
+    EXPECT_TRUE (std::regex_match (lines[1].toStdString(), version_line)) << lines[1];
+    EXPECT_TRUE (lines[1].endsWith (expected_tail)) << lines[1];
+
+    EXPECT_TRUE (app().get_startup_value().isEmpty());
+    ASSERT_NE (app().get_custom_layouts(), nullptr);
+    EXPECT_EQ (app().get_custom_layouts()->max_layouts, qdk_audio_app::Custom_Layouts::full_layout_count);
+
+    // The settings object now lives in the instance file.
+    ASSERT_NE (app().get_instance_properties(), nullptr);
+    EXPECT_EQ (app().get_instance_properties()->getFile(), instance_settings_file());
+    EXPECT_EQ (app().get_own_app_state()->get_settings_file(), app().get_instance_properties());
+}
+
+// A fresh home gets its data folder and the main bank's patch files; a second start writes none.
+TEST_F (StartupTest, FirstStartWritesThePatchFilesOnceASecondStartWritesNone)
+{
+    write_first_patch_files = true;
+    start();
+
+    const auto patches = vx_test::patches_folder();
+    ASSERT_TRUE (patches.isDirectory());
+    EXPECT_EQ (patches.getNumberOfChildFiles (juce::File::findFiles), qdk_vx::Zorva::App::os2_bank_size);
+    const auto before = snapshot (data_folder().getChildFile ("patches"));
+
+    processor.reset();
+    juce::Thread::sleep (20); // a rewrite would show a later modification time
+    processor.reset (createPluginFilter());
+
+    EXPECT_EQ (snapshot (patches), before);
+}
+
+TEST_F (StartupTest, StoredExclusionsAndSectionsApplyToTheRebuiltSet)
+{
+    TempHome::SetUp();
+    store_settings ({{"exclude_rand", "3,abc,-1,99999"}, {"exclude_morph", "5"}, {"rand_sections", "1,0,1"}});
+    vx_test::patches_folder().createDirectory();
+    processor.reset (createPluginFilter());
+
+    auto& set = *app().get_parameters();
+    ASSERT_GT (set.size(), 100);
+    EXPECT_FALSE (set.get_param (3)->random_include.load());
+    EXPECT_TRUE (set.get_param (0)->random_include.load()) << "a word is no index";
+    EXPECT_TRUE (set.get_param (3)->morph_include.load());
+    EXPECT_FALSE (set.get_param (5)->morph_include.load());
+    EXPECT_EQ (set.random_sections, (std::vector<bool>{true, false, true}));
+    EXPECT_FALSE (set.random_candidates.empty());
+
+    // A forced second data initialisation rebuilds the set (under the lock taken once) without
+    // leaving the first parameters dangling.
+    auto* first = set.get_param (0);
+    app().init_app_data (true);
+    EXPECT_NE (set.get_param (0), first);
+    EXPECT_EQ (first->name, set.get_param (0)->name);
+    EXPECT_FALSE (set.get_param (3)->random_include.load());
+}
+
+// With "new_auto_save" (the edition's default) and a bank that reads every patch file at start-up,
+// only files named after the bank's slots are loaded, each into its own slot.
+TEST_F (StartupTest, AutoSavedPatchFilesLoadIntoTheirOwnSlotsOnly)
+{
+    TempHome::SetUp();
+    const auto patches = vx_test::patches_folder();
+    const auto stash = homeFolder().getChildFile ("stash");
+    ASSERT_TRUE (stash.createDirectory());
+
+    {
+        // Patch documents as the program writes them.
+        qdk_vx::Zorva::App writer (nullptr);
+        patches.createDirectory();
+        writer.run_startup (true);
+        auto* patch = writer.get_main_bank()->get (0);
+        ASSERT_NE (patch, nullptr);
+
+        for (const auto& [file_name, patch_name] : {std::pair<const char*, const char*>{"Patch_0.xml", "Restored"},
+                                                    {"Patch_abc.xml", "Stray"},
+                                                    {"Patch_1024.xml", "Beyond"},
+                                                    {"Other.xml", "Other"}})
+        {
+            patch->set_name (patch_name, false);
+            qdk_midi::FileIO::write_preset_xml (stash.getChildFile (file_name).getFullPathName(), 0, patch, false, {});
+        }
+    }
+
+    patches.deleteRecursively();
+    ASSERT_TRUE (stash.moveFileTo (patches));
+
+    qdk_vx::Zorva::App reader (nullptr);
+    reader.get_main_bank()->load_on_demand = false;
+    reader.run_startup (true);
+
+    auto& bank = *reader.get_main_bank();
+    EXPECT_EQ (bank.get (0)->get_name (false, false), "Restored");
+    EXPECT_EQ (bank.get (1)->get_name (false, false), "Init P2");
+    EXPECT_EQ (bank.get (bank.get_size() - 1)->get_name (false, false), "Init P1024");
+}
+
+TEST_F (StartupTest, AnExternalInstanceHasItsOwnSettingsFileAndRecreatesNoParameters)
+{
+    TempHome::SetUp();
+    vx_test::patches_folder().createDirectory();
+    External_App external (2);
+    external.run_startup (true);
+
+    ASSERT_NE (external.get_instance_properties(), nullptr);
+    EXPECT_EQ (external.get_instance_properties()->getFile().getFileName(), "Voxarelle-ext-2.properties");
+    EXPECT_EQ (external.get_instance_properties()->getFile().getParentDirectory().getFileName(), app_name);
+    ASSERT_NE (external.get_parameters(), nullptr);
+    EXPECT_EQ (external.get_parameters()->size(), 0);
+}
+} // namespace
