@@ -1,6 +1,6 @@
 // The built standalone program, started as a person would start it with the emulated instrument, in
 // a fresh home folder: it must connect, shake hands and fetch the edited patch by itself, and its log
-// must show each step. The instrument's ports carry no identity pattern, so the handshake completes
+// must show each step. The instrument's port carries no identity pattern, so the handshake completes
 // without a request; "Edit patch: " is written once it has.
 
 #include <juce_core/juce_core.h>
@@ -113,8 +113,9 @@ TEST (ProgramEndToEnd, TheStandaloneProgramConnectsShakesHandsAndFetchesTheEdite
     Program_Run run;
     ASSERT_TRUE (run.start());
 
-    const juce::StringArray steps{"Version: 2.0.4; ", "Opening MIDI ports completed",
-                                  "Emulated instrument: identity reply", "Edit patch: 1023",
+    // The handshake completes while the output opens, so the scratch slot's line comes before the
+    // port initialiser's last line; the fetch follows it.
+    const juce::StringArray steps{"Version: 2.0.4; ", "Attempting to open MIDI out", "Edit patch: 1023",
                                   "Emulated instrument: sending slot"};
     juce::StringArray lines;
     const bool shown = run.wait_for_steps (steps, lines);
@@ -123,5 +124,6 @@ TEST (ProgramEndToEnd, TheStandaloneProgramConnectsShakesHandsAndFetchesTheEdite
     // The start-up begins a new log: a line with only the time stamp, then the version line.
     ASSERT_GE (lines.size(), 2);
     EXPECT_TRUE (lines[1].contains ("Version: 2.0.4; ")) << lines[1];
+    EXPECT_GE (Program_Run::find_line (lines, "Opening MIDI ports completed", 2), 2);
     EXPECT_TRUE (run.documents().getChildFile ("Quillmere").getChildFile ("Voxarelle-Zorva").isDirectory());
 }

@@ -3,6 +3,7 @@
 #include "audio_app/PatchLists.h"
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/Parameters.h"
+#include "editions/zorva/ZorvaMIDIProcessor.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/Zorva_BankArchive.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
@@ -24,8 +25,6 @@ const juce::StringArray parameter_menu_groups{"Osc", "Mutant", "Macro", "Filter"
 const juce::StringArray parameter_group_names{"fx:FX"};
 
 // The highest NRPN MSB the generic tables cover, with and without the second operating system.
-constexpr int os2_max_nrpn_msb = 113;
-constexpr int os1_max_nrpn_msb = 76;
 
 // A category chosen in the browser lives in the patch image, a genre only as an attribute.
 constexpr bool browser_user_category = false;
@@ -71,9 +70,7 @@ std::unique_ptr<qdk_midi::Preset> App::create_preset (int index, const juce::Str
 
 qdk_midi::MIDIProcessor* App::make_midi_processor()
 {
-    // The generic processor until the edition's own one takes this place.
-    return new qdk_midi::MIDIProcessor (this, nullptr, parameters.get(), nullptr,
-                                        get_flag (os2_flag) ? os2_max_nrpn_msb : os1_max_nrpn_msb);
+    return new MIDIProcessor (this, nullptr, parameters.get());
 }
 
 void App::build_data_model (bool)

@@ -1,13 +1,16 @@
 #include "editions/zorva/App.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "editions/zorva/PatchImage.h"
+#include "editions/zorva/SysexProtocol.h"
 #include "library/BrowserDB.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
+#include "support/ProcessorFixture.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,43 +21,26 @@
 namespace
 {
 constexpr auto synth_port_name = "ZORVASYNTH KB";
+constexpr int scratch_slot = 1023;
 
-/** Stands in for the instrument's scratch slot until the edition's MIDI processor is built: every
-    upload is recorded with the working patch's name at that moment.
-*/
-class Scratch_Slot : public qdk_midi::Sysex_Processor
+/** The patch name an image carries, without its padding. */
+juce::String name_in (const qdk_platform::EmulatedZorvasynth::Bytes& image)
 {
-public:
-    bool send_to_edit_slot (int part, int patch_type, const juce::uint8* image) override
-    {
-        if (image != nullptr && working_patch_name)
-            uploads.add (juce::String (part) + "/" + juce::String (patch_type) + " " + working_patch_name());
-        return accept;
-    }
+    namespace pi = qdk_vx::Zorva::patch_image;
+    if ((int) image.size() < pi::name_offset + pi::name_length)
+        return {};
+    return juce::String (reinterpret_cast<const char*> (image.data() + pi::name_offset), (size_t) pi::name_length)
+        .trimEnd();
+}
 
-    std::function<juce::String()> working_patch_name;
-    juce::StringArray uploads;
-    bool accept = true;
-};
-
-class Scratch_App : public qdk_vx::Zorva::App
+std::unique_ptr<juce::XmlElement> state_of (const juce::String& patch_name)
 {
-public:
-    Scratch_App()
-        : App (nullptr)
-    {
-    }
-
-    Scratch_Slot* slot = nullptr;
-
-protected:
-    qdk_midi::MIDIProcessor* make_midi_processor() override
-    {
-        slot = new Scratch_Slot();
-        slot->working_patch_name = [this] { return presets->get_temp_preset (0)->get_name (false, false); };
-        return new qdk_midi::MIDIProcessor (this, nullptr, parameters.get(), slot, 113);
-    }
-};
+    auto root = std::make_unique<juce::XmlElement> ("Voxarelle-Zorva");
+    auto* state = root->createNewChildElement ("current_state");
+    state->setAttribute ("name", patch_name);
+    state->setAttribute ("current_preset", 7);
+    return root;
+}
 
 class ZorvaAppTest : public vx_test::TempHome
 {
@@ -62,7 +48,6 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        devices.add_pair (synth_port_name);
         scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
     }
 
@@ -72,16 +57,9 @@ protected:
         TempHome::TearDown();
     }
 
-    static std::unique_ptr<juce::XmlElement> state_of (const juce::String& patch_name)
-    {
-        auto root = std::make_unique<juce::XmlElement> ("Voxarelle-Zorva");
-        auto* state = root->createNewChildElement ("current_state");
-        state->setAttribute ("name", patch_name);
-        state->setAttribute ("current_preset", 7);
-        return root;
-    }
-
-    qdk_platform::InMemoryMidiDevices devices;
+    // The emulated instrument's port pair is the only MIDI device.
+    qdk_platform::EmulatedSynthDevices devices;
+    qdk_platform::EmulatedZorvasynth& synth = devices.get_synth();
     std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
 };
 
@@ -120,42 +98,71 @@ TEST_F (ZorvaAppTest, BanksAndTheBrowserDatabaseOfTheEdition)
     EXPECT_EQ (app.get_midi_processor()->get_parameters(), &set);
 }
 
+/** The edition's processor as a host makes it, with the emulated instrument as the only MIDI device. */
+class ZorvaRestoreTest : public vx_test::ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
+        ProcessorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProcessorFixture::TearDown();
+        scoped_devices.reset();
+    }
+
+    qdk_vx::Zorva::App& zorva_app() { return dynamic_cast<qdk_vx::Zorva::App&> (app()); }
+
+    qdk_platform::EmulatedSynthDevices devices;
+    qdk_platform::EmulatedZorvasynth& synth = devices.get_synth();
+    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
+};
+
 // Every restore the host asks for reaches the instrument's scratch slot, not only the first; a
 // state already sent is not sent again.
-TEST_F (ZorvaAppTest, EveryRestoredPatchReachesTheScratchSlot)
+TEST_F (ZorvaRestoreTest, EveryRestoredPatchReachesTheScratchSlot)
 {
-    Scratch_App app;
-    app.run_startup (true);
+    auto& app = zorva_app();
 
     auto* port = app.get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
     ASSERT_NE (port, nullptr);
     ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
 
+    auto scratch_name = [this] { return name_in (synth.get_slot (scratch_slot)); };
+
     EXPECT_TRUE (app.restore_plugin_state (*state_of ("First"), true, true));
+    EXPECT_EQ (scratch_name(), "First");
     EXPECT_TRUE (app.restore_plugin_state (*state_of ("Second"), true, true));
-    EXPECT_EQ (app.slot->uploads, juce::StringArray ({"1/0 First", "1/0 Second"}));
-    EXPECT_EQ (app.get_current_program(), 0) << "no processor: the program number has nowhere to go";
+    EXPECT_EQ (scratch_name(), "Second");
+    EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+    EXPECT_EQ (app.get_current_program(), 7);
     EXPECT_EQ (*app.get_display_text(), "Second");
 
+    const auto uploads = synth.get_received_bodies().size();
     EXPECT_TRUE (app.load_plugin_state());
-    EXPECT_EQ (app.slot->uploads.size(), 2) << "the same state is not sent twice";
+    EXPECT_EQ (synth.get_received_bodies().size(), uploads) << "the same state is not sent twice";
 
     // A refused upload leaves the flag down, so the next attempt sends again.
-    app.slot->accept = false;
+    synth.add_fault (qdk_platform::EmulatedZorvasynth::Fault::drop_answer, qdk_vx::Zorva::Protocol::cmd_start_transfer);
     EXPECT_FALSE (app.restore_plugin_state (*state_of ("Third"), true, true));
-    app.slot->accept = true;
+    EXPECT_EQ (scratch_name(), "Second");
     EXPECT_TRUE (app.load_plugin_state());
-    EXPECT_EQ (app.slot->uploads.size(), 4);
+    EXPECT_EQ (scratch_name(), "Third");
 }
 
-TEST_F (ZorvaAppTest, RestoreWithTheOutputClosedAppliesThePatchAndAnswersFalse)
+TEST_F (ZorvaRestoreTest, RestoreWithTheOutputClosedAppliesThePatchAndAnswersFalse)
 {
-    devices.remove_device (devices.find_output (synth_port_name));
-    Scratch_App app;
-    app.run_startup (true);
+    auto& app = zorva_app();
+    auto* port = app.get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
+    ASSERT_NE (port, nullptr);
+    ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
+    app.get_midi_processor()->close_output (qdk_midi::MIDIProcessor::synth_port, true);
 
     EXPECT_FALSE (app.restore_plugin_state (*state_of ("Offline"), true, true));
-    EXPECT_TRUE (app.slot->uploads.isEmpty());
+    EXPECT_EQ (synth.get_last_uploaded_slot(), -1);
     EXPECT_EQ (app.get_main_bank()->get_temp_preset (0)->get_name (false, false), "Offline");
 }
 } // namespace
