@@ -14,6 +14,8 @@
 #include "params/Parameters.h"
 #include "platform/StandardFolders.h"
 
+#include <limits>
+
 namespace qdk_audio_app
 {
 namespace
@@ -535,7 +537,10 @@ void AudioApp_Base::apply_stored_midi_channels()
         if (tokens[part].isEmpty() || part > port->highest_part)
             continue;
 
-        port->set_midi_channel (part, (int) qdk_app::parse_leading_int64 (tokens[part]));
+        // Kept within int so that the port's channel - 1 cannot overflow.
+        const auto channel = qdk_app::parse_leading_int64 (tokens[part]);
+        port->set_midi_channel (part, (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min() + 1,
+                                                                       std::numeric_limits<int>::max(), channel));
     }
 }
 
