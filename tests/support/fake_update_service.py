@@ -69,17 +69,17 @@ class Handler(BaseHTTPRequestHandler):
 
         self.send_installer(cfg.get("installer", {}))
 
-    def send_installer(self, spec):
-        size = spec.get("size", 0)
-        self.send_response(spec.get("status", 200))
+    def send_installer(self, installer):
+        size = installer.get("size", 0)
+        self.send_response(installer.get("status", 200))
         self.send_header("Content-Type", "application/octet-stream")
-        if spec.get("announce", True):
+        if installer.get("announce", True):
             self.send_header("Content-Length", str(size))
         else:
             self.send_header("Connection", "close")
         self.end_headers()
 
-        stall_after = spec.get("stall_after")
+        stall_after = installer.get("stall_after")
         limit = size if stall_after is None else min(size, stall_after)
         sent = 0
         try:
@@ -88,13 +88,13 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(PATTERN[:n])
                 self.wfile.flush()
                 sent += n
-                if spec.get("delay_ms"):
-                    time.sleep(spec["delay_ms"] / 1000.0)
+                if installer.get("delay_ms"):
+                    time.sleep(installer["delay_ms"] / 1000.0)
             if stall_after is not None:
                 time.sleep(600)
         except (BrokenPipeError, ConnectionResetError):
             pass
-        if not spec.get("announce", True):
+        if not installer.get("announce", True):
             self.close_connection = True
 
 
