@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "app/Skin.h"
 #include "platform/Displays.h"
 
 #include <mutex>
@@ -26,7 +27,11 @@ AppState::AppState (const juce::String& app_name_, const juce::String& synth_dis
     set_flag ("has_osc", false);
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // A settings object that goes takes its skin choice with it: the controls fall back to the default look.
+    Skin::make_default_current();
+}
 
 bool AppState::attach_settings_file (juce::PropertiesFile* file)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace qdk_app
 {
@@ -14,5 +15,8 @@ public:
 
     /** A value forwarded by the application object (forward_to_main_gui). */
     virtual void apply_forwarded_value (const juce::var& /*value*/, bool /*flag*/) {}
+
+    /** Restores the window's stored state (XY pads, performance controls) from the settings. */
+    virtual void read_window_state (juce::PropertySet& /*settings*/) {}
 };
 } // namespace qdk_app

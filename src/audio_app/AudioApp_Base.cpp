@@ -10,6 +10,7 @@
 #include "audio_app/AudioProcessor_Base.h"
 #include "audio_app/PatchLists.h"
 #include "audio_app/StartupPlaceholder.h"
+#include "audio_app/UpdateCheck.h"
 #include "library/FileIO.h"
 #include "library/Presets.h"
 #include "midi/MIDIPort.h"
@@ -18,6 +19,8 @@
 #include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 #include "platform/StandardFolders.h"
+
+#include <limits>
 
 namespace qdk_audio_app
 {
@@ -41,6 +44,14 @@ constexpr int tempo_ms_per_minute_eighth = 7500;
 constexpr int tempo_us_per_minute_eighth = 7500000;
 
 constexpr int plain_skin_count = 4;
+constexpr int image_skin_id = 4;
+constexpr int image_skin_style = -1;
+constexpr auto image_skin_folder = "Moonlight/";
+constexpr float image_skin_knob_scale = 1.2f;
+
+constexpr auto midi_channels_key = "midi_chs_0";
+constexpr auto corner_size_key = "button_corner_size";
+constexpr auto midi_sets_dirty_key = "midi_sets_dirty";
 
 // Start-up files and settings.
 constexpr auto controller_flag = "vxcontrol";
@@ -603,25 +614,83 @@ void AudioApp_Base::init_data_folder_and_skins()
     if (app_state != nullptr)
         app_state->load_section_presets();
 
-    // The plain skins; the image skin comes with the asset loader.
+    apply_stored_midi_channels();
+
     if (qdk_app::Skin_Registry::size() == 0)
+        register_built_in_skins();
+
+    apply_stored_midi_settings();
+    data_folder_initialised = true;
+}
+
+void AudioApp_Base::apply_stored_midi_channels()
+{
+    if (app_state == nullptr || midi_processor == nullptr || !app_state->has_setting (midi_channels_key))
+        return;
+
+    auto* port = midi_processor->get_port (0);
+
+    if (port == nullptr)
+        return;
+
+    const auto tokens = juce::StringArray::fromTokens (app_state->get_setting (midi_channels_key).toString(), ";", "");
+
+    for (int part = 0; part < tokens.size(); ++part)
     {
-        const auto corner = app_state != nullptr ? (int) app_state->get_setting_or ("button_corner_size", 0) : 0;
+        // Parts above the highest one the port knows are not the port's.
+        if (tokens[part].isEmpty() || part > port->highest_part)
+            continue;
 
-        for (int id = 0; id < plain_skin_count; ++id)
-        {
-            qdk_app::Skin skin;
-            skin.skin_id = id;
-            skin.slider_style = id;
-            skin.corner_radius = corner;
-            skin.is_plugin = qdk_app::is_plugin();
-            register_skin (skin);
-        }
+        // Kept within int so that the port's channel - 1 cannot overflow.
+        const auto channel = qdk_app::parse_leading_int64 (tokens[part]);
+        port->set_midi_channel (part, (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min() + 1,
+                                                                       std::numeric_limits<int>::max(), channel));
+    }
+}
 
-        get_skin (0).make_current();
+void AudioApp_Base::register_built_in_skins()
+{
+    const bool plugin = qdk_app::is_plugin();
+    const int corner = app_state != nullptr ? (int) app_state->get_setting_or (corner_size_key, 0) : 0;
+
+    for (int id = 0; id < plain_skin_count; ++id)
+    {
+        qdk_app::Skin skin;
+        skin.is_plugin = plugin;
+        skin.skin_id = id;
+        skin.slider_style = id;
+        skin.corner_radius = corner;
+        register_skin (skin);
     }
 
-    data_folder_initialised = true;
+    qdk_app::Skin image_skin;
+    image_skin.is_plugin = plugin;
+    image_skin.skin_id = image_skin_id;
+    image_skin.slider_style = image_skin_style;
+    image_skin.corner_radius = corner;
+    image_skin.asset_folder = image_skin_folder;
+    image_skin.add_knob_set ("knob_big.png", "knob_big_bipolar.png", image_skin_knob_scale);
+    image_skin.add_fader_set ("fader_back.png", "fader_slot.png", "fader_fill.png", "fader.png", "vu_scale.png",
+                              "fader_back_h.png", "fader_slot_h.png", "fader_fill_h.png", "fader_h.png");
+    register_skin (image_skin);
+
+    get_skin (0).make_current();
+}
+
+void AudioApp_Base::apply_stored_midi_settings()
+{
+    if (external_instance || app_state == nullptr || midi_processor == nullptr)
+        return;
+
+    auto* settings = app_state->get_settings_file();
+
+    if (settings == nullptr || settings->getIntValue (midi_sets_dirty_key, -1) == -1)
+        return;
+
+    midi_processor->load_settings (*settings);
+
+    if (main_gui != nullptr)
+        main_gui->read_window_state (*settings);
 }
 
 void AudioApp_Base::init_app_data (bool force)
@@ -876,6 +945,45 @@ juce::Component* AudioApp_Base::get_placeholder()
 }
 
 //==============================================================================
+bool AudioApp_Base::check_for_update (bool user_requested, bool installer_only)
+{
+    if (update_checked && !user_requested)
+        return false;
+
+    if (update_check == nullptr)
+    {
+        UpdateCheck::Context context;
+        context.settings = app_state.get();
+
+        if (app_state != nullptr)
+        {
+            context.product_code = app_state->product_code;
+            context.app_name = app_state->app_name;
+            context.current_version = app_state->version_number;
+        }
+
+        context.platform_name = get_platform_name();
+        context.beta_number = qdk_app::release_stage;
+        context.download_folder = qdk_platform::StandardFolders::makerFolder();
+        context.standalone = qdk_app::host_is_standalone;
+
+        // The check lives no longer than this object and calls back on the message thread only.
+        context.log = [this] (const juce::String& text) { log (text, true, false); };
+        context.checked = [this] { update_checked = true; };
+        context.learned_version = [this] (int number, const juce::String& text)
+        {
+            latest_version = number;
+            latest_version_text = text;
+        };
+        context.learned_upgrade = [this] (const juce::String& text) { upgrade_version_text = text; };
+
+        update_check = std::make_shared<UpdateCheck> (std::move (context));
+    }
+
+    update_check->start (user_requested, installer_only);
+    return false;
+}
+
 juce::String AudioApp_Base::get_version_info()
 {
     auto text = version;

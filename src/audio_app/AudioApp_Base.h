@@ -30,6 +30,7 @@ class BrowserDB;
 class Custom_Layouts;
 class PatchLists;
 class MidiPortInitialiser;
+class UpdateCheck;
 
 /** The application object of one instance: the hub the rest of the system reaches through
     App_Interface and AudioApp_Interface. It owns the instance's data model (parameter set, MIDI
@@ -144,7 +145,11 @@ public:
     bool is_external_instance() override { return external_instance; }
     juce::int64 get_clock_value() override { return clock_value; }
 
-    bool check_for_update (bool, bool) override { return false; }
+    /** Starts the update check (see UpdateCheck): the web requests run on a worker thread and the
+        boxes follow when the answer is in, so the result is not known yet and this returns false.
+        An automatic check (neither flag set) after an answered one does nothing.
+    */
+    bool check_for_update (bool user_requested, bool installer_only) override;
     juce::String get_upgrade_version_text() override { return upgrade_version_text; }
     int get_latest_version() override { return latest_version; }
     juce::String get_latest_version_text() override { return latest_version_text; }
@@ -220,6 +225,9 @@ public:
     AppState* get_own_app_state() const noexcept { return app_state.get(); }
     qdk_midi::PresetLoaderTask* get_preset_loader() const;
 
+    /** The update check once one was started, else null. */
+    UpdateCheck* get_update_check() const noexcept { return update_check.get(); }
+
 protected:
     /** Takes over the parameter set the edition builds. */
     void set_parameters (std::unique_ptr<qdk_midi::Parameters> set);
@@ -290,10 +298,18 @@ protected:
     bool tempo_was_running = false;
 
 private:
+    // The steps of init_data_folder_and_skins.
+    void apply_stored_midi_channels();
+    void register_built_in_skins();
+    void apply_stored_midi_settings();
+
     std::unique_ptr<juce::Component> placeholder;
 
     // Opens the instrument's ports; its output attempts may still be running after start-up.
     std::unique_ptr<MidiPortInitialiser> port_initialiser;
+
+    // Declared last, so it goes first: its answers and download then find it gone.
+    std::shared_ptr<UpdateCheck> update_check;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioApp_Base)
 };

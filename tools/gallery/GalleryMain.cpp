@@ -433,22 +433,27 @@ Section control_states()
     return s;
 }
 
+/** A slider without a text box in the gallery's colours. */
+std::unique_ptr<MySlider> gallery_slider (juce::Slider::SliderStyle style, int w, int h, double value, double lo,
+                                          double hi)
+{
+    auto sl = std::make_unique<MySlider> ("s");
+    sl->setSliderStyle (style);
+    sl->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    sl->setRange (lo, hi, 1.0);
+    if (style != juce::Slider::TwoValueHorizontal && style != juce::Slider::TwoValueVertical)
+        sl->setValue (value, juce::dontSendNotification);
+    sl->setColour (juce::Slider::thumbColourId, juce::Colour (0xff4a90d9));
+    sl->setColour (juce::Slider::trackColourId, juce::Colour (0xff505050));
+    sl->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff4a90d9));
+    sl->setSize (w, h);
+    return sl;
+}
+
 Section linear_sliders()
 {
     Section s{"Linear sliders", {}};
-    auto make = [] (juce::Slider::SliderStyle style, int w, int h, double value, double lo, double hi)
-    {
-        auto sl = std::make_unique<MySlider> ("s");
-        sl->setSliderStyle (style);
-        sl->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        sl->setRange (lo, hi, 1.0);
-        if (style != juce::Slider::TwoValueHorizontal && style != juce::Slider::TwoValueVertical)
-            sl->setValue (value, juce::dontSendNotification);
-        sl->setColour (juce::Slider::thumbColourId, juce::Colour (0xff4a90d9));
-        sl->setColour (juce::Slider::trackColourId, juce::Colour (0xff505050));
-        sl->setSize (w, h);
-        return sl;
-    };
+    const auto make = gallery_slider;
 
     for (int S = 0; S <= 3; ++S)
     {
@@ -1059,6 +1064,50 @@ Section startup_placeholder()
     midi->close_output (0, false);
     return s;
 }
+
+/** The five built-in skins as the application registers them (the image skin from the assets
+    folder, else from its built-in copy): knobs and faders of each.
+*/
+Section skins()
+{
+    Section s{"Skins", {}};
+    Gallery_App app;
+    app.init_data_folder_and_skins();
+
+    const auto make = gallery_slider;
+
+    for (int id = 0; id <= 4; ++id)
+    {
+        app.get_skin (id).make_current();
+        const auto name = "skin " + juce::String (id) + " ";
+        const auto knob = juce::Slider::RotaryHorizontalVerticalDrag;
+
+        for (double v : {0.0, 64.0, 127.0})
+        {
+            auto k = make (knob, 64, 64, v, 0, 127);
+            s.add (name + juce::String ((int) v), *k);
+        }
+        auto off = make (knob, 100, 100, 90, 0, 127);
+        off->setEnabled (false);
+        s.add (name + "disabled 100 px", *off);
+        auto bipolar = make (knob, 64, 64, -30, -64, 63);
+        bipolar->centre_origin = 1;
+        s.add (name + "centre -30", *bipolar);
+        auto big = make (knob, 120, 120, 100, 0, 127);
+        s.add (name + "120 px", *big);
+
+        auto v = make (juce::Slider::LinearVertical, 40, 140, 80, 0, 127);
+        s.add (name + "fader", *v);
+        auto h = make (juce::Slider::LinearHorizontal, 180, 30, 80, 0, 127);
+        s.add (name + "horizontal", *h);
+        auto hd = make (juce::Slider::LinearHorizontal, 180, 30, 80, 0, 127);
+        hd->setEnabled (false);
+        s.add (name + "disabled", *hd);
+    }
+
+    qdk_app::Skin().make_current();
+    return s;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -1100,6 +1149,7 @@ int main (int argc, char** argv)
         sections.push_back (selectors());
         sections.push_back (mapping_menu());
         sections.push_back (startup_placeholder());
+        sections.push_back (skins());
 
         std::vector<juce::Image> bands;
         int total_height = 0;

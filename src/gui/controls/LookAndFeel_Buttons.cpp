@@ -48,7 +48,7 @@ juce::Colour with_saturation_factor (juce::Colour c, float factor)
 }
 
 /** The image set a MyTextButton draws from, or null when it is drawn as a shape. */
-const qdk_app::Skin::ButtonImageSet* image_set_of (const juce::Button& button)
+const qdk_app::Skin::ButtonImages* image_set_of (const juce::Button& button)
 {
     if (auto* b = dynamic_cast<const MyTextButton*> (&button))
         return qdk_app::Skin::current().button_set (b->image_set_index);

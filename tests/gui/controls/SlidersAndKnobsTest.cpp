@@ -387,7 +387,7 @@ TEST_F (LafTest, SkinSlidersDrawTrackAndFillFromTheirImages)
     const juce::Colour track (0xff20c020), fill (0xffc02020), h_track (0xff2020c0), h_fill (0xffc0c020);
 
     qdk_app::Skin skin;
-    qdk_app::Skin::SliderImageSet set;
+    qdk_app::Skin::FaderImages set;
     set.v_track = solid (track);
     set.v_fill = solid (fill);
     set.h_track = solid (h_track);
