@@ -1,6 +1,7 @@
 #include "FuzzEntries.h"
 
 #include "app/SafeXmlReader.h"
+#include "audio_app/UpdateReplies.h"
 #include "app/SettingsFiles.h"
 #include "app/AppState.h"
 #include "app/Log.h"
@@ -537,6 +538,23 @@ void patch_list (const uint8_t* data, size_t size)
             check (bank.get (i)->name == "<Empty>"); // a refused file changes nothing
 }
 
+// The web service's two replies and the installer name taken from one: the name must stay a plain
+// file name in the download folder.
+void update_reply (const uint8_t* data, size_t size)
+{
+    constexpr size_t reply_limit = 64 * 1024;
+    const auto text = qdk_audio_app::reply_text (juce::MemoryBlock (data, size), reply_limit);
+
+    const auto version = qdk_audio_app::VersionReply::parse (text);
+    qdk_audio_app::UpdateDecision::decide (200, version, 2004, version.version, false, 0);
+
+    const auto installer = qdk_audio_app::InstallerReply::parse (text);
+    const auto name = qdk_audio_app::InstallerReply::local_name (installer.filename);
+    check (!name.containsAnyOf ("/\\") && name != "." && name != "..");
+    check (juce::File ("/tmp/downloads").getChildFile (name).getParentDirectory() == juce::File ("/tmp/downloads") ||
+           name.isEmpty());
+}
+
 } // namespace
 
 const juce::File& work_folder()
@@ -575,6 +593,7 @@ const std::vector<Target>& targets()
         {"osc_link", osc_link},
         {"single_patch", single_patch},
         {"patch_list", patch_list},
+        {"update_reply", update_reply},
     };
     // clang-format on
     static const auto with_files = with_bank_file_targets (all);

@@ -68,6 +68,7 @@ constexpr auto new_auto_save_flag = "new_auto_save";
 constexpr auto favourites_file_name = "favourites.xml";
 constexpr auto auto_save_file_name = "auto_save.xml";
 constexpr auto seq_auto_save_file_name = "seq_auto_save.xml";
+constexpr auto route_clock_setting = "route_midi_clock_out";
 constexpr auto patch_file_pattern = "*.xml";
 constexpr auto load_seq_title = "Load Seq";
 
@@ -771,6 +772,9 @@ void AudioApp_Base::data_init_completed()
         (sequencer != nullptr || pattern_sequencer != nullptr) && seq_file.existsAsFile())
         qdk_midi::FileIO::load_seq (seq_file.getFullPathName(), sequencer.get(), pattern_sequencer.get(), false, {});
 
+    if (midi_processor != nullptr)
+        midi_processor->route_clock_out = (bool) get_setting_var (route_clock_setting);
+
     data_init_done = true;
 }
 
@@ -868,6 +872,9 @@ bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool loa
             load_plugin_state();
         }
     }
+
+    if (midi_processor != nullptr)
+        midi_processor->announce_settings_loaded();
 
     return state_restored_pending;
 }

@@ -24,6 +24,8 @@ constexpr int channel_mask = 0x0F;
 
 constexpr int cc_bank_select_msb = 0;
 constexpr int programs_per_bank = 128;
+/** The channel argument that names the synthesizer port's first part. */
+constexpr int first_part_channel = -1;
 constexpr int cc_bank_select_lsb = 32;
 
 constexpr auto host_prefix = "Host: ";
@@ -214,17 +216,16 @@ int AudioProcessor_Base::getCurrentProgram()
 void AudioProcessor_Base::setCurrentProgram (int index)
 {
     // A VST3 host has no MIDI program change to give the plug-in (the plug-in maps no controller to
-    // it): it chooses from the program list instead. The choice reaches the instrument as the bank
-    // select and program change a host would send on the synthesizer's channel.
+    // it): it chooses from the program list instead. The list is the main bank, whose patch i is
+    // the instrument's slot i, so the choice selects that slot directly (a host's own bank select
+    // goes through the edition's mapping of host banks instead).
     auto* engine = app != nullptr ? app->get_midi_processor() : nullptr;
 
     if (engine == nullptr || index < 0 || index >= getNumPrograms())
         return;
 
     current_program = index;
-    const int channel = engine->get_port (qdk_midi::MIDIProcessor::synth_port)->part_channels[0] + 1;
-    route_host_message (juce::MidiMessage::controllerEvent (channel, cc_bank_select_msb, index / programs_per_bank));
-    route_host_message (juce::MidiMessage::programChange (channel, index % programs_per_bank));
+    engine->send_program_change (index / programs_per_bank, index % programs_per_bank, first_part_channel, false);
 }
 
 const juce::String AudioProcessor_Base::getProgramName (int index)

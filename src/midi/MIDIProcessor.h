@@ -316,6 +316,8 @@ public:
     void add_port_listener (MIDIPort::Listener* listener);
     void add_listener (Listener* listener);
     void remove_listener (Listener* listener) { listeners.remove (listener); }
+    /** Every listener hears settings_loaded, on the message thread (at once when already there). */
+    void announce_settings_loaded();
     Parameter* get_param_at (int index) const;
 
     /** Replaces the parameter set (nothing in the system does so after construction). */
@@ -442,6 +444,8 @@ public:
     std::atomic<bool> forward_unmapped{false};
     std::atomic<bool> values_changed{false};
     std::atomic<bool> fetch_on_connect{true};
+    /** The clock-routing switch, from the setting "route_midi_clock_out" at start-up. */
+    std::atomic<bool> route_clock_out{false};
     std::atomic<bool> input_active{false};
     int max_nrpn_msb = 76;
 

@@ -87,6 +87,11 @@ int MIDIProcessor::combined_nrpn (const Parameter& parameter)
 }
 
 //==============================================================================
+void MIDIProcessor::announce_settings_loaded()
+{
+    call_listeners_async ([this] (Listener& l) { l.settings_loaded (this); });
+}
+
 void MIDIProcessor::call_listeners_async (std::function<void (Listener&)> call)
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&

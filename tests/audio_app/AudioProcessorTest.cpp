@@ -175,8 +175,10 @@ TEST_F (HostMidiRoutingTest, HostMessagesReachTheInstrumentAsRouted)
         sysex,
     });
 
+    // No library patch answers bank 2: the edition passes the program on in the instrument's bank,
+    // one above the host's.
     EXPECT_EQ (received (9).joinIntoString ("|"),
-               "90 3c 64|80 3c 00|b1 07 64|b0 20 02|c0 05|e0 00 40|d0 30|a0 3c 1e|f8");
+               "90 3c 64|80 3c 00|b1 07 64|b0 20 03|c0 05|e0 00 40|d0 30|a0 3c 1e|f8");
     EXPECT_EQ (engine->host_bank_msb.load(), 2);
     EXPECT_EQ (engine->host_bank_lsb.load(), 0);
 
@@ -188,8 +190,8 @@ TEST_F (HostMidiRoutingTest, HostMessagesReachTheInstrumentAsRouted)
     EXPECT_EQ (out.getNumEvents(), 11);
 }
 
-// A VST3 host selects programs from the list: the choice goes out as a bank select and program
-// change on the synthesizer's channel.
+// A VST3 host selects programs from the list: the choice selects the instrument's slot of that
+// number, on the synthesizer's channel.
 TEST_F (HostMidiRoutingTest, AProgramChosenFromTheListReachesTheInstrument)
 {
     processor->setCurrentProgram (261);
@@ -274,7 +276,7 @@ TEST_F (HostMidiRoutingTest, ASecondInstanceComesAndTheFirstGoesWhileBothPlay)
     devices.get_synth().clear_received();
     run_block (*second, {juce::MidiMessage::controllerEvent (2, 0, 3), juce::MidiMessage::programChange (2, 9),
                          juce::MidiMessage::noteOff (2, 62)});
-    EXPECT_EQ (received (3).joinIntoString ("|"), "b1 20 03|c1 09|81 3e 00");
+    EXPECT_EQ (received (3).joinIntoString ("|"), "b1 20 04|c1 09|81 3e 00");
 
     second.reset();
     EXPECT_EQ (qdk_app::global_app_state(), nullptr);

@@ -132,7 +132,10 @@ TEST_F (StartupTest, FirstStartWritesThePatchFilesOnceASecondStartWritesNone)
 TEST_F (StartupTest, StoredExclusionsAndSectionsApplyToTheRebuiltSet)
 {
     TempHome::SetUp();
-    store_settings ({{"exclude_rand", "3,abc,-1,99999"}, {"exclude_morph", "5"}, {"rand_sections", "1,0,1"}});
+    store_settings ({{"exclude_rand", "3,abc,-1,99999"},
+                     {"exclude_morph", "5"},
+                     {"rand_sections", "1,0,1"},
+                     {"route_midi_clock_out", "1"}});
     vx_test::patches_folder().createDirectory();
     processor.reset (createPluginFilter());
 
@@ -144,6 +147,7 @@ TEST_F (StartupTest, StoredExclusionsAndSectionsApplyToTheRebuiltSet)
     EXPECT_FALSE (set.get_param (5)->morph_include.load());
     EXPECT_EQ (set.random_sections, (std::vector<bool>{true, false, true}));
     EXPECT_FALSE (set.random_candidates.empty());
+    EXPECT_TRUE (app().get_midi_processor()->route_clock_out.load());
 
     // A forced second data initialisation rebuilds the set (under the lock taken once) without
     // leaving the first parameters dangling.

@@ -10,6 +10,7 @@
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
+#include "support/MidiIoFixture.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestFixtures.h"
 
@@ -132,8 +133,12 @@ TEST_F (ZorvaRestoreTest, EveryRestoredPatchReachesTheScratchSlot)
     ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
 
     auto scratch_name = [this] { return name_in (synth.get_slot (scratch_slot)); };
+    vx_test::ProcessorReports reports;
+    app.get_midi_processor()->add_listener (&reports);
 
+    const int loads_before = reports.settings_loads;
     EXPECT_TRUE (app.restore_plugin_state (*state_of ("First"), true, true));
+    EXPECT_EQ (reports.settings_loads, loads_before + 1) << "each restore tells the processor's listeners";
     EXPECT_EQ (scratch_name(), "First");
     EXPECT_TRUE (app.restore_plugin_state (*state_of ("Second"), true, true));
     EXPECT_EQ (scratch_name(), "Second");
@@ -151,6 +156,7 @@ TEST_F (ZorvaRestoreTest, EveryRestoredPatchReachesTheScratchSlot)
     EXPECT_EQ (scratch_name(), "Second");
     EXPECT_TRUE (app.load_plugin_state());
     EXPECT_EQ (scratch_name(), "Third");
+    app.get_midi_processor()->remove_listener (&reports);
 }
 
 TEST_F (ZorvaRestoreTest, RestoreWithTheOutputClosedAppliesThePatchAndAnswersFalse)
