@@ -20,5 +20,3 @@ static void BM_ProcessBlockEmpty (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ProcessBlockEmpty);
-
-BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -23,6 +24,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 // The baseline, in the same run, is a bare JUCE application start: a settings file, the MIDI
 // device lists and a window with a component, shown.
 // Goal: under 1.5 s and under 3 times the bare start.
+// The same pair is also measured as whole processes, as a person starts a program: this benchmark
+// program runs itself as a child that does one start and exits at once (the framework's start-up,
+// the display connection and the first window included on both sides).
 
 namespace
 {
@@ -166,30 +170,73 @@ void BM_Startup_ZorvaToReady_FreshHome (benchmark::State& state)
     run_startup_benchmark (state, true);
 }
 
+/** The bare JUCE application's start: a settings file, the MIDI device lists and a window with a
+    component, shown.
+*/
+void bare_application_start()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Bare";
+    options.filenameSuffix = ".settings";
+    options.folderName = qdk_platform::StandardFolders::applicationData().getChildFile ("Bare").getFullPathName();
+    juce::PropertiesFile settings (options);
+    settings.setValue ("started", true);
+    settings.saveIfNeeded();
+
+    benchmark::DoNotOptimize (juce::MidiInput::getAvailableDevices().size());
+    benchmark::DoNotOptimize (juce::MidiOutput::getAvailableDevices().size());
+
+    juce::DocumentWindow window ("Bare", juce::Colours::black, juce::DocumentWindow::allButtons);
+    window.setContentOwned (new juce::Component(), false);
+    window.setSize (800, 600);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 void BM_Startup_BaselineBareJuceApplication (benchmark::State& state)
 {
     keep_framework_up();
     Temp_Home home;
 
     for (auto _ : state)
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Bare";
-        options.filenameSuffix = ".settings";
-        options.folderName = qdk_platform::StandardFolders::applicationData().getChildFile ("Bare").getFullPathName();
-        juce::PropertiesFile settings (options);
-        settings.setValue ("started", true);
-        settings.saveIfNeeded();
+        bare_application_start();
+}
 
-        benchmark::DoNotOptimize (juce::MidiInput::getAvailableDevices().size());
-        benchmark::DoNotOptimize (juce::MidiOutput::getAvailableDevices().size());
+constexpr int child_timeout_ms = 30000;
 
-        juce::DocumentWindow window ("Bare", juce::Colours::black, juce::DocumentWindow::allButtons);
-        window.setContentOwned (new juce::Component(), false);
-        window.setSize (800, 600);
-        window.setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
+/** Runs this program as a start-up child of that kind; false when it failed or did not end. */
+bool run_child (const char* kind)
+{
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    if (!child.start (juce::StringArray{self, juce::String ("--vx-startup-child=") + kind}, 0))
+        return false;
+
+    return child.waitForProcessToFinish (child_timeout_ms) && child.getExitCode() == 0;
+}
+
+void run_process_benchmark (benchmark::State& state, const char* kind)
+{
+    // The children inherit the temporary home; one start first leaves the data folder in it.
+    Temp_Home home;
+    bool ok = run_child (kind);
+
+    for (auto _ : state)
+        ok = run_child (kind) && ok;
+
+    if (!ok)
+        state.SkipWithError ("a child start failed");
+}
+
+void BM_Startup_Process_ZorvaToReady (benchmark::State& state)
+{
+    run_process_benchmark (state, "zorva");
+}
+
+void BM_Startup_Process_BareJuceApplication (benchmark::State& state)
+{
+    run_process_benchmark (state, "bare");
 }
 } // namespace
 
@@ -205,9 +252,43 @@ BENCHMARK (BM_Startup_ZorvaToReady_FreshHome)
     ->Repetitions (repetitions)
     ->UseRealTime()
     ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_Process_ZorvaToReady)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_Process_BareJuceApplication)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
 BENCHMARK (BM_Startup_BaselineBareJuceApplication)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->Repetitions (repetitions)
     ->UseRealTime()
     ->ReportAggregatesOnly (true);
+
+int run_startup_child (const char* kind)
+{
+    // Exit at once when ready, skipping the shut-down, which neither side would show a person.
+    keep_framework_up();
+
+    if (std::strcmp (kind, "bare") == 0)
+    {
+        bare_application_start();
+        std::_Exit (0);
+    }
+
+    if (std::strcmp (kind, "zorva") == 0)
+    {
+        juce::ignoreUnused (emulated_synth_requested);
+        std::unique_ptr<juce::AudioProcessor> processor;
+        Phases phases;
+        std::_Exit (start_to_ready (processor, phases) ? 0 : 1);
+    }
+
+    return 2;
+}

@@ -44,6 +44,10 @@ juce::String safe_file_name (const juce::String& text, int max_bytes)
 
     cleaned = cleaned.replace ("..", "__");
 
+    // The framework reads a name that starts with "~" as a home folder, not as a child.
+    if (cleaned.startsWithChar ('~'))
+        cleaned = "_" + cleaned.substring (1);
+
     // Cut at a character boundary so that a long name never leaves half a UTF-8 sequence behind.
     juce::String bounded;
     size_t bytes = 0;

@@ -14,16 +14,21 @@ constexpr int max_text_length = 64;
 
 // The framework's JSON parser recurses per nesting level; replies nest two levels at most.
 constexpr int max_nesting = 16;
+// The framework's JSON parser overflows its 64-bit accumulator on longer runs of digits; no field
+// of a reply needs more than an int's ten.
+constexpr int max_number_digits = 18;
 
 bool is_loopback_host (const juce::String& host)
 {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-/** True when the text nests arrays and objects no deeper than max_nesting (strings skipped). */
-bool nesting_is_shallow (const juce::String& text)
+/** True when the text nests arrays and objects no deeper than max_nesting and has no number of
+    more than max_number_digits digits in a row (strings skipped).
+*/
+bool is_safe_to_parse (const juce::String& text)
 {
-    int depth = 0;
+    int depth = 0, digits = 0;
     bool in_string = false, escaped = false;
 
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
@@ -48,6 +53,10 @@ bool nesting_is_shallow (const juce::String& text)
         }
         else if (c == ']' || c == '}')
             --depth;
+
+        digits = (!in_string && juce::CharacterFunctions::isDigit (c)) ? digits + 1 : 0;
+        if (digits > max_number_digits)
+            return false;
     }
 
     return true;
@@ -56,7 +65,7 @@ bool nesting_is_shallow (const juce::String& text)
 /** The reply's top-level object, or null when the body is not one. */
 juce::DynamicObject::Ptr parse_object (const juce::String& body)
 {
-    if (body.isEmpty() || !nesting_is_shallow (body))
+    if (body.isEmpty() || !is_safe_to_parse (body))
         return nullptr;
 
     juce::var parsed;

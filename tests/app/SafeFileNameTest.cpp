@@ -25,6 +25,10 @@ TEST (SafeFileName, OutsideTextBecomesOneHarmlessComponent)
         {"C:\\evil", "C__evil"},
         {"  Lead 1 ", "Lead 1"},
         {"a<b>c|d?e*f\"g", "a_b_c_d_e_f_g"},
+        {"~", "_"},
+        {"~root", "_root"},
+        {" ~bin", "_bin"},
+        {"a~b", "a~b"},
     };
 
     for (const auto& c : cases)
@@ -46,10 +50,14 @@ TEST (SafeFileName, ChildFilesStayInsideTheirFolder)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bank");
 
-    for (auto name : {"../../x", "..", "/etc/passwd", "a/../../b", "\\\\server\\share"})
+    for (auto name : {"../../x", "..", "/etc/passwd", "a/../../b", "\\\\server\\share", "~", "~root"})
     {
         const auto f = qdk_app::safe_child_file (folder, name, "xml");
         EXPECT_EQ (f.getParentDirectory(), folder) << name;
         EXPECT_TRUE (f.getFileName().endsWith (".xml")) << name;
+
+        // A name joined without an extension stays inside too (the framework reads a leading "~" as
+        // a home folder).
+        EXPECT_EQ (folder.getChildFile (qdk_app::safe_file_name (name)).getParentDirectory(), folder) << name;
     }
 }

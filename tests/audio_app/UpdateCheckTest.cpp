@@ -497,6 +497,11 @@ TEST (UpdateReplies, OutsideFieldsAreCheckedOneByOne)
     const auto deep = "{\"version\": 1, \"x\": " + juce::String::repeatedString ("[", 100000) + "}";
     EXPECT_EQ (qdk_audio_app::VersionReply::parse (deep).version, 0);
 
+    // A number too long for the parser's accumulator is refused before parsing; digits in a text
+    // are the text's.
+    const auto long_number = "{\"version\": 1, \"x\": " + juce::String::repeatedString ("9", 100) + "}";
+    EXPECT_EQ (qdk_audio_app::VersionReply::parse (long_number).version, 0);
+
     const auto long_text =
         qdk_audio_app::VersionReply::parse ("{\"str_version\": \"" + juce::String::repeatedString ("9", 1000) + "\"}");
     EXPECT_EQ (long_text.str_version.length(), 64);

@@ -1,0 +1,25 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+/** The start-up benchmark's child processes: one start of the program or of a bare JUCE
+    application, then exit. Returns the process's exit code.
+*/
+int run_startup_child (const char* kind);
+
+int main (int argc, char** argv)
+{
+    constexpr const char* child_option = "--vx-startup-child=";
+
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], child_option, std::strlen (child_option)) == 0)
+            return run_startup_child (argv[i] + std::strlen (child_option));
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
