@@ -2,7 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <optional>
+
+namespace juce
+{
+class Component;
+}
 
 namespace qdk_midi
 {
@@ -62,5 +68,11 @@ public:
         range; empty when the engine has no SysEx processor. Any thread.
     */
     virtual std::optional<int> convert_sysex_fallback (const qdk_midi::Parameter& p, int raw, int converted) = 0;
+
+    /** A rebuilt parameter set hands its parameters by index to the SysEx processor (none: nothing). */
+    virtual void set_sysex_parameters (const std::map<int, qdk_midi::Parameter*>& by_index) = 0;
+
+    /** Registers a parameter and its control in the port's tables. */
+    virtual bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag) = 0;
 };
 } // namespace qdk_app

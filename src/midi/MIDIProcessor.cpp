@@ -210,6 +210,12 @@ Parameter* MIDIProcessor::get_param_at (int index) const
     return p;
 }
 
+void MIDIProcessor::set_sysex_parameters (const std::map<int, Parameter*>& by_index)
+{
+    if (sysex_processor != nullptr)
+        sysex_processor->parameters = by_index;
+}
+
 void MIDIProcessor::refresh_osc()
 {
     input_active = true;

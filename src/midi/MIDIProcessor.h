@@ -151,6 +151,7 @@ public:
     std::optional<int> convert_sysex_fallback (const Parameter& p, int raw, int converted) override;
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
+    void set_sysex_parameters (const std::map<int, Parameter*>& by_index) override;
 
     /** Makes (part, sub) the current SysEx part and patch type; part -1 keeps the current part.
         False, changing nothing, when there is no SysEx processor or it holds no patch layout for
@@ -413,7 +414,7 @@ public:
     void apply_incoming_value (int port, const Decode_Result& result, const juce::MidiMessage& message);
 
     /** Registers a parameter and its control in the port's tables. Message thread. */
-    bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag);
+    bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag) override;
     /** The mapping index of (channel 1-16 or -1, number, NRPN MSB or -1, data value or -1), or -1. */
     int get_mapping_index (int channel, int number, int msb, int value) const;
     /** "CC 2-7", "NRPN 1-1/2", "NRPN 1-1/2-5"; channel -1 takes it from the index. */

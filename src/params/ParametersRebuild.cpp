@@ -4,8 +4,7 @@
 #include "params/Parameters.h"
 
 #include "app/Helpers.h"
-#include "midi/MIDIProcessor.h"
-#include "midi/Sysex_Processor.h"
+#include "app/MIDIProcessor_Interface.h"
 
 namespace qdk_midi
 {
@@ -17,6 +16,9 @@ constexpr auto random_sections_key = "rand_sections";
 constexpr auto morph_sections_key = "morph_sections";
 constexpr auto section_on_token = "1";
 constexpr int default_host_map_size = 32;
+// Controls are re-bound on the synthesizer port, on any channel.
+constexpr int synth_port = 0;
+constexpr int any_channel = -1;
 
 /** A parameter index of a stored list: only a whole decimal number counts (a stray word must not
     read as parameter 0); nothing for anything else.
@@ -90,18 +92,16 @@ void Parameters::recreate_parameters_locked (bool recreate)
     {
         create_parameters();
 
-        auto* engine = dynamic_cast<MIDIProcessor*> (midi_processor);
-
-        if (engine != nullptr && engine->sysex_processor != nullptr)
-            engine->sysex_processor->parameters = by_index;
+        if (midi_processor != nullptr)
+            midi_processor->set_sysex_parameters (by_index);
 
         if (qdk_app::is_plugin())
             create_host_map (host_map_size != 0 ? host_map_size : default_host_map_size);
 
-        if (engine != nullptr)
+        if (midi_processor != nullptr)
             for (const auto& [control_name, control] : bound_controls)
                 if (auto* p = find_param (control_name))
-                    engine->map_control (MIDIProcessor::synth_port, p->index, control, -1, false);
+                    midi_processor->map_control (synth_port, p->index, control, any_channel, false);
     }
 
     load_rand_morph_exclusions();

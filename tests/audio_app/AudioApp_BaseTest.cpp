@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
+#include "support/BareAudioApp.h"
 #include "audio_app/AudioProcessor_Base.h"
 #include "editions/zorva/AppState.h"
 #include "library/Presets.h"
@@ -13,22 +14,9 @@ namespace
 using qdk_audio_app::AudioApp_Base;
 
 /** The generic application object with nothing of an edition behind it. */
-class BareApp : public AudioApp_Base
+class BareApp : public vx_test::BareAudioApp
 {
 public:
-    BareApp()
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 16, 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
-    {
-    }
-
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<juce::LookAndFeel_V4>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
-
     using AudioApp_Base::sequencer;
     using AudioApp_Base::state_restored_pending;
 };
