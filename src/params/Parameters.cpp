@@ -30,7 +30,8 @@ bool fits_bits (juce::int64 v, int bits)
 } // namespace
 
 Parameters::Parameters (const juce::String& set_name)
-    : name (set_name.isEmpty() ? juce::String ("Default") : set_name)
+    : Storage_Base (storage_element_tag)
+    , name (set_name.isEmpty() ? juce::String ("Default") : set_name)
     , sysex_templates (std::make_unique<Sysex_Template_Table>())
 {
     set_owner (nullptr);

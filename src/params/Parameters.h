@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Parameters_Interface.h"
+#include "app/Storage_Interface.h"
 #include "params/Parameter.h"
 #include "params/Sysex_Buffer.h"
 
@@ -48,7 +49,7 @@ struct Parameter_Context
     lookups by index, by name and by SysEx address. Message thread unless an operation says
     otherwise.
 */
-class Parameters : public qdk_app::Parameters_Interface, public juce::AsyncUpdater
+class Parameters : public qdk_app::Parameters_Interface, public qdk_app::Storage_Base, public juce::AsyncUpdater
 {
 public:
     /** Told about value changes and about the dirty state. Message thread. */
@@ -188,6 +189,32 @@ public:
     virtual void send_group (int group_order, bool flag);
     virtual bool should_store (Parameter*) { return true; }
 
+    //==============================================================================
+    // Storage: the values of the current SysEx block as the attributes of a "Parameters" element.
+    static constexpr const char* storage_element_tag = "Parameters";
+
+    /** Writes a child "Parameters" holding every stored value that differs from its default. */
+    void write (juce::XmlElement& parent) override;
+
+    /** Returns every parameter to its default, then reads the values of the parent's first
+        "Parameters" child. Unknown attributes and a missing element are passed over.
+    */
+    void read (const juce::XmlElement& parent) override;
+
+    /** The SysEx block the editor shows, whose parameters are stored and pushed. The patch library
+        and the browser set it; this edition has one block.
+    */
+    struct Sysex_Block
+    {
+        int key = 1;
+        int sub = 0;
+    };
+    Sysex_Block current_block;
+    bool is_in_current_block (const Parameter& p) const
+    {
+        return p.midi.block_key == current_block.key && p.midi.block_sub == current_block.sub;
+    }
+
     /** Result of the per-parameter function of `for_each_param`: handled, new value, changed. */
     struct Visit_Result
     {
@@ -322,6 +349,9 @@ protected:
 
 private:
     bool place_param (Parameter& prototype, bool take_contents);
+
+    /** Every parameter that may be stored, in index order, with its attribute name. */
+    std::vector<std::pair<Parameter*, juce::String>> storage_names();
 
     // Parameters a rebuild replaced, deleted with the set.
     std::vector<std::unique_ptr<Parameter>> retired_params;

@@ -1,4 +1,4 @@
-// Operations of the parameter set that the dirty-state, host, storage, randomise, morph and
+// Operations of the parameter set that the dirty-state, host, randomise, morph and
 // mapping work fill in. Until then they keep the neutral results below.
 #include "params/Parameters.h"
 
@@ -24,8 +24,6 @@ int Parameters::create_host_map (int)
 }
 
 void Parameters::apply_preset_values (Preset*, int, int, bool) {}
-
-void Parameters::push_pending_values (Preset&) {}
 
 bool Parameters::update_ui (Parameter*, int)
 {
