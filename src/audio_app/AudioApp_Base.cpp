@@ -915,12 +915,11 @@ bool AudioApp_Base::load_plugin_state()
 
     if (auto* port = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port))
     {
-        const auto& image = patch->image.data;
-
+        // The working part is selected above: the edit-slot upload of the engine sends the image
+        // there and refuses one of the wrong size.
         if (!port->is_output_open())
             midi_processor->log (no_output_text, true, true);
-        else if (image.size() < (size_t) patch->image.layout.length ||
-                 !(sent = sysex->send_to_edit_slot (working_part, working_patch_type, image.data())))
+        else if (!(sent = midi_processor->send_edit_patch (patch->image.data)))
             midi_processor->log (send_failed_text, true, true);
     }
 

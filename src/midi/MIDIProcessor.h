@@ -258,9 +258,11 @@ public:
         part and the window's extra data). Empty: nothing to send. Message thread.
     */
     virtual std::vector<juce::uint8> make_edited_patch_image() { return {}; }
-    /** Uploads the image to the instrument's scratch slot and returns when the upload ended.
-        Called on the edit-patch upload thread, never on the message thread. An edition that
-        overrides it calls stop_patch_uploads() in its destructor.
+    /** Uploads the image to the instrument's scratch slot of the current part and returns when the
+        upload ended; false for an image the edition cannot send. Called on the edit-patch upload
+        thread, and by a restored plug-in state on the thread that restores it; never on the MIDI
+        input thread, which brings the answers it waits for. An edition that overrides it calls
+        stop_patch_uploads() in its destructor.
     */
     virtual bool send_edit_patch (const std::vector<juce::uint8>& /*image*/) { return false; }
     /** Fetches the instrument's patch of the current program into a library slot or the edited

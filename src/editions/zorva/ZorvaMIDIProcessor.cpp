@@ -292,7 +292,7 @@ void MIDIProcessor::handle_cc (Decode_Result& result, int port, const juce::Midi
 void MIDIProcessor::load_settings (juce::PropertySet& properties)
 {
     qdk_midi::MIDIProcessor::load_settings (properties);
-    listeners.call ([this] (Listener& l) { l.settings_loaded (this); });
+    announce_settings_loaded();
 }
 
 void MIDIProcessor::on_connected()
