@@ -18,6 +18,13 @@ class Parameters;
 
 namespace qdk_app
 {
+/** A SysEx block: the part and patch type whose parameters the editor shows and stores. */
+struct Sysex_Block
+{
+    int key = 1;
+    int sub = 0;
+};
+
 /** The MIDI engine as panels and the application object see it. Message thread unless an
     operation says otherwise.
 */
@@ -74,5 +81,52 @@ public:
 
     /** Registers a parameter and its control in the port's tables. */
     virtual bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag) = 0;
+
+    /** The block being edited: the engine's current part and patch type. Any thread. */
+    virtual Sysex_Block get_current_block() const = 0;
+
+    /** The central value change: sets the parameter of `index` (unless `apply` is false) and sends
+        it on the port; channel -1 is the port's default. Message thread or host thread.
+    */
+    virtual bool set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,
+                                  juce::uint8* sent_as_sysex = nullptr, bool keep_parameter = false,
+                                  bool skip_apply = false) = 0;
+
+    /** Sends the parameter's current value. Any thread. */
+    virtual bool send_param (qdk_midi::Parameter& parameter, bool mark_awaiting, bool allow_sysex, bool force) = 0;
+
+    /** Forgets the parameter's last sent value, so that the next send is not taken for a repeat. */
+    virtual void clear_last_value (qdk_midi::Parameter& parameter) = 0;
+
+    /** The channel a part's output takes on a port (see the engine for the special values). */
+    virtual int get_part_channel (int port, int part) const = 0;
+
+    /** "remote_mode": 0 off, 1 the remote parameters drive their targets, 2 they are automated. */
+    virtual int get_remote_mode() const = 0;
+
+    /** "dc_mode": which reference marker the controls show (0 none). */
+    virtual int get_marker_mode() const = 0;
+
+    /** The pause after each value of a bulk send, in milliseconds. */
+    virtual int get_send_interval_ms() const = 0;
+
+    /** A line for the MIDI monitor (and, when asked, the application's log). Any thread. */
+    virtual void log (const juce::String& text, bool force = false, bool to_app_log = false) = 0;
+    virtual bool is_monitoring() = 0;
+
+    /** Uploads the edited patch (the current values) to the instrument's edit buffer; false when it
+        could not go out. Message thread.
+    */
+    virtual bool send_current_patch() = 0;
+
+    /** Reads the current block's values from a patch image (null: the SysEx processor's own) into
+        the set; the number of parameters read. Message thread.
+    */
+    virtual int load_parameters_from_image (qdk_midi::Parameters& set, const juce::uint8* data, int flags) = 0;
+
+    /** Writes the set's values of the current block into a patch image (null: the SysEx processor's
+        own); the number of parameters written. Message thread.
+    */
+    virtual int store_parameters_to_image (qdk_midi::Parameters& set, juce::uint8* data, int flags) = 0;
 };
 } // namespace qdk_app

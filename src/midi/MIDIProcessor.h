@@ -152,6 +152,15 @@ public:
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
     void set_sysex_parameters (const std::map<int, Parameter*>& by_index) override;
+    qdk_app::Sysex_Block get_current_block() const override { return {current_part, current_patch_type}; }
+    int get_remote_mode() const override { return remote_mode; }
+    int get_marker_mode() const override { return marker_mode; }
+    // Bulk sends go out back to back; the output path paces nothing itself.
+    int get_send_interval_ms() const override { return 0; }
+    /** Queues the edited patch for the edit-patch upload thread; false when there is nothing to send. */
+    bool send_current_patch() override;
+    int load_parameters_from_image (Parameters& set, const juce::uint8* data, int flags) override;
+    int store_parameters_to_image (Parameters& set, juce::uint8* data, int flags) override;
 
     /** Makes (part, sub) the current SysEx part and patch type; part -1 keeps the current part.
         False, changing nothing, when there is no SysEx processor or it holds no patch layout for
@@ -205,7 +214,7 @@ public:
         senders take as the port's default channel, as does a part outside the table. 0 for a port
         that does not exist. Any thread.
     */
-    int get_part_channel (int port, int part) const;
+    int get_part_channel (int port, int part) const override;
     /** Bank select (controller 32 only) and program change on port 0. Any thread (waits 5 ms
         before re-sending the state when asked to).
     */
@@ -213,9 +222,10 @@ public:
 
     /** The central value change: sets the parameter and sends it. Message thread or host thread. */
     bool set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,
-                          juce::uint8* sent_as_sysex = nullptr, bool keep_parameter = false, bool skip_apply = false);
+                          juce::uint8* sent_as_sysex = nullptr, bool keep_parameter = false,
+                          bool skip_apply = false) override;
     /** Sends the parameter's current value. */
-    bool send_param (Parameter& parameter, bool mark_awaiting, bool allow_sysex, bool force);
+    bool send_param (Parameter& parameter, bool mark_awaiting, bool allow_sysex, bool force) override;
 
     /** Re-sends the edited patch for a parameter that lives only in the patch image. Always false;
         sent is set when the request was handled. Message thread.
@@ -229,7 +239,7 @@ public:
     /** Forgets every last value of the port, or of every port with -1. Any thread. */
     void reset_last_values (int port);
     /** Forgets the parameter's last value on port 0. Any thread. */
-    void clear_last_value (Parameter& parameter);
+    void clear_last_value (Parameter& parameter) override;
     /** "CC " + channel (0 for a system message) + "-" + first data byte. */
     static juce::String describe_message (const juce::MidiMessage& message);
     /** The parameter's combined NRPN number (MSB x 128 + LSB), -1 for none. It goes out as that
@@ -360,9 +370,9 @@ public:
 
     //============================================================================== monitor
     /** Any thread. */
-    bool is_monitoring();
+    bool is_monitoring() override;
     /** Any thread. */
-    void log (const juce::String& text, bool force = false, bool to_app_log = false);
+    void log (const juce::String& text, bool force = false, bool to_app_log = false) override;
     /** Any thread. */
     void log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,
                    const juce::String& text, bool force = false);

@@ -5,6 +5,7 @@
 
 #include "app/AudioApp_Interface.h"
 #include "midi/OSC_Link.h"
+#include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -706,6 +707,34 @@ bool MIDIProcessor::auto_send_patch (int, int, int, bool* sent)
     if (sent != nullptr)
         *sent = true;
     return false;
+}
+
+bool MIDIProcessor::send_current_patch()
+{
+    auto image = make_edited_patch_image();
+    if (image.empty())
+        return false;
+
+    queue_patch_upload (std::move (image));
+    return true;
+}
+
+int MIDIProcessor::load_parameters_from_image (Parameters& set, const juce::uint8* data, int flags)
+{
+    if (sysex_processor == nullptr)
+        return 0;
+
+    juce::ignoreUnused (flags);
+    return sysex_processor->apply_sysex_to_parameters (&set, current_part, data, false, false, false);
+}
+
+int MIDIProcessor::store_parameters_to_image (Parameters& set, juce::uint8* data, int flags)
+{
+    if (sysex_processor == nullptr)
+        return 0;
+
+    juce::ignoreUnused (flags);
+    return sysex_processor->store_sysex (&set, current_part, data, false, false);
 }
 
 void MIDIProcessor::queue_patch_upload (std::vector<juce::uint8> image)

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
+#include "app/MIDIProcessor_Interface.h"
 
 #include "params/ParameterNames.h"
 
@@ -271,6 +272,11 @@ Parameter* Parameters::find_param (const juce::String& key, bool by_display, boo
     const auto& map = by_ident ? by_ident_name : (by_display ? by_display_name : by_name);
     auto it = map.find (key);
     return it == map.end() ? nullptr : it->second;
+}
+
+qdk_app::Sysex_Block Parameters::get_current_block() const
+{
+    return midi_processor != nullptr ? midi_processor->get_current_block() : qdk_app::Sysex_Block{};
 }
 
 Parameter* Parameters::get_param (int i) const

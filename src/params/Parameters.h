@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MIDIProcessor_Interface.h"
 #include "app/Parameters_Interface.h"
 #include "app/Storage_Interface.h"
 #include "params/Parameter.h"
@@ -201,18 +202,14 @@ public:
     */
     void read (const juce::XmlElement& parent) override;
 
-    /** The SysEx block the editor shows, whose parameters are stored and pushed. The patch library
-        and the browser set it; this edition has one block.
+    /** The SysEx block the editor shows, whose parameters are stored, pushed and walked: the MIDI
+        engine's current part and patch type; block (1, 0) for a set without an engine.
     */
-    struct Sysex_Block
-    {
-        int key = 1;
-        int sub = 0;
-    };
-    Sysex_Block current_block;
+    qdk_app::Sysex_Block get_current_block() const;
     bool is_in_current_block (const Parameter& p) const
     {
-        return p.midi.block_key == current_block.key && p.midi.block_sub == current_block.sub;
+        const auto block = get_current_block();
+        return p.midi.block_key == block.key && p.midi.block_sub == block.sub;
     }
 
     /** Result of the per-parameter function of `for_each_param`: handled, new value, changed. */

@@ -106,7 +106,7 @@ void Parameters::read (const juce::XmlElement& parent)
 {
     set_defaults (true, true, 0, -1, {});
 
-    const auto prefix = prefix_for_block (current_block.key);
+    const auto prefix = prefix_for_block (get_current_block().key);
 
     const juce::XmlElement* element = nullptr;
 

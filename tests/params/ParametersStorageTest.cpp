@@ -164,6 +164,8 @@ TEST_F (ParametersStorage, UnmatchedNamesAreLookedUpUnderThePrefixOfTheBlockKey)
 {
     // Identifiers whose first word is a block's prefix, in a block that is not the current one.
     set.add_sysex_template (4, 0, "Other");
+    for (int key : {2, 3})
+        set.add_sysex_template (key, 0, "Block " + juce::String (key));
     set.set_default_block_keys (4, 0);
     for (const char* path : {"/synth/volume", "/session/volume", "/mono/volume"})
         Parameter (path).set_max (127).add_to (set);
@@ -178,7 +180,8 @@ TEST_F (ParametersStorage, UnmatchedNamesAreLookedUpUnderThePrefixOfTheBlockKey)
 
     for (const auto& c : cases)
     {
-        set.current_block.key = c.block_key;
+        fixture.sysex.load_buffers (set);
+        ASSERT_TRUE (fixture.engine.select_sysex_part (c.block_key, 0));
         set.read (*parse ("<State><Parameters Volume=\"5\"/></State>"));
         EXPECT_EQ (fixture.get (c.receives).get_value(), 5) << c.block_key;
 

@@ -70,6 +70,10 @@ SmallParameterSet::SmallParameterSet()
     }
 
     s.build_name_groups();
+
+    // The engine edits block (1, 0), as the edition's engine does.
+    sysex.load_buffers (s);
+    engine.select_sysex_part (1, 0);
 }
 
 Parameter& SmallParameterSet::get (const juce::String& canonical_name)

@@ -27,6 +27,8 @@ protected:
     {
         make_set (settings);
         set->create_parameters();
+        // The engine edits the patch's block, as the edition's engine does.
+        engine.select_sysex_part (1, 0);
         return *set;
     }
 
