@@ -137,10 +137,9 @@ void Parameter::update_owner_dirty_state()
     if (owner == nullptr)
         return;
 
-    if (on_message_thread())
-        owner->update_dirty_state (true, this);
-    else
-        post_guarded (alive.token, [this] { owner->update_dirty_state (true, this); });
+    // The set works out the state on this thread and hands its control and listener updates to
+    // the message thread itself.
+    owner->update_dirty_state (true, this);
 }
 
 void Parameter::request_refresh() const

@@ -40,6 +40,8 @@ Parameters::Parameters (const juce::String& set_name)
 
 void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
 {
+    owner_app = owner;
+
     // Without an owner, settings and flags come from the process-wide settings object, read afresh
     // on every call (it may be replaced while the set lives). An owner's settings object lives as
     // long as the owner, which outlives this set.

@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ namespace qdk_app
 {
 class MIDIProcessor_Interface;
 class Mapping_Interface;
+class Preset_Interface;
 } // namespace qdk_app
 
 namespace qdk_midi
@@ -170,6 +172,11 @@ public:
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
 
+    /** Works out whether a parameter of the current block is dirty and returns it. The controls'
+        dirty marks and the listeners are updated on the message thread: called on another thread
+        (a host or MIDI input change), the result is computed at once and the rest is posted.
+        Any thread.
+    */
     virtual bool update_dirty_state (bool notify, Parameter* changed);
     virtual void show_dirty_states();
     virtual bool has_pending_changes() const { return pending_changes; }
@@ -212,12 +219,15 @@ public:
         return p.midi.block_key == block.key && p.midi.block_sub == block.sub;
     }
 
-    /** Result of the per-parameter function of `for_each_param`: handled, new value, changed. */
+    /** Result of the per-parameter function of `for_each_param`: whether the parameter took part
+        (counted, its control updated, its value sent), the value to show and send, and whether the
+        walk goes on after it.
+    */
     struct Visit_Result
     {
-        bool handled = false;
+        bool hit = false;
         int value = -1;
-        bool changed = false;
+        bool go_on = true;
     };
     using Visit_Function = std::function<Visit_Result (Parameter*)>;
     virtual int for_each_param (const juce::String& label, const Visit_Function& fn, bool ignored_a, bool send,
@@ -329,7 +339,7 @@ public:
     int next_index = 0;
     int values_checksum = 0;
     int host_map_size = 0;
-    bool pending_changes = false;
+    std::atomic<bool> pending_changes{false};
     bool reserve_host_slots = true;
     bool apply_sends_patch = true;
     bool randomise_sends_patch = true;
@@ -358,11 +368,30 @@ protected:
 private:
     bool place_param (Parameter& prototype, bool take_contents);
 
+    /** The patch the owner's current collection has selected; null without an owner or one. */
+    qdk_app::Preset_Interface* get_current_preset() const;
+
+    /** The key a parameter's value is kept under in a clipboard. */
+    juce::String clipboard_key (const Parameter& p) const;
+
+    /** The visit result of paste and reset: the value stored here, or left for the engine to apply
+        when it is sent one by one.
+    */
+    Visit_Result take_value (Parameter& p, int v, bool individual, bool update_owner);
+
+    /** Dirty-state walk of the current block up to the first dirty parameter. */
+    bool walk_dirty_states (bool show_marks);
+
     /** Every parameter that may be stored, in index order, with its attribute name. */
     std::vector<std::pair<Parameter*, juce::String>> storage_names();
 
     // Parameters a rebuild replaced, deleted with the set.
     std::vector<std::unique_ptr<Parameter>> retired_params;
+
+    qdk_app::AudioApp_Interface* owner_app = nullptr;
+
+    // Lets calls posted from other threads find out whether the set is still there.
+    std::shared_ptr<int> set_alive = std::make_shared<int> (0);
 
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection pending_lock;

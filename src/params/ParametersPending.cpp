@@ -1,5 +1,5 @@
-// Operations of the parameter set that the dirty-state, host, randomise, morph and
-// mapping work fill in. Until then they keep the neutral results below.
+// Operations of the parameter set that the host, randomise, morph and mapping work fill in.
+// Until then they keep the neutral results below.
 #include "params/Parameters.h"
 
 namespace qdk_midi
@@ -11,60 +11,9 @@ constexpr juce::uint32 opaque_white = 0xffffffff;
 
 void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
 
-bool Parameters::update_dirty_state (bool, Parameter*)
-{
-    return pending_changes;
-}
-
-void Parameters::show_dirty_states() {}
-
 int Parameters::create_host_map (int)
 {
     return -1;
-}
-
-void Parameters::apply_preset_values (Preset*, int, int, bool) {}
-
-bool Parameters::update_ui (Parameter*, int)
-{
-    return false;
-}
-
-void Parameters::refresh_controls (bool) {}
-
-int Parameters::set_defaults (bool, bool, int, int, const juce::String&)
-{
-    return 0;
-}
-
-int Parameters::reset (bool, bool, int, int, const juce::String&)
-{
-    return 0;
-}
-
-int Parameters::copy (int, const juce::String&, std::map<juce::String, int>*)
-{
-    return 0;
-}
-
-int Parameters::get_num_dirty (int, const juce::String&, bool)
-{
-    return 0;
-}
-
-int Parameters::paste (bool, bool, int, int, const juce::String&, std::map<juce::String, int>*)
-{
-    return 0;
-}
-
-void Parameters::send_all (bool) {}
-
-void Parameters::send_group (int, bool) {}
-
-int Parameters::for_each_param (const juce::String&, const Visit_Function&, bool, bool, bool, int, int,
-                                const juce::String&)
-{
-    return 0;
 }
 
 void Parameters::morph (Preset*, Preset*, float, int, int, bool) {}
@@ -124,11 +73,6 @@ juce::String Parameters::get_macro_path (int macro, int dest, const juce::String
         return "/m" + juce::String (macro + 1) + "/" + field;
 
     return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
-}
-
-bool Parameters::matches_filter (Parameter* p, const std::vector<bool>&, int section, const juce::String*)
-{
-    return p != nullptr && section < 0;
 }
 
 int Parameters::send_patch (bool)

@@ -394,10 +394,12 @@ TEST_F (ParameterValues, ChangesFromOtherThreadsReachListenersOnTheMessageThread
     writer.join();
 
     EXPECT_EQ (listener.calls, 1); // nothing ran on the writer thread
-    ASSERT_TRUE (runUntil ([&] { return (int) seen.size() == changes && set.dirty_updates == changes; }));
+    // The set works out its dirty state where the change is made and posts its own listener calls.
+    EXPECT_EQ (set.dirty_updates_off_thread, changes);
+    ASSERT_TRUE (runUntil ([&] { return (int) seen.size() == changes; }));
     EXPECT_TRUE (runUntil ([&] { return listener.calls == 1 + 2 * changes; }));
     EXPECT_EQ (listener.off_thread, 0);
-    EXPECT_EQ (set.dirty_updates_off_thread, 0);
+    EXPECT_EQ (set.dirty_updates, changes);
     EXPECT_EQ (seen.front(), 1);
     EXPECT_EQ (seen.back(), 100);
     EXPECT_EQ (p.value, 100);

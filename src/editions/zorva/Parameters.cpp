@@ -135,24 +135,18 @@ juce::String Parameters::get_macro_path (int macro, int dest, const juce::String
 //==============================================================================
 int Parameters::set_defaults (bool send, bool update_controls, int ignored, int section, const juce::String& filter)
 {
-    // The default also becomes the saved value, so nothing is dirty afterwards.
-    auto to_default = [] (qdk_midi::Parameter* p) -> Visit_Result
-    {
-        const int d = p->get_default_raw();
-        p->set_saved_value (d);
-        return {p->set_val (d, false), d, true};
-    };
-
-    const int result =
-        for_each_param ("set_defaults", to_default, false, false, update_controls, ignored, section, filter);
+    // The base sends value by value; a whole-patch send waits until the macro names are reset too.
+    const bool individual = send && !defaults_send_patch;
+    const int result = qdk_midi::Parameters::set_defaults (individual, update_controls, ignored, section, filter);
 
     if (section == -1)
         for (int m = 1; m <= edition_macro_count; ++m)
             if (auto* p = find_param (macro_name_path (m)))
                 p->set_val ("Macro" + juce::String (m), false);
 
-    // The upload of the reset patch needs the working patch and the SysEx codec.
-    juce::ignoreUnused (send);
+    if (send && defaults_send_patch)
+        send_patch (true);
+
     return result;
 }
 
