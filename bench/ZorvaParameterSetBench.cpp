@@ -68,3 +68,19 @@ static void BM_ZorvaEncodeImage (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ZorvaEncodeImage)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+// The whole set declared again as the data initialisation does it: the rebuild replaces every
+// parameter, moves the MIDI engine's tables to the new ones and deletes the old ones.
+static void BM_ZorvaRebuildParameters (benchmark::State& state)
+{
+    Set_Rig rig;
+    auto set = rig.build();
+
+    for (auto _ : state)
+    {
+        set->recreate_parameters (true);
+        benchmark::DoNotOptimize (set->size());
+    }
+    state.counters["parameters"] = set->size();
+}
+BENCHMARK (BM_ZorvaRebuildParameters)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);

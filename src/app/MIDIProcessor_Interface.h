@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -76,8 +77,23 @@ public:
     */
     virtual std::optional<int> convert_sysex_fallback (const qdk_midi::Parameter& p, int raw, int converted) = 0;
 
-    /** A rebuilt parameter set hands its parameters by index to the SysEx processor (none: nothing). */
+    /** A rebuilt parameter set hands its parameters by index to the SysEx processor (none: nothing).
+        Taken under the input lock.
+    */
     virtual void set_sysex_parameters (const std::map<int, qdk_midi::Parameter*>& by_index) = 0;
+
+    /** Held by the MIDI input thread while it handles one message. A rebuild of the parameter set
+        holds it too (after the rebuild lock), so that the input never reads a half-built set, nor
+        the SysEx processor's or the ports' tables while they are replaced. Recursive.
+    */
+    virtual const juce::CriticalSection& get_input_lock() const = 0;
+
+    /** A rebuild is about to delete parameters: every table of the engine that holds one drops it,
+        or takes the parameter that `successor` names in its place. `successor` answers the
+        parameter itself for one that stays, and null for one to drop. The synthesizer port drops
+        the entries of bound controls, which the rebuild maps again. Message thread.
+    */
+    virtual void replace_parameters (const std::function<qdk_midi::Parameter*(qdk_midi::Parameter*)>& successor) = 0;
 
     /** Registers a parameter and its control in the port's tables. */
     virtual bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag) = 0;

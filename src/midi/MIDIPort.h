@@ -224,6 +224,12 @@ public:
     /** Every mapped index with its parameter, in ascending index order. Any thread. */
     std::vector<std::pair<int, Parameter*>> get_mapped_params() const;
 
+    /** For a rebuild of the parameter set: every entry whose parameter `successor` replaces takes
+        the successor, or is dropped with its control when there is none or, with
+        drop_bound_controls, when the entry has a control (the rebuild maps bound controls again).
+    */
+    void replace_parameters (const std::function<Parameter*(Parameter*)>& successor, bool drop_bound_controls);
+
     /** The last value sent or received at the index; -1 when unknown. Any thread. */
     int get_last_value (int mapping_index) const;
     /** Stores the value; -1 forgets it. Answers whether it changed. Any thread. */

@@ -137,6 +137,49 @@ std::vector<std::pair<int, Parameter*>> MIDIPort::get_mapped_params() const
     return mapped;
 }
 
+void MIDIPort::replace_parameters (const std::function<Parameter*(Parameter*)>& successor, bool drop_bound_controls)
+{
+    const juce::ScopedLock sl (table_lock);
+
+    const auto replace =
+        [&] (std::unordered_map<int, Parameter*>& params, std::unordered_map<int, juce::Component*>& controls)
+    {
+        for (auto it = params.begin(); it != params.end();)
+        {
+            auto* next = successor (it->second);
+
+            if (next == it->second)
+            {
+                ++it;
+                continue;
+            }
+
+            const auto control = controls.find (it->first);
+            const bool bound = control != controls.end();
+
+            if (next != nullptr && !(bound && drop_bound_controls))
+            {
+                it->second = next;
+                ++it;
+                continue;
+            }
+
+            if (bound)
+            {
+                if (auto l = learned.find (control->second); l != learned.end() && l->second == it->first)
+                    learned.erase (l);
+
+                controls.erase (control);
+            }
+
+            it = params.erase (it);
+        }
+    };
+
+    replace (param_table, control_table);
+    replace (any_param_table, any_control_table);
+}
+
 int MIDIPort::get_last_value (int mapping_index) const
 {
     const juce::ScopedLock sl (table_lock);

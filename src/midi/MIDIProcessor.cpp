@@ -15,6 +15,8 @@
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 
+#include <algorithm>
+
 namespace qdk_midi
 {
 namespace
@@ -212,8 +214,38 @@ Parameter* MIDIProcessor::get_param_at (int index) const
 
 void MIDIProcessor::set_sysex_parameters (const std::map<int, Parameter*>& by_index)
 {
+    if (sysex_processor == nullptr)
+        return;
+
+    auto copy = by_index;
+    const juce::ScopedLock sl (input_lock);
+    sysex_processor->parameters.swap (copy);
+}
+
+void MIDIProcessor::replace_parameters (const std::function<Parameter*(Parameter*)>& successor)
+{
+    const juce::ScopedLock sl (input_lock);
+
+    for (size_t i = 0; i < ports.size(); ++i)
+        ports[i]->replace_parameters (successor, (int) i == synth_port);
+
+    if (auto* link = OSC_Link::of (*this))
+        link->replace_parameters (successor);
+
     if (sysex_processor != nullptr)
-        sysex_processor->parameters = by_index;
+        sysex_processor->replace_parameters (successor);
+
+    for (auto& macro : vmacros)
+        for (auto& target : macro.targets)
+            if (target.parameter != nullptr)
+                target.parameter = successor (target.parameter);
+
+    // A queued host update of a replaced parameter is stale: the host map now points elsewhere.
+    const juce::ScopedLock queue (host_queue_lock);
+    host_queue.erase (std::remove_if (host_queue.begin(), host_queue.end(),
+                                      [&successor] (const Host_Update& u)
+                                      { return u.parameter != nullptr && successor (u.parameter) != u.parameter; }),
+                      host_queue.end());
 }
 
 void MIDIProcessor::refresh_osc()
@@ -419,6 +451,10 @@ void MIDIProcessor::load_settings (juce::PropertySet& properties)
 
     ports[control_surface_port]->assign_learned_controls (
         juce::StringArray::fromTokens (properties.getValue (port_key (key_midi_map, control_surface_port)), ",", ""));
+
+    // The marker mode may have changed; the phone and tablet layouts show no markers.
+    if (parameters != nullptr && !is_phone_or_tablet())
+        parameters->update_control_markers();
 
     listeners.call ([this] (Listener& l) { l.settings_loaded (this); });
 }

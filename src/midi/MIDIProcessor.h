@@ -152,6 +152,8 @@ public:
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
     void set_sysex_parameters (const std::map<int, Parameter*>& by_index) override;
+    const juce::CriticalSection& get_input_lock() const override { return input_lock; }
+    void replace_parameters (const std::function<Parameter*(Parameter*)>& successor) override;
     qdk_app::Sysex_Block get_current_block() const override { return {current_part, current_patch_type}; }
     int get_remote_mode() const override { return remote_mode; }
     int get_marker_mode() const override { return marker_mode; }
@@ -304,6 +306,8 @@ public:
     virtual bool load_program (int channel, int program, bool suppress, bool forward);
 
     virtual void run_callback (const std::function<void (bool)>& callback) { callback (true); }
+    /** Calls back once the engine is ready; the generic engine calls at once, with true. */
+    virtual void when_ready (std::function<void (bool)> callback) { run_callback (callback); }
     virtual bool edition_hook() { return true; }
 
     virtual void load_settings (juce::PropertySet& properties);

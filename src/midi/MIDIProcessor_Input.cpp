@@ -594,7 +594,13 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
             queue_host_update (param, v, 0);
 
         port->set_last_value (index, v & stored_value_mask);
-        call_listeners_async ([this, param, v] (Listener& l) { l.value_received (this, param, v); });
+        // A rebuild may delete the parameter before the call arrives.
+        call_listeners_async (
+            [this, param, v, alive = param->get_liveness()] (Listener& l)
+            {
+                if (!alive.expired())
+                    l.value_received (this, param, v);
+            });
     }
 
     values_changed = true;

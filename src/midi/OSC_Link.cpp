@@ -2,6 +2,7 @@
 
 #include "midi/MIDIProcessor.h"
 #include "midi/OSC_Link_Decoder.h"
+#include "midi/Parameter_Successors.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -181,6 +182,11 @@ OSC_Link::~OSC_Link()
         attach (&processor, nullptr);
 
     close_sockets();
+}
+
+void OSC_Link::replace_parameters (const std::function<Parameter*(Parameter*)>& successor)
+{
+    replace_parameters_in (address_map, successor);
 }
 
 OSC_Link* OSC_Link::of (MIDIProcessor& owner)

@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_osc/juce_osc.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -69,6 +71,11 @@ public:
 
     /** The MIDI processor's control mapping adds the parameters a surface may move. */
     void add_address (const juce::String& osc_name, Parameter* parameter) { address_map[osc_name] = parameter; }
+
+    /** For a rebuild of the parameter set: an address whose parameter `successor` replaces moves to
+        the successor, or goes when there is none.
+    */
+    void replace_parameters (const std::function<Parameter*(Parameter*)>& successor);
 
     void set_listener (Listener* l) noexcept { listener = l; }
 

@@ -1,10 +1,13 @@
 #include "midi/Sysex_Processor.h"
 
+#include "midi/MIDIProcessor.h"
+#include "midi/Parameter_Successors.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace qdk_midi
@@ -106,13 +109,35 @@ Sysex_Processor::~Sysex_Processor()
 
 void Sysex_Processor::load_buffers (const Parameters& set)
 {
-    buffers.clear();
+    // Built outside the lock; the input thread then waits only for the swap.
+    std::map<int, Sysex_Buffer> loaded;
 
     if (set.sysex_templates != nullptr)
         for (const auto& [key, buffer] : set.sysex_templates->buffers)
-            buffers[key] = buffer; // a copy starts with a zeroed image of its own
+            loaded[key] = buffer; // a copy starts with a zeroed image of its own
 
-    parameters = set.by_index;
+    auto by_index = set.by_index;
+
+    {
+        std::optional<juce::ScopedLock> input;
+
+        if (midi_processor != nullptr)
+            input.emplace (midi_processor->input_lock);
+
+        buffers.swap (loaded);
+        parameters.swap (by_index);
+    }
+}
+
+void Sysex_Processor::replace_parameters (const std::function<Parameter*(Parameter*)>& successor)
+{
+    replace_parameters_in (parameters, successor);
+
+    for (auto& [key, buffer] : buffers)
+    {
+        replace_parameters_in (buffer.by_offset, successor);
+        replace_parameters_in (buffer.by_name, successor);
+    }
 }
 
 int Sysex_Processor::current_part() const

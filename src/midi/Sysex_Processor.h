@@ -78,9 +78,15 @@ public:
     Sysex_Engine* get_engine() const { return engine; }
 
     /** Replaces the buffers by zeroed copies of the set's templates and takes its parameter map.
-        Called after every build of the parameter table.
+        Called after every build of the parameter table; it takes the MIDI processor's input lock,
+        as the MIDI input thread reads both.
     */
     void load_buffers (const Parameters& set);
+
+    /** For a rebuild of the parameter set: the parameter map and the buffers' lookups take the
+        parameter that `successor` names in place of one it replaces, or drop it when there is none.
+    */
+    void replace_parameters (const std::function<Parameter*(Parameter*)>& successor);
 
     //==============================================================================
     // Virtual operations, in the order the editions know them.

@@ -404,7 +404,8 @@ void Parameters::queue_listener_call (const Pending_Call& call)
 {
     {
         const juce::ScopedLock sl (pending_lock);
-        pending_calls.push_back (call);
+        pending_calls.emplace_back (call,
+                                    call.parameter != nullptr ? call.parameter->get_liveness() : std::weak_ptr<int>());
     }
 
     triggerAsyncUpdate();
@@ -412,15 +413,15 @@ void Parameters::queue_listener_call (const Pending_Call& call)
 
 void Parameters::handleAsyncUpdate()
 {
-    std::vector<Pending_Call> calls;
+    std::vector<std::pair<Pending_Call, std::weak_ptr<int>>> calls;
 
     {
         const juce::ScopedLock sl (pending_lock);
         calls.swap (pending_calls);
     }
 
-    for (const auto& call : calls)
-        if (call.listener != nullptr)
+    for (const auto& [call, alive] : calls)
+        if (call.listener != nullptr && (call.parameter == nullptr || !alive.expired()))
             call.listener->value_updated (call.id, call.parameter, call.value);
 }
 } // namespace qdk_midi

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qdk_app
@@ -290,10 +291,13 @@ public:
 
     /** Empties the set and, with recreate, declares every parameter again, keeping the bound
         controls bound by name; then the stored exclusions and the candidate lists. Takes the
-        rebuild lock (blocks while another set rebuilds).
+        rebuild lock (blocks while another set rebuilds), then the MIDI engine's input lock.
 
-        Replaced parameters stay allocated until the set goes: controls, host parameters, name maps
-        and posted calls may still point at them.
+        The replaced parameters leave every name map and every table of the engine; with recreate
+        they are deleted once the host parameters and the controls point at their successors. One
+        that had a control stays allocated while that control exists, as the control may hold it;
+        its index becomes its successor's (-1 without one), so that it cannot drive another
+        parameter. Values and callbacks that panels attached are theirs to attach again.
     */
     void recreate_parameters (bool recreate);
 
@@ -307,6 +311,27 @@ public:
 
     /** Refills random_candidates and morph_candidates in index order. */
     void refill_candidates();
+
+    /** The number of parameters that a rebuild replaced and that are still allocated. */
+    int get_replaced_count() const { return (int) (retired_params.size() + kept_for_controls.size()); }
+
+    //==============================================================================
+    // Display settings of the bound controls.
+
+    /** Stores the value display options and refreshes the value display of every bound, non-remote
+        parameter whose kind is neither 4 nor 6.
+    */
+    void set_morph_bar_options (bool show_vals, bool show_val, bool show_vals_above);
+
+    /** Shows each bound control's reference marker by the MIDI engine's marker mode: 1 the bipolar
+        zero, 2 the default, 3 the current value; any other mode hides it.
+    */
+    void update_control_markers();
+
+    /** Lays out the value display of the parameter's slider by the options; false when its control
+        is no slider and holds none.
+    */
+    virtual bool update_value_display (Parameter* p);
 
     /** Sends every parameter with an OSC name over the processor's OSC link in one bundle; the number of messages. */
     int send_all_osc (bool all, bool flag);
@@ -385,7 +410,16 @@ private:
     /** Every parameter that may be stored, in index order, with its attribute name. */
     std::vector<std::pair<Parameter*, juce::String>> storage_names();
 
-    // Parameters a rebuild replaced, deleted with the set.
+    /** The successor by name of each replaced parameter (null when its name is gone); the MIDI
+        engine's tables move to them.
+    */
+    std::unordered_map<Parameter*, Parameter*> successors_of_retired();
+
+    /** Deletes the replaced parameters, but keeps those whose control may still hold them. */
+    void release_retired (const std::unordered_map<Parameter*, Parameter*>& successors);
+
+    // Parameters a rebuild replaced, until the next rebuild with recreate has re-pointed the host
+    // parameters and the controls.
     std::vector<std::unique_ptr<Parameter>> retired_params;
 
     qdk_app::AudioApp_Interface* owner_app = nullptr;
@@ -393,9 +427,18 @@ private:
     // Lets calls posted from other threads find out whether the set is still there.
     std::shared_ptr<int> set_alive = std::make_shared<int> (0);
 
+    // Replaced parameters whose control may still hold them, kept while that control exists.
+    struct Kept_For_Control
+    {
+        juce::Component::SafePointer<juce::Component> control;
+        std::unique_ptr<Parameter> parameter;
+    };
+    std::vector<Kept_For_Control> kept_for_controls;
+
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection pending_lock;
-    std::vector<Pending_Call> pending_calls;
+    // Each with its parameter's liveness token: a rebuild may delete the parameter before delivery.
+    std::vector<std::pair<Pending_Call, std::weak_ptr<int>>> pending_calls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameters)
 };

@@ -6,6 +6,10 @@
 #include "app/Helpers.h"
 #include "app/MIDIProcessor_Interface.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace qdk_midi
 {
 namespace
@@ -54,8 +58,20 @@ void Parameters::recreate_parameters (bool recreate)
 
 void Parameters::recreate_parameters_locked (bool recreate)
 {
+    // The MIDI input thread reads the set and the engine's tables while it handles a message: it
+    // waits until they are whole again.
+    std::optional<juce::ScopedLock> input;
+
+    if (midi_processor != nullptr)
+        input.emplace (midi_processor->get_input_lock());
+
     pending_changes = false;
     next_index = 0;
+
+    // A kept parameter goes once its control has gone.
+    kept_for_controls.erase (std::remove_if (kept_for_controls.begin(), kept_for_controls.end(),
+                                             [] (const Kept_For_Control& k) { return k.control == nullptr; }),
+                             kept_for_controls.end());
 
     if (!params.empty())
     {
@@ -66,8 +82,8 @@ void Parameters::recreate_parameters_locked (bool recreate)
                 bound_controls[p->name] = p->control;
     }
 
-    // The old parameters stay allocated: bound controls, host parameters, the name maps (for names
-    // the new table no longer registers) and posted calls may still refer to them.
+    // The old parameters stay allocated until the host parameters and the controls have moved to
+    // their successors (a rebuild without recreate leaves that to the next one that recreates).
     for (auto*& p : params)
         if (p != nullptr)
             retired_params.emplace_back (std::exchange (p, nullptr));
@@ -78,6 +94,9 @@ void Parameters::recreate_parameters_locked (bool recreate)
     random_candidates.clear();
     morph_candidates.clear();
     name_groups.clear();
+    by_name.clear();
+    by_display_name.clear();
+    by_ident_name.clear();
 
     // The SysEx blocks' lookups are filled again by registration.
     if (sysex_templates != nullptr)
@@ -98,14 +117,57 @@ void Parameters::recreate_parameters_locked (bool recreate)
         if (qdk_app::is_plugin())
             create_host_map (host_map_size != 0 ? host_map_size : default_host_map_size);
 
+        // Before the controls are mapped again: the engine's tables must not hold the entries of
+        // the replaced parameters, which would refuse the new ones.
+        const auto replaced = successors_of_retired();
+
         if (midi_processor != nullptr)
             for (const auto& [control_name, control] : bound_controls)
                 if (auto* p = find_param (control_name))
                     midi_processor->map_control (synth_port, p->index, control, any_channel, false);
+
+        release_retired (replaced);
     }
 
     load_rand_morph_exclusions();
     refill_candidates();
+}
+
+std::unordered_map<Parameter*, Parameter*> Parameters::successors_of_retired()
+{
+    std::unordered_map<Parameter*, Parameter*> successors;
+    successors.reserve (retired_params.size());
+
+    for (const auto& p : retired_params)
+        successors[p.get()] = find_param (p->name);
+
+    if (midi_processor != nullptr && !successors.empty())
+        midi_processor->replace_parameters (
+            [&successors] (Parameter* p)
+            {
+                const auto it = successors.find (p);
+                return it == successors.end() ? p : it->second;
+            });
+
+    return successors;
+}
+
+void Parameters::release_retired (const std::unordered_map<Parameter*, Parameter*>& successors)
+{
+    for (auto& p : retired_params)
+        if (p->control != nullptr)
+            kept_for_controls.push_back ({p->control, std::move (p)});
+
+    retired_params.clear();
+
+    // A control that still holds its old parameter drives it by index: let that be the index of
+    // the parameter of the same name, or none.
+    for (auto& kept : kept_for_controls)
+    {
+        const auto it = successors.find (kept.parameter.get());
+        auto* next = it != successors.end() ? it->second : find_param (kept.parameter->name);
+        kept.parameter->index = next != nullptr ? next->index : -1;
+    }
 }
 
 void Parameters::load_rand_morph_exclusions()

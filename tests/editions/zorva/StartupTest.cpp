@@ -149,12 +149,13 @@ TEST_F (StartupTest, StoredExclusionsAndSectionsApplyToTheRebuiltSet)
     EXPECT_FALSE (set.random_candidates.empty());
     EXPECT_TRUE (app().get_midi_processor()->route_clock_out.load());
 
-    // A forced second data initialisation rebuilds the set (under the lock taken once) without
-    // leaving the first parameters dangling.
-    auto* first = set.get_param (0);
+    // A forced second data initialisation rebuilds the set (under the lock taken once): the first
+    // parameters are replaced by new ones of the same names and freed.
+    const auto first_name = set.get_param (0)->name;
+    const auto first_alive = set.get_param (0)->get_liveness();
     app().init_app_data (true);
-    EXPECT_NE (set.get_param (0), first);
-    EXPECT_EQ (first->name, set.get_param (0)->name);
+    EXPECT_TRUE (first_alive.expired());
+    EXPECT_EQ (set.get_param (0)->name, first_name);
     EXPECT_FALSE (set.get_param (3)->random_include.load());
 }
 
