@@ -40,6 +40,8 @@ Parameters::Parameters (const juce::String& set_name)
 
 void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
 {
+    app = owner;
+
     // Without an owner, settings and flags come from the process-wide settings object, read afresh
     // on every call (it may be replaced while the set lives). An owner's settings object lives as
     // long as the owner, which outlives this set.
@@ -89,6 +91,7 @@ void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
 Parameters::~Parameters()
 {
     cancelPendingUpdate();
+    detach_host_parameters();
 
     for (auto& p : params)
     {
@@ -406,19 +409,5 @@ void Parameters::queue_listener_call (const Pending_Call& call)
     }
 
     triggerAsyncUpdate();
-}
-
-void Parameters::handleAsyncUpdate()
-{
-    std::vector<Pending_Call> calls;
-
-    {
-        const juce::ScopedLock sl (pending_lock);
-        calls.swap (pending_calls);
-    }
-
-    for (const auto& call : calls)
-        if (call.listener != nullptr)
-            call.listener->value_updated (call.id, call.parameter, call.value);
 }
 } // namespace qdk_midi

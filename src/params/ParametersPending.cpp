@@ -1,6 +1,8 @@
-// Operations of the parameter set that the dirty-state, host, randomise, morph and
-// mapping work fill in. Until then they keep the neutral results below.
+// Operations of the parameter set that the dirty-state, randomise, morph and mapping work fill
+// in. Until then they keep the neutral results below.
 #include "params/Parameters.h"
+
+#include "app/MIDIProcessor_Interface.h"
 
 namespace qdk_midi
 {
@@ -9,19 +11,12 @@ namespace
 constexpr juce::uint32 opaque_white = 0xffffffff;
 }
 
-void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-
 bool Parameters::update_dirty_state (bool, Parameter*)
 {
     return pending_changes;
 }
 
 void Parameters::show_dirty_states() {}
-
-int Parameters::create_host_map (int)
-{
-    return -1;
-}
 
 void Parameters::apply_preset_values (Preset*, int, int, bool) {}
 
@@ -71,14 +66,14 @@ void Parameters::morph (Preset*, Preset*, float, int, int, bool) {}
 
 void Parameters::randomise (int, int, int, int, int, bool, int, const juce::String*, bool, bool, bool) {}
 
-int Parameters::load_from_image (const juce::uint8*, int)
+int Parameters::load_from_image (const juce::uint8* data, int flags)
 {
-    return 0;
+    return midi_processor != nullptr ? midi_processor->load_parameters_from_image (*this, data, flags) : 0;
 }
 
-int Parameters::store_to_image (juce::uint8*, int)
+int Parameters::store_to_image (juce::uint8* data, int flags)
 {
-    return 0;
+    return midi_processor != nullptr ? midi_processor->store_parameters_to_image (*this, data, flags) : 0;
 }
 
 int Parameters::clear_dirty (bool)
@@ -86,14 +81,14 @@ int Parameters::clear_dirty (bool)
     return 0;
 }
 
-int Parameters::load_from_image_ex (const juce::uint8*, int, int, int)
+int Parameters::load_from_image_ex (const juce::uint8* data, int flags, int, int)
 {
-    return 0;
+    return load_from_image (data, flags);
 }
 
-int Parameters::store_to_image_ex (juce::uint8*, int, int)
+int Parameters::store_to_image_ex (juce::uint8* data, int flags, int)
 {
-    return 0;
+    return store_to_image (data, flags);
 }
 
 void Parameters::set_exclusion_mode (qdk_app::Mapping_Interface*, bool, int) {}
@@ -129,10 +124,5 @@ juce::String Parameters::get_macro_path (int macro, int dest, const juce::String
 bool Parameters::matches_filter (Parameter* p, const std::vector<bool>&, int section, const juce::String*)
 {
     return p != nullptr && section < 0;
-}
-
-int Parameters::send_patch (bool)
-{
-    return 0;
 }
 } // namespace qdk_midi
