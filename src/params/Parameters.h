@@ -257,6 +257,17 @@ public:
                                      juce::String& name_segment, juce::String& key);
     virtual bool query_false() { return false; }
     virtual int send_patch (bool store_first);
+
+    /** The sixteen custom controls, the four XY pads' axes and the morph position, with their fixed
+        host indices; each custom control forwards its value to the parameter assigned to it. The
+        arguments are not read.
+    */
+    virtual void create_remote_parameters (bool ignored_a, int ignored_b);
+
+    /** The eight virtual macros' parameters (position, name and four destinations each), when the
+        settings' feature flag "has_vmacro" is set.
+    */
+    virtual void create_vmacro_parameters();
     virtual void link_macro_dests (int part);
 
     //==============================================================================

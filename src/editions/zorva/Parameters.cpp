@@ -60,8 +60,10 @@ void Parameters::create_parameters()
     register_patch_image (*this, patch_template_name);
     reserve_params (expected_parameter_count);
 
-    // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0.
+    // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0. The
+    // remote parameters come first, so that they take the first indices.
     defaults.host_default = true;
+    create_remote_parameters (false, 0);
     set_default_block_keys (patch_block_key, patch_block_sub);
     defaults.part = part_slot;
     randomise_sends_patch = false;
@@ -70,6 +72,7 @@ void Parameters::create_parameters()
     create_fx_parameters();
     link_macro_dests (-1);
     create_os2_parameters();
+    create_vmacro_parameters();
 
     build_name_groups();
 

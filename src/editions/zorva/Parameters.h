@@ -30,7 +30,8 @@ public:
     static constexpr int patch_block_sub = 0;
     static constexpr auto patch_template_name = "Patch";
     static constexpr int patch_image_length = 2786;
-    static constexpr int expected_parameter_count = 1280; // rows of the table, with room to spare
+    static constexpr int expected_parameter_count =
+        1420; // rows of the tables and the editor's own parameters, with room to spare
     static constexpr int patch_name_offset = 5;
     static constexpr int patch_name_length = 17;
 

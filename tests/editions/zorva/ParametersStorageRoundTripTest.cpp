@@ -63,7 +63,8 @@ TEST_F (ZorvaParametersStorage, RandomLegalValuesSurviveWriteAndRead)
     for (int i = 0; i < source.size(); ++i)
     {
         auto* p = source.get_param (i);
-        if (p->midi.type == qdk_midi::Value_Type::patch_name)
+        // The name is stored apart; the editor's own parameters live in no patch block.
+        if (p->midi.type == qdk_midi::Value_Type::patch_name || !source.is_in_current_block (*p))
             continue;
 
         if (readback->get_param (i)->get_value() != p->get_value() && ++wrong < 10)

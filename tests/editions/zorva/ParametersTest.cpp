@@ -15,6 +15,7 @@ namespace tables = qdk_vx::Zorva::tables;
 
 namespace
 {
+constexpr int editor_parameter_count = 25; // 16 custom controls, 4 XY pads x 2 axes, the morph position
 class ZorvaParameters : public vx_test::ZorvaSetFixture
 {
 protected:
@@ -110,12 +111,14 @@ TEST_F (ZorvaParameters, CreationRegistersTheImageAndWiresTheSet)
     EXPECT_EQ (set->dests_per_macro, 8);
     EXPECT_EQ (set->mod_slot_counts.at (0), 32);
 
+    // The editor's own remote parameters come first and live in no SysEx block.
     for (auto* p : set->params)
     {
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->owner, set.get());
-        EXPECT_EQ (p->midi.block_key, 1);
-        EXPECT_EQ (p->midi.block_sub, 0);
+        const bool editor_own = p->index < editor_parameter_count;
+        EXPECT_EQ (p->midi.block_key, editor_own ? -1 : 1) << p->name;
+        EXPECT_EQ (p->midi.block_sub, editor_own ? -1 : 0) << p->name;
     }
 
     EXPECT_EQ (set->name_groups["fx"].size(), 33);
@@ -141,7 +144,7 @@ TEST_F (ZorvaParameters, SynthAndEffectTablesAreEntryPointsOfTheirOwn)
 
     build (edition_settings.get());
     for (int i = 0; i < declared.size(); ++i)
-        ASSERT_EQ (set->get_param (i)->name, declared[i]) << i;
+        ASSERT_EQ (set->get_param (editor_parameter_count + i)->name, declared[i]) << i;
 }
 
 TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
@@ -156,9 +159,9 @@ TEST_F (ZorvaParameters, SecondOperatingSystemRowsFollowTheFlag)
         EXPECT_EQ (set->find_param (name), nullptr) << name;
 
     const int without = set->size();
-    EXPECT_EQ (without, 1192);
+    EXPECT_EQ (without, editor_parameter_count + 1192);
     build (edition_settings.get());
-    EXPECT_EQ (set->size(), 1220);
+    EXPECT_EQ (set->size(), editor_parameter_count + 1220);
     EXPECT_EQ (set->size() - without, 28);
 
     for (const auto* name : os2_names)

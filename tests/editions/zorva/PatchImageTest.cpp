@@ -47,7 +47,8 @@ void expect_no_overlap (Zorva_Image_Set& s, bool os2)
 
     for (auto* p : s.set->params)
     {
-        if (p == nullptr || p->midi.no_sysex)
+        // The editor's own remote parameters live in no block of the image.
+        if (p == nullptr || p->midi.no_sysex || p->midi.block_key != qdk_vx::Zorva::Parameters::patch_block_key)
             continue;
 
         const auto& m = p->midi;
@@ -277,7 +278,8 @@ TEST_F (PatchImage, NoTwoFieldsOrConstantsOverlap)
     {
         SCOPED_TRACE (os2 ? "os_2.0" : "without os_2.0");
         Zorva_Image_Set s (os2);
-        EXPECT_EQ ((int) s.set->by_index.size(), os2 ? 1220 : 1192);
+        constexpr int remote_parameters = 25;
+        EXPECT_EQ ((int) s.set->by_index.size(), remote_parameters + (os2 ? 1220 : 1192));
         expect_no_overlap (s, os2);
     }
 }

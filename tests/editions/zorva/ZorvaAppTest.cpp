@@ -97,6 +97,20 @@ TEST_F (ZorvaAppTest, BanksAndTheBrowserDatabaseOfTheEdition)
     EXPECT_EQ (set.macro_count, 8);
     EXPECT_EQ (set.dests_per_macro, 8);
     EXPECT_EQ (app.get_midi_processor()->get_parameters(), &set);
+
+    // The editor's own parameters: the remote ones first, the eight virtual macros (the edition's
+    // settings have the feature) after the tables.
+    ASSERT_NE (set.find_param ("/custom/1"), nullptr);
+    EXPECT_EQ (set.find_param ("/custom/1")->index, 0);
+    EXPECT_EQ (set.find_param ("/morph/")->index, 24);
+    int macro_positions = 0;
+    for (auto* p : set.params)
+        if (p->names.alt_name.startsWith ("VMacro "))
+        {
+            ++macro_positions;
+            EXPECT_GT (p->index, 1000) << p->name;
+        }
+    EXPECT_EQ (macro_positions, 8);
 }
 
 /** The edition's processor as a host makes it, with the emulated instrument as the only MIDI device. */
