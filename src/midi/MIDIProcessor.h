@@ -258,10 +258,10 @@ public:
     virtual bool incoming_value_hook (const juce::MidiMessage&, Parameter*, int /*value*/) { return true; }
     /** Follows the instrument's program changes and bank selects. MIDI input thread. */
     virtual void program_change_hook (const juce::MidiMessage&, bool /*track_pc*/) {}
-    /** Pushes a value to the parameter's host parameter; answers whether the host took it. The
-        generic engine has no host link. Message thread or host thread.
+    /** Pushes a value to the parameter's host parameter through the parameter set; answers whether
+        the host took it. A non-zero flag pushes an unchanged value too. Message thread or host thread.
     */
-    virtual bool update_host (Parameter&, int /*value*/, juce::uint8 /*flag*/) { return false; }
+    virtual bool update_host (Parameter& parameter, int value, juce::uint8 flag);
 
     /** Automatic patch sending needs the main window (it stores its extra patch data). */
     virtual bool has_main_window() const;
@@ -538,7 +538,10 @@ protected:
     void init();
 
     /** Pushes a queued value to the host; the parameter set's host link does the work. */
-    virtual void push_to_host (Parameter&, int, juce::uint8) {}
+    virtual void push_to_host (Parameter& parameter, int value, juce::uint8 flag)
+    {
+        update_host (parameter, value, flag);
+    }
 
     static bool is_plugin();
 

@@ -642,6 +642,11 @@ bool MIDIProcessor::set_param_value (int port, int channel, int index, int value
     return result;
 }
 
+bool MIDIProcessor::update_host (Parameter& parameter, int value, juce::uint8 flag)
+{
+    return parameters != nullptr && parameters->update_host (&parameter, value, flag != 0);
+}
+
 bool MIDIProcessor::send_param (Parameter& parameter, bool mark_awaiting, bool allow_sysex, bool force)
 {
     bool result = true;

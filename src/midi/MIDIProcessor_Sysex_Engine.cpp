@@ -4,6 +4,7 @@
 #include "midi/MIDIProcessor.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_midi
 {
@@ -129,7 +130,15 @@ void MIDIProcessor_Sysex_Engine::load_fetched_preset_gui (Sysex_Preset& preset, 
 void MIDIProcessor_Sysex_Engine::update_host_all (int part)
 {
     if (host_update)
+    {
         host_update (part);
+        return;
+    }
+
+    // Every host-visible parameter: unchanged values are not pushed again, so nothing is missed
+    // for the price of a comparison each.
+    if (auto* set = processor.get_parameters())
+        set->update_host_all (false, -1);
 }
 
 void MIDIProcessor_Sysex_Engine::post_fetch_to_main_gui()

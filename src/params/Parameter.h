@@ -199,6 +199,9 @@ public:
     void make_own_invoker();
     MyLambdaInvoker* get_invoker() const { return invoker.get(); }
 
+    /** Debug dump: one line to standard output. */
+    void print() const;
+
     /** Weak view of the liveness token, for deferred calls. */
     std::weak_ptr<int> get_liveness() const { return alive.token; }
 

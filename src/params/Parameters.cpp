@@ -91,6 +91,7 @@ void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
 Parameters::~Parameters()
 {
     cancelPendingUpdate();
+    detach_host_parameters();
 
     for (auto& p : params)
     {
@@ -409,19 +410,5 @@ void Parameters::queue_listener_call (const Pending_Call& call)
     }
 
     triggerAsyncUpdate();
-}
-
-void Parameters::handleAsyncUpdate()
-{
-    std::vector<std::pair<Pending_Call, std::weak_ptr<int>>> calls;
-
-    {
-        const juce::ScopedLock sl (pending_lock);
-        calls.swap (pending_calls);
-    }
-
-    for (const auto& [call, alive] : calls)
-        if (call.listener != nullptr && (call.parameter == nullptr || !alive.expired()))
-            call.listener->value_updated (call.id, call.parameter, call.value);
 }
 } // namespace qdk_midi

@@ -282,6 +282,28 @@ public:
     virtual void link_macro_dests (int part);
 
     //==============================================================================
+    // Host automation (plug-in only; in the standalone program these do nothing).
+
+    /** Pushes a value (unset_value: the current one) to the parameter's host parameter inside a
+        change gesture; whether the host was told. Message thread or MIDI input thread.
+    */
+    bool update_host (Parameter* parameter, int value, bool force);
+
+    /** update_host for every parameter with a host index (block_key -1: of every block); the number
+        of pushes the host was told of, or -1 in the standalone program.
+    */
+    int update_host_all (bool force, int block_key);
+
+    /** Takes the host's current value of every parameter that has a host parameter. */
+    void fetch_host_state();
+
+    /** The parameters in host order: entry k stands for host index k (null: none any more). Any thread. */
+    std::vector<Parameter*> get_host_params() const;
+
+    /** Debug dump to standard output: every parameter, or the one whose name is the filter. */
+    void print_params (const juce::String& filter);
+
+    //==============================================================================
     // Rebuild.
 
     /** The one rebuild lock of the process, shared by every parameter set of every instance. Not
@@ -434,6 +456,14 @@ private:
         std::unique_ptr<Parameter> parameter;
     };
     std::vector<Kept_For_Control> kept_for_controls;
+
+    // The host link. The host parameters are made once (hosts take no parameters added later) and
+    // belong to the processor; a rebuild points the same ones at the rebuilt parameters.
+    std::vector<juce::AudioProcessorParameter*> host_objects;
+    std::vector<std::unique_ptr<Parameter>> host_placeholders;
+    mutable juce::SpinLock host_lock; // guards host_params, read on the host's threads
+
+    void detach_host_parameters();
 
     juce::ListenerList<Listener> listeners;
     juce::CriticalSection pending_lock;

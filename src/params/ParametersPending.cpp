@@ -1,6 +1,8 @@
-// Operations of the parameter set that the host, randomise, morph and mapping work fill in.
-// Until then they keep the neutral results below.
+// Operations of the parameter set that the randomise, morph and mapping work fill in, and the
+// patch image's load and store through the MIDI engine.
 #include "params/Parameters.h"
+
+#include "app/MIDIProcessor_Interface.h"
 
 namespace qdk_midi
 {
@@ -9,25 +11,18 @@ namespace
 constexpr juce::uint32 opaque_white = 0xffffffff;
 }
 
-void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int, float) {}
-
-int Parameters::create_host_map (int)
-{
-    return -1;
-}
-
 void Parameters::morph (Preset*, Preset*, float, int, int, bool) {}
 
 void Parameters::randomise (int, int, int, int, int, bool, int, const juce::String*, bool, bool, bool) {}
 
-int Parameters::load_from_image (const juce::uint8*, int)
+int Parameters::load_from_image (const juce::uint8* data, int flags)
 {
-    return 0;
+    return midi_processor != nullptr ? midi_processor->load_parameters_from_image (*this, data, flags) : 0;
 }
 
-int Parameters::store_to_image (juce::uint8*, int)
+int Parameters::store_to_image (juce::uint8* data, int flags)
 {
-    return 0;
+    return midi_processor != nullptr ? midi_processor->store_parameters_to_image (*this, data, flags) : 0;
 }
 
 int Parameters::clear_dirty (bool)
@@ -35,14 +30,14 @@ int Parameters::clear_dirty (bool)
     return 0;
 }
 
-int Parameters::load_from_image_ex (const juce::uint8*, int, int, int)
+int Parameters::load_from_image_ex (const juce::uint8* data, int flags, int, int)
 {
-    return 0;
+    return load_from_image (data, flags);
 }
 
-int Parameters::store_to_image_ex (juce::uint8*, int, int)
+int Parameters::store_to_image_ex (juce::uint8* data, int flags, int)
 {
-    return 0;
+    return store_to_image (data, flags);
 }
 
 void Parameters::set_exclusion_mode (qdk_app::Mapping_Interface*, bool, int) {}
@@ -75,8 +70,4 @@ juce::String Parameters::get_macro_path (int macro, int dest, const juce::String
     return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
 }
 
-int Parameters::send_patch (bool)
-{
-    return 0;
-}
 } // namespace qdk_midi

@@ -373,6 +373,56 @@ TEST_F (Vst3Host, TwoInstancesPlayAndTheSecondOutlivesTheFirst)
     editor.reset();
     second->releaseResources();
 }
+
+//============================================================================== host automation
+// The plug-in's automatable parameters as the host sees them: the performance page's remote slots,
+// the reserved placeholders, then the synthesizer's parameters, and the framework's own after them.
+
+juce::StringArray parameter_names (juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    for (auto* p : plugin.getParameters())
+        names.add (p->getName (100));
+    return names;
+}
+
+constexpr int reserved_block = 32;
+
+TEST_F (Vst3Host, TheHostSeesTheReservedBlockThenTheSynthParametersAndKeepsThem)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto names = parameter_names (*plugin);
+    ASSERT_GT (names.size(), reserved_block);
+
+    // The sixteen custom controls and the four pads' x and y axes, then the placeholders up to the
+    // end of the block.
+    constexpr int remote_slots = 24;
+    for (int k = 0; k < remote_slots; ++k)
+        EXPECT_FALSE (names[k].startsWith ("Reserved")) << k << " " << names[k];
+    EXPECT_TRUE (names[0].containsIgnoreCase ("custom")) << names[0];
+    EXPECT_TRUE (names[15].containsIgnoreCase ("custom")) << names[15];
+    EXPECT_TRUE (names[16].containsIgnoreCase ("xy")) << names[16];
+    for (int k = remote_slots; k < reserved_block; ++k)
+        EXPECT_EQ (names[k], "Reserved" + juce::String (k - remote_slots + 1));
+
+    // The synthesizer's parameters, with the framework's bypass and program switches after them.
+    const int bypass = names.indexOf ("Bypass");
+    ASSERT_GT (bypass, reserved_block);
+    for (int k = reserved_block; k < bypass; ++k)
+        EXPECT_FALSE (names[k].startsWith ("Reserved")) << k;
+
+    // Restoring a state and opening the editor change nothing the host sees.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (parameter_names (*plugin), names);
+    editor.reset();
+}
+
 } // namespace
 
 int main (int argc, char** argv)
