@@ -36,6 +36,30 @@ static void BM_ZorvaCreateParameters (benchmark::State& state)
 }
 BENCHMARK (BM_ZorvaCreateParameters)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
+// A rebuild of a set that already holds the whole table, as a change of the edition's settings
+// runs it. Each rebuild keeps the replaced parameters until the set goes, so every iteration
+// starts from a set of its own.
+static void BM_ZorvaRebuildParametersSlim (benchmark::State& state)
+{
+    Set_Rig rig;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto set = rig.build();
+        state.ResumeTiming();
+
+        set->recreate_parameters (true);
+        benchmark::DoNotOptimize (set->size());
+        state.counters["parameters"] = set->size();
+
+        state.PauseTiming();
+        rig.engine.parameters = nullptr;
+        set.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_ZorvaRebuildParametersSlim)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
 static void BM_ZorvaDecodeImage (benchmark::State& state)
 {
     Set_Rig rig;

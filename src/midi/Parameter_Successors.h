@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 namespace qdk_midi
 {
@@ -16,17 +17,19 @@ using Parameter_Successor = std::function<Parameter*(Parameter*)>;
 */
 template <typename Map> void replace_parameters_in (Map& map, const Parameter_Successor& successor)
 {
-    for (auto it = map.begin(); it != map.end();)
+    // Erased by key afterwards: erasing from a flat name map moves its last entry, so no iterator
+    // outlives an erase.
+    std::vector<typename Map::key_type> gone;
+
+    for (auto& entry : map)
     {
-        if (auto* next = successor (it->second); next != nullptr)
-        {
-            it->second = next;
-            ++it;
-        }
+        if (auto* next = successor (entry.second); next != nullptr)
+            entry.second = next;
         else
-        {
-            it = map.erase (it);
-        }
+            gone.push_back (entry.first);
     }
+
+    for (const auto& key : gone)
+        map.erase (key);
 }
 } // namespace qdk_midi

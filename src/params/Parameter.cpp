@@ -3,6 +3,7 @@
 #include "app/MIDIProcessor_Interface.h"
 #include "app/ProcessFlags.h"
 
+#include "params/ParameterNames.h"
 #include "params/Parameters.h"
 
 #include <cstring>
@@ -82,7 +83,8 @@ Parameter::~Parameter()
 
 void Parameter::make_own_invoker()
 {
-    invoker.timer = std::make_unique<MyLambdaInvoker>();
+    invoker.timer.reset();
+    invoker.may_have_timer = true;
 }
 
 //==============================================================================
@@ -430,8 +432,8 @@ void Parameter::complete_from_defaults (Parameters& set)
             }
 
             const char* end = std::strchr (start, '/');
-            const int bytes = end != nullptr ? (int) (end - start) : (int) std::strlen (start);
-            *segment = juce::String::fromUTF8 (start, bytes);
+            const auto bytes = end != nullptr ? (size_t) (end - start) : std::strlen (start);
+            *segment = Name_Cache::intern (std::string_view (start, bytes));
             start = end != nullptr ? end + 1 : nullptr;
         }
     }

@@ -195,15 +195,19 @@ public:
     void add_midi_in_callback (Value_Callback fn);
     void set_value_updated_callback (UIListener* listener, int id, bool unused = false);
 
-    /** Gives the parameter a timer of its own (registration and the copy constructor do this). */
+    /** Gives the parameter a timer of its own, made when first needed (registration and the
+        copy constructor do this).
+    */
     void make_own_invoker();
+
+    /** The parameter's own timer (made now if it has none yet), or null for a plain copy. */
     MyLambdaInvoker* get_invoker() const { return invoker.get(); }
 
     /** Debug dump: one line to standard output. */
     void print() const;
 
-    /** Weak view of the liveness token, for deferred calls. */
-    std::weak_ptr<int> get_liveness() const { return alive.token; }
+    /** Weak view of the liveness token, for deferred calls. Any thread. */
+    std::weak_ptr<int> get_liveness() const { return alive.get(); }
 
     //==============================================================================
     // The record. Fields written from other threads are atomics.
@@ -291,28 +295,53 @@ public:
     juce::String prefix;
 
 private:
-    /** Owned one-shot timer. A copy never shares it: copying leaves the copy without one (or
-        with its own), so no two parameters delete the same timer.
+    /** Owned one-shot timer, made on first use: most parameters never wait for the device, and
+        a set builds well over a thousand of them. A copy never shares it: copying leaves the copy
+        without one (or with its own), so no two parameters delete the same timer.
     */
     struct Owned_Invoker
     {
         Owned_Invoker() = default;
         Owned_Invoker (const Owned_Invoker&) noexcept {}
         Owned_Invoker& operator= (const Owned_Invoker&) noexcept { return *this; }
-        MyLambdaInvoker* get() const noexcept { return timer.get(); }
-        std::unique_ptr<MyLambdaInvoker> timer;
+
+        /** The timer, made now when the parameter may have one. Message thread. */
+        MyLambdaInvoker* get() const
+        {
+            if (timer == nullptr && may_have_timer)
+                timer = std::make_unique<MyLambdaInvoker>();
+
+            return timer.get();
+        }
+
+        mutable std::unique_ptr<MyLambdaInvoker> timer;
+        bool may_have_timer = false;
     };
 
-    /** Liveness token: every parameter has its own, copies included. */
+    /** Liveness token: every parameter has its own, copies included. It is made when first asked
+        for, under a lock, since deferred calls ask for it from any thread.
+    */
     struct Liveness
     {
         Liveness() = default;
-        Liveness (const Liveness&) {}
+        Liveness (const Liveness&) noexcept {}
         // A call posted by a table row refers to the row itself, so the row keeps its own token:
         // when the row is dropped after being moved into the set, the call is dropped with it.
         Liveness (Liveness&&) noexcept {}
         Liveness& operator= (const Liveness&) noexcept { return *this; }
-        std::shared_ptr<int> token = std::make_shared<int> (0);
+
+        std::weak_ptr<int> get() const
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (token == nullptr)
+                token = std::make_shared<int> (0);
+
+            return token;
+        }
+
+        mutable juce::SpinLock lock;
+        mutable std::shared_ptr<int> token;
     };
 
     /** Guards the store step and the text fields; never copied. */

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Every parameter of a set is named once when the set is built, so this runs well over a thousand
 // times per build. Paths are plain ASCII in practice; the work is done on UTF-8 bytes (every
@@ -316,5 +318,74 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
         key = to_juce (new_key);
 
     return to_juce ("/" + w);
+}
+
+//==============================================================================
+namespace
+{
+struct Text_Hash
+{
+    using is_transparent = void;
+    size_t operator() (std::string_view text) const noexcept { return std::hash<std::string_view>() (text); }
+};
+
+// Far more than any table names; past it the store starts again, so that names made from other
+// input cannot make it grow without bound. Strings already handed out stay valid.
+constexpr size_t max_remembered = 16384;
+
+struct Name_Store
+{
+    std::mutex lock;
+    std::unordered_map<std::string, Derived_Names, Text_Hash, std::equal_to<>> names;
+    std::unordered_map<std::string, juce::String, Text_Hash, std::equal_to<>> texts;
+};
+
+Name_Store& name_store()
+{
+    static Name_Store store;
+    return store;
+}
+
+template <typename Map> void make_room (Map& map)
+{
+    if (map.size() >= max_remembered)
+        map.clear();
+}
+} // namespace
+
+bool Name_Cache::find (const std::string& key, Derived_Names& out)
+{
+    auto& store = name_store();
+    const std::lock_guard<std::mutex> guard (store.lock);
+    const auto it = store.names.find (key);
+
+    if (it == store.names.end())
+        return false;
+
+    out = it->second;
+    return true;
+}
+
+void Name_Cache::add (const std::string& key, const Derived_Names& names)
+{
+    auto& store = name_store();
+    const std::lock_guard<std::mutex> guard (store.lock);
+    make_room (store.names);
+    store.names.insert_or_assign (key, names);
+}
+
+juce::String Name_Cache::intern (std::string_view text)
+{
+    if (text.empty())
+        return {};
+
+    auto& store = name_store();
+    const std::lock_guard<std::mutex> guard (store.lock);
+
+    if (const auto it = store.texts.find (text); it != store.texts.end())
+        return it->second;
+
+    make_room (store.texts);
+    return store.texts.emplace (std::string (text), to_juce (text)).first->second;
 }
 } // namespace qdk_midi

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+#include <string_view>
+
 namespace qdk_midi
 {
 /** The two settings that naming depends on. */
@@ -18,4 +21,26 @@ struct Naming_Options
 juce::String make_names (const juce::String& full_name, juce::String& display_words, juce::String& ident_words,
                          juce::String& short_ident_words, juce::String& name_segment, juce::String& key,
                          const Naming_Options& options);
+
+/** Everything the naming derives for one parameter. */
+struct Derived_Names
+{
+    juce::String canonical, display_words, ident_words, short_ident_words, title, key;
+};
+
+/** Derived names remembered by their inputs, shared by every set of the process: every set names
+    the same table rows, and each rebuild names them again. Equal texts then share one buffer
+    instead of each record allocating its own. Any thread.
+*/
+namespace Name_Cache
+{
+/** Copies the names remembered under the key into `out`; false when there are none. */
+bool find (const std::string& key, Derived_Names& out);
+
+/** Remembers the names under the key. */
+void add (const std::string& key, const Derived_Names& names);
+
+/** A shared string holding the text, made once per distinct text. */
+juce::String intern (std::string_view text);
+} // namespace Name_Cache
 } // namespace qdk_midi

@@ -2,8 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -62,8 +67,210 @@ struct Name_Hash
     }
 };
 
-/** Parameters by exact name. */
-template <typename T> using Name_Map = std::unordered_map<juce::String, T, Name_Hash>;
+/** Values by exact name, in one flat array of entries with an open-addressing index over it: a
+    set names well over a thousand parameters in several of these, and a node per name would make
+    each of them an allocation. Entries keep the order they were added in until one is erased
+    (the last entry then takes its place).
+*/
+template <typename T> class Name_Map
+{
+public:
+    using key_type = juce::String;
+    using value_type = std::pair<juce::String, T>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() noexcept { return entries.begin(); }
+    iterator end() noexcept { return entries.end(); }
+    const_iterator begin() const noexcept { return entries.begin(); }
+    const_iterator end() const noexcept { return entries.end(); }
+    size_t size() const noexcept { return entries.size(); }
+    bool empty() const noexcept { return entries.empty(); }
+
+    void clear() noexcept
+    {
+        entries.clear();
+        std::fill (slots.begin(), slots.end(), Slot{});
+    }
+
+    void reserve (size_t count)
+    {
+        entries.reserve (count);
+
+        if (slots_for (count) > slots.size())
+            rehash (slots_for (count));
+    }
+
+    iterator find (const juce::String& key)
+    {
+        const auto slot = find_slot (key, hash_of (key));
+        return slot == npos ? end() : begin() + (std::ptrdiff_t) slots[slot].entry;
+    }
+
+    const_iterator find (const juce::String& key) const
+    {
+        const auto slot = find_slot (key, hash_of (key));
+        return slot == npos ? end() : begin() + (std::ptrdiff_t) slots[slot].entry;
+    }
+
+    size_t count (const juce::String& key) const { return find (key) == end() ? 0 : 1; }
+    bool contains (const juce::String& key) const { return find (key) != end(); }
+
+    T& at (const juce::String& key)
+    {
+        const auto it = find (key);
+
+        if (it == end())
+            throw std::out_of_range ("Name_Map::at");
+
+        return it->second;
+    }
+
+    const T& at (const juce::String& key) const { return const_cast<Name_Map&> (*this).at (key); }
+
+    template <typename... Args> std::pair<iterator, bool> try_emplace (const juce::String& key, Args&&... args)
+    {
+        const auto hash = hash_of (key);
+
+        if (const auto slot = find_slot (key, hash); slot != npos)
+            return {begin() + (std::ptrdiff_t) slots[slot].entry, false};
+
+        if ((entries.size() + 1) * 4 > slots.size() * 3)
+            rehash (slots_for (entries.size() + 1));
+
+        entries.emplace_back (std::piecewise_construct, std::forward_as_tuple (key),
+                              std::forward_as_tuple (std::forward<Args> (args)...));
+        place (hash, (std::uint32_t) (entries.size() - 1));
+        return {end() - 1, true};
+    }
+
+    std::pair<iterator, bool> emplace (const juce::String& key, T value)
+    {
+        return try_emplace (key, std::move (value));
+    }
+
+    std::pair<iterator, bool> insert_or_assign (const juce::String& key, T value)
+    {
+        auto result = try_emplace (key, value);
+
+        if (!result.second)
+            result.first->second = std::move (value);
+
+        return result;
+    }
+
+    T& operator[] (const juce::String& key) { return try_emplace (key).first->second; }
+
+    size_t erase (const juce::String& key)
+    {
+        const auto slot = find_slot (key, hash_of (key));
+
+        if (slot == npos)
+            return 0;
+
+        const auto gone = slots[slot].entry;
+        remove_slot (slot);
+
+        // The last entry moves into the gap; its slot follows it.
+        const auto last = (std::uint32_t) (entries.size() - 1);
+
+        if (gone != last)
+        {
+            const auto moved = find_slot (entries[last].first, hash_of (entries[last].first));
+            slots[moved].entry = gone;
+            entries[gone] = std::move (entries[last]);
+        }
+
+        entries.pop_back();
+        return 1;
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t entry = empty_slot;
+        std::uint32_t hash = 0;
+    };
+
+    static constexpr std::uint32_t empty_slot = 0xffffffffu;
+    static constexpr size_t npos = ~size_t (0);
+
+    static std::uint32_t hash_of (const juce::String& key) noexcept { return (std::uint32_t) Name_Hash() (key); }
+
+    // A power of two at most three quarters full.
+    static size_t slots_for (size_t count) noexcept
+    {
+        size_t n = 16;
+
+        while (n * 3 < count * 4)
+            n *= 2;
+
+        return n;
+    }
+
+    size_t find_slot (const juce::String& key, std::uint32_t hash) const noexcept
+    {
+        if (slots.empty())
+            return npos;
+
+        const size_t mask = slots.size() - 1;
+
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const auto& s = slots[i];
+
+            if (s.entry == empty_slot)
+                return npos;
+
+            if (s.hash == hash && entries[s.entry].first == key)
+                return i;
+        }
+    }
+
+    void place (std::uint32_t hash, std::uint32_t entry) noexcept
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = hash & mask;
+
+        while (slots[i].entry != empty_slot)
+            i = (i + 1) & mask;
+
+        slots[i] = {entry, hash};
+    }
+
+    void rehash (size_t slot_count)
+    {
+        const auto old = std::move (slots);
+        slots.assign (slot_count, Slot{});
+
+        for (const auto& s : old)
+            if (s.entry != empty_slot)
+                place (s.hash, s.entry);
+    }
+
+    // Linear probing: later slots of the run that belong at or before the gap move back into it.
+    void remove_slot (size_t gap) noexcept
+    {
+        const size_t mask = slots.size() - 1;
+
+        for (size_t i = (gap + 1) & mask; slots[i].entry != empty_slot; i = (i + 1) & mask)
+        {
+            const size_t home = slots[i].hash & mask;
+            const bool may_move = gap <= i ? (home <= gap || home > i) : (home <= gap && home > i);
+
+            if (may_move)
+            {
+                slots[gap] = slots[i];
+                gap = i;
+            }
+        }
+
+        slots[gap] = Slot{};
+    }
+
+    std::vector<value_type> entries;
+    std::vector<Slot> slots;
+};
 
 /** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
 template <typename T> struct Copyable_Atomic : std::atomic<T>

@@ -121,7 +121,7 @@ void Parameter::deliver_change (int v)
     }
 
     if (may_have_listeners())
-        post_guarded (alive.token, [this, v] { deliver_change (v); });
+        post_guarded (alive.get(), [this, v] { deliver_change (v); });
 }
 
 bool Parameter::may_have_listeners() const
@@ -207,7 +207,7 @@ bool Parameter::set_val (const juce::String& t, bool update_owner, bool)
     if (on_message_thread())
         notify_value_listeners (-1);
     else if (may_have_listeners())
-        post_guarded (alive.token, [this] { notify_value_listeners (-1); });
+        post_guarded (alive.get(), [this] { notify_value_listeners (-1); });
 
     return true;
 }
@@ -559,7 +559,7 @@ void Parameter::set_awaiting_update (bool notify_engine, bool with_timeout)
         if (on_message_thread())
             start_awaiting_timer();
         else
-            post_guarded (alive.token, [this] { start_awaiting_timer(); });
+            post_guarded (alive.get(), [this] { start_awaiting_timer(); });
     }
 
     if (notify_on_send)
@@ -610,7 +610,7 @@ void Parameter::set_value_updated_callback (UIListener* listener, int id, bool)
         else if (owner != nullptr)
             owner->queue_listener_call ({listener, this, v, id});
         else
-            post_guarded (alive.token, [this, listener, id, v] { listener->value_updated (id, this, v); });
+            post_guarded (alive.get(), [this, listener, id, v] { listener->value_updated (id, this, v); });
 
         return true;
     };

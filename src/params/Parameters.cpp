@@ -28,6 +28,15 @@ bool fits_bits (juce::int64 v, int bits)
 {
     return v >= 0 && v < (juce::int64 (1) << bits);
 }
+
+Naming_Options naming_options (const Parameter_Context& context)
+{
+    static const juce::String acronyms_flag ("capitalise_acronymns");
+    Naming_Options options;
+    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag (acronyms_flag) : false;
+    options.corvalt_family = context.is_corvalt_family ? context.is_corvalt_family() : false;
+    return options;
+}
 } // namespace
 
 Parameters::Parameters (const juce::String& set_name)
@@ -173,13 +182,37 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
 
     p.index = next_index++;
 
-    const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
-    const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
-    juce::String key = p.path_seg2 + "_" + p.path_seg3;
-    juce::String display_words, ident_words, short_ident_words;
-    juce::String segment = p.path_seg3;
+    // The names depend only on the prefix, the group, the segment and the naming settings, so
+    // a row named before (by this set or another) takes the names remembered then.
+    const auto options = naming_options (context);
+    thread_local std::string cache_key;
+    cache_key.assign (p.prefix.toRawUTF8());
+    cache_key += '\0';
+    cache_key += p.path_seg2.toRawUTF8();
+    cache_key += '\0';
+    cache_key += p.path_seg3.toRawUTF8();
+    cache_key += '\0';
+    cache_key += options.capitalise_acronyms ? '1' : '0';
+    cache_key += options.corvalt_family ? '1' : '0';
 
-    const auto canonical = make_names (full_name, display_words, ident_words, short_ident_words, segment, key);
+    Derived_Names derived;
+
+    if (!Name_Cache::find (cache_key, derived))
+    {
+        const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
+        const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
+        derived.key = p.path_seg2 + "_" + p.path_seg3;
+        derived.title = p.path_seg3;
+        derived.canonical = make_names (full_name, derived.display_words, derived.ident_words,
+                                        derived.short_ident_words, derived.title, derived.key);
+        Name_Cache::add (cache_key, derived);
+    }
+
+    const auto& canonical = derived.canonical;
+    const auto& display_words = derived.display_words;
+    const auto& segment = derived.title;
+    auto ident_words = derived.ident_words;
+    auto short_ident_words = derived.short_ident_words;
 
     auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
     c->make_own_invoker();
@@ -199,7 +232,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
     c->names.short_ident_name = short_ident_words;
 
     if (c->names.key_name.isEmpty())
-        c->names.key_name = key;
+        c->names.key_name = derived.key;
 
     c->names.title = c->labels.label.isNotEmpty() ? c->labels.label : segment;
 
@@ -246,7 +279,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
         }
     }
 
-    by_index[c->index] = c;
+    by_index.insert_or_assign (by_index.end(), c->index, c); // indexes rise: the end is the place
 
     if (buffer != nullptr)
     {
@@ -261,12 +294,8 @@ juce::String Parameters::make_names (const juce::String& full_name, juce::String
                                      juce::String& ident_words, juce::String& short_ident_words,
                                      juce::String& name_segment, juce::String& key)
 {
-    Naming_Options options;
-    static const juce::String acronyms_flag ("capitalise_acronymns");
-    options.capitalise_acronyms = context.has_feature_flag ? context.has_feature_flag (acronyms_flag) : false;
-    options.corvalt_family = context.is_corvalt_family ? context.is_corvalt_family() : false;
-
-    return qdk_midi::make_names (full_name, display_words, ident_words, short_ident_words, name_segment, key, options);
+    return qdk_midi::make_names (full_name, display_words, ident_words, short_ident_words, name_segment, key,
+                                 naming_options (context));
 }
 
 //==============================================================================

@@ -204,7 +204,12 @@ TEST_F (ParameterCopy, CopiesNeverShareTheTimerOrTheLivenessToken)
     EXPECT_NE (named.get_liveness().lock(), original->get_liveness().lock());
     EXPECT_NE (assigned.get_liveness().lock(), original->get_liveness().lock());
 
+    // The token is made on first request and stays the same until the parameter goes.
+    const auto token = original->get_liveness();
+    EXPECT_EQ (token.lock(), original->get_liveness().lock());
+
     original.reset(); // the copies still own their timers: no double delete under the sanitizer
+    EXPECT_TRUE (token.expired());
     named.set_awaiting_update (false, true);
     EXPECT_TRUE (named.is_awaiting_timeout());
 }

@@ -190,3 +190,43 @@ TEST_F (ParametersRegistration, PartPathsMappingsAndLinkedControls)
     set.refresh_linked_controls (selector);
     EXPECT_EQ (control.shown, 1);
 }
+
+// Names are remembered across sets by what they derive from: the naming settings and the
+// internal-parameter underscore are not part of what a later set may take over.
+TEST (ParametersNaming, RememberedNamesFollowTheSettingsAndTheInternalFlag)
+{
+    struct Case
+    {
+        bool acronyms;
+        bool internal;
+        const char* display;
+        const char* ident;
+    };
+
+    const Case cases[] = {
+        {false, false, "Lfo7 Rate", "Lfo7_Rate"},
+        {true, false, "LFO7 Rate", "LFO7_Rate"},
+        {false, true, "Lfo7 Rate", "_Lfo7_Rate"},
+        {false, false, "Lfo7 Rate", "Lfo7_Rate"},
+    };
+
+    for (const auto& c : cases)
+    {
+        qdk_midi::Parameters set ("Naming");
+        set.context.has_feature_flag = [&c] (const juce::String&) { return c.acronyms; };
+        set.context.is_corvalt_family = [] { return false; };
+
+        Parameter row ("/lfo7/rate");
+        row.midi.name_flag_a = c.internal;
+        ASSERT_TRUE (row.add_to (set));
+
+        const auto* p = set.get_param (0);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->name, "/lfo7/rate");
+        EXPECT_EQ (p->names.display_name, c.display);
+        EXPECT_EQ (p->names.ident_name, c.ident);
+        EXPECT_EQ (p->names.title, "Rate");
+        EXPECT_EQ (p->names.key_name, "lfo7_rate");
+        EXPECT_EQ (set.find_param (c.display, true), p);
+    }
+}

@@ -346,20 +346,28 @@ juce::StringArray time_labels (std::initializer_list<Time_Run> head, std::initia
 
 juce::StringArray delay_time_labels()
 {
-    return time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
-                        {{Time_Run::whole_seconds, 10, 1, 12}, {Time_Run::whole_seconds, 22, 2, 7}});
+    // Built once: every envelope and delay row takes a copy, which shares the texts.
+    static const juce::StringArray labels =
+        time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
+                     {{Time_Run::whole_seconds, 10, 1, 12}, {Time_Run::whole_seconds, 22, 2, 7}});
+    return labels;
 }
 
 juce::StringArray attack_time_labels()
 {
-    return time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
-                        {{Time_Run::whole_seconds, 10, 1, 10}, {Time_Run::whole_seconds, 20, 2, 9}});
+    // Built once: every envelope and delay row takes a copy, which shares the texts.
+    static const juce::StringArray labels =
+        time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
+                     {{Time_Run::whole_seconds, 10, 1, 10}, {Time_Run::whole_seconds, 20, 2, 9}});
+    return labels;
 }
 
 juce::StringArray decay_time_labels()
 {
-    return time_labels ({{Time_Run::ms, 0, 2, 20}},
-                        {{Time_Run::whole_seconds, 10, 1, 6}, {Time_Run::whole_seconds, 16, 2, 23}});
+    // Built once: every envelope and delay row takes a copy, which shares the texts.
+    static const juce::StringArray labels = time_labels (
+        {{Time_Run::ms, 0, 2, 20}}, {{Time_Run::whole_seconds, 10, 1, 6}, {Time_Run::whole_seconds, 16, 2, 23}});
+    return labels;
 }
 
 //==============================================================================
