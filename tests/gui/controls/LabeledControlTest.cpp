@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 #include "SliderRoad.h"
+#include "support/TestFixtures.h"
 
 #include "gui/controls/LabeledControl.h"
 
@@ -172,8 +173,8 @@ TEST_F (LabelledMarkers, MarkersFollowTheDelayedMappingStatusUpdate)
 
     control.show_destination();
     EXPECT_FALSE (control.mod_mapped) << "refreshed later";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (control.mod_mapped);
+    // The update is timed; on a busy machine it can come late, so wait for it with a bound.
+    EXPECT_TRUE (vx_test::runMessageLoopUntil ([this] { return control.mod_mapped; }, 5000));
     EXPECT_EQ (painted().getPixelAt (3, 9).getARGB(), 0xff008000u);
 }
 } // namespace
