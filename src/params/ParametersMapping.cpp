@@ -17,7 +17,8 @@ constexpr auto show_map_setting = "show_macro_mod_map";
 constexpr auto dest_field = "dest";
 constexpr auto depth_field = "depth";
 
-// Value types a control cannot drive: 16- and 32-bit words, the patch name and raw data.
+// Value types a custom control or XY pad cannot drive: the 16- and 32-bit words (2, 4), the patch
+// name (6) and type 18.
 bool is_assignable_type (int type)
 {
     return type != 2 && type != 4 && type != 6 && type != 18;
