@@ -143,6 +143,29 @@ ValueList& ValueList::add_macro_pos_targets (const juce::String& label)
 }
 
 //==============================================================================
+juce::String Parameters::get_mod_name (int, int slot)
+{
+    return "Mod " + juce::String (slot + 1);
+}
+
+juce::String Parameters::get_macro_dest_name (int macro, int dest)
+{
+    return "Macro " + juce::String (macro + 1) + "-Dest: " + juce::String (dest + 1);
+}
+
+juce::String Parameters::get_mod_path (int, int slot, const juce::String& field)
+{
+    return "/mod" + juce::String (slot + 1) + "/" + field;
+}
+
+juce::String Parameters::get_macro_path (int macro, int dest, const juce::String& field)
+{
+    if (dest == -1)
+        return "/m" + juce::String (macro + 1) + "/" + field;
+
+    return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
+}
+
 void Parameters::link_macro_dests (int part)
 {
     const Selector_Codes macro_codes (macro_dests);

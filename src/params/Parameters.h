@@ -3,6 +3,7 @@
 #include "app/MIDIProcessor_Interface.h"
 #include "app/Parameters_Interface.h"
 #include "app/Storage_Interface.h"
+#include "params/MappingInfo.h"
 #include "params/Parameter.h"
 #include "params/Sysex_Buffer.h"
 
@@ -47,6 +48,9 @@ struct Parameter_Context
 
     /** A stored text setting such as "exclude_rand"; nothing when the key is absent. */
     std::function<std::optional<juce::String> (const juce::String& key)> find_setting;
+
+    /** The main window's section name for a group order (unset: "Unknown"). */
+    std::function<juce::String (int group_order)> get_section_name;
 };
 
 /** The parameter set of one instance: owns every parameter, names and numbers them, and answers
@@ -282,6 +286,47 @@ public:
     virtual void link_macro_dests (int part);
 
     //==============================================================================
+    // Modulation and macro mapping. A link key or slot without an entry, and a set without
+    // destinations per macro, map and list nothing.
+
+    /** Points modulation slot `slot` of the target's link key and instance at the target, or, with
+        unmap, sets its destination and depth to 0; the old destination's control is repainted.
+    */
+    void set_mod_dest (int slot, const Parameter& target, bool unmap);
+
+    /** The same for a macro destination: combined = macro x destinations per macro + destination. */
+    void set_macro_dest (int combined, const Parameter& target, bool unmap);
+
+    MappingInfo get_mod_targets (const Parameter& p);
+    MappingInfo get_macro_targets (const Parameter& p);
+
+    /** Whether a slot (with a depth other than 0 while the option of the kind is on) points at p. */
+    bool is_mod_mapped (const Parameter& p);
+    bool is_macro_mapped (const Parameter& p);
+
+    /** Marks the controls of the destination that the slot of this depth parameter points at. */
+    void show_mod_map (const Parameter& depth_parameter);
+    void show_macro_map (const Parameter& depth_parameter);
+
+    /** Fills the menu with the parameters of the given indices in sub-menus by section, arranged by
+        the menu lists; item ids 1000 + index, or 10000 + index with large_ids. Only parameters
+        whose names begin with the prefix are listed.
+    */
+    void build_param_menu (const std::vector<int>& indices, juce::PopupMenu& menu, bool large_ids,
+                           const juce::String& prefix);
+
+    /** Puts the menu's items in the natural order of their texts. */
+    static void sort_menu (juce::PopupMenu& menu);
+
+    /** Refills the assignable indices and names: every bound, mappable parameter of a kind of value
+        a control can drive.
+    */
+    void collect_assignables();
+
+    /** A copy of the name group, or an empty array. */
+    juce::Array<Parameter*> get_name_group (const juce::String& group) const;
+
+    //==============================================================================
     // Host automation (plug-in only; in the standalone program these do nothing).
 
     /** Pushes a value (unset_value: the current one) to the parameter's host parameter inside a
@@ -364,8 +409,14 @@ public:
     bool osc_send_flag = false;
     juce::String name;
     juce::String storage_tag{"Parameters"};
-    // The parameter menu's groups and group labels: a key, or "key:label".
+    // The parameter menu's arrangement lists. menu_groups: "title", "title:p1" or "title:p1:p2"
+    // gathers the sub-menus whose titles begin with p1 (a bare title: with itself), but not with
+    // p2; group_names: "key:title" renames a sub-menu; menu_merges: "title:k1,k2" gathers the
+    // named sub-menus; menu_nests: "parent:child" moves a sub-menu into another.
     juce::StringArray menu_groups, group_names;
+    juce::StringArray menu_merges, menu_nests;
+    std::vector<int> assignable_indices;
+    juce::StringArray assignable_names;
     std::map<juce::String, juce::Component*> bound_controls;
     bool show_vals = false, show_val = false, show_vals_above = false;
     std::vector<Parameter*> params; // owned; entry i is the parameter of index i

@@ -1,4 +1,4 @@
-// Operations of the parameter set that the randomise, morph and mapping work fill in, and the
+// Operations of the parameter set that the randomise and morph work fill in, and the
 // patch image's load and store through the MIDI engine.
 #include "params/Parameters.h"
 
@@ -6,11 +6,6 @@
 
 namespace qdk_midi
 {
-namespace
-{
-constexpr juce::uint32 opaque_white = 0xffffffff;
-}
-
 void Parameters::morph (Preset*, Preset*, float, int, int, bool) {}
 
 void Parameters::randomise (int, int, int, int, int, bool, int, const juce::String*, bool, bool, bool) {}
@@ -41,33 +36,5 @@ int Parameters::store_to_image_ex (juce::uint8* data, int flags, int)
 }
 
 void Parameters::set_exclusion_mode (qdk_app::Mapping_Interface*, bool, int) {}
-
-juce::uint32 Parameters::get_colour (int)
-{
-    return opaque_white;
-}
-
-juce::String Parameters::get_mod_name (int, int slot)
-{
-    return "Mod " + juce::String (slot + 1);
-}
-
-juce::String Parameters::get_macro_dest_name (int macro, int dest)
-{
-    return "Macro " + juce::String (macro + 1) + "-Dest: " + juce::String (dest + 1);
-}
-
-juce::String Parameters::get_mod_path (int, int slot, const juce::String& field)
-{
-    return "/mod" + juce::String (slot + 1) + "/" + field;
-}
-
-juce::String Parameters::get_macro_path (int macro, int dest, const juce::String& field)
-{
-    if (dest == -1)
-        return "/m" + juce::String (macro + 1) + "/" + field;
-
-    return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
-}
 
 } // namespace qdk_midi

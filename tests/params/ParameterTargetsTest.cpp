@@ -129,3 +129,26 @@ TEST_F (ParameterTargets, LinkingGivesEverySelectorItsList)
         EXPECT_EQ (p->midi.midi_values, (juce::Array<int>{0, 129, 130})) << name;
     }
 }
+
+TEST_F (ParameterTargets, SlotNamesAndPaths)
+{
+    const std::pair<juce::String, juce::String> cases[] = {
+        {set.get_macro_path (0, -1, "pos"), "/m1/pos"},
+        {set.get_macro_path (0, 2, "amount"), "/m1d3/amount"},
+        {set.get_mod_path (5, 31, "depth"), "/mod32/depth"}, // the link key is not part of the path
+        {set.get_mod_name (5, 9), "Mod 10"},
+        {set.get_macro_dest_name (1, 7), "Macro 2-Dest: 8"},
+    };
+
+    for (const auto& [got, expected] : cases)
+        EXPECT_EQ (got, expected);
+
+    // Qualified for part 2 under the prefix /part.
+    set.defaults.prefix = "part2";
+    add ("/mod1/depth");
+    set.part_prefix = "/part";
+    auto list = make_list (1);
+    list.add_mod_depth_targets ("Mod Depth");
+    ASSERT_EQ (list.entries.size(), 1u);
+    EXPECT_EQ (set.find_param ("/part2/mod1/depth")->midi.dest_group2, 1);
+}

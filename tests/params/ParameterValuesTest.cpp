@@ -1,6 +1,7 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "support/SmallParameterSet.h"
+#include "support/RecordingControl.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -292,22 +293,7 @@ TEST_F (ParameterValues, PositionsDirtyAndText)
 
 namespace
 {
-class Recording_Control : public juce::Component, public Parameter::Control_Interface
-{
-public:
-    void set_value (int, bool) override {}
-    void show_value (int) override {}
-    bool is_selectable() override { return true; }
-    void show_mark() override {}
-    void set_mapping_selection (qdk_app::Mapping_Interface*, int, bool) override {}
-    void show_marker (bool, double) override {}
-    void show_destination() override { ++destinations; }
-    void show_dirty (bool d) override { dirty_calls.push_back (d); }
-    juce::Slider* get_slider() override { return nullptr; }
-
-    std::vector<bool> dirty_calls;
-    int destinations = 0;
-};
+using vx_test::Recording_Control;
 
 class Counting_Set : public qdk_midi::Parameters
 {

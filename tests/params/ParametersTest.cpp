@@ -1,5 +1,6 @@
 #include "params/Parameters.h"
 #include "support/SmallParameterSet.h"
+#include "support/RecordingControl.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -161,19 +162,7 @@ TEST_F (ParametersRegistration, PartPathsMappingsAndLinkedControls)
     set.mod_dest_lists[0].add ("y", 2);
     EXPECT_TRUE (set.has_mappings());
 
-    struct Destination_Control : juce::Component, Parameter::Control_Interface
-    {
-        void set_value (int, bool) override {}
-        void show_value (int) override {}
-        bool is_selectable() override { return true; }
-        void show_mark() override {}
-        void set_mapping_selection (qdk_app::Mapping_Interface*, int, bool) override {}
-        void show_marker (bool, double) override {}
-        void show_destination() override { ++shown; }
-        void show_dirty (bool) override {}
-        juce::Slider* get_slider() override { return nullptr; }
-        int shown = 0;
-    } control;
+    vx_test::Recording_Control control;
 
     auto& selector = fixture.get ("/osc1/wave");
     selector.instance = 1;
@@ -188,7 +177,7 @@ TEST_F (ParametersRegistration, PartPathsMappingsAndLinkedControls)
     fixture.get ("/osc1/level").midi.dest_group2 = 1;
 
     set.refresh_linked_controls (selector);
-    EXPECT_EQ (control.shown, 1);
+    EXPECT_EQ (control.destinations, 1);
 }
 
 // Names are remembered across sets by what they derive from: the naming settings and the
