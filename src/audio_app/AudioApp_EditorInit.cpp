@@ -48,6 +48,9 @@ juce::Component* AudioApp_Base::get_window_component() const
     return dynamic_cast<juce::Component*> (main_gui.get());
 }
 
+// Each new editor (and the processor's asynchronous update, with or without one) comes here: the
+// window is made once and kept, then attached; the extra ports and learned controls follow the
+// settings as they are now.
 bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool visible)
 {
     if (midi_processor != nullptr && midi_processor->get_tuning_bank() == nullptr)
