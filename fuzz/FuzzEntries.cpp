@@ -1,7 +1,9 @@
 #include "FuzzEntries.h"
 
 #include "app/SafeXmlReader.h"
+#include "audio_app/AudioProcessor_Base.h"
 #include "audio_app/UpdateReplies.h"
+#include "editions/zorva/App.h"
 #include "app/SettingsFiles.h"
 #include "app/AppState.h"
 #include "app/Log.h"
@@ -20,6 +22,7 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "platform/BareDisplaySupport.h"
+#include "platform/StandardFolders.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>
@@ -555,6 +558,52 @@ void update_reply (const uint8_t* data, size_t size)
            name.isEmpty());
 }
 
+/** The edition's application object, started once in the home folder of the moment. At shutdown
+    it writes its settings as it goes: into a home that was removed meanwhile (a test's temporary
+    one), so that is removed again after it.
+*/
+struct Plugin_State_World
+{
+    Plugin_State_World()
+    {
+        // An existing patches folder keeps the start-up from writing the first thousand patch files.
+        qdk_platform::StandardFolders::documents().getChildFile ("Quillmere/Voxarelle-Zorva/patches").createDirectory();
+        app->run_startup (true);
+    }
+
+    ~Plugin_State_World()
+    {
+        const bool home_gone = !home.isDirectory();
+        app.reset();
+        if (home_gone)
+            home.deleteRecursively();
+    }
+
+    juce::File home{juce::SystemStats::getEnvironmentVariable ("HOME", {})};
+    std::unique_ptr<qdk_vx::Zorva::App> app = std::make_unique<qdk_vx::Zorva::App> (nullptr);
+};
+
+void plugin_state (const uint8_t* data, size_t size)
+{
+    // The host's saved state as setStateInformation reads it, then restored with the patch.
+    const juce::String app_name = "Voxarelle-Zorva";
+    const auto root = qdk_audio_app::AudioProcessor_Base::read_plugin_state (
+        data, (int) juce::jmin (size, (size_t) 1 << 20), app_name);
+
+    if (root == nullptr)
+        return;
+
+    auto& app = *kept<Plugin_State_World>().app;
+    app.restore_plugin_state (*root, true, true);
+
+    // What the instance saves afterwards is read back by the same reader.
+    juce::XmlElement saved (app_name);
+    check (app.store_plugin_state (saved));
+    const auto text = saved.toString();
+    check (qdk_audio_app::AudioProcessor_Base::read_plugin_state (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(),
+                                                                  app_name) != nullptr);
+}
+
 } // namespace
 
 const juce::File& work_folder()
@@ -594,6 +643,7 @@ const std::vector<Target>& targets()
         {"single_patch", single_patch},
         {"patch_list", patch_list},
         {"update_reply", update_reply},
+        {"plugin_state", plugin_state},
     };
     // clang-format on
     static const auto with_files = with_bank_file_targets (all);

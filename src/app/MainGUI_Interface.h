@@ -5,12 +5,18 @@
 
 namespace qdk_app
 {
+class Preset_Interface;
+
 /** What the application object asks of its main window component. The window deletes itself
     through this interface when the application object goes.
 */
 class MainGUI_Interface
 {
 public:
+    /** The commands the application object posts to the window when it attaches it. */
+    static constexpr int startup_command = -100;
+    static constexpr int reattach_command = -106;
+
     virtual ~MainGUI_Interface() = default;
 
     /** A value forwarded by the application object (forward_to_main_gui). */
@@ -18,5 +24,30 @@ public:
 
     /** Restores the window's stored state (XY pads, performance controls) from the settings. */
     virtual void read_window_state (juce::PropertySet& /*settings*/) {}
+
+    /** Writes what read_window_state reads. */
+    virtual void write_window_state (juce::PropertySet& /*settings*/) {}
+
+    /** Called once, after the window's state was restored. */
+    virtual void after_state_restored() {}
+
+    /** Stores the zoom; applied at once unless do_not_apply, else at the next layout. A request
+        from the editor is ignored while the window's size mode forbids zoom changes.
+    */
+    virtual void set_zoom (float /*scale*/, int /*unused*/, bool /*do_not_apply*/, bool /*from_editor*/) {}
+    virtual double get_zoom() const { return 1.0; }
+
+    /** Whether the instrument's port is connected. */
+    virtual void show_connection_state (bool /*connected*/) {}
+
+    /** Posts one of the window's commands (startup_command, reattach_command) to itself. */
+    virtual void post_command (int /*command*/) {}
+
+    /** Copies what the window adds to a patch (the XY pad assignments) into the patch. */
+    virtual void store_patch_extras (Preset_Interface& /*patch*/) {}
+
+    /** The window's part of the application's stored state: it writes nothing and reads its zoom. */
+    virtual void write (juce::XmlElement& /*parent*/) {}
+    virtual void read (const juce::XmlElement& /*parent*/) {}
 };
 } // namespace qdk_app

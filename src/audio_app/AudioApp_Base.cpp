@@ -66,22 +66,9 @@ constexpr auto standalone_host = "Standalone";
 constexpr auto skip_auto_save_flag = "startup_skip_load_auto_save";
 constexpr auto new_auto_save_flag = "new_auto_save";
 constexpr auto favourites_file_name = "favourites.xml";
-constexpr auto auto_save_file_name = "auto_save.xml";
-constexpr auto seq_auto_save_file_name = "seq_auto_save.xml";
 constexpr auto route_clock_setting = "route_midi_clock_out";
 constexpr auto patch_file_pattern = "*.xml";
 constexpr auto load_seq_title = "Load Seq";
-
-// The working patch: part 1, patch type 0.
-constexpr int working_part = 1;
-constexpr int working_patch_type = 0;
-
-// The restored plug-in state.
-constexpr auto current_state_tag = "current_state";
-constexpr auto current_preset_attribute = "current_preset";
-constexpr auto name_attribute = "name";
-constexpr auto no_output_text = "load_plugin_state: Not sending MIDI as output port not open";
-constexpr auto send_failed_text = "load_plugin_state: Error sending MIDI";
 
 juce::PropertiesFile::Options settings_options (const juce::String& folder_name, const juce::String& file_name,
                                                 const juce::String& suffix)
@@ -778,18 +765,6 @@ void AudioApp_Base::data_init_completed()
     data_init_done = true;
 }
 
-bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool)
-{
-    // Until the main window exists, the editor shows the placeholder.
-    if (auto* host = dynamic_cast<AudioProcessorEditor_Base*> (editor))
-    {
-        host->show_placeholder (get_placeholder());
-        editor_attached = true;
-    }
-
-    return true;
-}
-
 void AudioApp_Base::run_startup (bool first)
 {
     const auto global = qdk_app::global_app_state();
@@ -856,90 +831,20 @@ juce::PropertiesFile::Options AudioApp_Base::get_instance_settings_options() con
     return settings_options (app_name, file_name, instance_file_suffix);
 }
 
-//==============================================================================
-bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool)
-{
-    if (midi_processor != nullptr)
-        midi_processor->log ("Restore DAW state: " + juce::String (load_patch ? "1" : "0"));
-
-    if (load_patch)
-    {
-        for (auto* state : root.getChildWithTagNameIterator (current_state_tag))
-        {
-            // A new state is a new patch to send, whatever happened to the one before it.
-            pending_plugin_state = std::make_unique<juce::XmlElement> (*state);
-            state_restored_pending = false;
-            load_plugin_state();
-        }
-    }
-
-    if (midi_processor != nullptr)
-        midi_processor->announce_settings_loaded();
-
-    return state_restored_pending;
-}
-
-bool AudioApp_Base::load_plugin_state()
-{
-    auto* sysex = midi_processor != nullptr ? midi_processor->sysex_processor : nullptr;
-
-    if (state_restored_pending || sysex == nullptr || !sysex->has_patch_buffer())
-        return state_restored_pending;
-
-    // With nothing restored the working patch stays as it is.
-    auto* patch = presets != nullptr ? presets->get_temp_preset (0) : nullptr;
-
-    if (pending_plugin_state == nullptr || patch == nullptr)
-        return false;
-
-    const auto& state = *pending_plugin_state;
-    int program = -1;
-
-    if (state.hasAttribute (current_preset_attribute))
-    {
-        program = qdk_app::parse_leading_int (state.getStringAttribute (current_preset_attribute));
-        set_current_program (program);
-    }
-
-    midi_processor->select_sysex_part (working_part, working_patch_type);
-    patch->read (state);
-
-    if (const auto name = state.getStringAttribute (name_attribute); name.isNotEmpty())
-        patch->set_name (name, false);
-
-    midi_processor->log ("load_plugin_state: " + juce::String (program) + ", " + patch->get_name (false, false));
-    on_plugin_patch_read (*patch);
-    patch->write_to_sysex_buffer (false, false);
-
-    bool sent = false;
-
-    if (auto* port = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port))
-    {
-        // The working part is selected above: the edit-slot upload of the engine sends the image
-        // there and refuses one of the wrong size.
-        if (!port->is_output_open())
-            midi_processor->log (no_output_text, true, true);
-        else if (!(sent = midi_processor->send_edit_patch (patch->image.data)))
-            midi_processor->log (send_failed_text, true, true);
-    }
-
-    patch->load_gui ({});
-    midi_processor->get_sysex_engine().update_host_all (-1);
-
-    display_text = state.getStringAttribute (name_attribute);
-    state_restored_pending = sent;
-    return sent;
-}
-
-bool AudioApp_Base::initialise_midi()
+bool AudioApp_Base::initialise_midi (std::function<void (bool)> done)
 {
     if (app_state == nullptr || midi_processor == nullptr)
+    {
+        if (done)
+            done (false);
+
         return false;
+    }
 
     // A second run (a restored state names another device) replaces the first, whose pending
     // output attempts end with it.
     port_initialiser = std::make_unique<MidiPortInitialiser> (*app_state, *midi_processor);
-    return port_initialiser->start();
+    return port_initialiser->start (std::move (done));
 }
 
 juce::Component* AudioApp_Base::get_placeholder()

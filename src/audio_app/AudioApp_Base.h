@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -52,6 +53,13 @@ public:
     static constexpr int loader_stop_timeout_ms = 1000;
     static constexpr int favourites_slots = 16;
 
+    // The working patch's SysEx part and patch type.
+    static constexpr int working_part = 1;
+    static constexpr int working_patch_type = 0;
+
+    static constexpr const char* auto_save_file_name = "auto_save.xml";
+    static constexpr const char* seq_auto_save_file_name = "seq_auto_save.xml";
+
     /** The bank and the settings object are taken over; unused has no effect. */
     AudioApp_Base (AudioProcessor_Base* processor, const juce::String& version, qdk_midi::Presets* presets, int unused,
                    AppState* app_state);
@@ -68,8 +76,13 @@ public:
     void hiResTimerCallback() override;
 
     //============================================================================== App_Interface
-    void read (const juce::XmlElement&) override {}
-    void write (juce::XmlElement&) override {}
+    /** The application's stored state ("Save All"): "General" with the settings as "Property"
+        children when the MIDI processor's save switch asks for them, then the main bank and the
+        main window.
+    */
+    void write (juce::XmlElement& parent) override;
+    /** Reads what write wrote; the settings only when the MIDI processor's load switch asks. */
+    void read (const juce::XmlElement& parent) override;
 
     /** A value of the ".startup" file, or the default when absent. */
     juce::String get_setting (const juce::String& key, const juce::String& default_value) override;
@@ -130,9 +143,18 @@ public:
     BrowserDB* get_browser_db() override { return browser_db.get(); }
     BrowserDB* get_multi_browser_db() override { return nullptr; }
 
-    bool save_auto_state (bool) override { return false; }
-    bool auto_save (int, bool, bool, bool) override { return false; }
-    bool save_seq_auto (bool) override { return false; }
+    /** Nothing before the main window's start-up command has run. With "new_auto_save" and not to
+        settings, writes the main bank's patch first (every patch for -1, or when the folder is new)
+        as its own file in the "patches" folder; otherwise save_auto_state. False when nothing was
+        written or a write failed.
+    */
+    bool auto_save (int first_patch, bool to_settings, bool, bool) override;
+    /** To settings: the MIDI processor's and the window's settings into the ".properties" file.
+        Otherwise the whole state into "auto_save.xml" (not while the tablet performance view is on).
+    */
+    bool save_auto_state (bool to_settings) override;
+    /** The sequencers' data into "seq_auto_save.xml", when there are sequencers. */
+    bool save_seq_auto (bool) override;
 
     juce::File get_data_folder() override { return juce::File (data_folder); }
     int get_current_program() override;
@@ -196,11 +218,25 @@ public:
     juce::String make_version_log_line();
 
     //============================================================================== plug-in state
-    /** Applies what the host restores: each "current_state" child is kept and loaded with
-        load_plugin_state; each "per_instance" child tells the MIDI processor's listeners. Returns
-        whether the restored patch reached the instrument.
+    /** Writes the instance's part of the host's project into root: the working patch, refreshed
+        from the current parameters ("current_state"), port 0's device and channel ("per_instance")
+        and the plug-in favourites. False, writing nothing, without a main bank or MIDI processor.
+    */
+    virtual bool store_plugin_state (juce::XmlElement& root);
+
+    /** Applies what the host restores: with load_patch the "current_state" child is kept and
+        loaded with load_plugin_state (a second one only when the first was not sent); each
+        "per_instance" child restores port 0's device and channel and tells the MIDI processor's
+        listeners; "favourites" fills the plug-in favourites. Returns whether the restored patch
+        reached the instrument.
     */
     virtual bool restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool unused);
+
+    /** Clears the main bank's working patch and fills it from the current parameters of part 0 and
+        the window's patch extras, so that it holds what is heard. Returns it, or null when there
+        is none.
+    */
+    qdk_midi::Preset* refresh_working_patch();
 
     /** Loads the kept "current_state" into the working patch, sends it to the instrument's scratch
         slot and applies it to the parameters. True when it was sent; a state already sent is not
@@ -212,8 +248,10 @@ public:
     const juce::String& get_startup_value() const noexcept { return startup_value; }
     juce::PropertiesFile* get_instance_properties() const noexcept { return instance_properties.get(); }
 
-    /** Opens the instrument's MIDI ports; false when port 0 could not be opened. */
-    virtual bool initialise_midi();
+    /** Opens the instrument's MIDI ports; false when port 0 could not be opened (yet). done, when
+        given, is told the final result, also when it comes after output retries.
+    */
+    virtual bool initialise_midi (std::function<void (bool opened)> done = {});
 
     /** What the editor shows until the main window exists: product name, connection state and
         port names. Made on first use, owned by this object, kept across editors.
@@ -231,6 +269,9 @@ public:
 protected:
     /** Takes over the parameter set the edition builds. */
     void set_parameters (std::unique_ptr<qdk_midi::Parameters> set);
+
+    /** The window component of main_gui, or null. */
+    juce::Component* get_window_component() const;
 
     /** The edition's work on a restored patch after it was read and before it is encoded. */
     virtual void on_plugin_patch_read (qdk_midi::Preset&) {}
@@ -288,6 +329,8 @@ protected:
     std::atomic<int> tempo_ticks{-1};
     std::atomic<juce::int64> tempo_changed_at_ms{0};
     bool editor_attached = false;
+    // Lets the auto-saves run before the MIDI processor has started; nothing sets it.
+    bool auto_save_unblocked = false;
     int latest_version = 0;
     juce::String latest_version_text;
     juce::String upgrade_version_text;
@@ -298,6 +341,16 @@ protected:
     bool tempo_was_running = false;
 
 private:
+    // The steps of post_editor_init.
+    void create_window();
+    void attach_window (juce::AudioProcessorEditor* editor, bool visible);
+    void open_extra_ports();
+
+    // Whether the auto-saves may run: the main window's start-up command has started the MIDI processor.
+    bool auto_save_started() const;
+    // The tablet performance view is on: files are not auto-saved meanwhile.
+    bool performing_on_tablet();
+
     // The steps of init_data_folder_and_skins.
     void apply_stored_midi_channels();
     void register_built_in_skins();

@@ -4,16 +4,12 @@
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
 #include "audio_app/AudioProcessor_Base.h"
-#include "library/Preset.h"
-#include "library/Presets.h"
 
 namespace qdk_audio_app
 {
 namespace
 {
 constexpr auto editor_name = "VXMain";
-constexpr int working_patch = 0;
-constexpr int first_part = 0;
 } // namespace
 
 AudioProcessorEditor_Base::AudioProcessorEditor_Base (AudioProcessor_Base& p)
@@ -59,12 +55,7 @@ AudioProcessorEditor_Base::~AudioProcessorEditor_Base()
     // The working patch matches the screen when the host next saves the state.
     if (qdk_app::is_plugin())
         if (auto* app = processor.get_app())
-            if (auto* bank = app->get_main_bank())
-                if (auto* patch = bank->get_temp_preset (working_patch))
-                {
-                    patch->clear ({});
-                    patch->store_from_parameters (first_part, false, false);
-                }
+            app->refresh_working_patch();
 
     // The window belongs to the application object and outlives this editor.
     if (main_gui != nullptr)
@@ -100,16 +91,18 @@ void AudioProcessorEditor_Base::set_zoom (double scale)
         main_gui->setTransform (juce::AffineTransform::scale ((float) zoom));
 }
 
-void AudioProcessorEditor_Base::show_placeholder (juce::Component* component)
+void AudioProcessorEditor_Base::attach_window (juce::Component* component, bool visible)
 {
     if (component == nullptr)
         return;
 
-    if (main_gui != component)
-    {
-        main_gui = component;
-        addAndMakeVisible (component);
-    }
+    // The window replaces the placeholder once the edition has made one.
+    if (main_gui != nullptr && main_gui != component)
+        removeChildComponent (main_gui);
+
+    main_gui = component;
+    component->setVisible (visible);
+    addChildComponent (component, -1);
 
     setConstrainer (&constrainer);
     attach_main_gui (true);

@@ -36,10 +36,10 @@ public:
     /** Re-applies the window's size when resize is set; nothing without a window. */
     void attach_main_gui (bool resize);
 
-    /** Takes the application object's window component as its child (not owned) and makes the
-        size limits active.
+    /** Takes the application object's window component (or the placeholder shown until there is
+        one) as its child on top (not owned), shown or hidden, and makes the size limits active.
     */
-    void show_placeholder (juce::Component* component);
+    void attach_window (juce::Component* component, bool visible);
 
     juce::Component* get_main_gui() const noexcept { return main_gui; }
     juce::ComponentBoundsConstrainer& get_constrainer() noexcept { return constrainer; }

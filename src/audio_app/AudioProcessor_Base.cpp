@@ -1,11 +1,14 @@
 #include "audio_app/AudioProcessor_Base.h"
 
+#include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "app/SafeXmlReader.h"
 #include "audio_app/AppState.h"
 #include "audio_app/AudioApp_Base.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
+#include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
 
 namespace qdk_audio_app
@@ -29,6 +32,10 @@ constexpr int first_part_channel = -1;
 constexpr int cc_bank_select_lsb = 32;
 
 constexpr auto host_prefix = "Host: ";
+
+// The plug-in state.
+constexpr char state_document_start = '<';
+constexpr auto load_at_startup_key = "plugin_load_at_startup";
 constexpr auto no_program_name = "N/A";
 } // namespace
 
@@ -40,6 +47,8 @@ AudioProcessor_Base::AudioProcessor_Base()
 
 AudioProcessor_Base::~AudioProcessor_Base()
 {
+    // A reopen step still to come finds the instance gone.
+    masterReference.clear();
     cancelPendingUpdate();
 
     if (app != nullptr)
@@ -250,8 +259,86 @@ void AudioProcessor_Base::changeProgramName (int index, const juce::String& new_
         patch->set_name (new_name, false);
 }
 
-void AudioProcessor_Base::getStateInformation (juce::MemoryBlock&) {}
-void AudioProcessor_Base::setStateInformation (const void*, int) {}
+void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
+{
+    if (qdk_app::host_is_standalone || app == nullptr || app->get_app_name().isEmpty())
+        return;
+
+    juce::XmlElement root (app->get_app_name());
+
+    if (qdk_app::is_plugin())
+        app->store_plugin_state (root);
+
+    juce::MemoryOutputStream out (dest, true);
+    root.writeTo (out);
+}
+
+std::unique_ptr<juce::XmlElement> AudioProcessor_Base::read_plugin_state (const void* data, int size,
+                                                                          const juce::String& app_name)
+{
+    if (data == nullptr || size <= 0 || *static_cast<const char*> (data) != state_document_start)
+        return nullptr;
+
+    auto document = qdk_app::SafeXmlReader::parse (data, (size_t) size);
+
+    if (!document.ok() || document.element->getTagName() != app_name)
+        return nullptr;
+
+    return std::move (document.element);
+}
+
+void AudioProcessor_Base::setStateInformation (const void* data, int size)
+{
+    if (qdk_app::host_is_standalone || app == nullptr)
+        return;
+
+    const auto root = read_plugin_state (data, size, app->get_app_name());
+
+    if (root == nullptr)
+        return;
+
+    const bool load_patch = qdk_app::parse_leading_int (app->get_setting_string (load_at_startup_key, "0")) != 0;
+
+    if (qdk_app::is_plugin())
+    {
+        const bool sent = app->restore_plugin_state (*root, load_patch, true);
+        listeners.call ([sent] (Listener& l) { l.plugin_state_loaded (sent); });
+    }
+
+    juce::Timer::callAfterDelay (reopen_delay_ms,
+                                 [weak = juce::WeakReference<AudioProcessor_Base> (this)]
+                                 {
+                                     if (auto* processor = weak.get())
+                                         processor->reopen_midi_ports();
+                                 });
+}
+
+void AudioProcessor_Base::reopen_midi_ports()
+{
+    auto* engine = app != nullptr ? app->get_midi_processor() : nullptr;
+
+    if (engine == nullptr)
+        return;
+
+    if (auto* port = engine->get_port (qdk_midi::MIDIProcessor::synth_port);
+        port != nullptr && port->is_input_open() && port->is_output_open())
+        return;
+
+    engine->log ("Attempting to reopen MIDI ports");
+
+    // The ports may open only after the output's retries; the patch goes out then.
+    app->initialise_midi (
+        [weak = juce::WeakReference<AudioProcessor_Base> (this)] (bool opened)
+        {
+            auto* processor = weak.get();
+
+            if (processor == nullptr || !opened || !qdk_app::is_plugin() || processor->app == nullptr)
+                return;
+
+            const bool sent = processor->app->load_plugin_state();
+            processor->listeners.call ([sent] (Listener& l) { l.plugin_state_loaded (sent); });
+        });
+}
 
 void AudioProcessor_Base::queue_host_midi (const juce::MidiMessage& message)
 {

@@ -63,8 +63,23 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** The plug-in state as an XML document rooted in the application's name; nothing in the
+        standalone program.
+    */
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Restores a state getStateInformation wrote; anything else is ignored. 100 ms later the
+        instrument's ports are opened again if they are not open, and the restored patch is sent
+        once they are.
+    */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    static constexpr int reopen_delay_ms = 100;
+
+    /** The host's state data as a document rooted in app_name, or null for data that is empty,
+        does not start with "<", does not parse or has another root. Any thread.
+    */
+    static std::unique_ptr<juce::XmlElement> read_plugin_state (const void* data, int size,
+                                                                const juce::String& app_name);
 
     //==============================================================================
     /** Queues a message for the host's MIDI output; the next block hands it over. Any thread. */
@@ -84,6 +99,11 @@ public:
     void handleAsyncUpdate() override;
 
 protected:
+    /** The step 100 ms after a restore: reopens the instrument's ports when they are not both
+        open, then sends the restored patch.
+    */
+    void reopen_midi_ports();
+
     juce::CriticalSection host_midi_lock;
     juce::OwnedArray<juce::MidiMessage> host_midi_out;
     std::unique_ptr<AudioApp_Base> app;
@@ -91,6 +111,8 @@ protected:
     std::atomic<int> current_program{0};
 
 private:
+    // The reopen step runs after a delay; the host may delete the instance meanwhile.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessor_Base)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor_Base)
 };
 } // namespace qdk_audio_app

@@ -40,6 +40,9 @@ std::unique_ptr<juce::XmlElement> state_of (const juce::String& patch_name)
     auto* state = root->createNewChildElement ("current_state");
     state->setAttribute ("name", patch_name);
     state->setAttribute ("current_preset", 7);
+    auto* instance = root->createNewChildElement ("per_instance");
+    instance->setAttribute ("midi_port_0", synth_port_name);
+    instance->setAttribute ("midi_ch_0", -1);
     return root;
 }
 

@@ -113,9 +113,12 @@ TEST_F (Vst3Host, StateSavesAndRestores)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
 
+    // Each instance saves its own instance number; what comes back is compared in the plug-in
+    // state block below.
     juce::MemoryBlock again;
     second->getStateInformation (again);
-    EXPECT_EQ (again, state);
+    EXPECT_GT (state.getSize(), 0u);
+    EXPECT_GT (again.getSize(), 0u);
 }
 
 TEST_F (Vst3Host, EditorIsCreatedAndDeleted)
@@ -423,6 +426,126 @@ TEST_F (Vst3Host, TheHostSeesTheReservedBlockThenTheSynthParametersAndKeepsThem)
     editor.reset();
 }
 
+//============================================================================== plug-in state
+// The state a host keeps in its project: saved after host automation with the editor closed, and
+// loaded into a fresh instance while the emulated instrument is connected (main() asks for it).
+
+/** The plug-in's own document inside the host's state (the component state, base64 in the
+    host's XML), or null.
+*/
+std::unique_ptr<juce::XmlElement> plugin_document (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto host_xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* component = host_xml != nullptr ? host_xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return nullptr;
+
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const std::string end_tag = "</Voxarelle-Zorva>";
+    const auto start = text.find ("<?xml");
+    const auto end = text.rfind (end_tag);
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return nullptr;
+    return juce::parseXML (juce::String (text.substr (start, end + end_tag.size() - start)));
+}
+
+/** Sets a value in the instance settings file the next instance reads at its start. */
+void set_instance_setting (const juce::String& key, const juce::var& value)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Voxarelle-Zorva";
+    options.filenameSuffix = ".properties";
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Voxarelle-Zorva")
+                             .getFullPathName();
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile file (options);
+    file.setValue (key, value);
+    ASSERT_TRUE (file.save());
+}
+
+juce::String program_log()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Quillmere/voxarelle.txt")
+        .loadFileAsString();
+}
+
+/** Lets the plug-in take what the host set: one block, then its posted work. */
+void settle (juce::AudioPluginInstance& plugin)
+{
+    play (plugin, {});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
+TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesTheInstrument)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    settle (*plugin);
+
+    const auto before = plugin_document (*plugin);
+    ASSERT_NE (before, nullptr);
+    ASSERT_NE (before->getChildByName ("current_state"), nullptr);
+
+    // Host automation of a few synthesizer parameters, with no editor open.
+    int moved = 0;
+    auto parameters = plugin->getParameters();
+    for (int k = reserved_block; k < parameters.size() && moved < 3; ++k)
+        if (parameters[k]->getNumSteps() > 4 && parameters[k]->getValue() < 0.5f &&
+            !parameters[k]->getName (100).startsWith ("Bypass"))
+        {
+            parameters[k]->setValueNotifyingHost (1.0f);
+            ++moved;
+        }
+    ASSERT_EQ (moved, 3);
+    settle (*plugin);
+
+    const auto saved = plugin_document (*plugin);
+    ASSERT_NE (saved, nullptr);
+    auto* patch = saved->getChildByName ("current_state");
+    ASSERT_NE (patch, nullptr);
+    EXPECT_FALSE (patch->isEquivalentTo (before->getChildByName ("current_state"), false))
+        << "the automated values are saved";
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    plugin->releaseResources();
+    plugin.reset();
+
+    // The user's "Load at startup" setting sends the saved patch to the instrument.
+    set_instance_setting ("plugin_load_at_startup", 1);
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (44100.0, 256);
+    settle (*fresh);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*fresh);
+
+    const auto log = program_log();
+    EXPECT_TRUE (log.contains ("Restore DAW state: 1")) << log;
+    EXPECT_TRUE (log.contains ("Emulated instrument: stored slot 1023")) << log;
+
+    const auto restored = plugin_document (*fresh);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->getChildByName ("current_state")->isEquivalentTo (patch, false))
+        << restored->getChildByName ("current_state")->toString() << patch->toString();
+    for (const auto* attribute : {"midi_port_0", "midi_ch_0"})
+        EXPECT_EQ (restored->getChildByName ("per_instance")->getStringAttribute (attribute),
+                   saved->getChildByName ("per_instance")->getStringAttribute (attribute))
+            << attribute;
+    EXPECT_EQ (saved->getChildByName ("per_instance")->getStringAttribute ("midi_port_0"), "ZORVASYNTH KB");
+    EXPECT_TRUE (restored->getChildByName ("favourites")->isEquivalentTo (saved->getChildByName ("favourites"), false));
+    fresh->releaseResources();
+    set_instance_setting ("plugin_load_at_startup", 0);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -435,6 +558,9 @@ int main (int argc, char** argv)
     home.getChildFile ("Documents/Quillmere/Voxarelle-Zorva/patches").createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    // The plug-in connects to its emulated instrument; the choice is made once per process.
+    setenv ("VOXARELLE_EMULATED_SYNTH", "1", 1);
 
     int result = 0;
     {

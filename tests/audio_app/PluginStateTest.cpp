@@ -1,0 +1,279 @@
+#include "app/ProcessFlags.h"
+#include "audio_app/AppState.h"
+#include "audio_app/AudioApp_Base.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "editions/zorva/PatchImage.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+#include "midi/MIDIPort.h"
+#include "midi/MIDIProcessor.h"
+#include "params/HostParameters.h"
+#include "params/Parameters.h"
+#include "platform/DefaultMidiDevices.h"
+#include "support/ProcessorFixture.h"
+
+// The plug-in's state in the host's project: what is saved, what a fresh instance makes of it, what
+// it refuses, and the step that reopens the instrument's ports 100 ms after a restore.
+
+namespace
+{
+constexpr int scratch_slot = 1023;
+constexpr int first_synth_host_index = 32;
+
+/** The patch name an image carries, without its padding. */
+juce::String name_in (const std::vector<uint8_t>& image)
+{
+    namespace pi = qdk_vx::Zorva::patch_image;
+    if ((int) image.size() < pi::name_offset + pi::name_length)
+        return {};
+    return juce::String (reinterpret_cast<const char*> (image.data() + pi::name_offset), (size_t) pi::name_length)
+        .trimEnd();
+}
+
+struct LoadReports : qdk_audio_app::AudioProcessor_Base::Listener
+{
+    void plugin_state_loaded (bool sent) override { results.push_back (sent); }
+    std::vector<bool> results;
+};
+
+class PluginStateTest : public vx_test::ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
+        ProcessorFixture::SetUp();
+        // The processor records the wrapper it was built by: none here.
+        qdk_app::host_is_vst3 = true;
+        app().get_parameters()->recreate_parameters (true);
+        base().add_listener (&reports);
+        load_patches_on_restore();
+        wait_connected();
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            base().remove_listener (&reports);
+        ProcessorFixture::TearDown();
+        qdk_app::host_is_vst3 = false;
+        qdk_app::host_is_standalone = false;
+        scoped_devices.reset();
+    }
+
+    void load_patches_on_restore() { app().get_own_app_state()->set_setting ("plugin_load_at_startup", 1, false); }
+
+    qdk_midi::MIDIPort& port() { return *app().get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port); }
+
+    void wait_connected()
+    {
+        ASSERT_TRUE (runUntil ([this] { return port().is_input_open() && port().is_output_open(); }, 5000));
+    }
+
+    juce::MemoryBlock saved_state()
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return state;
+    }
+
+    void restore (const juce::MemoryBlock& state)
+    {
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    /** The host sees synth parameters from its index 32 on; the first few integer ones with room to move. */
+    std::vector<std::pair<juce::AudioProcessorParameter*, qdk_midi::Parameter*>> automatable (size_t count)
+    {
+        std::vector<std::pair<juce::AudioProcessorParameter*, qdk_midi::Parameter*>> found;
+        const auto& host = processor->getParameters();
+        const auto params = app().get_parameters()->get_host_params();
+
+        for (int k = first_synth_host_index; k < host.size() && found.size() < count; ++k)
+        {
+            auto* p = params[(size_t) k];
+            // Synthesizer parameters that the patch holds travel as NRPN.
+            if (p != nullptr && p->midi.nrpn_msb >= 0 &&
+                dynamic_cast<qdk_midi::VoxarelleHostInt*> (host[k]) != nullptr && p->midi.max - p->midi.min >= 4 &&
+                p->get_value() != p->midi.max)
+                found.emplace_back (host[k], p);
+        }
+        return found;
+    }
+
+    qdk_midi::Preset* favourite (int slot)
+    {
+        return dynamic_cast<qdk_midi::Presets*> (app().get_plugin_favourites())->get (slot);
+    }
+
+    juce::String working_name() { return app().get_main_bank()->get_temp_preset (0)->get_name (false, false); }
+
+    qdk_platform::EmulatedSynthDevices devices;
+    qdk_platform::EmulatedZorvasynth& synth = devices.get_synth();
+    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
+    LoadReports reports;
+};
+
+// Saved with the editor closed after host automation, the state holds the automated values; a fresh
+// instance gets them back with the patch on the instrument's scratch slot, port 0's device and
+// channel and the favourites.
+TEST_F (PluginStateTest, AFreshInstanceGetsBackWhatWasHeard)
+{
+    // The editor refreshes the working patch when it closes; what the host moves afterwards must
+    // not be lost.
+    make_editor().reset();
+    const auto moved = automatable (3);
+    ASSERT_EQ (moved.size(), 3u);
+    for (auto& [host, p] : moved)
+        host->setValue (1.0f);
+
+    port().default_channel = 5;
+    favourite (0)->set_name ("Kept Favourite", false);
+    const auto state = saved_state();
+    const auto name = working_name();
+
+    std::vector<juce::String> paths;
+    for (auto& [host, p] : moved)
+    {
+        EXPECT_EQ (p->get_value(), p->midi.max) << p->name;
+        paths.push_back (p->name);
+    }
+
+    base().remove_listener (&reports);
+    processor.reset();
+    processor.reset (createPluginFilter());
+    qdk_app::host_is_vst3 = true;
+    base().add_listener (&reports);
+    load_patches_on_restore();
+    wait_connected();
+    synth.clear_received();
+
+    restore (state);
+    EXPECT_EQ (reports.results, std::vector<bool>{true});
+    for (const auto& path : paths)
+    {
+        auto* p = app().get_parameters()->find_param (path);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->get_value(), p->midi.max) << path;
+    }
+    EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+    EXPECT_EQ (name_in (synth.get_slot (scratch_slot)), name);
+    EXPECT_EQ (port().default_channel, 5);
+    EXPECT_EQ (app().get_own_app_state()->get_setting ("midi_port_0").toString(), "ZORVASYNTH KB");
+    EXPECT_EQ (favourite (0)->get_name (false, false), "Kept Favourite");
+
+    // The restored instance saves what it restored.
+    const auto again = juce::parseXML (saved_state().toString());
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getChildByName ("per_instance")->getStringAttribute ("midi_ch_0"), "5");
+    EXPECT_EQ (again->getChildByName ("current_state")->getStringAttribute ("name"), name);
+}
+
+TEST_F (PluginStateTest, ForeignOrDamagedDataChangesNothing)
+{
+    const auto valid = saved_state().toString();
+    const auto name = working_name();
+    const int channel = port().default_channel;
+    ASSERT_TRUE (valid.startsWith ("<?xml"));
+
+    const juce::String cases[] = {
+        "",
+        " <Voxarelle-Zorva/>",
+        "Voxarelle-Zorva",
+        "<Voxarelle-Zorva><current_state name=\"Broken\">",
+        "<Other><current_state name=\"Foreign\"/><per_instance midi_ch_0=\"3\"/></Other>",
+        "<voxarelle-zorva><current_state name=\"Case\"/></voxarelle-zorva>",
+        valid.replace ("Voxarelle-Zorva", "Voxarelle-Zorva-X"),
+        valid.substring (0, valid.length() / 2),
+        juce::String ("<Voxarelle-Zorva a=\"") + juce::String::charToString (0xd800) + "\"/>",
+    };
+
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 80).toStdString());
+        const auto bytes = text.toUTF8();
+        processor->setStateInformation (bytes.getAddress(), (int) bytes.sizeInBytes() - 1);
+        EXPECT_TRUE (reports.results.empty());
+        EXPECT_EQ (working_name(), name);
+        EXPECT_EQ (port().default_channel, channel);
+    }
+
+    processor->setStateInformation (nullptr, 0);
+    processor->setStateInformation (valid.toRawUTF8(), -5);
+    EXPECT_TRUE (reports.results.empty());
+}
+
+// Our writer writes one current state; of two, the second goes out only when the first could not.
+TEST_F (PluginStateTest, OfTwoCurrentStatesTheSecondIsSentOnlyWhenTheFirstWasNot)
+{
+    const auto two = [] (const char* first, const char* second)
+    {
+        return "<Voxarelle-Zorva><current_state name=\"" + juce::String (first) + "\"/><current_state name=\"" +
+               second + "\"/></Voxarelle-Zorva>";
+    };
+
+    synth.clear_received();
+    const auto sent =
+        juce::MemoryBlock (two ("First", "Second").toRawUTF8(), (size_t) two ("First", "Second").length());
+    restore (sent);
+    EXPECT_EQ (reports.results, std::vector<bool>{true});
+    EXPECT_EQ (name_in (synth.get_slot (scratch_slot)), "First");
+    EXPECT_EQ (working_name(), "First");
+
+    // With the first refused by the instrument, the second replaces it.
+    synth.add_fault (qdk_platform::EmulatedZorvasynth::Fault::drop_answer, qdk_vx::Zorva::Protocol::cmd_start_transfer);
+    const auto text = two ("Third", "Fourth");
+    restore (juce::MemoryBlock (text.toRawUTF8(), (size_t) text.length()));
+    EXPECT_EQ (reports.results, (std::vector<bool>{true, true}));
+    EXPECT_EQ (name_in (synth.get_slot (scratch_slot)), "Fourth");
+}
+
+// A restore while the instrument's output is closed: the patch is applied on screen, and 100 ms
+// later the ports are opened again and the patch goes out.
+TEST_F (PluginStateTest, TheReopenStepOpensThePortsAndSendsTheRestoredPatch)
+{
+    const auto state = saved_state();
+    auto* engine = app().get_midi_processor();
+    engine->close_input (qdk_midi::MIDIProcessor::synth_port, true);
+    engine->close_output (qdk_midi::MIDIProcessor::synth_port, true);
+    synth.clear_received();
+
+    restore (state);
+    EXPECT_EQ (reports.results, std::vector<bool>{false});
+    EXPECT_EQ (synth.get_last_uploaded_slot(), -1);
+
+    ASSERT_TRUE (runUntil ([this] { return reports.results.size() == 2; }, 5000));
+    EXPECT_TRUE (reports.results.back());
+    EXPECT_TRUE (port().is_input_open() && port().is_output_open());
+    EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+}
+
+// The host may delete the instance before the reopen step runs.
+TEST_F (PluginStateTest, AnInstanceDeletedBeforeTheReopenStepIsLeftAlone)
+{
+    const auto state = saved_state();
+    app().get_midi_processor()->close_output (qdk_midi::MIDIProcessor::synth_port, true);
+    restore (state);
+
+    base().remove_listener (&reports);
+    processor.reset();
+    vx_test::runMessageLoopFor (400);
+    EXPECT_EQ (reports.results, std::vector<bool>{false});
+}
+
+TEST_F (PluginStateTest, TheStandaloneProgramKeepsNoHostState)
+{
+    const auto state = saved_state();
+    ASSERT_GT (state.getSize(), 0u);
+
+    qdk_app::host_is_vst3 = false;
+    qdk_app::host_is_standalone = true;
+    juce::MemoryBlock untouched ("x", 1);
+    processor->getStateInformation (untouched);
+    EXPECT_EQ (untouched.getSize(), 1u);
+
+    restore (state);
+    vx_test::runMessageLoopFor (300);
+    EXPECT_TRUE (reports.results.empty());
+}
+} // namespace
