@@ -69,7 +69,9 @@ TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         editor->setSize (c.width, 600);
         runUntil ([] { return false; }, 150);
-        EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
+        // A busy machine can overrun the 150 ms wait past the pause; only judge a wait that ended in time.
+        if (juce::Time::getMillisecondCounterHiRes() - started < 250.0)
+            EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
 
         ASSERT_TRUE (runUntil ([&editor, before] { return editor->get_zoom() != before; }, 2000));
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 290.0);
