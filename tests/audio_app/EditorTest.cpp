@@ -74,7 +74,9 @@ TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)
             EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
 
         ASSERT_TRUE (runUntil ([&editor, before] { return editor->get_zoom() != before; }, 2000));
-        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 290.0);
+        // JUCE's timer thread counts a new timer's interval from its own last wake-up, so the
+        // callback can come a little early; a zoom without the pause would come at once.
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 200.0);
         EXPECT_DOUBLE_EQ (editor->get_zoom(), c.zoom) << c.width;
     }
 
