@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -80,7 +82,7 @@ public:
     /** A rebuilt parameter set hands its parameters by index to the SysEx processor (none: nothing).
         Taken under the input lock.
     */
-    virtual void set_sysex_parameters (const std::map<int, qdk_midi::Parameter*>& by_index) = 0;
+    virtual void set_sysex_parameters (const std::vector<std::pair<int, qdk_midi::Parameter*>>& by_index) = 0;
 
     /** Held by the MIDI input thread while it handles one message. A rebuild of the parameter set
         holds it too (after the rebuild lock), so that the input never reads a half-built set, nor

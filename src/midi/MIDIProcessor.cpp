@@ -212,12 +212,13 @@ Parameter* MIDIProcessor::get_param_at (int index) const
     return p;
 }
 
-void MIDIProcessor::set_sysex_parameters (const std::map<int, Parameter*>& by_index)
+void MIDIProcessor::set_sysex_parameters (const std::vector<std::pair<int, Parameter*>>& by_index)
 {
     if (sysex_processor == nullptr)
         return;
 
-    auto copy = by_index;
+    Flat_Map<int, Parameter*> copy;
+    copy.assign_sorted (by_index);
     const juce::ScopedLock sl (input_lock);
     sysex_processor->parameters.swap (copy);
 }

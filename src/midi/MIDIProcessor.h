@@ -151,7 +151,7 @@ public:
     std::optional<int> convert_sysex_fallback (const Parameter& p, int raw, int converted) override;
     bool is_refresh_pending() const { return values_changed; }
     Sysex_Processor* get_sysex_processor() const { return sysex_processor; }
-    void set_sysex_parameters (const std::map<int, Parameter*>& by_index) override;
+    void set_sysex_parameters (const std::vector<std::pair<int, Parameter*>>& by_index) override;
     const juce::CriticalSection& get_input_lock() const override { return input_lock; }
     void replace_parameters (const std::function<Parameter*(Parameter*)>& successor) override;
     qdk_app::Sysex_Block get_current_block() const override { return {current_part, current_patch_type}; }

@@ -198,7 +198,7 @@ public:
     int name_pad = ' ';
     int diff_offset = 0;
     std::map<int, Sysex_Buffer> buffers;
-    std::map<int, Parameter*> parameters; // by index; not owned
+    Flat_Map<int, Parameter*> parameters; // by index; not owned
     std::atomic<bool> eight_bit{false};
     std::atomic<bool> packed_bit_order{false};
     std::vector<Byte_Chunk> chunks;

@@ -272,6 +272,127 @@ private:
     std::vector<Slot> slots;
 };
 
+/** An ordered map kept as one sorted array of entries: the set's parameters by index (and the SysEx
+    processor's copies of it) hold one entry per parameter, and a node per entry made every one of
+    them an allocation. Keys arriving in rising order append; any other order inserts in place,
+    which moves the entries after it, so it suits tables filled in key order.
+*/
+template <typename K, typename V> class Flat_Map
+{
+public:
+    using key_type = K;
+    using mapped_type = V;
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() noexcept { return entries.begin(); }
+    iterator end() noexcept { return entries.end(); }
+    const_iterator begin() const noexcept { return entries.begin(); }
+    const_iterator end() const noexcept { return entries.end(); }
+
+    size_t size() const noexcept { return entries.size(); }
+    bool empty() const noexcept { return entries.empty(); }
+    void clear() noexcept { entries.clear(); }
+    void reserve (size_t n) { entries.reserve (n); }
+    void swap (Flat_Map& other) noexcept { entries.swap (other.entries); }
+
+    iterator find (const K& key)
+    {
+        auto it = lower_bound (key);
+        return it != entries.end() && it->first == key ? it : entries.end();
+    }
+
+    const_iterator find (const K& key) const
+    {
+        auto it = std::lower_bound (entries.begin(), entries.end(), key, less_key);
+        return it != entries.end() && it->first == key ? it : entries.end();
+    }
+
+    size_t count (const K& key) const { return find (key) != end() ? 1 : 0; }
+
+    V& at (const K& key)
+    {
+        auto it = find (key);
+        if (it == end())
+            throw std::out_of_range ("Flat_Map::at");
+        return it->second;
+    }
+
+    const V& at (const K& key) const
+    {
+        auto it = find (key);
+        if (it == end())
+            throw std::out_of_range ("Flat_Map::at");
+        return it->second;
+    }
+
+    V& operator[] (const K& key) { return place (key)->second; }
+
+    std::pair<iterator, bool> insert_or_assign (const K& key, V value)
+    {
+        const auto before = entries.size();
+        auto it = place (key);
+        it->second = std::move (value);
+        return {it, entries.size() != before};
+    }
+
+    /** The hint is ignored: placing at the end is already the fast path. */
+    iterator insert_or_assign (const_iterator, const K& key, V value)
+    {
+        return insert_or_assign (key, std::move (value)).first;
+    }
+
+    size_t erase (const K& key)
+    {
+        auto it = find (key);
+        if (it == end())
+            return 0;
+        entries.erase (it);
+        return 1;
+    }
+
+    bool operator== (const Flat_Map& other) const { return entries == other.entries; }
+
+    /** The entries in key order. */
+    const std::vector<value_type>& items() const noexcept { return entries; }
+
+    /** Takes entries already sorted by key, each key once. */
+    void assign_sorted (std::vector<value_type> sorted)
+    {
+        jassert (std::is_sorted (sorted.begin(), sorted.end(),
+                                 [] (const value_type& a, const value_type& b) { return a.first < b.first; }));
+        entries = std::move (sorted);
+    }
+
+private:
+    static bool less_key (const value_type& entry, const K& key) { return entry.first < key; }
+
+    iterator lower_bound (const K& key)
+    {
+        if (entries.empty() || entries.back().first < key)
+            return entries.end();
+        return std::lower_bound (entries.begin(), entries.end(), key, less_key);
+    }
+
+    /** The entry of key, made with a default value when there is none. */
+    iterator place (const K& key)
+    {
+        if (entries.empty() || entries.back().first < key)
+        {
+            entries.emplace_back (key, V{});
+            return entries.end() - 1;
+        }
+
+        auto it = std::lower_bound (entries.begin(), entries.end(), key, less_key);
+        if (it != entries.end() && it->first == key)
+            return it;
+        return entries.emplace (it, key, V{});
+    }
+
+    std::vector<value_type> entries;
+};
+
 /** An atomic that can still be copied with its record (the copy takes a snapshot of the value). */
 template <typename T> struct Copyable_Atomic : std::atomic<T>
 {

@@ -448,7 +448,7 @@ public:
     bool macro_map_option = true;
     bool mod_map_option = true;
     qdk_app::MIDIProcessor_Interface* midi_processor = nullptr;
-    std::map<int, Parameter*> by_index;
+    Flat_Map<int, Parameter*> by_index;
     // Name lookups are exact matches; nothing walks them in order.
     Name_Map<Parameter*> by_name;
     Name_Map<Parameter*> by_display_name;

@@ -112,7 +112,7 @@ void Parameters::recreate_parameters_locked (bool recreate)
         create_parameters();
 
         if (midi_processor != nullptr)
-            midi_processor->set_sysex_parameters (by_index);
+            midi_processor->set_sysex_parameters (by_index.items());
 
         if (qdk_app::is_plugin())
             create_host_map (host_map_size != 0 ? host_map_size : default_host_map_size);

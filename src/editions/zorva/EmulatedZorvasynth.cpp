@@ -380,34 +380,84 @@ void EmulatedZorvasynth::receive_channel_message (const juce::MidiMessage& messa
         return;
     auto& state = channels[channel - 1];
 
+    const bool controller = message.isController();
+    const int cc = controller ? message.getControllerNumber() : -1;
+    const int value = controller ? message.getControllerValue() : 0;
+    const bool data_msb = cc == cc_data_entry_msb;
+    const bool completes_nrpn = cc == cc_data_entry_lsb && state.last_was_data_msb && state.untold_value >= 0;
+
+    // An NRPN sent without its LSB is complete once anything else comes on its channel.
+    if (!completes_nrpn)
+        report_nrpn (channel, state);
+
     if (message.isProgramChange())
     {
         selected_slot = state.bank * P::slots_per_bank + message.getProgramChangeNumber();
         return;
     }
 
-    if (!message.isController())
+    if (!controller)
         return;
 
-    const int cc = message.getControllerNumber(), value = message.getControllerValue();
-    const bool data_msb = cc == cc_data_entry_msb;
+    const auto* raw = message.getRawData();
+    const auto append = [&state, raw, &message]
+    { state.nrpn_bytes.insert (state.nrpn_bytes.end(), raw, raw + message.getRawDataSize()); };
+    bool told_as_controller = false;
 
     if (cc == cc_bank_select_lsb)
-        state.bank = value;
-    else if (cc == cc_nrpn_msb)
-        state.nrpn_msb = value;
-    else if (cc == cc_nrpn_lsb)
-        state.nrpn_lsb = value;
-    else if (data_msb && state.nrpn_msb >= 0 && state.nrpn_lsb >= 0)
-        nrpns.push_back ({channel, state.nrpn_msb * 128 + state.nrpn_lsb, value, false});
-    else if (cc == cc_data_entry_lsb && state.last_was_data_msb && !nrpns.empty() && nrpns.back().channel == channel)
     {
-        auto& last = nrpns.back();
-        last.value = last.value * 128 + value;
-        last.fine = true;
+        state.bank = value;
+        told_as_controller = true;
     }
+    else if (cc == cc_nrpn_msb)
+    {
+        state.nrpn_msb = value;
+        state.nrpn_bytes.clear();
+        append();
+    }
+    else if (cc == cc_nrpn_lsb)
+    {
+        state.nrpn_lsb = value;
+        append();
+    }
+    else if (data_msb && state.nrpn_msb >= 0 && state.nrpn_lsb >= 0)
+    {
+        nrpns.push_back ({channel, state.nrpn_msb * 128 + state.nrpn_lsb, value, false});
+        append();
+        state.untold_value = value;
+    }
+    else if (completes_nrpn)
+    {
+        if (!nrpns.empty() && nrpns.back().channel == channel)
+        {
+            auto& last = nrpns.back();
+            last.value = last.value * 128 + value;
+            last.fine = true;
+        }
+        append();
+        state.untold_value = state.untold_value * 128 + value;
+        report_nrpn (channel, state);
+    }
+    else
+        told_as_controller = true;
+
+    if (told_as_controller)
+        report ("CC " + juce::String (cc) + " ch " + juce::String (channel) + " = " + juce::String (value) + ": " +
+                juce::String::toHexString (raw, message.getRawDataSize()).toUpperCase());
 
     state.last_was_data_msb = data_msb;
+}
+
+void EmulatedZorvasynth::report_nrpn (int channel, ChannelState& state)
+{
+    if (state.untold_value < 0)
+        return;
+
+    report ("NRPN " + juce::String (state.nrpn_msb) + "/" + juce::String (state.nrpn_lsb) + " ch " +
+            juce::String (channel) + " = " + juce::String (state.untold_value) + ": " +
+            juce::String::toHexString (state.nrpn_bytes.data(), (int) state.nrpn_bytes.size()).toUpperCase());
+    state.nrpn_bytes.clear();
+    state.untold_value = -1;
 }
 
 void EmulatedZorvasynth::answer (const Bytes& body)

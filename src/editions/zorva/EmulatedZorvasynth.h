@@ -104,9 +104,13 @@ public:
     static Bytes make_initial_image (int slot);
 
     /** Told, in a line of text, what the instrument did for the system: the identity reply, a slot
-        sent for a fetch, a slot stored by an upload, a burn. The program writes these lines to its
-        log so that a person trying the emulated instrument can follow the exchange. Set it before
-        the system opens the ports; called on the sender's thread.
+        sent for a fetch, a slot stored by an upload, a burn, and every controller and NRPN it
+        received, with its bytes. The program writes these lines to its log so that a person trying
+        the emulated instrument can follow the exchange. Set it before the system opens the ports;
+        called on the sender's thread.
+
+        An NRPN is told once complete: at its data-entry LSB, or, for one without an LSB, at the
+        next message on its channel.
     */
     void set_activity_log (std::function<void (const juce::String&)> log);
 
@@ -128,6 +132,8 @@ private:
     void send_fetch_packet (int index);
     void commit_upload();
     void report (const juce::String& line) const;
+    struct ChannelState;
+    void report_nrpn (int channel, ChannelState& state);
 
     InMemoryMidiDevices& devices;
     InMemoryMidiDevices::Pair port;
@@ -151,6 +157,10 @@ private:
     {
         int nrpn_msb = -1, nrpn_lsb = -1, bank = 0;
         bool last_was_data_msb = false;
+        // The bytes of the NRPN being received, and its value once its data-entry MSB came, until
+        // it is told (-1: nothing to tell).
+        std::vector<uint8_t> nrpn_bytes;
+        int untold_value = -1;
     };
     ChannelState channels[16];
     int selected_slot = -1;

@@ -262,6 +262,35 @@ TEST_F (EmulatedZorvasynthTest, RecordsControllersNrpnsAndProgramChanges)
     EXPECT_EQ (bytes, expected);
 }
 
+TEST_F (EmulatedZorvasynthTest, TellsEachControllerAndEachCompleteNrpnWithItsBytes)
+{
+    juce::StringArray lines; // told on the sender's thread: this one
+    synth.set_activity_log ([&lines] (const juce::String& line) { lines.add (line); });
+
+    wire.send_raw (juce::MidiMessage::controllerEvent (1, 74, 100));
+    // A 14-bit NRPN, then a 7-bit one that is told only when its channel moves on; a program
+    // change and a bank select on another channel do not complete it.
+    for (auto [cc, v] : {std::pair{99, 113}, {98, 5}, {6, 7}, {38, 104}, {99, 2}, {98, 0}, {6, 64}})
+        wire.send_raw (juce::MidiMessage::controllerEvent (2, cc, v));
+    wire.send_raw (juce::MidiMessage::controllerEvent (1, 32, 7));
+    wire.send_raw (juce::MidiMessage::programChange (1, 5));
+    wire.send_raw (juce::MidiMessage::controllerEvent (2, 7, 90));
+    // The same NRPN again without selecting it: only its data bytes came.
+    for (auto [cc, v] : {std::pair{99, 63}, {98, 57}, {6, 0}, {38, 127}, {6, 0}, {38, 1}})
+        wire.send_raw (juce::MidiMessage::controllerEvent (16, cc, v));
+
+    EXPECT_EQ (lines, juce::StringArray ({
+                          "Emulated instrument: CC 74 ch 1 = 100: B0 4A 64",
+                          "Emulated instrument: NRPN 113/5 ch 2 = 1000: B1 63 71 B1 62 05 B1 06 07 B1 26 68",
+                          "Emulated instrument: CC 32 ch 1 = 7: B0 20 07",
+                          "Emulated instrument: NRPN 2/0 ch 2 = 64: B1 63 02 B1 62 00 B1 06 40",
+                          "Emulated instrument: CC 7 ch 2 = 90: B1 07 5A",
+                          "Emulated instrument: NRPN 63/57 ch 16 = 127: BF 63 3F BF 62 39 BF 06 00 BF 26 7F",
+                          "Emulated instrument: NRPN 63/57 ch 16 = 1: BF 06 00 BF 26 01",
+                      }))
+        << lines.joinIntoString ("\n");
+}
+
 TEST_F (EmulatedZorvasynthTest, IgnoresDamagedFrames)
 {
     auto message = P::pack (P::make_body (P::cmd_start_transfer_request));

@@ -546,6 +546,80 @@ TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesT
     set_instance_setting ("plugin_load_at_startup", 0);
 }
 
+//============================================================================== the emulated instrument
+// The plug-in with the emulated instrument as its synthesizer port. The host cannot reach the
+// instrument inside the bundle: it reads what the instrument tells the program's log.
+
+/** The plug-in with its port connected to the emulated instrument, which main() asks for. */
+class Vst3HostWithInstrument : public Vst3Host
+{
+protected:
+    /** Whether a line of the program's log ends with text within the time, the message loop
+        running meanwhile.
+    */
+    static bool log_shows (const juce::String& text, int timeout_ms = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
+        do
+        {
+            for (const auto& line : juce::StringArray::fromLines (program_log()))
+                if (line.endsWith (text))
+                    return true;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        } while (juce::Time::getMillisecondCounter() < end);
+        return false;
+    }
+
+    /** The plug-in opened its ports, and its output reached the instrument (as it connects, it
+        turns every channel's notes off).
+    */
+    static bool connected()
+    {
+        return log_shows ("Opening MIDI ports completed") &&
+               program_log().contains ("Emulated instrument: ");
+    }
+};
+
+// A synthesizer parameter the host sees: integer 0..127 on NRPN 63/57, part 0, channel 1.
+constexpr const char* detune_name = "Voice Detune";
+
+TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrumentAsItsNrpn)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (connected()) << program_log();
+
+    const int index = parameter_names (*plugin).indexOf (detune_name);
+    ASSERT_GE (index, reserved_block);
+    auto* parameter = plugin->getParameters()[index];
+
+    // Data entry MSB and LSB: the value / 128 and the value % 128.
+    const struct
+    {
+        float normalised;
+        const char* line;
+    } moves[]{
+        {1.0f, "NRPN 63/57 ch 1 = 127: B0 63 3F B0 62 39 B0 06 00 B0 26 7F"},
+        {0.0f, "NRPN 63/57 ch 1 = 0: B0 63 3F B0 62 39 B0 06 00 B0 26 00"},
+    };
+
+    for (const auto& move : moves)
+    {
+        SCOPED_TRACE (move.line);
+        // As an automation lane plays: the host sets the edit controller and the block's changes.
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (move.normalised);
+        parameter->endChangeGesture();
+        play (*plugin, {});
+
+        EXPECT_TRUE (log_shows (juce::String ("Emulated instrument: ") + move.line))
+            << program_log();
+    }
+
+    plugin->releaseResources();
+}
+
 } // namespace
 
 int main (int argc, char** argv)
