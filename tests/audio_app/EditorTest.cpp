@@ -71,7 +71,9 @@ TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)
         runUntil ([] { return false; }, 150);
         // A busy machine can overrun the 150 ms wait past the pause; only judge a wait that ended in time.
         if (juce::Time::getMillisecondCounterHiRes() - started < 250.0)
+        {
             EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
+        }
 
         ASSERT_TRUE (runUntil ([&editor, before] { return editor->get_zoom() != before; }, 2000));
         // JUCE's timer thread counts a new timer's interval from its own last wake-up, so the

@@ -156,7 +156,9 @@ TEST_F (ParametersStorage, ReadPassesOverWhatMatchesNothing)
 
         EXPECT_EQ (s.get ("/osc1/level").get_value(), c.level) << c.xml;
         if (c.read)
+        {
             EXPECT_FALSE (s.get ("/osc1/level").dirty.load()) << c.xml;
+        }
     }
 }
 
