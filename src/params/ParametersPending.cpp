@@ -11,10 +11,6 @@ namespace
 constexpr juce::uint32 opaque_white = 0xffffffff;
 }
 
-void Parameters::morph (Preset*, Preset*, float, int, int, bool) {}
-
-void Parameters::randomise (int, int, int, int, int, bool, int, const juce::String*, bool, bool, bool) {}
-
 int Parameters::load_from_image (const juce::uint8* data, int flags)
 {
     return midi_processor != nullptr ? midi_processor->load_parameters_from_image (*this, data, flags) : 0;
@@ -23,11 +19,6 @@ int Parameters::load_from_image (const juce::uint8* data, int flags)
 int Parameters::store_to_image (juce::uint8* data, int flags)
 {
     return midi_processor != nullptr ? midi_processor->store_parameters_to_image (*this, data, flags) : 0;
-}
-
-int Parameters::clear_dirty (bool)
-{
-    return 0;
 }
 
 int Parameters::load_from_image_ex (const juce::uint8* data, int flags, int, int)
@@ -39,8 +30,6 @@ int Parameters::store_to_image_ex (juce::uint8* data, int flags, int)
 {
     return store_to_image (data, flags);
 }
-
-void Parameters::set_exclusion_mode (qdk_app::Mapping_Interface*, bool, int) {}
 
 juce::uint32 Parameters::get_colour (int)
 {
