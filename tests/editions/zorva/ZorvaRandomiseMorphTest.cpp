@@ -1,5 +1,6 @@
 #include "editions/zorva/ZorvaMidiFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "library/BrowserDB.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,41 @@ TEST_F (Zorva_Rand, CombiWithoutAnIntervalOrAPatchLeavesTheValues)
     z.set->set_owner (nullptr);
     set.randomise (mode_combi, 1, 100, 0, 0, false, -1, &no_filter, false, true, false);
     EXPECT_EQ (untabled_values (set), before) << "no application";
+}
+
+// The storage source with a database that finds no patch (a path, nothing scanned): the run takes
+// the collection's patch instead.
+TEST_F (Zorva_Rand, CombiFromAStorageWithoutPatchesTakesTheCollectionsPatch)
+{
+    struct Browsing_App : Zorva_Test_App
+    {
+        qdk_audio_app::BrowserDB* get_browser_db() override { return database; }
+        qdk_audio_app::BrowserDB* database = nullptr;
+    } app;
+
+    auto& z = connected();
+    auto& set = *z.set;
+    qdk_vx::Zorva::Preset preview (z.processor.get(), 0, "Preview", false);
+    qdk_audio_app::BrowserDB database (&app, &preview, "random_browser", "random_browser");
+    database.add_path (homeFolder().getChildFile ("nothing").getFullPathName());
+    app.database = &database;
+    app.main_bank = bank.get();
+    set.set_owner (&app);
+
+    auto& p = *plain (z, [] (const qdk_midi::Parameter& q)
+                      { return q.midi.max - q.midi.min >= 2 && q.random_include && q.random_allowed; })
+                   .front();
+    const int stored = p.get_value() == p.midi.min ? p.midi.min + 1 : p.midi.min.load();
+    add_patch (z, {{p.name, stored}});
+
+    for (const int source : {1, 2})
+    {
+        p.set_val (stored == p.midi.min ? p.midi.min + 1 : p.midi.min.load(), false);
+        set.randomise (mode_combi, 1, 100, 0, source, false, p.group_order, &no_filter, false, true, false);
+        EXPECT_EQ (p.get_value(), stored) << source;
+    }
+
+    set.set_owner (nullptr);
 }
 
 // The undo stack keeps the newest snapshots up to its bound.
