@@ -173,13 +173,19 @@ void MIDIProcessor::init()
         vmacros[(size_t) i].index = i;
     for (int i = 0; i < num_vmods; ++i)
     {
-        vmods[(size_t) i].owner = this;
+        vmods[(size_t) i].engine = this;
         vmods[(size_t) i].index = i;
     }
     for (int i = 0; i < num_vlfos; ++i)
-        vlfos[(size_t) i].index = i;
+    {
+        vlfos[(size_t) i] = LFO (i);
+        vlfos[(size_t) i].engine = this;
+    }
     for (int i = 0; i < num_venvs; ++i)
+    {
+        venvs[(size_t) i].engine = this;
         venvs[(size_t) i].index = i;
+    }
 }
 
 //==============================================================================
@@ -240,6 +246,10 @@ void MIDIProcessor::replace_parameters (const std::function<Parameter*(Parameter
         for (auto& target : macro.targets)
             if (target.parameter != nullptr)
                 target.parameter = successor (target.parameter);
+
+    for (auto& vmod : vmods)
+        if (vmod.target != nullptr)
+            vmod.target = successor (vmod.target);
 
     // A queued host update of a replaced parameter is stale: the host map now points elsewhere.
     const juce::ScopedLock queue (host_queue_lock);

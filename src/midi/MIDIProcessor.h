@@ -6,6 +6,7 @@
 #include "midi/MIDIPort.h"
 #include "midi/MIDI_Monitor_Buffer.h"
 #include "midi/VMacro_Data.h"
+#include "midi/VirtualModulators.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -37,29 +38,6 @@ class Presets;
 class Sysex_Processor;
 class MIDIProcessor_Sysex_Engine;
 class MIDIProcessor_Preset_Services;
-
-/** A virtual modulator: a source moving a target within a depth range. */
-struct VMod
-{
-    MIDIProcessor* owner = nullptr;
-    int index = 0;
-    int source = -1;
-    int depth_min = 0, depth_max = 127;
-};
-
-/** A virtual LFO or envelope record; panels listen to it. */
-struct VRecord
-{
-    struct Listener
-    {
-        virtual ~Listener() = default;
-        virtual void record_changed (VRecord&) = 0;
-    };
-
-    int index = 0;
-    double scale = 1.0;
-    juce::ListenerList<Listener> listeners;
-};
 
 /** The fixed system-exclusive messages of the MIDI engine. */
 namespace Sysex_Messages
@@ -505,8 +483,12 @@ public:
 
     std::array<VMacro_Data, num_vmacros> vmacros;
     std::array<VMod, num_vmods> vmods;
-    std::array<VRecord, num_vlfos> vlfos;
-    std::array<VRecord, num_venvs> venvs;
+    std::array<LFO, num_vlfos> vlfos;
+    std::array<Env, num_venvs> venvs;
+
+    /** Starts the timer of the LFO and envelope sources when one is active, stops it when none is. */
+    void update_virtual_sources() { vsource_driver.update(); }
+    Virtual_Source_Driver& get_virtual_source_driver() { return vsource_driver; }
 
     juce::CriticalSection input_lock;
 
@@ -569,6 +551,8 @@ protected:
     std::deque<Host_Update> host_queue;
 
 private:
+    Virtual_Source_Driver vsource_driver{vlfos.data(), num_vlfos, venvs.data(), num_venvs};
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (MIDIProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDIProcessor)
 };

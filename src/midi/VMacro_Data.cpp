@@ -1,6 +1,8 @@
 #include "midi/VMacro_Data.h"
 
+#include "app/MIDIProcessor_Interface.h"
 #include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_midi
 {
@@ -39,5 +41,43 @@ void VMacro_Data::update_label()
         name = only->names.display_name;
     else
         name = "V-Macro " + number;
+}
+
+void VMacro_Data::set_position (int new_position, bool send)
+{
+    constexpr int position_max = 127;
+    constexpr double depth_full = 127.0;
+
+    for (auto& t : targets)
+    {
+        auto* p = t.parameter;
+
+        if (p == nullptr)
+            continue;
+
+        const int value =
+            new_position < 0 || new_position > position_max
+                ? 0
+                : (int) ((t.end - t.start) * (t.depth / depth_full) * (new_position / (double) position_max) + t.start);
+
+        if (!p->set_val (value, false))
+            continue;
+
+        auto* engine = p->owner != nullptr ? p->owner->midi_processor : nullptr;
+
+        if (send && engine != nullptr)
+            engine->send_param (*p, true, true, false);
+
+        p->awaiting_ui = true;
+        p->awaiting_device = false;
+
+        if (p->notify_on_send)
+            p->names.notify_control = true;
+
+        if (engine != nullptr)
+            engine->set_refresh_pending (true);
+    }
+
+    position = new_position;
 }
 } // namespace qdk_midi

@@ -40,12 +40,18 @@ struct VMacro_Data
     */
     void update_label();
 
+    /** Moves every target to its place for a position 0..127 (outside: to 0); with send, a
+        changed target goes to the instrument.
+    */
+    void set_position (int new_position, bool send);
+
     int index = 0;
     int position = 0;
     juce::String name;
     bool custom_name = false;
     /** Non-zero: a patch that stores the live values also stores this macro's name. */
     int in_use = 0;
+    std::array<int, num_targets> spare_values{};
     std::array<Target, num_targets> targets;
 };
 } // namespace qdk_midi

@@ -95,6 +95,18 @@ void Parameters::set_owner (qdk_app::AudioApp_Interface* owner)
 
         return std::nullopt;
     };
+
+    context.store_setting = [settings] (const juce::String& key, const juce::String& text)
+    {
+        if (auto state = settings())
+            state->set_setting (key, text, false);
+    };
+
+    context.remove_setting = [settings] (const juce::String& key)
+    {
+        if (auto state = settings())
+            state->remove_setting (key);
+    };
 }
 
 Parameters::~Parameters()

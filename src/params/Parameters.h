@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MIDIProcessor_Interface.h"
+#include "app/Mapping_Interface.h"
 #include "app/Parameters_Interface.h"
 #include "app/Storage_Interface.h"
 #include "params/MappingInfo.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -51,13 +53,22 @@ struct Parameter_Context
 
     /** The main window's section name for a group order (unset: "Unknown"). */
     std::function<juce::String (int group_order)> get_section_name;
+
+    /** Stores a text setting such as "exclude_rand". */
+    std::function<void (const juce::String& key, const juce::String& text)> store_setting;
+
+    /** Removes a stored setting. */
+    std::function<void (const juce::String& key)> remove_setting;
 };
 
 /** The parameter set of one instance: owns every parameter, names and numbers them, and answers
     lookups by index, by name and by SysEx address. Message thread unless an operation says
     otherwise.
 */
-class Parameters : public qdk_app::Parameters_Interface, public qdk_app::Storage_Base, public juce::AsyncUpdater
+class Parameters : public qdk_app::Parameters_Interface,
+                   public qdk_app::Mapping_Interface,
+                   public qdk_app::Storage_Base,
+                   public juce::AsyncUpdater
 {
 public:
     /** Told about value changes and about the dirty state. Message thread. */
@@ -404,6 +415,34 @@ public:
     int send_all_osc (bool all, bool flag);
 
     //==============================================================================
+    // Randomise, morph and their exclusions.
+
+    /** The randomiser's undo: the newest snapshot goes back onto its parameters (stored, dirty
+        state updated, controls refreshed) and is dropped; false when there is none.
+    */
+    bool undo_randomise();
+
+    /** Writes the randomise (or morph) exclusions and both section lists into the settings. */
+    void save_rand_morph_exclusions (bool random);
+
+    /** In an exclusion selection mode, a click on a bound control includes or excludes its
+        parameter (mode 1 randomise, 2 morph). Always false.
+    */
+    bool control_selected (juce::Component* control, MappingMode mode, int value, int modifiers) override;
+
+    /** A dial: a control kind of 1, 2, 4, 6 or 8. Randomise and morph can keep to dials. */
+    static bool is_dial (int kind);
+
+    /** The oldest snapshots are dropped beyond this many. */
+    static constexpr size_t max_undo_snapshots = 64;
+
+    /** Old values of the parameters each randomise run touched, oldest first. */
+    std::vector<std::map<juce::String, int>> undo_snapshots;
+
+    /** The seed of each randomise run: by default the milliseconds since 1970 modulo 1,000,000. */
+    std::function<juce::uint32()> random_seed_source;
+
+    //==============================================================================
     // Members, in the order the model keeps them.
     Parameter_Context context;
     bool osc_send_flag = false;
@@ -465,6 +504,14 @@ protected:
 
 private:
     bool place_param (Parameter& prototype, bool take_contents);
+
+    /** The next number of this set's generator below n; 0 when n is not positive. */
+    int draw (int n);
+    void randomise_section (int mode, int a, int b, int amount1, int amount2, const std::vector<Parameter*>& candidates,
+                            bool send, bool set_values);
+
+    // Randomise and morph draw from this, seeded by every randomise run; each set has its own.
+    std::minstd_rand random_generator;
 
     /** The patch the owner's current collection has selected; null without an owner or one. */
     qdk_app::Preset_Interface* get_current_preset() const;

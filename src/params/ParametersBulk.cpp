@@ -72,8 +72,9 @@ bool Parameters::matches_filter (Parameter* p, const std::vector<bool>& sections
     if (p == nullptr)
         return false;
 
+    // A parameter outside every section belongs to no marked section.
     if (p->group_order == -1)
-        return section < 0;
+        return section < 0 && section != only_marked_sections;
 
     bool result = true;
 

@@ -16,6 +16,11 @@ constexpr int marker_at_bipolar_zero = 1;
 constexpr int marker_at_default = 2;
 constexpr int marker_at_value = 3;
 
+constexpr auto morph_bar_name = "MorphBar";
+constexpr int value_box_height = 12;
+constexpr int default_value_box_width = 32;
+constexpr int popup_hover_timeout_ms = 2000;
+
 /** Where the marker goes; nothing hides it. A value of -1 is a place like any other (a signed
     range holds it), so it does not stand for "hidden".
 */
@@ -53,16 +58,40 @@ void Parameters::set_morph_bar_options (bool show_vals_in, bool show_val_in, boo
 
 bool Parameters::update_value_display (Parameter* p)
 {
-    // Only finds the slider for now; its text box and value pop-up are laid out by the value
-    // display, which follows show_vals, show_val and show_vals_above.
     if (p == nullptr || p->control == nullptr)
         return false;
 
-    if (dynamic_cast<juce::Slider*> (p->control) != nullptr)
-        return true;
+    auto* slider = dynamic_cast<juce::Slider*> (p->control);
+    const bool bound_directly = slider != nullptr;
 
-    auto* bound = dynamic_cast<Parameter::Control_Interface*> (p->control);
-    return bound != nullptr && bound->get_slider() != nullptr;
+    if (slider == nullptr)
+        if (auto* bound = dynamic_cast<Parameter::Control_Interface*> (p->control))
+            slider = bound->get_slider();
+
+    // The morph bar lays out its own text box.
+    if (slider == nullptr || slider->getName() == morph_bar_name)
+        return false;
+
+    if (show_vals || p->value_box_always)
+    {
+        const int width = p->value_box_width == -1 ? default_value_box_width : p->value_box_width;
+        const auto place = p->value_box_left ? juce::Slider::TextBoxLeft
+                           : show_vals_above ? juce::Slider::TextBoxAbove
+                                             : juce::Slider::TextBoxBelow;
+        slider->setTextBoxStyle (place, false, width, value_box_height);
+
+        if (bound_directly)
+            slider->setColour (juce::Slider::textBoxHighlightColourId, juce::Colours::white);
+    }
+    else
+    {
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+
+    const bool popup = show_val && !show_vals && !p->value_box_always;
+    slider->setPopupDisplayEnabled (popup, popup, nullptr, popup_hover_timeout_ms);
+    slider->resized();
+    return true;
 }
 
 void Parameters::update_control_markers()

@@ -19,6 +19,8 @@ constexpr auto exclude_morph_key = "exclude_morph";
 constexpr auto random_sections_key = "rand_sections";
 constexpr auto morph_sections_key = "morph_sections";
 constexpr auto section_on_token = "1";
+constexpr auto section_off_token = "0";
+constexpr auto list_separator = ",";
 constexpr int default_host_map_size = 32;
 // Controls are re-bound on the synthesizer port, on any channel.
 constexpr int synth_port = 0;
@@ -40,7 +42,17 @@ std::optional<int> parse_index_token (const juce::String& token)
 
 juce::StringArray split_list (const juce::String& text)
 {
-    return juce::StringArray::fromTokens (text, ",", {});
+    return juce::StringArray::fromTokens (text, list_separator, {});
+}
+
+juce::String sections_text (const std::vector<bool>& sections)
+{
+    juce::StringArray bits;
+
+    for (const bool on : sections)
+        bits.add (on ? section_on_token : section_off_token);
+
+    return bits.joinIntoString (list_separator);
 }
 } // namespace
 
@@ -234,5 +246,28 @@ void Parameters::refill_candidates()
         if (p->midi.morph_candidate)
             morph_candidates.push_back (p);
     }
+}
+
+void Parameters::save_rand_morph_exclusions (bool random)
+{
+    if (!context.store_setting)
+        return;
+
+    juce::StringArray excluded;
+
+    for (auto* p : params)
+        if (p != nullptr && !(random ? p->random_include : p->morph_include))
+            excluded.add (juce::String (p->index));
+
+    const auto* key = random ? exclude_random_key : exclude_morph_key;
+
+    // With nothing excluded the old list must go too, or it comes back at the next start.
+    if (!excluded.isEmpty())
+        context.store_setting (key, excluded.joinIntoString (list_separator));
+    else if (context.remove_setting)
+        context.remove_setting (key);
+
+    context.store_setting (random_sections_key, sections_text (random_sections));
+    context.store_setting (morph_sections_key, sections_text (morph_sections));
 }
 } // namespace qdk_midi

@@ -121,6 +121,7 @@ TEST_F (ParametersBulk, FilterSelectsBySectionTextAndPart)
         {"/osc1/wave", 100, -1, "level", {}, "", false},
         {"/osc1/wave", -1, -1, "", {}, "", true}, // no section: only the negative selections
         {"/osc1/wave", -1, 3, "", {}, "", false},
+        {"/osc1/wave", -1, -2, "", {}, "", false}, // nor in the marked sections
         {"/osc1/wave", 203, -2, "", {false, false, false, true}, "", true}, // section bits by order mod 100
         {"/osc1/wave", 204, -2, "", {false, false, false, true}, "", false},
         {"/p1/cutoff", 100, -3, "", {}, "", false}, // the first two parts stay out

@@ -96,7 +96,7 @@ TEST (ParametersDisplay, MorphBarOptionsAreStoredAndRefreshOnlyBoundDisplayableP
     EXPECT_TRUE (set.show_vals_above);
     EXPECT_EQ (set.refreshed, expected);
 
-    // The stand-in answers whether there is a slider to lay out.
+    // Whether there is a slider to lay out.
     EXPECT_TRUE (set.update_value_display (set.get_param (0)));
     EXPECT_FALSE (set.update_value_display (set.get_param (1)));
     EXPECT_FALSE (set.update_value_display (set.get_param (2)));

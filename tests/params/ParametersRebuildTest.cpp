@@ -329,8 +329,8 @@ TEST_F (Rebuild_With_Engine, RecreateFalseThenTrueRebindsAndFreesAfterwards)
 }
 
 // What the engine holds besides the synthesizer port's bindings moves to the parameter of the same
-// name, or lets go when the name is gone: a learned control-surface binding, virtual-macro targets;
-// a host update queued for a replaced parameter is dropped.
+// name, or lets go when the name is gone: a learned control-surface binding, virtual-macro and
+// virtual-modulator targets; a host update queued for a replaced parameter is dropped.
 TEST_F (Rebuild_With_Engine, EngineTablesMoveToTheSuccessorsByName)
 {
     juce::Slider learned;
@@ -342,6 +342,8 @@ TEST_F (Rebuild_With_Engine, EngineTablesMoveToTheSuccessorsByName)
     auto& targets = set.engine.vmacros[0].targets;
     targets[0].parameter = set.get_param (1);
     targets[1].parameter = set.get_param (2);
+    set.engine.vmods[0].target = set.get_param (1);
+    set.engine.vmods[1].target = set.get_param (2);
     set.engine.queue_host_update (set.get_param (0), 1, 0);
     const auto resonance_name = set.get_param (1)->name;
 
@@ -355,6 +357,8 @@ TEST_F (Rebuild_With_Engine, EngineTablesMoveToTheSuccessorsByName)
     EXPECT_EQ (surface->get_param_at (orphan_index), nullptr);
     EXPECT_EQ (targets[0].parameter, resonance);
     EXPECT_EQ (targets[1].parameter, nullptr);
+    EXPECT_EQ (set.engine.vmods[0].target, resonance);
+    EXPECT_EQ (set.engine.vmods[1].target, nullptr);
     EXPECT_EQ (set.engine.get_host_update_count(), 0u);
     surface->set_mapped_control (learned_index, nullptr);
 }
