@@ -112,7 +112,9 @@ TEST (ParametersRandomise, CandidatesPassTheFilterAreDialsAndIncludedAndModeMinu
     {
         after_first[p->name] = p->get_value();
         if (!eligible[p->name])
+        {
             EXPECT_EQ (p->get_value(), 0) << p->name;
+        }
     }
 
     // The same seed and the repeated settings give the same numbers again.

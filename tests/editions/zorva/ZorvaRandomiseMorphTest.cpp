@@ -463,8 +463,12 @@ TEST_F (Zorva_Morph, AShortImageMorphsOnlyWhatItHolds)
     set.morph (first.get(), second.get(), 127.0f, 50, 0, false);
 
     for (auto* p : params)
+    {
         if (p->midi.sysex_offset >= (int) inside)
+        {
             EXPECT_EQ (p->get_value(), 1) << p->name;
+        }
+    }
 
     EXPECT_NE (params[0]->get_value(), 1);
 }
