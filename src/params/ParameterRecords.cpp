@@ -77,6 +77,16 @@ juce::String ValueList::to_text (bool slash_to_blank) const
     return lines.joinIntoString ("\n");
 }
 
+juce::String ValueList::entry_display_name (int i) const
+{
+    if (i < 0 || (size_t) i >= entries.size())
+        return {};
+
+    const auto& name = entries[(size_t) i].name;
+    const int slash = name.indexOfChar ('/');
+    return slash < 0 ? name : name.substring (0, slash) + " " + name.substring (slash + 1);
+}
+
 juce::Array<int> ValueList::get_values() const
 {
     juce::Array<int> values;

@@ -565,6 +565,10 @@ struct ValueList
     ValueList& add_numbered_0_127 (const juce::String& prefix);
 
     juce::String to_text (bool slash_to_blank) const;
+
+    /** The name of entry i with its first "/" as a blank; empty for an index the list lacks. */
+    juce::String entry_display_name (int i) const;
+
     juce::Array<int> get_values() const;
     juce::Array<int> get_ids() const;
 

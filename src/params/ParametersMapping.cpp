@@ -24,17 +24,6 @@ bool is_assignable_type (int type)
     return type != 2 && type != 4 && type != 6 && type != 18;
 }
 
-/** The name of entry i with its first "/" as a blank; empty for an index the list lacks. */
-juce::String entry_display_name (const ValueList& list, int i)
-{
-    if (i < 0 || (size_t) i >= list.entries.size())
-        return {};
-
-    const auto& name = list.entries[(size_t) i].name;
-    const int slash = name.indexOfChar ('/');
-    return slash < 0 ? name : name.substring (0, slash) + " " + name.substring (slash + 1);
-}
-
 /** Which of the two destination numbers a kind of slot stores. */
 struct Slot_Kind
 {
@@ -78,7 +67,7 @@ void add_slot (MappingInfo& info, Parameters& set, const Parameter& p, const Slo
         return;
 
     const int depth_value = depth->get_value();
-    info.texts.add (entry_display_name (list, u) + " (" + juce::String (depth_value) + ")");
+    info.texts.add (list.entry_display_name (u) + " (" + juce::String (depth_value) + ")");
 
     const bool points_at_p = u == p.midi.*kind.id;
     const auto found = first.find (u);

@@ -153,6 +153,14 @@ TEST (ParameterBuilder, ValueListAndButtonRecords)
     EXPECT_EQ (list.get_ids()[5], 642);
     EXPECT_TRUE (list.to_text (true).startsWith ("a\nb\nc\nCC 0\n"));
 
+    // Only the first "/" of an entry's name becomes a blank; a missing entry has no name.
+    qdk_midi::ValueList targets;
+    targets.add ("Env/2/Attack", 4).add ("Off", 0);
+    EXPECT_EQ (targets.entry_display_name (0), "Env 2/Attack");
+    EXPECT_EQ (targets.entry_display_name (1), "Off");
+    EXPECT_EQ (targets.entry_display_name (2), "");
+    EXPECT_EQ (list.entry_display_name (3), "CC 0");
+
     Parameter p ("/test/list");
     p.set_value_list (list);
     EXPECT_EQ (p.midi.max, 130);
