@@ -48,34 +48,14 @@ int count_differences (const std::map<juce::String, int>& a, const std::map<juce
     return n;
 }
 
-class Zorva_Bulk : public Zorva_Midi
+class Zorva_Bulk : public Zorva_Midi_With_Bank
 {
 protected:
-    void TearDown() override
-    {
-        for (auto& z : instances)
-        {
-            z->set->set_owner (nullptr);
-            z->app.main_bank = nullptr;
-        }
-        bank.reset();
-        Zorva_Midi::TearDown();
-    }
-
-    /** A connected instance whose parameters hold their defaults. */
     Zorva_Instance& connected()
     {
-        auto& z = add_instance();
-        EXPECT_TRUE (z.connect());
-        z.set->set_defaults (false, false, 0, -1, "");
+        auto& z = connected_at_defaults();
         settle (z);
         return z;
-    }
-
-    void settle (Zorva_Instance& z)
-    {
-        ASSERT_TRUE (devices.wait_until_idle (5000));
-        z.synth.clear_received();
     }
 
     /** A stored patch, current in the owner's collection, holding only the given values. */
@@ -89,8 +69,6 @@ protected:
         z.set->set_owner (&z.app);
         return *preset;
     }
-
-    std::unique_ptr<qdk_midi::Presets> bank;
 };
 } // namespace
 

@@ -193,4 +193,38 @@ protected:
 private:
     std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
 };
+
+/** Edition instances at their defaults whose owner application can be given a bank of patches. */
+class Zorva_Midi_With_Bank : public Zorva_Midi
+{
+protected:
+    void TearDown() override
+    {
+        for (auto& z : instances)
+        {
+            z->set->set_owner (nullptr);
+            z->app.main_bank = nullptr;
+        }
+        bank.reset();
+        Zorva_Midi::TearDown();
+    }
+
+    /** A connected instance whose parameters hold their defaults. */
+    Zorva_Instance& connected_at_defaults()
+    {
+        auto& z = add_instance();
+        EXPECT_TRUE (z.connect());
+        z.set->set_defaults (false, false, 0, -1, "");
+        return z;
+    }
+
+    /** Waits until the instance's messages were handled, then forgets what the instrument got. */
+    void settle (Zorva_Instance& z)
+    {
+        ASSERT_TRUE (devices.wait_until_idle (5000));
+        z.synth.clear_received();
+    }
+
+    std::unique_ptr<qdk_midi::Presets> bank;
+};
 } // namespace vx_test

@@ -52,38 +52,19 @@ bool is_plain (const qdk_midi::Parameter& p)
            p.midi_to_value (hi, false) == hi && p.group_order != -1;
 }
 
-class Zorva_Rand : public Zorva_Midi
+class Zorva_Rand : public Zorva_Midi_With_Bank
 {
 protected:
-    void TearDown() override
-    {
-        for (auto& z : instances)
-        {
-            z->set->set_owner (nullptr);
-            z->app.main_bank = nullptr;
-        }
-        bank.reset();
-        Zorva_Midi::TearDown();
-    }
-
     /** A connected instance at its defaults, with a fixed seed and a bank of its own. */
     Zorva_Instance& connected()
     {
-        auto& z = add_instance();
-        EXPECT_TRUE (z.connect());
-        z.set->set_defaults (false, false, 0, -1, "");
+        auto& z = connected_at_defaults();
         z.set->random_seed_source = [] { return fixed_seed; };
         bank = std::make_unique<qdk_midi::Presets> ("Bank", "Patch", "Patches", 4, 1);
         z.app.main_bank = bank.get();
         z.set->set_owner (&z.app);
         settle (z);
         return z;
-    }
-
-    void settle (Zorva_Instance& z)
-    {
-        ASSERT_TRUE (devices.wait_until_idle (5000));
-        z.synth.clear_received();
     }
 
     qdk_midi::Preset& add_patch (Zorva_Instance& z, const Values& values)
@@ -105,7 +86,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<qdk_midi::Presets> bank;
     const juce::String no_filter;
 };
 
