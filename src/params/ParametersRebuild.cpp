@@ -121,6 +121,9 @@ void Parameters::recreate_parameters_locked (bool recreate)
 
     if (recreate)
     {
+        // Each build sets its section defaults as it goes: one that started from where the last
+        // build stopped would give its first rows the last section's settings.
+        defaults = Section_Defaults{};
         create_parameters();
 
         if (midi_processor != nullptr)

@@ -61,11 +61,13 @@ void Parameters::create_parameters()
     reserve_params (expected_parameter_count);
 
     // Every parameter is exposed to the host and lives in part 1's patch image, part slot 0. The
-    // remote parameters come first, so that they take the first indices.
+    // remote parameters come first, so that they take the first indices; they take these defaults
+    // too, apart from the block, which they have none of.
+    tables::set_synth_section_defaults (*this);
     defaults.host_default = true;
+    defaults.part = part_slot;
     create_remote_parameters (false, 0);
     set_default_block_keys (patch_block_key, patch_block_sub);
-    defaults.part = part_slot;
     randomise_sends_patch = false;
 
     create_synth_parameters();

@@ -1,4 +1,5 @@
 #include "editions/zorva/ZorvaMidiFixture.h"
+#include "support/ParameterDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -105,3 +106,56 @@ TEST_F (Zorva_Midi, RebuildsWhileTheInstrumentSendsControllersAndPatches)
     bound->control = nullptr; // the panel unbinds its control before it deletes it
 }
 } // namespace
+
+namespace
+{
+/** The set's records and the SysEx processor's lookups of every block, as text. */
+juce::StringArray describe_set (Zorva_Instance& z)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < z.set->size(); ++i)
+        lines.add (z.set->get_param (i) != nullptr ? vx_test::describe (*z.set->get_param (i)) : "none");
+
+    const auto& sysex = *z.processor->sysex_processor;
+
+    for (const auto& [index, p] : sysex.parameters)
+        lines.add ("map " + juce::String (index) + " " + p->name + (p == z.set->get_param (index) ? "" : " stale"));
+
+    for (const auto& [key, buffer] : sysex.buffers)
+    {
+        juce::String line;
+        line << "buffer " << key << " " << buffer.length << ":";
+        for (const auto& [sysex_key, index] : buffer.by_sysex_key)
+            line << " " << sysex_key << "=" << index;
+        for (const auto& [offset, p] : buffer.by_offset)
+            line << " @" << offset << "=" << p->index;
+        line << " names " << (int) buffer.by_name.size();
+        for (const auto& [name, p] : buffer.by_name)
+            if (z.set->find_param (name) != p)
+                line << " stale " << name;
+        lines.add (line);
+    }
+
+    return lines;
+}
+} // namespace
+
+// A rebuild builds every record again: whatever it shares or reuses between builds, the records
+// and the lookups it leaves must be those of a fresh build, field by field.
+TEST_F (Zorva_Midi, ARebuiltSetMatchesAFreshBuildFieldByField)
+{
+    auto& z = add_instance();
+    const auto fresh = describe_set (z);
+    ASSERT_GT (fresh.size(), 1000);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        z.set->recreate_parameters (true);
+        const auto rebuilt = describe_set (z);
+        ASSERT_EQ (rebuilt.size(), fresh.size());
+
+        for (int i = 0; i < fresh.size(); ++i)
+            ASSERT_EQ (rebuilt[i], fresh[i]) << "line " << i << ", round " << round;
+    }
+}

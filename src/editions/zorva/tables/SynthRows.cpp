@@ -11,6 +11,7 @@ constexpr int patch_buffer_kind = 0;
 constexpr int synth_port = 0;
 constexpr int default_value_type = 3;
 constexpr int default_bar_number = 50;
+} // namespace
 
 void set_synth_section_defaults (qdk_midi::Parameters& set)
 {
@@ -21,7 +22,6 @@ void set_synth_section_defaults (qdk_midi::Parameters& set)
     set.defaults.value_box_width = default_bar_number;
     set.defaults.prefix = {}; // synthesizer rows carry no group name
 }
-} // namespace
 
 void declare_synth_rows (qdk_midi::Parameters& set, bool os2)
 {
