@@ -336,7 +336,8 @@ constexpr size_t max_remembered = 16384;
 struct Name_Store
 {
     std::mutex lock;
-    std::unordered_map<std::string, Derived_Names, Text_Hash, std::equal_to<>> names;
+    // Shared, so that a lookup hands out the entry without copying each of its texts.
+    std::unordered_map<std::string, std::shared_ptr<const Derived_Names>, Text_Hash, std::equal_to<>> names;
     std::unordered_map<std::string, juce::String, Text_Hash, std::equal_to<>> texts;
 };
 
@@ -353,25 +354,22 @@ template <typename Map> void make_room (Map& map)
 }
 } // namespace
 
-bool Name_Cache::find (const std::string& key, Derived_Names& out)
+std::shared_ptr<const Derived_Names> Name_Cache::find (const std::string& key)
 {
     auto& store = name_store();
     const std::lock_guard<std::mutex> guard (store.lock);
     const auto it = store.names.find (key);
-
-    if (it == store.names.end())
-        return false;
-
-    out = it->second;
-    return true;
+    return it == store.names.end() ? nullptr : it->second;
 }
 
-void Name_Cache::add (const std::string& key, const Derived_Names& names)
+std::shared_ptr<const Derived_Names> Name_Cache::add (const std::string& key, Derived_Names names)
 {
+    auto shared = std::make_shared<const Derived_Names> (std::move (names));
     auto& store = name_store();
     const std::lock_guard<std::mutex> guard (store.lock);
     make_room (store.names);
-    store.names.insert_or_assign (key, names);
+    store.names.insert_or_assign (key, shared);
+    return shared;
 }
 
 juce::String Name_Cache::intern (std::string_view text)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,11 @@ struct Derived_Names
 */
 namespace Name_Cache
 {
-/** Copies the names remembered under the key into `out`; false when there are none. */
-bool find (const std::string& key, Derived_Names& out);
+/** The names remembered under the key, or null when there are none. */
+std::shared_ptr<const Derived_Names> find (const std::string& key);
 
-/** Remembers the names under the key. */
-void add (const std::string& key, const Derived_Names& names);
+/** Remembers the names under the key and returns the remembered copy. */
+std::shared_ptr<const Derived_Names> add (const std::string& key, Derived_Names names);
 
 /** A shared string holding the text, made once per distinct text. */
 juce::String intern (std::string_view text);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -270,6 +272,203 @@ private:
 
     std::vector<value_type> entries;
     std::vector<Slot> slots;
+};
+
+/** An ordered map for lookups that a build fills in whatever order its rows come: adding appends,
+    and the entries are put in key order once, by the first read after adding. A key added twice
+    keeps its first value or its last, as the map was made to. Reads may come from several threads
+    once the building has ended; adding is for the building thread alone.
+*/
+template <typename K, typename V> class Registration_Map
+{
+public:
+    enum class Keep
+    {
+        first,
+        last
+    };
+
+    using key_type = K;
+    using mapped_type = V;
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    explicit Registration_Map (Keep keep_in)
+        : keep (keep_in)
+    {
+    }
+
+    Registration_Map (const Registration_Map& other)
+        : keep (other.keep)
+    {
+        *this = other;
+    }
+
+    Registration_Map& operator= (const Registration_Map& other)
+    {
+        if (this != &other)
+        {
+            other.put_in_order();
+            keep = other.keep;
+            entries = other.entries;
+            seen.clear(); // a copy is read, never added to: only its entries count
+            seen_count = 0;
+            ordered.store (true, std::memory_order_release);
+        }
+        return *this;
+    }
+
+    /** Adds the key's value; with Keep::first a key already present keeps its value and the call
+        answers false. Building thread only.
+    */
+    bool add (const K& key, V value)
+    {
+        if (keep == Keep::first && !remember (key))
+            return false;
+
+        if (!entries.empty() && !(entries.back().first < key))
+            ordered.store (false, std::memory_order_relaxed);
+
+        entries.emplace_back (key, std::move (value));
+        return true;
+    }
+
+    bool contains (const K& key) const { return find (key) != end(); }
+    size_t count (const K& key) const { return contains (key) ? 1 : 0; }
+    size_t size() const
+    {
+        put_in_order();
+        return entries.size();
+    }
+    bool empty() const { return entries.empty(); }
+
+    void clear() noexcept
+    {
+        entries.clear();
+        seen.clear();
+        seen_count = 0;
+        ordered.store (true, std::memory_order_release);
+    }
+
+    void reserve (size_t n) { entries.reserve (n); }
+
+    const_iterator begin() const
+    {
+        put_in_order();
+        return entries.begin();
+    }
+    const_iterator end() const { return entries.end(); }
+    iterator begin()
+    {
+        put_in_order();
+        return entries.begin();
+    }
+    iterator end() { return entries.end(); }
+
+    const_iterator find (const K& key) const
+    {
+        put_in_order();
+        auto it = std::lower_bound (entries.begin(), entries.end(), key, less_key);
+        return it != entries.end() && it->first == key ? it : entries.end();
+    }
+
+    iterator find (const K& key)
+    {
+        put_in_order();
+        auto it = std::lower_bound (entries.begin(), entries.end(), key, less_key);
+        return it != entries.end() && it->first == key ? it : entries.end();
+    }
+
+    size_t erase (const K& key)
+    {
+        auto it = find (key);
+        if (it == entries.end())
+            return 0;
+        entries.erase (it);
+        return 1;
+    }
+
+private:
+    static bool less_key (const value_type& entry, const K& key) { return entry.first < key; }
+
+    void put_in_order() const
+    {
+        if (ordered.load (std::memory_order_acquire))
+            return;
+
+        const std::lock_guard<std::mutex> guard (order_lock);
+
+        if (ordered.load (std::memory_order_relaxed))
+            return;
+
+        // Stable, so that of equal keys the first added comes first.
+        std::stable_sort (entries.begin(), entries.end(),
+                          [] (const value_type& a, const value_type& b) { return a.first < b.first; });
+
+        if (keep == Keep::last)
+        {
+            // Of each run of equal keys the last one stays.
+            size_t out = 0;
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first)
+                    continue;
+                if (out != i)
+                    entries[out] = std::move (entries[i]);
+                ++out;
+            }
+            entries.resize (out);
+        }
+
+        ordered.store (true, std::memory_order_release);
+    }
+
+    /** Records the key among those added; false when it was there already. An open-addressing
+        table, so that a build of over a thousand keys makes no allocation per key.
+    */
+    bool remember (const K& key)
+    {
+        if ((seen_count + 1) * 2 > seen.size())
+        {
+            std::vector<std::pair<bool, K>> old;
+            old.swap (seen);
+            seen.assign (std::max<size_t> (64, old.size() * 2), {false, K{}});
+            seen_count = 0;
+            for (const auto& [used, k] : old)
+                if (used)
+                    insert_seen (k);
+        }
+
+        return insert_seen (key);
+    }
+
+    bool insert_seen (const K& key)
+    {
+        // The top bits of a Fibonacci hash: keys that differ only in their high fields still spread.
+        const size_t mask = seen.size() - 1;
+        const auto shift = 64 - std::countr_zero ((std::uint64_t) seen.size());
+        size_t i = (size_t) (((std::uint64_t) std::hash<K>{}(key) *0x9E3779B97F4A7C15ull) >> shift);
+
+        for (;; i = (i + 1) & mask)
+        {
+            if (!seen[i].first)
+            {
+                seen[i] = {true, key};
+                ++seen_count;
+                return true;
+            }
+            if (seen[i].second == key)
+                return false;
+        }
+    }
+
+    Keep keep;
+    mutable std::vector<value_type> entries;
+    mutable std::atomic<bool> ordered{true};
+    mutable std::mutex order_lock;
+    std::vector<std::pair<bool, K>> seen;
+    size_t seen_count = 0;
 };
 
 /** An ordered map kept as one sorted array of entries: the set's parameters by index (and the SysEx

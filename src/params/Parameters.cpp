@@ -207,24 +207,24 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
     cache_key += options.capitalise_acronyms ? '1' : '0';
     cache_key += options.corvalt_family ? '1' : '0';
 
-    Derived_Names derived;
+    auto remembered = Name_Cache::find (cache_key);
 
-    if (!Name_Cache::find (cache_key, derived))
+    if (remembered == nullptr)
     {
+        Derived_Names made;
         const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
         const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
-        derived.key = p.path_seg2 + "_" + p.path_seg3;
-        derived.title = p.path_seg3;
-        derived.canonical = make_names (full_name, derived.display_words, derived.ident_words,
-                                        derived.short_ident_words, derived.title, derived.key);
-        Name_Cache::add (cache_key, derived);
+        made.key = p.path_seg2 + "_" + p.path_seg3;
+        made.title = p.path_seg3;
+        made.canonical =
+            make_names (full_name, made.display_words, made.ident_words, made.short_ident_words, made.title, made.key);
+        remembered = Name_Cache::add (cache_key, std::move (made));
     }
 
+    const auto& derived = *remembered;
     const auto& canonical = derived.canonical;
     const auto& display_words = derived.display_words;
     const auto& segment = derived.title;
-    auto ident_words = derived.ident_words;
-    auto short_ident_words = derived.short_ident_words;
 
     auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
     c->make_own_invoker();
@@ -236,12 +236,14 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
 
     if (c->midi.name_flag_a || c->midi.name_flag_b)
     {
-        ident_words = "_" + ident_words;
-        short_ident_words = "_" + short_ident_words;
+        c->names.ident_name = "_" + derived.ident_words;
+        c->names.short_ident_name = "_" + derived.short_ident_words;
     }
-
-    c->names.ident_name = ident_words;
-    c->names.short_ident_name = short_ident_words;
+    else
+    {
+        c->names.ident_name = derived.ident_words;
+        c->names.short_ident_name = derived.short_ident_words;
+    }
 
     if (c->names.key_name.isEmpty())
         c->names.key_name = derived.key;
@@ -284,18 +286,15 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
         const auto k = make_sysex_key (block_key, block_sub, c->midi.sysex_offset, c->midi.type, c->midi.bit_first,
                                        c->midi.bit_last);
 
-        if (k != -1 && buffer->by_sysex_key.count (k) == 0)
-        {
-            buffer->by_sysex_key[k] = c->index;
+        if (k != -1 && buffer->by_sysex_key.add (k, c->index))
             c->sysex_key = k;
-        }
     }
 
     by_index.insert_or_assign (by_index.end(), c->index, c); // indexes rise: the end is the place
 
     if (buffer != nullptr)
     {
-        buffer->by_offset[c->midi.sysex_offset] = c;
+        buffer->by_offset.add (c->midi.sysex_offset, c);
         buffer->by_name[canonical] = c;
     }
 

@@ -533,10 +533,10 @@ private:
     /** The successor by name of each replaced parameter (null when its name is gone); the MIDI
         engine's tables move to them.
     */
-    std::unordered_map<Parameter*, Parameter*> successors_of_retired();
+    Flat_Map<Parameter*, Parameter*> successors_of_retired();
 
     /** Deletes the replaced parameters, but keeps those whose control may still hold them. */
-    void release_retired (const std::unordered_map<Parameter*, Parameter*>& successors);
+    void release_retired (const Flat_Map<Parameter*, Parameter*>& successors);
 
     // Parameters a rebuild replaced, until the next rebuild with recreate has re-pointed the host
     // parameters and the controls.

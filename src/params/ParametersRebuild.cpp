@@ -148,13 +148,19 @@ void Parameters::recreate_parameters_locked (bool recreate)
     refill_candidates();
 }
 
-std::unordered_map<Parameter*, Parameter*> Parameters::successors_of_retired()
+Flat_Map<Parameter*, Parameter*> Parameters::successors_of_retired()
 {
-    std::unordered_map<Parameter*, Parameter*> successors;
-    successors.reserve (retired_params.size());
+    // Sorted once by address: the engine asks for every entry of its tables.
+    std::vector<std::pair<Parameter*, Parameter*>> pairs;
+    pairs.reserve (retired_params.size());
 
     for (const auto& p : retired_params)
-        successors[p.get()] = find_param (p->name);
+        pairs.emplace_back (p.get(), find_param (p->name));
+
+    std::sort (pairs.begin(), pairs.end(),
+               [] (const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
+    Flat_Map<Parameter*, Parameter*> successors;
+    successors.assign_sorted (std::move (pairs));
 
     if (midi_processor != nullptr && !successors.empty())
         midi_processor->replace_parameters (
@@ -167,7 +173,7 @@ std::unordered_map<Parameter*, Parameter*> Parameters::successors_of_retired()
     return successors;
 }
 
-void Parameters::release_retired (const std::unordered_map<Parameter*, Parameter*>& successors)
+void Parameters::release_retired (const Flat_Map<Parameter*, Parameter*>& successors)
 {
     for (auto& p : retired_params)
         if (p->control != nullptr)

@@ -142,8 +142,10 @@ public:
     int name_length = -1;
     int name_offset = -1;
     juce::String default_name;
-    std::map<juce::int64, int> by_sysex_key; // walk order: sort key to parameter index
-    std::map<int, Parameter*> by_offset;     // the parameter registered last at each offset
+    // walk order: sort key to parameter index; a key keeps the parameter registered first
+    Registration_Map<juce::int64, int> by_sysex_key{Registration_Map<juce::int64, int>::Keep::first};
+    // the parameter registered last at each offset
+    Registration_Map<int, Parameter*> by_offset{Registration_Map<int, Parameter*>::Keep::last};
     Name_Map<Parameter*> by_name;
     std::vector<juce::uint8> image;
 

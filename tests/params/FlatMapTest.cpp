@@ -71,3 +71,65 @@ TEST (FlatMap, AgreesWithAnOrderedMapInKeyOrder)
     EXPECT_TRUE (map.empty());
     EXPECT_EQ (map.find (first_key), map.end());
 }
+
+// The registration map against an ordered map filled the way a build fills it: keys in any order,
+// repeats keeping the first or the last value, lookups in between (each puts the entries in order
+// again), and a copy that reads the same as its source.
+TEST (RegistrationMap, KeepsTheFirstOrTheLastValueOfAKeyAndReadsInKeyOrder)
+{
+    using Map = qdk_midi::Registration_Map<long long, int>;
+
+    for (const auto keep : {Map::Keep::first, Map::Keep::last})
+    {
+        Map map (keep);
+        std::map<long long, int> oracle;
+        std::mt19937 random (keep == Map::Keep::first ? 5 : 6);
+
+        for (int step = 0; step < 5000; ++step)
+        {
+            // High bits matter: sort keys pack their fields into the upper part of the number.
+            const long long key = ((long long) (random() % 300) << 40) | (long long) (random() % 4);
+            const int value = step;
+            const bool fresh = oracle.count (key) == 0;
+
+            if (keep == Map::Keep::first)
+            {
+                EXPECT_EQ (map.add (key, value), fresh);
+                oracle.try_emplace (key, value);
+            }
+            else
+            {
+                EXPECT_TRUE (map.add (key, value));
+                oracle[key] = value;
+            }
+
+            if (step % 613 == 0)
+            {
+                const auto probe = ((long long) (random() % 300) << 40) | (long long) (random() % 4);
+                const auto found = map.find (probe);
+                ASSERT_EQ (found != map.end(), oracle.count (probe) == 1);
+                if (found != map.end())
+                {
+                    EXPECT_EQ (found->second, oracle[probe]);
+                }
+            }
+        }
+
+        const Map copy (map);
+
+        for (const Map* m : {static_cast<const Map*> (&map), &copy})
+        {
+            ASSERT_EQ (m->size(), oracle.size());
+            auto it = m->begin();
+            for (const auto& [key, value] : oracle)
+            {
+                EXPECT_EQ (it->first, key);
+                EXPECT_EQ (it->second, value);
+                ++it;
+            }
+        }
+
+        EXPECT_EQ (map.erase (oracle.begin()->first), 1u);
+        EXPECT_EQ (map.size(), oracle.size() - 1);
+    }
+}
