@@ -196,7 +196,12 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
 
     // The names depend only on the prefix, the group, the segment and the naming settings, so
     // a row named before (by this set or another) takes the names remembered then.
-    const auto options = naming_options (context);
+    // The settings the names depend on are read once per build, at its first row: reading them
+    // goes through the settings object for every row otherwise.
+    if (p.index == 0 || !build_naming.has_value())
+        build_naming = naming_options (context);
+
+    const auto options = *build_naming;
     thread_local std::string cache_key;
     cache_key.assign (p.prefix.toRawUTF8());
     cache_key += '\0';

@@ -6,6 +6,7 @@
 #include "app/Storage_Interface.h"
 #include "params/MappingInfo.h"
 #include "params/Parameter.h"
+#include "params/ParameterNames.h"
 #include "params/Sysex_Buffer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -534,6 +535,9 @@ private:
         engine's tables move to them.
     */
     Flat_Map<Parameter*, Parameter*> successors_of_retired();
+
+    /** The naming settings of the build under way, read at its first row. */
+    std::optional<Naming_Options> build_naming;
 
     /** Deletes the replaced parameters, but keeps those whose control may still hold them. */
     void release_retired (const Flat_Map<Parameter*, Parameter*>& successors);
