@@ -44,14 +44,19 @@ juce::String numbered (const juce::String& prefix, int n)
     return prefix + juce::String (n);
 }
 
-juce::Array<int> positions (int count)
+/** Image codes of the trigger rows: the entry number. */
+const juce::Array<int>& env_trigger_positions()
 {
-    juce::Array<int> a;
+    static const juce::Array<int> positions = []
+    {
+        juce::Array<int> a;
 
-    for (int i = 0; i < count; ++i)
-        a.add (i);
+        for (int i = 0; i < lists::env_triggers().size(); ++i)
+            a.add (i);
 
-    return a;
+        return a;
+    }();
+    return positions;
 }
 } // namespace
 
@@ -188,9 +193,11 @@ void declare_filter_rows (qdk_midi::Parameters& set, bool os2)
         type.list (filter1_types (os2)).nrpn (63, 40).at (304);
 
         // With "os_2.0" the list shows "Vowel" last while the instrument keeps it at code 10.
+        static const juce::Array<int> os2_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10};
+        static const juce::Array<int> os2_image_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+
         if (os2)
-            type.codes ({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10},
-                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16});
+            type.codes (os2_codes, os2_image_codes);
         else
             type.option_b();
 
@@ -249,10 +256,9 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
 {
     using namespace lists;
 
-    // Label lists are rebuilt with every table build.
-    const auto delay_labels = delay_time_labels();
-    const auto attack_labels = attack_time_labels();
-    const auto decay_labels = decay_time_labels();
+    const auto& delay_labels = delay_time_labels();
+    const auto& attack_labels = attack_time_labels();
+    const auto& decay_labels = decay_time_labels();
 
     constexpr int selector_lsb[] = {0, 1, 2, 3, 10};
     constexpr int block_first = 474, block_stride = 28;
@@ -322,7 +328,7 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
                 .list (env_triggers())
                 .def (k == 1 ? 1 : 0)
                 .nrpn (58, 95 + 4 * (n - 1) + k)
-                .codes (env_trigger_codes(), positions (env_triggers().size()))
+                .codes (env_trigger_codes(), env_trigger_positions())
                 .at (trigger_first + trigger_stride * (n - 1) + 2 * (k - 1))
                 .add();
 

@@ -83,7 +83,6 @@ public:
     Row& unit (const juce::String& text) { return call (p.set_unit_text (text)); }
     Row& copy_key (const juce::String& key) { return call (p.set_key_name (key)); }
     Row& labels (const juce::StringArray& texts) { return call (p.set_value_labels (texts)); }
-    Row& labels (const juce::Array<int>& numbers) { return call (p.set_value_labels_from_numbers (numbers)); }
 
     /** Morph-bar flag and number. */
     Row& bar (bool flag, int number) { return call (p.set_value_box (flag, number)); }
