@@ -24,39 +24,15 @@ constexpr int type_byte = 1;
 constexpr int type_text = qdk_midi::Value_Type::text;
 constexpr int macro_name_length = 17;
 
-juce::String numbered (const juce::String& prefix, int n)
-{
-    return prefix + juce::String (n);
-}
-
 /** A step of an LFO: std bipolar, layout flag, no mapping. */
 Row& step_row (Row& row)
 {
     return row.std_bipolar().layout_flag().clear_mapping_flags();
 }
 
-// The paths, keys and captions of the numbered sections never change, so they are built once per
-// process: every set, and every rebuild of one, shares their texts instead of concatenating them.
-
 constexpr int lfo_count = 5, lfo_steps = 64;
 constexpr int macro_count = 8, macro_targets = 8;
 constexpr int mod_count = 32;
-
-/** Instance n (1 .. count) of a record of texts, all instances built together on first use. */
-template <typename Record, int count> const Record& instance (int n)
-{
-    static const std::vector<Record> all = []
-    {
-        std::vector<Record> records;
-        records.reserve (count);
-
-        for (int i = 1; i <= count; ++i)
-            records.emplace_back (i);
-
-        return records;
-    }();
-    return all[(size_t) n - 1];
-}
 
 struct Lfo_Paths
 {

@@ -32,11 +32,6 @@ template <int count> const juce::Array<int>& numbers_from_1()
     }();
     return numbers;
 }
-
-juce::String numbered (const juce::String& prefix, int n)
-{
-    return prefix + juce::String (n);
-}
 } // namespace
 
 void declare_patch_rows (qdk_midi::Parameters& set, bool os2)

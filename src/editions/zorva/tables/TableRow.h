@@ -2,6 +2,8 @@
 
 #include "params/Parameters.h"
 
+#include <vector>
+
 namespace qdk_vx::Zorva::tables
 {
 /** One row of the synthesizer table: a builder temporary with shorthands for the table's
@@ -123,6 +125,31 @@ private:
     qdk_midi::Parameters& set;
     qdk_midi::Parameter p;
 };
+
+inline juce::String numbered (const juce::String& prefix, int n)
+{
+    return prefix + juce::String (n);
+}
+
+/** Instance n (1 .. count) of a record of texts: the paths, keys and captions of one instance of
+    a numbered section. They never change, so all instances are built together on first use and
+    kept for the process: every set, and every rebuild of one, shares their texts instead of
+    concatenating them again. Safe from any thread.
+*/
+template <typename Record, int count> const Record& instance (int n)
+{
+    static const std::vector<Record> all = []
+    {
+        std::vector<Record> records;
+        records.reserve (count);
+
+        for (int i = 1; i <= count; ++i)
+            records.emplace_back (i);
+
+        return records;
+    }();
+    return all[(size_t) n - 1];
+}
 
 /** Layout hints of the list rows. Styles 1 to 3 are the layout record's three style switches. */
 namespace layout

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qdk_vx::Zorva::tables::lists
 {
@@ -478,6 +479,26 @@ const juce::StringArray& lfo_fadein_labels()
         return texts;
     }();
     return labels;
+}
+
+//==============================================================================
+const Stepped_Codes& stepped_list_codes (int count)
+{
+    static const std::vector<Stepped_Codes> by_count = []
+    {
+        std::vector<Stepped_Codes> all ((size_t) max_stepped_entries + 1);
+
+        for (int n = 0; n <= max_stepped_entries; ++n)
+        {
+            all[(size_t) n].midi = stepped_codes (n, sync_code_step);
+            all[(size_t) n].image = stepped_codes (n, 1);
+        }
+
+        return all;
+    }();
+
+    jassert (count >= 0 && count <= max_stepped_entries);
+    return by_count[(size_t) juce::jlimit (0, max_stepped_entries, count)];
 }
 
 //==============================================================================

@@ -80,6 +80,18 @@ const juce::Array<int>& lfo_fadein_times();
 /** `lfo_fadein_times` as texts, the value labels of the fade-in rows. */
 const juce::StringArray& lfo_fadein_labels();
 
+// List codes.
+/** Codes of a list whose entry k goes out over MIDI as k * 8 and sits in the image as k. */
+struct Stepped_Codes
+{
+    juce::Array<int> midi, image;
+};
+
+constexpr int max_stepped_entries = 32;
+
+/** The codes of the first `count` entries (0 .. max_stepped_entries). */
+const Stepped_Codes& stepped_list_codes (int count);
+
 // Modulation matrix.
 struct Coded_List
 {
