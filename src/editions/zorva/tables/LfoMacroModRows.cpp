@@ -39,8 +39,6 @@ struct Lfo_Paths
     explicit Lfo_Paths (int n)
         : base (numbered ("/lfos-lfo", n))
     {
-        for (int k = 1; k <= lfo_steps; ++k)
-            steps.add (numbered (base + "/step", k));
     }
 
     juce::String base;
@@ -49,7 +47,7 @@ struct Lfo_Paths
     juce::String rate = base + "/rate", phase = base + "/phase", smooth = base + "/smooth";
     juce::String level = base + "/level", rate_sync = base + "/rate_sync", delay_sync = base + "/delay_sync";
     juce::String fadein_sync = base + "/fadein_sync", num_steps = base + "/num_steps";
-    juce::StringArray steps;
+    juce::StringArray steps = numbered_paths (base, "/step", lfo_steps);
 };
 
 struct Macro_Target_Paths

@@ -47,15 +47,13 @@ struct Mutator_Paths
     explicit Mutator_Paths (int n)
         : base (numbered ("/mutants-mutant", n))
     {
-        for (int k = 1; k <= warp_count; ++k)
-            warps.add (numbered (base + "/warp_", k));
     }
 
     juce::String base;
     juce::String mode = base + "/mode", source1 = base + "/source1", source2 = base + "/source2";
     juce::String ratio = base + "/ratio", depth = base + "/depth", feedback = base + "/feedback";
     juce::String window = base + "/window", dry_wet = base + "/dry_wet";
-    juce::StringArray warps;
+    juce::StringArray warps = numbered_paths (base, "/warp_", warp_count);
 };
 
 struct Env_Paths
@@ -66,9 +64,6 @@ struct Env_Paths
         for (const auto* curve : {"/attack_curve", "/decay_curve", "/rel_curve"})
             curves.add (base + curve);
 
-        for (int k = 1; k <= env_trigger_count; ++k)
-            triggers.add (numbered (base + "/trig", k));
-
         for (const auto* time : {"/attack_sync", "/hold_sync", "/decay_sync", "/release_sync"})
             synced.add (base + time);
     }
@@ -78,7 +73,8 @@ struct Env_Paths
     juce::String decay = base + "/decay", sustain = base + "/sustain", release = base + "/release";
     juce::String bpm_sync = base + "/bpm_sync", legato = base + "/legato", loop = base + "/loop";
     juce::String free = base + "/free", reset = base + "/reset", delay_sync = base + "/delay_sync";
-    juce::StringArray curves, triggers, synced; // attack, decay, release; 1 to 4; attack to release
+    juce::StringArray curves, synced; // attack, decay, release; attack to release
+    juce::StringArray triggers = numbered_paths (base, "/trig", env_trigger_count);
 };
 
 /** Captions shared by several rows. */

@@ -36,17 +36,14 @@ struct Osc_Paths
     explicit Osc_Paths (int n)
         : base (numbered ("/oscs-osc", n))
     {
-        for (int k = 1; k <= wave_slots; ++k)
-        {
-            waves.add (numbered (base + "/wave_", k));
-            solos.add (waves[k - 1] + "_solo");
-        }
+        for (const auto& wave : waves)
+            solos.add (wave + "_solo");
     }
 
     juce::String base;
     juce::String mode = base + "/mode", type = base + "/type", semi = base + "/semi", cent = base + "/cent";
     juce::String key_track = base + "/key_track", wave_scan = base + "/wave_scan";
-    juce::StringArray waves, solos;
+    juce::StringArray waves = numbered_paths (base, "/wave_", wave_slots), solos;
 };
 
 const juce::String& solo_caption()

@@ -131,6 +131,17 @@ inline juce::String numbered (const juce::String& prefix, int n)
     return prefix + juce::String (n);
 }
 
+/** base + word + k for k = 1 .. count: the paths of a run of numbered rows. */
+inline juce::StringArray numbered_paths (const juce::String& base, const char* word, int count)
+{
+    juce::StringArray paths;
+
+    for (int k = 1; k <= count; ++k)
+        paths.add (numbered (base + word, k));
+
+    return paths;
+}
+
 /** Instance n (1 .. count) of a record of texts: the paths, keys and captions of one instance of
     a numbered section. They never change, so all instances are built together on first use and
     kept for the process: every set, and every rebuild of one, shares their texts instead of
