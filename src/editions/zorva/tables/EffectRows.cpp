@@ -1,6 +1,7 @@
 // The effect rows: pre-effect, delay, reverb and post-effect, in the instrument's order.
 #include "editions/zorva/tables/EffectTables.h"
 #include "editions/zorva/tables/SynthTables.h"
+#include "editions/zorva/tables/ValueLists.h"
 #include "params/Parameters.h"
 
 #include <array>
@@ -11,7 +12,6 @@ namespace
 {
 constexpr auto fx_group_name = "fx";
 constexpr int codec_type = 3;
-constexpr int list_code_step = 8; // list entry k goes out over MIDI as k * 8
 constexpr int no_offset = -1;
 
 // Group ids of the effect sections.
@@ -157,22 +157,24 @@ const juce::StringArray& labels_of (Labels labels)
     return none;
 }
 
-void set_codes (qdk_midi::Parameter& p, int count)
+/** The rows' paths as texts, built once per process so that every set shares them. */
+const juce::StringArray& row_paths()
 {
-    juce::Array<int> out, image;
-
-    for (int k = 0; k < count; ++k)
+    static const juce::StringArray paths = []
     {
-        out.add (k * list_code_step);
-        image.add (k);
-    }
+        juce::StringArray p;
 
-    p.set_value_map (out, image, true);
+        for (const auto& row : rows)
+            p.add (row.path);
+
+        return p;
+    }();
+    return paths;
 }
 
-bool declare (qdk_midi::Parameters& set, const Row& row)
+bool declare (qdk_midi::Parameters& set, const Row& row, const juce::String& path)
 {
-    qdk_midi::Parameter p (row.path);
+    qdk_midi::Parameter p (path);
     p.set_nrpn (row.msb, row.lsb, true, codec_type);
 
     switch (row.kind)
@@ -192,7 +194,10 @@ bool declare (qdk_midi::Parameters& set, const Row& row)
     }
 
     if (row.codes > 0)
-        set_codes (p, row.codes);
+    {
+        const auto& codes = lists::stepped_list_codes (row.codes);
+        p.set_value_map (codes.midi, codes.image, true);
+    }
 
     if (row.host_1024)
         p.set_host_range_1024();
@@ -203,10 +208,10 @@ bool declare (qdk_midi::Parameters& set, const Row& row)
     if (row.labels != Labels::none)
         p.set_value_labels (labels_of (row.labels));
 
-    if (juce::String (row.unit).isNotEmpty())
+    if (*row.unit != '\0')
         p.set_unit_text (row.unit);
 
-    if (juce::String (row.name).isNotEmpty())
+    if (*row.name != '\0')
         p.set_label_pair (row.name, {});
 
     if (row.option_a)
@@ -231,16 +236,19 @@ void declare_effect_rows (qdk_midi::Parameters& set, bool)
     const auto previous_group = set.defaults.prefix;
     set.defaults.prefix = fx_group_name;
     int order_base = -1;
+    const auto& paths = row_paths();
 
-    for (const auto& row : rows)
+    for (size_t i = 0; i < rows.size(); ++i)
     {
+        const auto& row = rows[i];
+
         if (row.order_base != order_base)
         {
             order_base = row.order_base;
             set.set_order_base (order_base);
         }
 
-        declare (set, row);
+        declare (set, row, paths[(int) i]);
     }
 
     set.defaults.prefix = previous_group;

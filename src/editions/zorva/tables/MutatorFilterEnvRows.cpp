@@ -39,19 +39,70 @@ constexpr Mutator_Fields mutator_fields[] = {
     {214, 244, 22, 27, 26, 23},
 };
 
-juce::String numbered (const juce::String& prefix, int n)
+constexpr int mutator_count = 4, warp_count = 8;
+constexpr int env_count = 5, env_trigger_count = 4;
+
+struct Mutator_Paths
 {
-    return prefix + juce::String (n);
+    explicit Mutator_Paths (int n)
+        : base (numbered ("/mutants-mutant", n))
+    {
+    }
+
+    juce::String base;
+    juce::String mode = base + "/mode", source1 = base + "/source1", source2 = base + "/source2";
+    juce::String ratio = base + "/ratio", depth = base + "/depth", feedback = base + "/feedback";
+    juce::String window = base + "/window", dry_wet = base + "/dry_wet";
+    juce::StringArray warps = numbered_paths (base, "/warp_", warp_count);
+};
+
+struct Env_Paths
+{
+    explicit Env_Paths (int n)
+        : base (numbered ("/envs-env", n))
+    {
+        for (const auto* curve : {"/attack_curve", "/decay_curve", "/rel_curve"})
+            curves.add (base + curve);
+
+        for (const auto* time : {"/attack_sync", "/hold_sync", "/decay_sync", "/release_sync"})
+            synced.add (base + time);
+    }
+
+    juce::String base;
+    juce::String delay = base + "/delay", attack = base + "/attack", hold = base + "/hold";
+    juce::String decay = base + "/decay", sustain = base + "/sustain", release = base + "/release";
+    juce::String bpm_sync = base + "/bpm_sync", legato = base + "/legato", loop = base + "/loop";
+    juce::String free = base + "/free", reset = base + "/reset", delay_sync = base + "/delay_sync";
+    juce::StringArray curves, synced; // attack, decay, release; attack to release
+    juce::StringArray triggers = numbered_paths (base, "/trig", env_trigger_count);
+};
+
+/** Captions shared by several rows. */
+struct Captions
+{
+    juce::String source{"Source"}, bpm_sync{"BPM Sync"}, delay{"Delay"};
+    juce::StringArray synced_times{"Attack", "Hold", "Decay", "Release"};
+};
+
+const Captions& captions()
+{
+    static const Captions c;
+    return c;
 }
 
-juce::Array<int> positions (int count)
+/** Image codes of the trigger rows: the entry number. */
+const juce::Array<int>& env_trigger_positions()
 {
-    juce::Array<int> a;
+    static const juce::Array<int> positions = []
+    {
+        juce::Array<int> a;
 
-    for (int i = 0; i < count; ++i)
-        a.add (i);
+        for (int i = 0; i < lists::env_triggers().size(); ++i)
+            a.add (i);
 
-    return a;
+        return a;
+    }();
+    return positions;
 }
 } // namespace
 
@@ -59,23 +110,25 @@ void declare_mutator_rows (qdk_midi::Parameters& set, bool os2)
 {
     using namespace lists;
 
-    for (int n = 1; n <= 4; ++n)
+    const auto& c = captions();
+
+    for (int n = 1; n <= mutator_count; ++n)
     {
         set.set_order_base (group::mutator_1 + n - 1);
 
         const auto& f = mutator_fields[n - 1];
-        const juce::String m = numbered ("/mutants-mutant", n);
+        const auto& m = instance<Mutator_Paths, mutator_count> (n);
 
-        Row (set, m + "/mode").list (mutant_modes()).nrpn (63, 33, n - 1).at (f.block).add();
-        Row (set, m + "/source1")
-            .name ("Source")
+        Row (set, m.mode).list (mutant_modes()).nrpn (63, 33, n - 1).at (f.block).add();
+        Row (set, m.source1)
+            .name (c.source)
             .list (mutant_sources())
             .def (2)
             .nrpn (63, 36, n - 1)
             .at (f.block + 2)
             .add();
-        Row (set, m + "/source2")
-            .name ("Source")
+        Row (set, m.source2)
+            .name (c.source)
             .list (mutant_sync_sources())
             .def (2)
             .nrpn (63, 34, n - 1)
@@ -84,41 +137,32 @@ void declare_mutator_rows (qdk_midi::Parameters& set, bool os2)
             .add();
 
         if (os2)
-            Row (set, m + "/ratio")
+            Row (set, m.ratio)
                 .range_image (0, 1024, 0, 8192, 0, 1024)
                 .def (512)
                 .nrpn (65, 43 + n)
                 .at (f.block + 4)
                 .add();
         else
-            Row (set, m + "/ratio")
-                .range_image (0, 64, 0, 8192, 0, 1024)
-                .def (32)
-                .nrpn (65, 43 + n)
-                .at (f.block + 4)
-                .add();
+            Row (set, m.ratio).range_image (0, 64, 0, 8192, 0, 1024).def (32).nrpn (65, 43 + n).at (f.block + 4).add();
 
-        Row (set, m + "/depth").std_range().def (512).nrpn (64, f.depth_lsb).at (f.block + 6).add();
-        Row (set, m + "/feedback")
+        Row (set, m.depth).std_range().def (512).nrpn (64, f.depth_lsb).at (f.block + 6).add();
+        Row (set, m.feedback)
             .range_image (0, 150, 0, 8192, 0, 1024)
             .nrpn (64, f.feedback_lsb)
             .at (f.block + 10)
             .option_a()
             .add();
-        Row (set, m + "/window").std_range().nrpn (64, f.window_lsb).at (f.block + 8).add();
-        Row (set, m + "/dry_wet")
+        Row (set, m.window).std_range().nrpn (64, f.window_lsb).at (f.block + 8).add();
+        Row (set, m.dry_wet)
             .range_image (0, 100, 0, 8192, 0, 1024)
             .nrpn (64, f.dry_wet_lsb)
             .at (f.block + 12)
             .option_a()
             .add();
 
-        for (int k = 1; k <= 8; ++k)
-            Row (set, numbered (m + "/warp_", k))
-                .std_range()
-                .nrpn (64, 96 + 8 * (n - 1) + k - 1)
-                .at (f.warps + 2 * (k - 1))
-                .add();
+        for (int k = 1; k <= warp_count; ++k)
+            Row (set, m.warps[k - 1]).std_range().nrpn (64, 96 + 8 * (n - 1) + k - 1).at (f.warps + 2 * (k - 1)).add();
     }
 }
 
@@ -188,9 +232,11 @@ void declare_filter_rows (qdk_midi::Parameters& set, bool os2)
         type.list (filter1_types (os2)).nrpn (63, 40).at (304);
 
         // With "os_2.0" the list shows "Vowel" last while the instrument keeps it at code 10.
+        static const juce::Array<int> os2_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10};
+        static const juce::Array<int> os2_image_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+
         if (os2)
-            type.codes ({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10},
-                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16});
+            type.codes (os2_codes, os2_image_codes);
         else
             type.option_b();
 
@@ -249,10 +295,9 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
 {
     using namespace lists;
 
-    // Label lists are rebuilt with every table build.
-    const auto delay_labels = delay_time_labels();
-    const auto attack_labels = attack_time_labels();
-    const auto decay_labels = decay_time_labels();
+    const auto& delay_labels = delay_time_labels();
+    const auto& attack_labels = attack_time_labels();
+    const auto& decay_labels = decay_time_labels();
 
     constexpr int selector_lsb[] = {0, 1, 2, 3, 10};
     constexpr int block_first = 474, block_stride = 28;
@@ -260,36 +305,38 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
 
     const auto sync_layout = layout::at (2, -1).set_number_b_10();
 
-    for (int n = 1; n <= 5; ++n)
+    const auto& c = captions();
+
+    for (int n = 1; n <= env_count; ++n)
     {
         set.set_order_base (group::envelope_1 + n - 1);
 
-        const juce::String env = numbered ("/envs-env", n);
+        const auto& env = instance<Env_Paths, env_count> (n);
         const int e = selector_lsb[n - 1];
         const int base = block_first + block_stride * (n - 1);
 
-        Row (set, env + "/delay").range (0, 127, 0, 127).nrpn (63, e, 8).at (base + 10).labels (delay_labels).add();
-        Row (set, env + "/attack")
+        Row (set, env.delay).range (0, 127, 0, 127).nrpn (63, e, 8).at (base + 10).labels (delay_labels).add();
+        Row (set, env.attack)
             .range_image (0, 128, 0, 8192, 0, 1024)
             .nrpn (65, 16 + n)
             .at (base)
             .labels (attack_labels)
             .add();
-        Row (set, env + "/hold")
+        Row (set, env.hold)
             .range_image (0, 128, 0, 8192, 0, 1024)
             .nrpn (65, 21 + n)
             .at (base + 12)
             .labels (attack_labels)
             .add();
-        Row (set, env + "/decay")
+        Row (set, env.decay)
             .range_image (0, 128, 0, 8192, 0, 1024)
             .nrpn (65, 26 + n)
             .at (base + 2)
             .labels (decay_labels)
             .option_b()
             .add();
-        Row (set, env + "/sustain").std_range().def (1024).nrpn (65, 31 + n).at (base + 4).add();
-        Row (set, env + "/release")
+        Row (set, env.sustain).std_range().def (1024).nrpn (65, 31 + n).at (base + 4).add();
+        Row (set, env.release)
             .range_image (0, 128, 0, 8192, 0, 1024)
             .nrpn (65, 36 + n)
             .at (base + 6)
@@ -297,52 +344,49 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
             .option_b()
             .add();
 
-        const std::pair<const char*, int> curves[] = {
-            {"/attack_curve", 111}, {"/decay_curve", 116}, {"/rel_curve", 121}};
+        const int curve_lsb[] = {111, 116, 121};
         const int curve_offsets[] = {14, 16, 18};
 
-        for (int c = 0; c < 3; ++c)
-            Row (set, env + curves[c].first)
+        for (int i = 0; i < 3; ++i)
+            Row (set, env.curves[i])
                 .kind (curve_kind)
                 .range (-64, 64, 0, 128)
                 .def (32)
-                .nrpn (63, curves[c].second + n)
-                .at (base + curve_offsets[c])
+                .nrpn (63, curve_lsb[i] + n)
+                .at (base + curve_offsets[i])
                 .bar (true, bar_number)
                 .add();
 
-        Row (set, env + "/bpm_sync").name ("BPM Sync").button().nrpn (63, e, 12).at (base + 8).add();
-        Row (set, env + "/legato").button().nrpn (63, e, 7).at (base + 20).add();
-        Row (set, env + "/loop").kind (curve_kind).max (50).nrpn (63, e, 6).at (base + 26).bar (true, bar_number).add();
-        Row (set, env + "/free").button().nrpn (63, e, 13).at (base + 24).add();
-        Row (set, env + "/reset").button().nrpn (63, e, 15).at (base + 22).add();
+        Row (set, env.bpm_sync).name (c.bpm_sync).button().nrpn (63, e, 12).at (base + 8).add();
+        Row (set, env.legato).button().nrpn (63, e, 7).at (base + 20).add();
+        Row (set, env.loop).kind (curve_kind).max (50).nrpn (63, e, 6).at (base + 26).bar (true, bar_number).add();
+        Row (set, env.free).button().nrpn (63, e, 13).at (base + 24).add();
+        Row (set, env.reset).button().nrpn (63, e, 15).at (base + 22).add();
 
-        for (int k = 1; k <= 4; ++k)
-            Row (set, env + "/trig" + juce::String (k))
+        for (int k = 1; k <= env_trigger_count; ++k)
+            Row (set, env.triggers[k - 1])
                 .list (env_triggers())
                 .def (k == 1 ? 1 : 0)
                 .nrpn (58, 95 + 4 * (n - 1) + k)
-                .codes (env_trigger_codes(), positions (env_triggers().size()))
+                .codes (env_trigger_codes(), env_trigger_positions())
                 .at (trigger_first + trigger_stride * (n - 1) + 2 * (k - 1))
                 .add();
 
         // The sync partners of the time rows: sent as NRPN and kept in patch files, not in the image.
-        Row (set, env + "/delay_sync")
-            .name ("Delay")
+        Row (set, env.delay_sync)
+            .name (c.delay)
             .picker (sync_times(), sync_layout)
             .nrpn (63, e, 24)
             .kept()
             .layout_flag()
             .add();
 
-        const std::pair<const char*, const char*> synced[] = {
-            {"/attack_sync", "Attack"}, {"/hold_sync", "Hold"}, {"/decay_sync", "Decay"}, {"/release_sync", "Release"}};
         const int sync_lsb[] = {16, 21, 26, 36};
 
         for (int s = 0; s < 4; ++s)
         {
-            Row row (set, env + synced[s].first);
-            row.name (synced[s].second)
+            Row row (set, env.synced[s]);
+            row.name (c.synced_times[s])
                 .picker (sync_times(), sync_layout)
                 .nrpn (67, sync_lsb[s] + n)
                 .codes (sync_time_codes(), {})

@@ -1,5 +1,7 @@
 // Rows that only the instrument's second operating system has.
 #include "editions/zorva/tables/ParameterSetTables.h"
+#include "editions/zorva/tables/TableRow.h"
+#include "editions/zorva/tables/ValueLists.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
@@ -8,7 +10,6 @@ namespace qdk_vx::Zorva::tables
 namespace
 {
 constexpr int codec_type = 3;
-constexpr int list_code_step = 8;
 
 constexpr int step_offset_image = 2456;
 constexpr int voice_mod_count = 8;
@@ -31,15 +32,8 @@ constexpr int image_field_width = 2;
 /** Codes k * 8 that an incoming value is looked up among; outgoing MIDI carries the entry number. */
 void set_list_codes (qdk_midi::Parameter& p, int count)
 {
-    juce::Array<int> in, image;
-
-    for (int k = 0; k < count; ++k)
-    {
-        in.add (k * list_code_step);
-        image.add (k);
-    }
-
-    p.set_value_map (in, image, false);
+    const auto& codes = lists::stepped_list_codes (count);
+    p.set_value_map (codes.midi, codes.image, false);
 
     // The image holds the entry number, but reading a number back always looks it up among the
     // MIDI codes: entry 5 would read as entry 0. The reader hands the decoder the entry's code.
@@ -56,10 +50,42 @@ void set_list_codes (qdk_midi::Parameter& p, int count)
     };
 }
 
-int field (int base, int instance)
+int field (int base, int n)
 {
-    return base + image_field_width * (instance - 1);
+    return base + image_field_width * (n - 1);
 }
+
+struct Env_Lfo_Paths
+{
+    explicit Env_Lfo_Paths (int n)
+        : env_quantize (numbered ("/envs-env", n) + "/quantize")
+        , lfo_quantize (numbered ("/lfos-lfo", n) + "/quantize")
+        , lfo_semi_lock (numbered ("/lfos-lfo", n) + "/semi_lock")
+    {
+    }
+
+    juce::String env_quantize, lfo_quantize, lfo_semi_lock;
+};
+
+struct Voice_Mod_Path
+{
+    explicit Voice_Mod_Path (int n)
+        : path (numbered ("/voice/mod_", n))
+    {
+    }
+
+    juce::String path;
+};
+
+struct Bit_Redux_Path
+{
+    explicit Bit_Redux_Path (int n)
+        : path (numbered ("/oscs-osc", n) + "/bit_redux")
+    {
+    }
+
+    juce::String path;
+};
 } // namespace
 
 const juce::StringArray& os2_sus_pedal_modes()
@@ -93,7 +119,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
 
     for (int n = 1; n <= voice_mod_count; ++n)
     {
-        qdk_midi::Parameter p ("/voice/mod_" + juce::String (n));
+        qdk_midi::Parameter p (instance<Voice_Mod_Path, voice_mod_count> (n).path);
         p.set_nrpn (voice_mod_msb, n, true, codec_type)
             .set_range2 (-128, 128, 0, 2048, 0, 256)
             .set_sysex_offset (field (voice_mod_image, n))
@@ -113,7 +139,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
 
     for (int n = 1; n <= osc_count; ++n)
     {
-        qdk_midi::Parameter p ("/oscs-osc" + juce::String (n) + "/bit_redux");
+        qdk_midi::Parameter p (instance<Bit_Redux_Path, osc_count> (n).path);
         p.set_nrpn3 (bit_redux_msb, bit_redux_lsb, n - 1, true, codec_type)
             .set_value_names (os2_bit_depths())
             .set_sysex_offset (field (bit_redux_image, n))
@@ -123,7 +149,9 @@ void declare_os2_rows (qdk_midi::Parameters& set)
 
     for (int n = 1; n <= env_lfo_count; ++n)
     {
-        qdk_midi::Parameter env ("/envs-env" + juce::String (n) + "/quantize");
+        const auto& paths = instance<Env_Lfo_Paths, env_lfo_count> (n);
+
+        qdk_midi::Parameter env (paths.env_quantize);
         env.set_nrpn (quantize_msb, env_quantize_lsb_base + n, true, codec_type)
             .set_value_names (os2_quantize_steps())
             .set_sysex_offset (field (env_quantize_image, n))
@@ -131,7 +159,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
         set_list_codes (env, os2_quantize_steps().size());
         env.move_to (set);
 
-        qdk_midi::Parameter lfo ("/lfos-lfo" + juce::String (n) + "/quantize");
+        qdk_midi::Parameter lfo (paths.lfo_quantize);
         lfo.set_nrpn (quantize_msb, lfo_quantize_lsb_base + n, true, codec_type)
             .set_value_names (os2_quantize_steps())
             .set_sysex_offset (field (lfo_quantize_image, n))
@@ -139,7 +167,7 @@ void declare_os2_rows (qdk_midi::Parameters& set)
         set_list_codes (lfo, os2_quantize_steps().size());
         lfo.move_to (set);
 
-        qdk_midi::Parameter lock ("/lfos-lfo" + juce::String (n) + "/semi_lock");
+        qdk_midi::Parameter lock (paths.lfo_semi_lock);
         lock.set_type (codec_type)
             .set_control_kind (qdk_midi::Control_Kind::button)
             .set_sysex_offset (field (semi_lock_image, n))

@@ -16,6 +16,7 @@ constexpr int type_semi = 20;
 constexpr int type_cent = 22;
 constexpr int wave_slots = 8;
 constexpr int osc_stride = 28;
+constexpr int osc_count = 3;
 
 struct Osc_Fields
 {
@@ -29,25 +30,46 @@ constexpr Osc_Fields osc_fields[] = {
     {26, 106, 108, 110, 112, 0},
     {13, 132, 134, 136, 138, -12},
 };
+
+struct Osc_Paths
+{
+    explicit Osc_Paths (int n)
+        : base (numbered ("/oscs-osc", n))
+    {
+        for (const auto& wave : waves)
+            solos.add (wave + "_solo");
+    }
+
+    juce::String base;
+    juce::String mode = base + "/mode", type = base + "/type", semi = base + "/semi", cent = base + "/cent";
+    juce::String key_track = base + "/key_track", wave_scan = base + "/wave_scan";
+    juce::StringArray waves = numbered_paths (base, "/wave_", wave_slots), solos;
+};
+
+const juce::String& solo_caption()
+{
+    static const juce::String caption{"Solo"};
+    return caption;
+}
 } // namespace
 
 void declare_oscillator_rows (qdk_midi::Parameters& set)
 {
     using namespace lists;
 
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= osc_count; ++n)
     {
         set.set_order_base (n - 1);
 
         const auto& f = osc_fields[n - 1];
-        const juce::String osc = "/oscs-osc" + juce::String (n);
-        const bool full = n < 3;
+        const auto& osc = instance<Osc_Paths, osc_count> (n);
+        const bool full = n < osc_count;
         const int block = osc_stride * (n - 1);
 
         if (full)
-            Row (set, osc + "/mode").list (osc_modes()).nrpn (63, 24, n - 1).at (76 + block).add();
+            Row (set, osc.mode).list (osc_modes()).nrpn (63, 24, n - 1).at (76 + block).add();
 
-        Row (set, osc + "/type")
+        Row (set, osc.type)
             .type (type_word)
             .picker (waves(), layout::wide_picker (10, -1, 65))
             .def (3)
@@ -55,14 +77,14 @@ void declare_oscillator_rows (qdk_midi::Parameters& set)
             .at (f.type_offset)
             .add();
         {
-            Row semi (set, osc + "/semi");
+            Row semi (set, osc.semi);
             semi.type (type_semi).values (-36, 36).def (f.default_semi).nrpn (63, 17, n - 1).at (f.semi_offset);
             semi.param().custom_writer = osc_semi_encode;
             semi.param().custom_reader = osc_semi_decode;
             semi.add();
         }
-        Row (set, osc + "/cent").type (type_cent).range (-50, 50, 0, 8192).nrpn (65, n).at (f.cent_offset).add();
-        Row (set, osc + "/key_track")
+        Row (set, osc.cent).type (type_cent).range (-50, 50, 0, 8192).nrpn (65, n).at (f.cent_offset).add();
+        Row (set, osc.key_track)
             .type (type_wide_byte)
             .range (0, 200, 0, 200, true)
             .def (100)
@@ -74,7 +96,7 @@ void declare_oscillator_rows (qdk_midi::Parameters& set)
         if (!full)
             continue;
 
-        Row (set, osc + "/wave_scan")
+        Row (set, osc.wave_scan)
             .type (type_word)
             .range_image (10, 80, 0, 8192, 0, 1024)
             .display (2, -1, -1)
@@ -85,11 +107,14 @@ void declare_oscillator_rows (qdk_midi::Parameters& set)
 
         for (int k = 1; k <= wave_slots; ++k)
         {
-            const juce::String wave = osc + "/wave_" + juce::String (k);
+            Row (set, osc.solos[k - 1])
+                .type (type_wide_byte)
+                .name (solo_caption())
+                .button()
+                .nrpn (63, 26 + n, k - 1)
+                .add();
 
-            Row (set, wave + "_solo").type (type_wide_byte).name ("Solo").button().nrpn (63, 26 + n, k - 1).add();
-
-            Row slot (set, wave);
+            Row slot (set, osc.waves[k - 1]);
             slot.type (type_wide_byte)
                 .picker (k == 1 ? waves() : waves_with_off(), layout::at (10, 12))
                 .def (k == 1 ? 3 : 0)

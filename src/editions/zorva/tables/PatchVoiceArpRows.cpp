@@ -18,19 +18,19 @@ constexpr int system = 28;
 constexpr int type_byte = 1;
 constexpr int type_name = 6;
 
-juce::Array<int> numbers_from (int first, int count)
+/** 1 .. count, built once per length. */
+template <int count> const juce::Array<int>& numbers_from_1()
 {
-    juce::Array<int> a;
+    static const juce::Array<int> numbers = []
+    {
+        juce::Array<int> a;
 
-    for (int i = 0; i < count; ++i)
-        a.add (first + i);
+        for (int i = 1; i <= count; ++i)
+            a.add (i);
 
-    return a;
-}
-
-juce::String numbered (const juce::String& prefix, int n)
-{
-    return prefix + juce::String (n);
+        return a;
+    }();
+    return numbers;
 }
 } // namespace
 
@@ -54,7 +54,7 @@ void declare_voice_rows (qdk_midi::Parameters& set, bool os2)
     Row (set, "/voice/key_lock")
         .list (key_names(), layout::style2())
         .nrpn (63, 82, 0)
-        .codes (numbers_from (1, 12), numbers_from (1, 12))
+        .codes (numbers_from_1<12>(), numbers_from_1<12>())
         .at (56)
         .add();
     Row (set, "/voice/scale").list (scales(), layout::style2()).def (1).at (58).add();
@@ -104,7 +104,7 @@ void declare_arp_rows (qdk_midi::Parameters& set, bool os2)
     set.set_order_base (group::arpeggiator);
     using namespace lists;
 
-    const int octaves = os2 ? 6 : 4;
+    const auto& octave_codes = os2 ? numbers_from_1<6>() : numbers_from_1<4>();
 
     Row (set, "/arp/on").button().nrpn (57, 3, 0).at (828).add();
     Row (set, "/arp/latch").button().at (830).add();
@@ -112,12 +112,7 @@ void declare_arp_rows (qdk_midi::Parameters& set, bool os2)
     Row (set, "/arp/clock_lock").button().at (464).add(); // outside the arpeggiator's block
     Row (set, "/arp/mode").list (arp_modes()).nrpn (57, 3, 6).at (816).add();
     Row (set, "/arp/octave_mode").list (arp_octave_modes()).nrpn (57, 3, 4).at (812).add();
-    Row (set, "/arp/octave")
-        .list (arp_octaves (os2))
-        .nrpn (57, 3, 5)
-        .codes (numbers_from (1, octaves), numbers_from (1, octaves))
-        .at (814)
-        .add();
+    Row (set, "/arp/octave").list (arp_octaves (os2)).nrpn (57, 3, 5).codes (octave_codes, octave_codes).at (814).add();
     Row (set, "/arp/division").list (arp_divisions()).def (4).nrpn (57, 3, 1).at (806).add();
     Row (set, "/arp/tempo").range (300, 2400, 300, 2400).display (2, -1, -1).def (1200).nrpn (63, 56).at (804).add();
     Row (set, "/arp/swing").range (50, 75, 50, 75).def (50).nrpn (57, 3, 2).at (808).option_a().add();

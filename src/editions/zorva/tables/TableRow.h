@@ -2,6 +2,8 @@
 
 #include "params/Parameters.h"
 
+#include <vector>
+
 namespace qdk_vx::Zorva::tables
 {
 /** One row of the synthesizer table: a builder temporary with shorthands for the table's
@@ -83,7 +85,6 @@ public:
     Row& unit (const juce::String& text) { return call (p.set_unit_text (text)); }
     Row& copy_key (const juce::String& key) { return call (p.set_key_name (key)); }
     Row& labels (const juce::StringArray& texts) { return call (p.set_value_labels (texts)); }
-    Row& labels (const juce::Array<int>& numbers) { return call (p.set_value_labels_from_numbers (numbers)); }
 
     /** Morph-bar flag and number. */
     Row& bar (bool flag, int number) { return call (p.set_value_box (flag, number)); }
@@ -124,6 +125,42 @@ private:
     qdk_midi::Parameters& set;
     qdk_midi::Parameter p;
 };
+
+inline juce::String numbered (const juce::String& prefix, int n)
+{
+    return prefix + juce::String (n);
+}
+
+/** base + word + k for k = 1 .. count: the paths of a run of numbered rows. */
+inline juce::StringArray numbered_paths (const juce::String& base, const char* word, int count)
+{
+    juce::StringArray paths;
+
+    for (int k = 1; k <= count; ++k)
+        paths.add (numbered (base + word, k));
+
+    return paths;
+}
+
+/** Instance n (1 .. count) of a record of texts: the paths, keys and captions of one instance of
+    a numbered section. They never change, so all instances are built together on first use and
+    kept for the process: every set, and every rebuild of one, shares their texts instead of
+    concatenating them again. Safe from any thread.
+*/
+template <typename Record, int count> const Record& instance (int n)
+{
+    static const std::vector<Record> all = []
+    {
+        std::vector<Record> records;
+        records.reserve (count);
+
+        for (int i = 1; i <= count; ++i)
+            records.emplace_back (i);
+
+        return records;
+    }();
+    return all[(size_t) n - 1];
+}
 
 /** Layout hints of the list rows. Styles 1 to 3 are the layout record's three style switches. */
 namespace layout

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace qdk_vx::Zorva::tables::lists
 {
@@ -66,9 +67,10 @@ const juce::StringArray& vibrato_divisions()
     return list;
 }
 
-juce::StringArray glide_modes()
+const juce::StringArray& glide_modes()
 {
-    return {"Off", "Glide", "Gliss"};
+    static const juce::StringArray list{"Off", "Glide", "Gliss"};
+    return list;
 }
 
 const juce::StringArray& arp_modes()
@@ -89,15 +91,17 @@ const juce::StringArray& arp_octave_modes()
     return list;
 }
 
-juce::StringArray arp_octaves (bool os2)
+const juce::StringArray& arp_octaves (bool os2)
 {
     static const juce::StringArray base{"1", "2", "3", "4"};
-    juce::StringArray list (base);
-
-    if (os2)
+    static const juce::StringArray extended = []
+    {
+        juce::StringArray list (base);
         list.addArray (juce::StringArray{"5", "6"});
+        return list;
+    }();
 
-    return list;
+    return os2 ? extended : base;
 }
 
 const juce::StringArray& arp_divisions()
@@ -108,9 +112,10 @@ const juce::StringArray& arp_divisions()
 }
 
 //==============================================================================
-juce::StringArray osc_modes()
+const juce::StringArray& osc_modes()
 {
-    return {"Single", "Wavescan"};
+    static const juce::StringArray list{"Single", "Wavescan"};
+    return list;
 }
 
 const juce::StringArray& waves()
@@ -156,10 +161,14 @@ const juce::StringArray& waves()
     return list;
 }
 
-juce::StringArray waves_with_off()
+const juce::StringArray& waves_with_off()
 {
-    juce::StringArray list{"Off", "Silence"};
-    list.addArray (waves());
+    static const juce::StringArray list = []
+    {
+        juce::StringArray w{"Off", "Silence"};
+        w.addArray (waves());
+        return w;
+    }();
     return list;
 }
 
@@ -184,25 +193,35 @@ const juce::StringArray& mutant_sync_sources()
     return list;
 }
 
-juce::StringArray ring_sources()
+const juce::StringArray& ring_sources()
 {
     // The instrument writes the last entry with a lower-case "in".
-    return {"Osc 1", "Osc 2", "Osc 3", "Noise", "Mutant 1", "Mutant 2", "Mutant 3", "Mutant 4", "Mod In 1", "Mod in 2"};
-}
-
-juce::StringArray noise_types()
-{
-    return {"White", "Pink", "Brown", "Red", "Blue", "Violet", "Grey"};
-}
-
-juce::StringArray filter1_types (bool os2)
-{
-    juce::StringArray list{"LP Ldr12", "LP Ldr24", "LP Fat12", "LP Fat24",  "LP Gate",
-                           "LP MS20",  "HP MS20",  "LP 3-Ler", "BP 3-Ler",  "HP 3-Ler",
-                           "LP Stn12", "BP Stn12", "HP Stn12", "LP 1 Pole", "LP 8 Pole"};
-    constexpr int vowel_code = 10;
-    list.insert (os2 ? list.size() : vowel_code, "Vowel");
+    static const juce::StringArray list{"Osc 1",    "Osc 2",    "Osc 3",    "Noise",    "Mutant 1",
+                                        "Mutant 2", "Mutant 3", "Mutant 4", "Mod In 1", "Mod in 2"};
     return list;
+}
+
+const juce::StringArray& noise_types()
+{
+    static const juce::StringArray list{"White", "Pink", "Brown", "Red", "Blue", "Violet", "Grey"};
+    return list;
+}
+
+const juce::StringArray& filter1_types (bool os2)
+{
+    const auto with_vowel_at = [] (bool last)
+    {
+        juce::StringArray list{"LP Ldr12", "LP Ldr24", "LP Fat12", "LP Fat24",  "LP Gate",
+                               "LP MS20",  "HP MS20",  "LP 3-Ler", "BP 3-Ler",  "HP 3-Ler",
+                               "LP Stn12", "BP Stn12", "HP Stn12", "LP 1 Pole", "LP 8 Pole"};
+        constexpr int vowel_code = 10;
+        list.insert (last ? list.size() : vowel_code, "Vowel");
+        return list;
+    };
+
+    static const juce::StringArray os1_list = with_vowel_at (false);
+    static const juce::StringArray os2_list = with_vowel_at (true);
+    return os2 ? os2_list : os1_list;
 }
 
 const juce::StringArray& vowel_orders()
@@ -217,14 +236,16 @@ const juce::StringArray& filter2_types()
     return list;
 }
 
-juce::StringArray filter_routings()
+const juce::StringArray& filter_routings()
 {
-    return {"Ser", "Par"};
+    static const juce::StringArray list{"Ser", "Par"};
+    return list;
 }
 
-juce::StringArray drive_routings()
+const juce::StringArray& drive_routings()
 {
-    return {"Pre", "Post"};
+    static const juce::StringArray list{"Pre", "Post"};
+    return list;
 }
 
 //==============================================================================
@@ -344,27 +365,24 @@ juce::StringArray time_labels (std::initializer_list<Time_Run> head, std::initia
 }
 } // namespace
 
-juce::StringArray delay_time_labels()
+const juce::StringArray& delay_time_labels()
 {
-    // Built once: every envelope and delay row takes a copy, which shares the texts.
     static const juce::StringArray labels =
         time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
                      {{Time_Run::whole_seconds, 10, 1, 12}, {Time_Run::whole_seconds, 22, 2, 7}});
     return labels;
 }
 
-juce::StringArray attack_time_labels()
+const juce::StringArray& attack_time_labels()
 {
-    // Built once: every envelope and delay row takes a copy, which shares the texts.
     static const juce::StringArray labels =
         time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
                      {{Time_Run::whole_seconds, 10, 1, 10}, {Time_Run::whole_seconds, 20, 2, 9}});
     return labels;
 }
 
-juce::StringArray decay_time_labels()
+const juce::StringArray& decay_time_labels()
 {
-    // Built once: every envelope and delay row takes a copy, which shares the texts.
     static const juce::StringArray labels = time_labels (
         {{Time_Run::ms, 0, 2, 20}}, {{Time_Run::whole_seconds, 10, 1, 6}, {Time_Run::whole_seconds, 16, 2, 23}});
     return labels;
@@ -384,9 +402,10 @@ const juce::StringArray& lfo_trig_modes()
     return list;
 }
 
-juce::StringArray lfo_one_shot_modes()
+const juce::StringArray& lfo_one_shot_modes()
 {
-    return {"Off", "On", "Step"};
+    static const juce::StringArray list{"Off", "On", "Step"};
+    return list;
 }
 
 const juce::StringArray& lfo_sync_divisions()
@@ -448,8 +467,44 @@ const juce::Array<int>& lfo_fadein_times()
     return times;
 }
 
+const juce::StringArray& lfo_fadein_labels()
+{
+    static const juce::StringArray labels = []
+    {
+        juce::StringArray texts;
+
+        for (auto ms : lfo_fadein_times())
+            texts.add (juce::String (ms));
+
+        return texts;
+    }();
+    return labels;
+}
+
 //==============================================================================
-Coded_List mod_sources (bool os2)
+const Stepped_Codes& stepped_list_codes (int count)
+{
+    static const std::vector<Stepped_Codes> by_count = []
+    {
+        std::vector<Stepped_Codes> all ((size_t) max_stepped_entries + 1);
+
+        for (int n = 0; n <= max_stepped_entries; ++n)
+        {
+            all[(size_t) n].midi = stepped_codes (n, sync_code_step);
+            all[(size_t) n].image = stepped_codes (n, 1);
+        }
+
+        return all;
+    }();
+
+    jassert (count >= 0 && count <= max_stepped_entries);
+    return by_count[(size_t) juce::jlimit (0, max_stepped_entries, count)];
+}
+
+//==============================================================================
+namespace
+{
+Coded_List build_mod_sources (bool os2)
 {
     Coded_List list;
 
@@ -508,5 +563,13 @@ Coded_List mod_sources (bool os2)
     }
 
     return list;
+}
+} // namespace
+
+const Coded_List& mod_sources (bool os2)
+{
+    static const Coded_List os1_list = build_mod_sources (false);
+    static const Coded_List os2_list = build_mod_sources (true);
+    return os2 ? os2_list : os1_list;
 }
 } // namespace qdk_vx::Zorva::tables::lists

@@ -6,10 +6,10 @@ namespace qdk_vx::Zorva::tables
 {
 /** The value lists, code tables and label tables of the synthesizer rows.
 
-    Lists returned by const reference are process-wide constants, built once on first use behind
-    the compiler's thread-safe static initialisation, so parameter sets of several plug-in
-    instances share one copy. Lists returned by value depend on "os_2.0" or are rebuilt on each
-    table build.
+    Every list is a process-wide constant, built once on first use behind the compiler's
+    thread-safe static initialisation (one per "os_2.0" variant where the flag matters), so
+    parameter sets of several plug-in instances and every rebuild of a set share one copy of
+    the texts.
 */
 namespace lists
 {
@@ -19,37 +19,37 @@ const juce::StringArray& stereo_modes();
 const juce::StringArray& key_names();
 const juce::StringArray& scales();
 const juce::StringArray& vibrato_divisions();
-juce::StringArray glide_modes();
+const juce::StringArray& glide_modes();
 const juce::StringArray& arp_modes();
 const juce::StringArray& ribbon_modes();
 const juce::StringArray& arp_octave_modes();
 
-/** "1" .. "4"; with "os_2.0" a copy with "5" and "6" appended. */
-juce::StringArray arp_octaves (bool os2);
+/** "1" .. "4"; with "os_2.0" "5" and "6" follow. */
+const juce::StringArray& arp_octaves (bool os2);
 const juce::StringArray& arp_divisions();
 
 // Oscillators.
-juce::StringArray osc_modes();
+const juce::StringArray& osc_modes();
 
 /** The 219 wave names of the instrument's wavetables, in device order. */
 const juce::StringArray& waves();
 
 /** "Off", "Silence", then `waves` (221 entries). */
-juce::StringArray waves_with_off();
+const juce::StringArray& waves_with_off();
 
 // Mutators, ring modulation, noise, filters.
 const juce::StringArray& mutant_modes();
 const juce::StringArray& mutant_sources();
 const juce::StringArray& mutant_sync_sources();
-juce::StringArray ring_sources();
-juce::StringArray noise_types();
+const juce::StringArray& ring_sources();
+const juce::StringArray& noise_types();
 
 /** With "os_2.0" "Vowel" is shown last; the instrument still knows it as code 10. */
-juce::StringArray filter1_types (bool os2);
+const juce::StringArray& filter1_types (bool os2);
 const juce::StringArray& vowel_orders();
 const juce::StringArray& filter2_types();
-juce::StringArray filter_routings();
-juce::StringArray drive_routings();
+const juce::StringArray& filter_routings();
+const juce::StringArray& drive_routings();
 
 // Envelopes and tempo sync.
 const juce::StringArray& env_triggers();
@@ -58,14 +58,14 @@ const juce::StringArray& sync_times();
 const juce::Array<int>& sync_time_codes();
 
 /** Labels for the raw values 0..128 of the envelope and LFO time rows. */
-juce::StringArray delay_time_labels();
-juce::StringArray attack_time_labels();
-juce::StringArray decay_time_labels();
+const juce::StringArray& delay_time_labels();
+const juce::StringArray& attack_time_labels();
+const juce::StringArray& decay_time_labels();
 
 // LFOs.
 const juce::StringArray& lfo_waves();
 const juce::StringArray& lfo_trig_modes();
-juce::StringArray lfo_one_shot_modes();
+const juce::StringArray& lfo_one_shot_modes();
 const juce::StringArray& lfo_sync_divisions();
 
 /** 28 codes (0, 8, ..., 216) for the 27 divisions: the device's table is one entry longer. */
@@ -77,6 +77,21 @@ const juce::StringArray& lfo_rate_labels();
 /** 128 fade-in times in milliseconds, one per raw value 0..127. */
 const juce::Array<int>& lfo_fadein_times();
 
+/** `lfo_fadein_times` as texts, the value labels of the fade-in rows. */
+const juce::StringArray& lfo_fadein_labels();
+
+// List codes.
+/** Codes of a list whose entry k goes out over MIDI as k * 8 and sits in the image as k. */
+struct Stepped_Codes
+{
+    juce::Array<int> midi, image;
+};
+
+constexpr int max_stepped_entries = 32;
+
+/** The codes of the first `count` entries (0 .. max_stepped_entries). */
+const Stepped_Codes& stepped_list_codes (int count);
+
 // Modulation matrix.
 struct Coded_List
 {
@@ -86,7 +101,7 @@ struct Coded_List
 };
 
 /** The modulation sources with their device codes; 163 entries with "os_2.0", else 161. */
-Coded_List mod_sources (bool os2);
+const Coded_List& mod_sources (bool os2);
 
 //==============================================================================
 /** Rounds to three significant figures, halves away from zero; 0 stays 0. */
