@@ -417,25 +417,11 @@ void Parameter::complete_from_defaults (Parameters& set)
             if (const auto sysex_eight_bit = engine->get_sysex_eight_bit())
                 eight_bit = *sysex_eight_bit;
 
-    // The first three pieces between slashes, empty ones kept: "/osc1/wave" gives "", "osc1", "wave".
-    // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
     {
-        const char* start = path.toRawUTF8();
-        juce::String* segments[] = {&path_seg1, &path_seg2, &path_seg3};
-
-        for (auto* segment : segments)
-        {
-            if (start == nullptr)
-            {
-                segment->clear();
-                continue;
-            }
-
-            const char* end = std::strchr (start, '/');
-            const auto bytes = end != nullptr ? (size_t) (end - start) : std::strlen (start);
-            *segment = Name_Cache::intern (std::string_view (start, bytes));
-            start = end != nullptr ? end + 1 : nullptr;
-        }
+        const auto segments = Name_Cache::path_segments (path.toRawUTF8());
+        path_seg1 = segments[0];
+        path_seg2 = segments[1];
+        path_seg3 = segments[2];
     }
 
     instance = d.instance;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -339,6 +340,7 @@ struct Name_Store
     // Shared, so that a lookup hands out the entry without copying each of its texts.
     std::unordered_map<std::string, std::shared_ptr<const Derived_Names>, Text_Hash, std::equal_to<>> names;
     std::unordered_map<std::string, juce::String, Text_Hash, std::equal_to<>> texts;
+    std::unordered_map<std::string, std::array<juce::String, 3>, Text_Hash, std::equal_to<>> paths;
 };
 
 Name_Store& name_store()
@@ -385,5 +387,36 @@ juce::String Name_Cache::intern (std::string_view text)
 
     make_room (store.texts);
     return store.texts.emplace (std::string (text), to_juce (text)).first->second;
+}
+
+std::array<juce::String, 3> Name_Cache::path_segments (std::string_view path)
+{
+    auto& store = name_store();
+
+    {
+        const std::lock_guard<std::mutex> guard (store.lock);
+
+        if (const auto it = store.paths.find (path); it != store.paths.end())
+            return it->second;
+    }
+
+    // Walked over the UTF-8 bytes: indexing a juce::String by character is linear per call.
+    std::array<juce::String, 3> segments;
+    std::optional<std::string_view> rest (path);
+
+    for (auto& segment : segments)
+    {
+        if (!rest.has_value())
+            break;
+
+        const auto slash = rest->find ('/');
+        segment = intern (rest->substr (0, slash));
+        rest = slash == std::string_view::npos ? std::nullopt : std::optional (rest->substr (slash + 1));
+    }
+
+    const std::lock_guard<std::mutex> guard (store.lock);
+    make_room (store.paths);
+    store.paths.emplace (std::string (path), segments);
+    return segments;
 }
 } // namespace qdk_midi

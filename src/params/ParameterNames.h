@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,5 +44,10 @@ std::shared_ptr<const Derived_Names> add (const std::string& key, Derived_Names 
 
 /** A shared string holding the text, made once per distinct text. */
 juce::String intern (std::string_view text);
+
+/** The first three pieces of a path between slashes, empty ones kept ("/osc1/wave" gives "",
+    "osc1", "wave"), each interned; remembered per path.
+*/
+std::array<juce::String, 3> path_segments (std::string_view path);
 } // namespace Name_Cache
 } // namespace qdk_midi

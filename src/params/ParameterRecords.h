@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -199,6 +200,16 @@ private:
 
     static std::uint32_t hash_of (const juce::String& key) noexcept { return (std::uint32_t) Name_Hash() (key); }
 
+    /** Equal texts: names handed out by the name cache share their buffer, so most matches are
+        one pointer comparison; otherwise the bytes (equal UTF-8 bytes are equal texts).
+    */
+    static bool same_text (const juce::String& a, const juce::String& b) noexcept
+    {
+        const char* x = a.toRawUTF8();
+        const char* y = b.toRawUTF8();
+        return x == y || std::strcmp (x, y) == 0;
+    }
+
     // A power of two at most three quarters full.
     static size_t slots_for (size_t count) noexcept
     {
@@ -224,7 +235,7 @@ private:
             if (s.entry == empty_slot)
                 return npos;
 
-            if (s.hash == hash && entries[s.entry].first == key)
+            if (s.hash == hash && same_text (entries[s.entry].first, key))
                 return i;
         }
     }

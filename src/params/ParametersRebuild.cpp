@@ -7,6 +7,8 @@
 #include "app/MIDIProcessor_Interface.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -44,6 +46,55 @@ juce::StringArray split_list (const juce::String& text)
 {
     return juce::StringArray::fromTokens (text, list_separator, {});
 }
+
+/** The replaced parameters and their successors for the engine's walk over its tables, which asks
+    for every entry: an open-addressing table answers in a probe or two.
+*/
+class Successor_Index
+{
+public:
+    explicit Successor_Index (const Flat_Map<Parameter*, Parameter*>& successors)
+    {
+        size_t n = 16;
+        while (n < successors.size() * 2)
+            n *= 2;
+
+        slots.assign (n, {nullptr, nullptr});
+        shift = 64 - std::countr_zero ((std::uint64_t) n);
+
+        for (const auto& [old_parameter, next] : successors)
+        {
+            size_t i = home (old_parameter);
+            while (slots[i].first != nullptr)
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = {old_parameter, next};
+        }
+    }
+
+    /** The successor of a replaced parameter (null when its name is gone); any other as it is. */
+    Parameter* operator() (Parameter* p) const
+    {
+        if (p == nullptr)
+            return p;
+
+        for (size_t i = home (p);; i = (i + 1) & (slots.size() - 1))
+        {
+            if (slots[i].first == p)
+                return slots[i].second;
+            if (slots[i].first == nullptr)
+                return p;
+        }
+    }
+
+private:
+    size_t home (const Parameter* p) const
+    {
+        return (size_t) (((std::uint64_t) reinterpret_cast<std::uintptr_t> (p) * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    std::vector<std::pair<Parameter*, Parameter*>> slots;
+    int shift = 0;
+};
 
 juce::String sections_text (const std::vector<bool>& sections)
 {
@@ -163,12 +214,10 @@ Flat_Map<Parameter*, Parameter*> Parameters::successors_of_retired()
     successors.assign_sorted (std::move (pairs));
 
     if (midi_processor != nullptr && !successors.empty())
-        midi_processor->replace_parameters (
-            [&successors] (Parameter* p)
-            {
-                const auto it = successors.find (p);
-                return it == successors.end() ? p : it->second;
-            });
+    {
+        const Successor_Index index (successors);
+        midi_processor->replace_parameters ([&index] (Parameter* p) { return index (p); });
+    }
 
     return successors;
 }
