@@ -402,6 +402,26 @@ bool Parameter::move_to (Parameters& set)
     return set.adopt_param (std::move (*this));
 }
 
+bool Parameter::move_to (std::unique_ptr<Parameter> built, Parameters& set)
+{
+    if (built == nullptr)
+        return false;
+
+    built->complete_from_defaults (set);
+    built->forget_building_calls();
+    return set.adopt_param (std::move (built));
+}
+
+void Parameter::forget_building_calls()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (alive.lock);
+        alive.token.reset();
+    }
+
+    invoker.timer.reset();
+}
+
 void Parameter::complete_from_defaults (Parameters& set)
 {
     const auto& d = set.defaults;

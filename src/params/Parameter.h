@@ -135,6 +135,11 @@ public:
     */
     bool move_to (Parameters& set);
 
+    /** As `move_to`, for a parameter built on the heap: the set keeps this very object instead
+        of moving its contents into a new one. Message thread.
+    */
+    static bool move_to (std::unique_ptr<Parameter> built, Parameters& set);
+
     //==============================================================================
     // Reads.
     /** The value, else the default, else 0 (for unset fields). */
@@ -361,6 +366,11 @@ private:
     Liveness alive;
 
     void complete_from_defaults (Parameters& set);
+
+    /** Drops the calls posted while the parameter was being built, and its timer, as a row that is
+        moved into the set and destroyed would.
+    */
+    void forget_building_calls();
     bool store_checked (int v, bool only_if_changed);
     void show_dirty_on_control();
     void start_awaiting_timer();

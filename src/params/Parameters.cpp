@@ -173,7 +173,16 @@ bool Parameters::adopt_param (Parameter&& p)
     return place_param (p, true);
 }
 
-bool Parameters::place_param (Parameter& p, bool take_contents)
+bool Parameters::adopt_param (std::unique_ptr<Parameter> built)
+{
+    if (built == nullptr)
+        return false;
+
+    auto& p = *built;
+    return place_param (p, true, std::move (built));
+}
+
+bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<Parameter> built)
 {
     const int block_key = p.midi.block_key;
     const int block_sub = p.midi.block_sub;
@@ -231,7 +240,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents)
     const auto& display_words = derived.display_words;
     const auto& segment = derived.title;
 
-    auto* c = take_contents ? new Parameter (std::move (p)) : new Parameter (p);
+    auto* c = built != nullptr ? built.release() : take_contents ? new Parameter (std::move (p)) : new Parameter (p);
     c->make_own_invoker();
     c->owner = this;
 

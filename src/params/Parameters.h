@@ -275,6 +275,9 @@ public:
 
     /** As `register_param`, taking the prototype's contents instead of copying them. */
     bool adopt_param (Parameter&& prototype);
+
+    /** As the other form, but the set keeps the very object (built on the heap by a table). */
+    bool adopt_param (std::unique_ptr<Parameter> built);
     virtual void create_parameters() {}
     virtual bool matches_filter (Parameter* p, const std::vector<bool>& sections, int section,
                                  const juce::String* text_filter);
@@ -504,7 +507,7 @@ protected:
     void handleAsyncUpdate() override;
 
 private:
-    bool place_param (Parameter& prototype, bool take_contents);
+    bool place_param (Parameter& prototype, bool take_contents, std::unique_ptr<Parameter> built = {});
 
     /** The next number of this set's generator below n; 0 when n is not positive. */
     int draw (int n);

@@ -2,6 +2,7 @@
 
 #include "params/Parameters.h"
 
+#include <memory>
 #include <vector>
 
 namespace qdk_vx::Zorva::tables
@@ -15,11 +16,16 @@ namespace qdk_vx::Zorva::tables
 class Row
 {
 public:
+    // Built on the heap, so that the set keeps the row's own parameter instead of a moved copy.
     Row (qdk_midi::Parameters& set_in, const juce::String& path)
         : set (set_in)
-        , p (path)
+        , built (std::make_unique<qdk_midi::Parameter> (path))
+        , p (*built)
     {
     }
+
+    Row (const Row&) = delete;
+    Row& operator= (const Row&) = delete;
 
     Row& type (int t) { return call (p.set_type (t)); }
 
@@ -114,7 +120,8 @@ public:
         if (p.midi.sysex_offset == -1 && !p.midi.no_sysex)
             p.set_no_sysex_value (0, false);
 
-        return p.move_to (set);
+        // The parameter now belongs to the set (or is gone, when the set refused it).
+        return qdk_midi::Parameter::move_to (std::move (built), set);
     }
 
     qdk_midi::Parameter& param() { return p; }
@@ -123,7 +130,8 @@ private:
     Row& call (qdk_midi::Parameter&) { return *this; }
 
     qdk_midi::Parameters& set;
-    qdk_midi::Parameter p;
+    std::unique_ptr<qdk_midi::Parameter> built;
+    qdk_midi::Parameter& p;
 };
 
 inline juce::String numbered (const juce::String& prefix, int n)
