@@ -14,7 +14,6 @@ namespace
 constexpr auto new_auto_save_flag = "new_auto_save";
 constexpr auto tablet_perform_key = "tablet_perform";
 constexpr auto performance_mode_flag = "has_performance_mode";
-constexpr auto patch_file_suffix = ".xml";
 constexpr int every_patch = -1;
 } // namespace
 
@@ -66,9 +65,8 @@ bool AudioApp_Base::auto_save (int first_patch, bool to_settings, bool, bool)
 
         if (patch != nullptr)
             qdk_midi::FileIO::write_preset_xml (
-                folder.getChildFile (presets->get_item_tag() + "_" + juce::String (i) + patch_file_suffix)
-                    .getFullPathName(),
-                0, patch, false, [&written] (bool ok) { written = ok; });
+                folder.getChildFile (presets->get_patch_file_name (i)).getFullPathName(), 0, patch, false,
+                [&written] (bool ok) { written = ok; });
 
         all_written = all_written && written;
     }

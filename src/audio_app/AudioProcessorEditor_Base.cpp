@@ -31,12 +31,9 @@ AudioProcessorEditor_Base::AudioProcessorEditor_Base (AudioProcessor_Base& p)
 
     if (qdk_app::is_plugin() && app != nullptr)
     {
+        // The initialisation attaches the window to this editor, with its constrainer.
         if (app->post_editor_init (this, false))
-        {
-            setConstrainer (&constrainer);
-            attach_main_gui (true);
             return;
-        }
 
         setSize (1, 1);
         setVisible (false);

@@ -68,14 +68,7 @@ void VMacro_Data::set_position (int new_position, bool send)
         if (send && engine != nullptr)
             engine->send_param (*p, true, true, false);
 
-        p->awaiting_ui = true;
-        p->awaiting_device = false;
-
-        if (p->notify_on_send)
-            p->names.notify_control = true;
-
-        if (engine != nullptr)
-            engine->set_refresh_pending (true);
+        p->set_awaiting_update (true, false);
     }
 
     position = new_position;

@@ -21,7 +21,7 @@ constexpr float first_lfo_rate = 1.0f;
 constexpr float other_lfo_rate = 3.0f;
 
 // The virtual modulators send on the synthesizer port.
-constexpr int synth_port = 0;
+constexpr int synth_port = MIDIProcessor::synth_port;
 
 using Tables = std::array<LFO::Table, LFO::num_shapes>;
 

@@ -517,6 +517,11 @@ private:
     // Randomise and morph draw from this, seeded by every randomise run; each set has its own.
     std::minstd_rand random_generator;
 
+    /** Set while a combination over all sections runs its sections: they share its seed, and the
+        host and the whole-patch send are told once, at its end.
+    */
+    bool combining_sections = false;
+
     /** The patch the owner's current collection has selected; null without an owner or one. */
     qdk_app::Preset_Interface* get_current_preset() const;
 
@@ -534,16 +539,16 @@ private:
     /** Every parameter that may be stored, in index order, with its attribute name. */
     std::vector<std::pair<Parameter*, juce::String>> storage_names();
 
-    /** The successor by name of each replaced parameter (null when its name is gone); the MIDI
-        engine's tables move to them.
+    /** Moves the MIDI engine's tables from each replaced parameter to its successor by name, or
+        drops it there when its name is gone.
     */
-    Flat_Map<Parameter*, Parameter*> successors_of_retired();
+    void move_engine_to_successors();
 
     /** The naming settings of the build under way, read at its first row. */
     std::optional<Naming_Options> build_naming;
 
     /** Deletes the replaced parameters, but keeps those whose control may still hold them. */
-    void release_retired (const Flat_Map<Parameter*, Parameter*>& successors);
+    void release_retired();
 
     // Parameters a rebuild replaced, until the next rebuild with recreate has re-pointed the host
     // parameters and the controls.

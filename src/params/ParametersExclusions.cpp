@@ -39,22 +39,12 @@ void Parameters::set_exclusion_mode (qdk_app::Mapping_Interface* target, bool on
 
 bool Parameters::control_selected (juce::Component* control, MappingMode mode, int value, int)
 {
-    if (control == nullptr)
-        return false;
-
-    const auto* parent = control->getParentComponent();
-
-    for (auto* p : params)
+    if (auto* p = find_param_by_control (control))
     {
-        if (p == nullptr || p->control == nullptr || (p->control != control && p->control != parent))
-            continue;
-
         if (mode == MappingMode::randomise)
             p->random_include = value == 1;
         else if (mode == MappingMode::morph)
             p->morph_include = value == 1;
-
-        break;
     }
 
     return false;

@@ -104,8 +104,7 @@ void decode_into_patch (Preset& patch, const Parameter& p)
             return;
 
         const int end = std::min ((int) bytes.size(), offset + length);
-        patch.set_string_value (
-            p.name, juce::String::fromUTF8 ((const char*) bytes.data() + offset, end - offset).trimEnd(), false);
+        patch.set_string_value (p.name, text_from_bytes (bytes.data() + offset, end - offset).trimEnd(), false);
         return;
     }
 
@@ -152,9 +151,14 @@ void Parameters::randomise (int mode, int a, int b, int amount1, int amount2, bo
         last = {mode, a, b, amount1, amount2, dials_only};
     }
 
-    const auto seed =
-        random_seed_source ? random_seed_source() : (juce::uint32) (juce::Time::currentTimeMillis() % seed_modulus);
-    random_generator.seed (seed);
+    // The sections of a combination draw on from the sequence of the whole run: seeded again for
+    // each, they would all draw the same numbers and take the same patch.
+    if (!combining_sections)
+    {
+        const auto seed =
+            random_seed_source ? random_seed_source() : (juce::uint32) (juce::Time::currentTimeMillis() % seed_modulus);
+        random_generator.seed (seed);
+    }
 
     const int filter_section = section == all_sections ? only_marked_sections : section;
     std::vector<Parameter*> candidates;
@@ -204,20 +208,24 @@ void Parameters::randomise (int mode, int a, int b, int amount1, int amount2, bo
     if (mode == mode_combi && section == all_sections)
     {
         const auto sections = random_sections;
+        combining_sections = true;
 
         for (size_t i = 0; i < sections.size(); ++i)
             if (sections[i])
                 randomise (mode_combi, a, b, amount1, amount2, dials_only, (int) i, text_filter, send, set_values,
                            false);
 
-        update_host_all (false, -1);
-        return;
+        combining_sections = false;
+    }
+    else
+    {
+        randomise_section (mode, a, b, amount1, amount2, candidates, send, set_values);
     }
 
-    randomise_section (mode, a, b, amount1, amount2, candidates, send, set_values);
+    if (combining_sections)
+        return;
 
-    if (mode != mode_combi)
-        update_host_all (false, -1);
+    update_host_all (false, -1);
 
     if (send && randomise_sends_patch)
         send_patch (true);

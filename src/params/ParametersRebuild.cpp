@@ -53,21 +53,22 @@ juce::StringArray split_list (const juce::String& text)
 class Successor_Index
 {
 public:
-    explicit Successor_Index (const Flat_Map<Parameter*, Parameter*>& successors)
+    Successor_Index (const std::vector<std::unique_ptr<Parameter>>& replaced,
+                     const std::function<Parameter*(const Parameter&)>& successor_of)
     {
         size_t n = 16;
-        while (n < successors.size() * 2)
+        while (n < replaced.size() * 2)
             n *= 2;
 
         slots.assign (n, {nullptr, nullptr});
         shift = 64 - std::countr_zero ((std::uint64_t) n);
 
-        for (const auto& [old_parameter, next] : successors)
+        for (const auto& old_parameter : replaced)
         {
-            size_t i = home (old_parameter);
+            size_t i = home (old_parameter.get());
             while (slots[i].first != nullptr)
                 i = (i + 1) & (slots.size() - 1);
-            slots[i] = {old_parameter, next};
+            slots[i] = {old_parameter.get(), successor_of (*old_parameter)};
         }
     }
 
@@ -185,44 +186,30 @@ void Parameters::recreate_parameters_locked (bool recreate)
 
         // Before the controls are mapped again: the engine's tables must not hold the entries of
         // the replaced parameters, which would refuse the new ones.
-        const auto replaced = successors_of_retired();
+        move_engine_to_successors();
 
         if (midi_processor != nullptr)
             for (const auto& [control_name, control] : bound_controls)
                 if (auto* p = find_param (control_name))
                     midi_processor->map_control (synth_port, p->index, control, any_channel, false);
 
-        release_retired (replaced);
+        release_retired();
     }
 
     load_rand_morph_exclusions();
     refill_candidates();
 }
 
-Flat_Map<Parameter*, Parameter*> Parameters::successors_of_retired()
+void Parameters::move_engine_to_successors()
 {
-    // Sorted once by address: the engine asks for every entry of its tables.
-    std::vector<std::pair<Parameter*, Parameter*>> pairs;
-    pairs.reserve (retired_params.size());
+    if (midi_processor == nullptr || retired_params.empty())
+        return;
 
-    for (const auto& p : retired_params)
-        pairs.emplace_back (p.get(), find_param (p->name));
-
-    std::sort (pairs.begin(), pairs.end(),
-               [] (const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
-    Flat_Map<Parameter*, Parameter*> successors;
-    successors.assign_sorted (std::move (pairs));
-
-    if (midi_processor != nullptr && !successors.empty())
-    {
-        const Successor_Index index (successors);
-        midi_processor->replace_parameters ([&index] (Parameter* p) { return index (p); });
-    }
-
-    return successors;
+    const Successor_Index index (retired_params, [this] (const Parameter& p) { return find_param (p.name); });
+    midi_processor->replace_parameters ([&index] (Parameter* p) { return index (p); });
 }
 
-void Parameters::release_retired (const Flat_Map<Parameter*, Parameter*>& successors)
+void Parameters::release_retired()
 {
     for (auto& p : retired_params)
         if (p->control != nullptr)
@@ -234,8 +221,7 @@ void Parameters::release_retired (const Flat_Map<Parameter*, Parameter*>& succes
     // the parameter of the same name, or none.
     for (auto& kept : kept_for_controls)
     {
-        const auto it = successors.find (kept.parameter.get());
-        auto* next = it != successors.end() ? it->second : find_param (kept.parameter->name);
+        auto* next = find_param (kept.parameter->name);
         kept.parameter->index = next != nullptr ? next->index : -1;
     }
 }

@@ -441,7 +441,8 @@ void EmulatedZorvasynth::receive_channel_message (const juce::MidiMessage& messa
     else
         told_as_controller = true;
 
-    if (told_as_controller)
+    // The texts are made only when someone reads them: this runs for every controller received.
+    if (told_as_controller && activity_log)
         report ("CC " + juce::String (cc) + " ch " + juce::String (channel) + " = " + juce::String (value) + ": " +
                 juce::String::toHexString (raw, message.getRawDataSize()).toUpperCase());
 
@@ -453,9 +454,10 @@ void EmulatedZorvasynth::report_nrpn (int channel, ChannelState& state)
     if (state.untold_value < 0)
         return;
 
-    report ("NRPN " + juce::String (state.nrpn_msb) + "/" + juce::String (state.nrpn_lsb) + " ch " +
-            juce::String (channel) + " = " + juce::String (state.untold_value) + ": " +
-            juce::String::toHexString (state.nrpn_bytes.data(), (int) state.nrpn_bytes.size()).toUpperCase());
+    if (activity_log)
+        report ("NRPN " + juce::String (state.nrpn_msb) + "/" + juce::String (state.nrpn_lsb) + " ch " +
+                juce::String (channel) + " = " + juce::String (state.untold_value) + ": " +
+                juce::String::toHexString (state.nrpn_bytes.data(), (int) state.nrpn_bytes.size()).toUpperCase());
     state.nrpn_bytes.clear();
     state.untold_value = -1;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <functional>
 #include <map>
 
@@ -261,6 +263,36 @@ TEST_F (Zorva_Rand, CombiTakesThePatchValuesSectionBySectionAndSendsThem)
 
     ASSERT_TRUE (set.undo_randomise());
     EXPECT_EQ (block_values (set), before);
+}
+
+// Each section of a combination draws its own patch: the sections go on along one sequence of
+// the run's seed, instead of each starting it again and all taking the same patch.
+TEST_F (Zorva_Rand, CombiSectionsDrawTheirOwnPatches)
+{
+    auto& z = connected();
+    auto& set = *z.set;
+    constexpr int patches = 4;
+    const auto candidates = plain (z, [] (const qdk_midi::Parameter& p) { return p.midi.max - p.midi.min >= patches; });
+    ASSERT_GT (candidates.size(), 100u);
+
+    // Patch k holds every value at its minimum plus k, so a value tells the patch it came from.
+    for (int k = 0; k < patches; ++k)
+    {
+        Values values;
+        for (auto* p : candidates)
+            values[p->name] = p->midi.min + k;
+        add_patch (z, values);
+    }
+
+    set.random_sections.assign (100, true);
+    set.randomise (mode_combi, patches, 100, 0, 0, false, -1, &no_filter, false, true, true);
+
+    std::set<int> taken;
+    for (auto* p : candidates)
+        if (p->random_include && p->random_allowed)
+            taken.insert (p->get_value() - p->midi.min);
+
+    EXPECT_GT (taken.size(), 1u);
 }
 
 // The noise of Combi draws below the width of its interval: a width of 0 (the value equal to the

@@ -62,8 +62,6 @@ constexpr int env_lfo_count = 5;
 constexpr int env_attack_base = 528, env_hold_base = 533, env_decay_base = 538;
 constexpr int env_sustain_base = 543, env_release_base = 548;
 constexpr int lfo_rate_base = 516, lfo_level_base = 522;
-constexpr int cc_count = 128;
-constexpr int cc_first_value = 640;
 
 /** Groups from "Arp" to "Osc 3", before "All Osc Pitch". */
 const std::vector<Target_Group>& oscillator_groups()
@@ -143,20 +141,6 @@ const Target_Group& voice_group()
     return group;
 }
 
-/** "CC/0" to "CC/127", the controller entries at the end of the list. */
-const juce::StringArray& cc_entry_names()
-{
-    static const juce::StringArray names = []
-    {
-        juce::StringArray n;
-
-        for (int cc = 0; cc < cc_count; ++cc)
-            n.add ("CC/" + juce::String (cc));
-
-        return n;
-    }();
-    return names;
-}
 } // namespace
 
 void add_destination_entries (qdk_midi::ValueList& list)
@@ -182,9 +166,6 @@ void add_destination_entries (qdk_midi::ValueList& list)
     list.add (cv_mod_out_1, cv_mod_out_1_value);
     list.add (cv_mod_out_2, cv_mod_out_2_value);
 
-    const auto& cc_names = cc_entry_names();
-
-    for (int cc = 0; cc < cc_count; ++cc)
-        list.add (cc_names[cc], cc_first_value + cc);
+    list.add_numbered_0_127 ("CC");
 }
 } // namespace qdk_vx::Zorva::tables

@@ -90,20 +90,6 @@ const Captions& captions()
     return c;
 }
 
-/** Image codes of the trigger rows: the entry number. */
-const juce::Array<int>& env_trigger_positions()
-{
-    static const juce::Array<int> positions = []
-    {
-        juce::Array<int> a;
-
-        for (int i = 0; i < lists::env_triggers().size(); ++i)
-            a.add (i);
-
-        return a;
-    }();
-    return positions;
-}
 } // namespace
 
 void declare_mutator_rows (qdk_midi::Parameters& set, bool os2)
@@ -363,12 +349,15 @@ void declare_envelope_rows (qdk_midi::Parameters& set)
         Row (set, env.free).button().nrpn (63, e, 13).at (base + 24).add();
         Row (set, env.reset).button().nrpn (63, e, 15).at (base + 22).add();
 
+        // Entry k goes out as k x 8 and is stored as k.
+        const auto& trigger_codes = lists::stepped_list_codes (env_triggers().size());
+
         for (int k = 1; k <= env_trigger_count; ++k)
             Row (set, env.triggers[k - 1])
                 .list (env_triggers())
                 .def (k == 1 ? 1 : 0)
                 .nrpn (58, 95 + 4 * (n - 1) + k)
-                .codes (env_trigger_codes(), env_trigger_positions())
+                .codes (trigger_codes.midi, trigger_codes.image)
                 .at (trigger_first + trigger_stride * (n - 1) + 2 * (k - 1))
                 .add();
 

@@ -14,11 +14,11 @@ namespace qdk_vx::Zorva::tables
     The order fixes the running indices that host automation and stored exclusions depend on, so
     rows are never reordered. `os2` is the edition's "os_2.0" flag, read once by the caller.
 */
+void declare_synth_rows (qdk_midi::Parameters& set, bool os2);
+
 /** The section defaults of the synthesizer's patch rows: block, port, value type, fourteen-bit
     NRPNs and the value box. */
 void set_synth_section_defaults (qdk_midi::Parameters& set);
-
-void declare_synth_rows (qdk_midi::Parameters& set, bool os2);
 
 /** Declares the effect rows (group "fx"), after the synthesizer rows. */
 void declare_effect_rows (qdk_midi::Parameters& set, bool os2);

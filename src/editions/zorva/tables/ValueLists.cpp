@@ -258,8 +258,7 @@ const juce::StringArray& env_triggers()
 
 const juce::Array<int>& env_trigger_codes()
 {
-    static const juce::Array<int> codes = stepped_codes (env_triggers().size(), sync_code_step);
-    return codes;
+    return stepped_list_codes (env_triggers().size()).midi;
 }
 
 const juce::StringArray& sync_times()
