@@ -24,6 +24,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 // The baseline, in the same run, is a bare JUCE application start: a settings file, the MIDI
 // device lists and a window with a component, shown.
 // Goal: under 1.5 s and under 3 times the bare start.
+// The standalone program's start to its window on screen is measured the same two ways; the first
+// start writes its patch files on a worker, after the window is up.
 // The same pair is also measured as whole processes, as a person starts a program: this benchmark
 // program runs itself as a child that does one start and exits at once (the framework's start-up,
 // the display connection and the first window included on both sides).
@@ -160,6 +162,65 @@ void run_startup_benchmark (benchmark::State& state, bool fresh_home)
     state.counters["bank_ms"] = phases.bank / runs;
 }
 
+/** The standalone program's start to its window on screen: the processor is made (its start-up
+    runs), its editor goes into a hidden window, and the start-up's asynchronous update shows it.
+*/
+void run_shown_window_benchmark (benchmark::State& state, bool fresh_home)
+{
+    keep_framework_up();
+    juce::ignoreUnused (emulated_synth_requested);
+    auto home = std::make_unique<Temp_Home>();
+
+    const auto start_and_show = []
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        auto window = std::make_unique<juce::DocumentWindow> ("Voxarelle-Zorva", juce::Colours::black,
+                                                              juce::DocumentWindow::closeButton);
+        window->setContentOwned (processor->createEditorIfNeeded(), true);
+        window->setVisible (false);
+        const bool shown = run_until ([&window] { return window->isVisible(); });
+        return std::make_pair (std::move (processor), std::make_pair (std::move (window), shown));
+    };
+
+    // A start that leaves the data folder behind, for the later starts to find.
+    if (!fresh_home)
+    {
+        auto first = start_and_show();
+        first.second.first.reset();
+    }
+
+    bool shown = true;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (fresh_home)
+            home = std::make_unique<Temp_Home>();
+        state.ResumeTiming();
+
+        auto started = start_and_show();
+        shown = started.second.second && shown;
+
+        state.PauseTiming();
+        started.second.first.reset(); // the editor goes before its processor
+        started.first.reset();
+        state.ResumeTiming();
+    }
+
+    if (!shown)
+        state.SkipWithError ("the window was not shown in time");
+}
+
+void BM_Startup_ZorvaToShownWindow (benchmark::State& state)
+{
+    run_shown_window_benchmark (state, false);
+}
+
+void BM_Startup_ZorvaToShownWindow_FreshHome (benchmark::State& state)
+{
+    run_shown_window_benchmark (state, true);
+}
+
 void BM_Startup_ZorvaToReady (benchmark::State& state)
 {
     run_startup_benchmark (state, false);
@@ -216,14 +277,23 @@ bool run_child (const char* kind)
     return child.waitForProcessToFinish (child_timeout_ms) && child.getExitCode() == 0;
 }
 
-void run_process_benchmark (benchmark::State& state, const char* kind)
+void run_process_benchmark (benchmark::State& state, const char* kind, bool fresh_home = false)
 {
-    // The children inherit the temporary home; one start first leaves the data folder in it.
-    Temp_Home home;
-    bool ok = run_child (kind);
+    // The children inherit the temporary home; one start first leaves the data folder in it,
+    // unless every start is to find a fresh one.
+    auto home = std::make_unique<Temp_Home>();
+    bool ok = fresh_home || run_child (kind);
 
     for (auto _ : state)
+    {
+        if (fresh_home)
+        {
+            state.PauseTiming();
+            home = std::make_unique<Temp_Home>();
+            state.ResumeTiming();
+        }
         ok = run_child (kind) && ok;
+    }
 
     if (!ok)
         state.SkipWithError ("a child start failed");
@@ -232,6 +302,11 @@ void run_process_benchmark (benchmark::State& state, const char* kind)
 void BM_Startup_Process_ZorvaToReady (benchmark::State& state)
 {
     run_process_benchmark (state, "zorva");
+}
+
+void BM_Startup_Process_ZorvaToReady_FreshHome (benchmark::State& state)
+{
+    run_process_benchmark (state, "zorva", true);
 }
 
 void BM_Startup_Process_BareJuceApplication (benchmark::State& state)
@@ -247,6 +322,24 @@ BENCHMARK (BM_Startup_ZorvaToReady)
     ->UseRealTime()
     ->ReportAggregatesOnly (true);
 BENCHMARK (BM_Startup_ZorvaToReady_FreshHome)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_ZorvaToShownWindow)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_ZorvaToShownWindow_FreshHome)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_Process_ZorvaToReady_FreshHome)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
     ->Repetitions (repetitions)

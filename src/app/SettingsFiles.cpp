@@ -1,4 +1,7 @@
 #include "app/SettingsFiles.h"
+
+#include <mutex>
+#include <utility>
 #include "app/Log.h"
 #include "platform/SafeFileWriter.h"
 #include "app/SafeXmlReader.h"
@@ -78,6 +81,18 @@ void log_line (const juce::String& text)
 {
     Log().write (text, false);
 }
+
+struct Moved_Aside_Record
+{
+    std::mutex lock;
+    juce::StringArray log_lines, untold;
+};
+
+Moved_Aside_Record& moved_aside_record()
+{
+    static Moved_Aside_Record record;
+    return record;
+}
 } // namespace
 
 juce::File SettingsFiles::damaged_name (const juce::File& file)
@@ -128,11 +143,34 @@ SettingsFiles::Check SettingsFiles::check_and_read (const juce::File& file, std:
     const auto aside = damaged_name (file);
     const auto moved = file.moveFileTo (aside);
 
-    log_line ("Settings file " + file.getFullPathName() + " is damaged (" + error + "); " +
-              (moved ? "kept as " + aside.getFileName() : juce::String ("it could not be moved aside")) +
-              ", starting with defaults");
+    const auto line = "Settings file " + file.getFullPathName() + " is damaged (" + error + "); " +
+                      (moved ? "kept as " + aside.getFileName() : juce::String ("it could not be moved aside")) +
+                      ", starting with defaults";
+    log_line (line);
+    {
+        auto& record = moved_aside_record();
+        const std::lock_guard<std::mutex> guard (record.lock);
+        record.log_lines.add (line);
+        record.untold.add ("The settings file " + file.getFileName() + " was damaged" +
+                           (moved ? " and is kept as " + aside.getFullPathName() : juce::String()) +
+                           "; default settings are used.");
+    }
 
     return Check::moved_aside;
+}
+
+juce::StringArray SettingsFiles::moved_aside_log_lines()
+{
+    auto& record = moved_aside_record();
+    const std::lock_guard<std::mutex> guard (record.lock);
+    return record.log_lines;
+}
+
+juce::StringArray SettingsFiles::take_moved_aside_notices()
+{
+    auto& record = moved_aside_record();
+    const std::lock_guard<std::mutex> guard (record.lock);
+    return std::exchange (record.untold, {});
 }
 
 std::unique_ptr<juce::PropertiesFile> SettingsFiles::open (const juce::PropertiesFile::Options& options)

@@ -43,6 +43,16 @@ struct SettingsFiles
     static std::unique_ptr<juce::PropertiesFile> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
 
+    /** The log lines of every file moved aside in this process, oldest first: a start-up that
+        begins a new log writes the earlier ones again. Any thread.
+    */
+    static juce::StringArray moved_aside_log_lines();
+
+    /** What to tell the user of the files moved aside since the last call (each told once), one
+        text per file. Any thread.
+    */
+    static juce::StringArray take_moved_aside_notices();
+
 private:
     /** check, also handing out the values read (in the framework's form) when they are sound. */
     static Check check_and_read (const juce::File& file, std::unique_ptr<juce::XmlElement>& values);

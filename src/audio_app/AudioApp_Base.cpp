@@ -778,8 +778,13 @@ void AudioApp_Base::run_startup (bool first)
             startup_properties.reset();
         }
 
+        // Settings files moved aside before this point (the standalone program's own opens before
+        // the processor exists) would go with the old log: their lines follow the version line.
+        const auto moved_aside = qdk_app::SettingsFiles::moved_aside_log_lines();
         log ({}, false, true);
         log (make_version_log_line(), false, false);
+        for (const auto& line : moved_aside)
+            log (line, false, false);
     }
 
     qdk_app::AppState* layouts_settings = app_state != nullptr ? app_state.get() : global.get();
@@ -844,7 +849,24 @@ bool AudioApp_Base::initialise_midi (std::function<void (bool)> done)
     // A second run (a restored state names another device) replaces the first, whose pending
     // output attempts end with it.
     port_initialiser = std::make_unique<MidiPortInitialiser> (*app_state, *midi_processor);
-    return port_initialiser->start (std::move (done));
+
+    // A device found without a saved name (a first start, a scan) is stored as the engine's
+    // settings store it, so that the next start restores it instead of scanning again.
+    auto* synth = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port);
+    const bool nothing_saved = synth != nullptr && synth->saved_pair_name.isEmpty();
+    auto remember = [this, nothing_saved, done = std::move (done)] (bool opened)
+    {
+        if (opened && nothing_saved && !external_instance && instance_properties != nullptr &&
+            midi_processor != nullptr)
+        {
+            midi_processor->save_settings (*instance_properties);
+            instance_properties->saveIfNeeded();
+        }
+
+        if (done)
+            done (opened);
+    };
+    return port_initialiser->start (std::move (remember));
 }
 
 juce::Component* AudioApp_Base::get_placeholder()

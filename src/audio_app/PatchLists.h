@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qdk_app
 {
@@ -78,14 +80,26 @@ public:
 
     qdk_midi::PresetLoaderTask* get_preset_loader() const noexcept { return preset_loader.get(); }
 
+    /** Whether the first patch files are still being written. */
+    bool writing_init_files() const noexcept { return init_files_writer != nullptr; }
+
+    /** Called on the message thread once the first patch files are written (or failed). */
+    std::function<void()> init_files_done;
+
 private:
+    class Init_Files_Writer;
+
     void fill_favourites (qdk_midi::Presets* list, bool force);
+    void write_init_files (qdk_midi::Presets& bank, const juce::File& folder);
+    void init_files_written (bool ok);
 
     Collections collections;
     juce::File data_folder;
     qdk_app::AppState* app_state = nullptr;
     Create_Preset create_preset;
     std::unique_ptr<qdk_midi::PresetLoaderTask> preset_loader;
+    std::unique_ptr<Init_Files_Writer> init_files_writer;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchLists)
 };

@@ -1,6 +1,7 @@
 #include "audio_app/StandaloneFilterApp.h"
 #include "app/SettingsFiles.h"
 #include "platform/BareDisplaySupport.h"
+#include "platform/QuitSignals.h"
 
 qdk_StandaloneFilterApp::qdk_StandaloneFilterApp()
 {
@@ -48,16 +49,90 @@ juce::PropertiesFile& qdk_StandaloneFilterApp::get_settings()
     return *settings;
 }
 
+namespace
+{
+constexpr auto window_x_key = "windowX", window_y_key = "windowY";
+constexpr int no_position = -100; // what the framework's window reads for a missing key
+
+/** The framework's window places itself while the editor inside is still 1 x 1; this one places
+    itself again when it is first shown, at its real size.
+*/
+class Standalone_Window : public juce::StandaloneFilterWindow
+{
+public:
+    Standalone_Window (const juce::String& title, juce::Colour background, juce::PropertySet* settings)
+        : juce::StandaloneFilterWindow (title, background, settings, false, {}, nullptr, {})
+        , saved_settings (settings)
+    {
+    }
+
+    void setVisible (bool should_be_visible) override
+    {
+        if (should_be_visible && !placed)
+        {
+            placed = true;
+            std::optional<juce::Point<int>> saved;
+
+            if (saved_settings != nullptr)
+                if (const int x = saved_settings->getIntValue (window_x_key, no_position),
+                    y = saved_settings->getIntValue (window_y_key, no_position);
+                    x != no_position && y != no_position)
+                    saved = juce::Point<int> (x, y);
+
+            setBounds (
+                qdk_StandaloneFilterApp::first_bounds (getBounds(), saved, juce::Desktop::getInstance().getDisplays()));
+        }
+
+        juce::StandaloneFilterWindow::setVisible (should_be_visible);
+    }
+
+private:
+    juce::PropertySet* saved_settings = nullptr;
+    bool placed = false;
+};
+} // namespace
+
+juce::Rectangle<int> qdk_StandaloneFilterApp::first_bounds (juce::Rectangle<int> window,
+                                                            std::optional<juce::Point<int>> saved,
+                                                            const juce::Displays& displays)
+{
+    if (saved.has_value())
+    {
+        const auto at = window.withPosition (*saved);
+
+        for (const auto& display : displays.displays)
+            if (const auto area = display.userArea; area.intersects (at))
+                return at.withPosition (
+                    juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - at.getWidth()), at.getX()),
+                    juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - at.getHeight()), at.getY()));
+    }
+
+    const auto* primary = displays.getPrimaryDisplay();
+    return primary != nullptr ? window.withCentre (primary->userArea.getCentre()) : window;
+}
+
 juce::StandaloneFilterWindow* qdk_StandaloneFilterApp::createWindow()
 {
-    return new juce::StandaloneFilterWindow (
+    return new Standalone_Window (
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        &get_settings(), false, {}, nullptr, {});
+        &get_settings());
 }
 
 void qdk_StandaloneFilterApp::initialise (const juce::String&)
 {
+    // A request to end the program from outside quits as the close button does, settings saved.
+    qdk_platform::QuitSignals::install (
+        [] (int)
+        {
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = juce::JUCEApplicationBase::getInstance())
+                        app->systemRequestedQuit();
+                });
+        });
+
     main_window.reset (createWindow());
     main_window->setResizable (false, false);
     main_window->setUsingNativeTitleBar (true);
@@ -68,6 +143,7 @@ void qdk_StandaloneFilterApp::initialise (const juce::String&)
 
 void qdk_StandaloneFilterApp::shutdown()
 {
+    qdk_platform::QuitSignals::remove();
     main_window = nullptr;
 
     if (settings != nullptr)

@@ -4,6 +4,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <optional>
+
 /** The standalone program's application class.
 
     The shell itself (window, audio device, settings of the audio setup) is the framework's
@@ -26,6 +28,13 @@ public:
     void systemRequestedQuit() override;
 
     virtual juce::StandaloneFilterWindow* createWindow();
+
+    /** Where the window goes when it is first shown, at its real size: the place saved last time
+        when that lies on a screen (moved inside it when it sticks out), else the centre of the
+        main screen.
+    */
+    static juce::Rectangle<int> first_bounds (juce::Rectangle<int> window, std::optional<juce::Point<int>> saved,
+                                              const juce::Displays& displays);
 
     juce::StandaloneFilterWindow* getMainWindow() const noexcept { return main_window.get(); }
 

@@ -1,5 +1,6 @@
 #include "audio_app/StartupPlaceholder.h"
 
+#include "app/SettingsFiles.h"
 #include "audio_app/AppState.h"
 #include "audio_app/AudioApp_Base.h"
 #include "midi/MIDIPort.h"
@@ -27,6 +28,7 @@ const juce::Colour title_colour{0xffffffff};
 const juce::Colour text_colour{0xffc0c0c0};
 const juce::Colour connected_colour{0xff40c040};
 const juce::Colour failed_colour{0xffe04040};
+const juce::Colour notice_colour{0xffffc040};
 } // namespace
 
 StartupPlaceholder::StartupPlaceholder (AudioApp_Base& owner)
@@ -36,6 +38,7 @@ StartupPlaceholder::StartupPlaceholder (AudioApp_Base& owner)
     setOpaque (true);
     setSize (default_width, default_height);
     shown = get_lines();
+    notices = qdk_app::SettingsFiles::take_moved_aside_notices();
     startTimer (poll_ms);
 }
 
@@ -93,7 +96,10 @@ juce::StringArray StartupPlaceholder::get_lines() const
 
 void StartupPlaceholder::timerCallback()
 {
-    if (auto lines = get_lines(); lines != shown)
+    const auto more = qdk_app::SettingsFiles::take_moved_aside_notices();
+    notices.addArray (more);
+
+    if (auto lines = get_lines(); lines != shown || !more.isEmpty())
     {
         shown = std::move (lines);
         repaint();
@@ -121,6 +127,13 @@ void StartupPlaceholder::paint (juce::Graphics& g)
     {
         g.setColour (i == 1 ? (connected ? connected_colour : failed_colour) : text_colour);
         g.drawText (shown[i], area.removeFromTop (line_height), juce::Justification::centredLeft);
+    }
+
+    g.setColour (notice_colour);
+    for (const auto& notice : notices)
+    {
+        area.removeFromTop (line_height / 2);
+        g.drawFittedText (notice, area.removeFromTop (2 * line_height), juce::Justification::topLeft, 2);
     }
 }
 } // namespace qdk_audio_app

@@ -25,6 +25,9 @@ public:
     /** The lines as they are drawn: product name, connection state, input and output port. */
     juce::StringArray get_lines() const;
 
+    /** What the user is told under the lines: the settings files that were damaged and kept aside. */
+    const juce::StringArray& get_notices() const noexcept { return notices; }
+
     /** Reads the lines again at once instead of at the next poll. */
     void repaint_now();
 
@@ -36,6 +39,7 @@ private:
 
     AudioApp_Base& app;
     juce::StringArray shown;
+    juce::StringArray notices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StartupPlaceholder)
 };

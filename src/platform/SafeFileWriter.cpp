@@ -6,7 +6,9 @@
 
 namespace qdk_app
 {
-bool SafeFileWriter::write (const juce::File& target, const void* data, size_t size)
+namespace
+{
+bool write_file (const juce::File& target, const void* data, size_t size, bool sync)
 {
     if (target == juce::File() || target.isDirectory())
         return false;
@@ -18,13 +20,18 @@ bool SafeFileWriter::write (const juce::File& target, const void* data, size_t s
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (out.failedToOpen() || !out.setPosition (0) || !out.truncate().wasOk())
+        if (out.failedToOpen() || !out.setPosition (0))
+            return false;
+
+        // The temporary file is new, so it needs no truncation (which also syncs).
+        if (sync && !out.truncate().wasOk())
             return false;
 
         if (size > 0 && !out.write (data, size))
             return false;
 
-        out.flush();
+        if (sync)
+            out.flush();
 
         if (out.getStatus().failed())
             return false;
@@ -34,6 +41,33 @@ bool SafeFileWriter::write (const juce::File& target, const void* data, size_t s
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+bool SafeFileWriter::write (const juce::File& target, const void* data, size_t size)
+{
+    return write_file (target, data, size, true);
+}
+
+bool SafeFileWriter::write_without_sync (const juce::File& target, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return write_file (target, utf8.getAddress(), utf8.sizeInBytes() - 1, false);
+}
+
+bool SafeFileWriter::sync_file_system (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+#if defined(__linux__)
+    const bool ok = ::syncfs (fd) == 0;
+#else
+    const bool ok = ::fsync (fd) == 0;
+#endif
+    return (::close (fd) == 0) && ok;
 }
 
 bool SafeFileWriter::write (const juce::File& target, const juce::MemoryBlock& data)

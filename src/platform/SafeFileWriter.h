@@ -18,6 +18,14 @@ struct SafeFileWriter
     /** Writes the text as UTF-8 without a byte-order mark. */
     static bool write (const juce::File& target, const juce::String& text);
 
+    /** The same protocol without the sync to disk, for many files that can be made again from
+        defaults: the caller syncs once for all of them with sync_file_system. Any thread.
+    */
+    static bool write_without_sync (const juce::File& target, const juce::String& text);
+
+    /** Makes everything written so far on the folder's file system durable, in one call. */
+    static bool sync_file_system (const juce::File& folder);
+
     /** The same protocol for a crash handler, which must not allocate: the target's current
         contents followed by the given bytes go to temp_path (in the target's folder), which then
         replaces target_path. Plain system calls only; safe to call from a signal handler.

@@ -1,4 +1,8 @@
 #include "app/ProcessFlags.h"
+#include "gui/controls/LabeledControl.h"
+#include "gui/controls/Radio.h"
+#include "gui/controls/Spinner.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "audio_app/AudioApp_Base.h"
 #include "support/BareAudioApp.h"
 #include "audio_app/AudioProcessor_Base.h"
@@ -318,3 +322,101 @@ TEST_F (AudioAppTest, DataModelReadsFromItsOwner)
     EXPECT_TRUE (midi->has_main_window());
 }
 } // namespace
+
+namespace
+{
+/** The edition's application object as far as its look goes: the program's own look-and-feel. */
+class LookingApp : public vx_test::BareAudioApp
+{
+public:
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
+    {
+        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
+    }
+};
+
+double relative_luminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = relative_luminance (a), lb = relative_luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The strongest contrast between a pixel of the area and the background around the text. */
+double text_contrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    double best = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = juce::jmax (best, contrast (image.getPixelAt (x, y), background));
+    return best;
+}
+} // namespace
+
+// Value and caption text as the program draws them, on the panels' fill, must be readable: at
+// least 4.5 : 1 against what is behind it.
+TEST_F (AudioAppTest, ValueAndCaptionTextStandOutFromThePanelInTheDefaultSkin)
+{
+    LookingApp app;
+    auto* laf = app.make_look_and_feel();
+    ASSERT_NE (laf, nullptr);
+
+    juce::Colour background;
+    const auto paint = [&] (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        qdk_gui::fill_panel_black (g);
+        background = image.getPixelAt (0, 0);
+        c.paintEntireComponent (g, false);
+        return image;
+    };
+
+    qdk_gui::MySlider knob ("Cutoff");
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
+    knob.setRange (0, 127, 1);
+    knob.setValue (64);
+    knob.setSize (80, 100);
+
+    qdk_gui::Radio radio ("Mode");
+    for (auto* text : {"Off", "On"})
+    {
+        auto* b = new qdk_gui::MyTextButton (text);
+        b->setButtonText (text);
+        radio.add_button (b);
+    }
+    radio.show_caption (13, 14);
+    radio.setSize (160, 50);
+
+    qdk_gui::LabelSlider labelled ("Resonance", false, nullptr);
+    labelled.setSize (80, 100);
+    labelled.set_label_layout (true, 0, 80, 18, 13, -1, {});
+
+    const struct
+    {
+        const char* what;
+        juce::Component& control;
+        juce::Rectangle<int> text;
+    } cases[] = {
+        {"knob value", knob, {0, 80, 80, 20}},
+        {"radio caption", radio, radio.caption.getBounds()},
+        {"labelled caption", labelled, labelled.caption.getBounds()},
+    };
+    for (const auto& c : cases)
+    {
+        const auto image = paint (c.control);
+        EXPECT_GE (text_contrast (image, c.text, background), 4.5) << c.what;
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

@@ -4,6 +4,24 @@
 #include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
 
+#include <dlfcn.h>
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> fsync_calls{0};
+} // namespace
+
+// Counts every sync of a single file in this program (the code under test is linked in).
+extern "C" int fsync (int fd)
+{
+    ++fsync_calls;
+    using Real = int (*) (int);
+    static const auto real = reinterpret_cast<Real> (dlsym (RTLD_NEXT, "fsync"));
+    return real != nullptr ? real (fd) : 0;
+}
+
 namespace
 {
 using qdk_audio_app::PatchLists;
@@ -34,6 +52,12 @@ protected:
 
     juce::File patches() const { return home.folder().getChildFile ("patches"); }
 
+    /** The first patch files are written on a worker; their folder arrives on the message thread. */
+    bool wait_for_init_files()
+    {
+        return vx_test::runMessageLoopUntil ([this] { return !lists->writing_init_files(); }, 20000);
+    }
+
     vx_test::ScopedTempHome home;
     vx_test::ScopedFakeDialogs dialogs;
     qdk_midi::Presets favourites{"Favourites", "Favourite", "Favourites", 16, 1, 1, 0};
@@ -48,7 +72,17 @@ TEST_F (PatchListsTest, LimitedPlaceholdersWriteTheFirstFilesOnceAndResetTheFavo
 {
     make_lists ({"debug_limit_init_patches"});
     refused_name = "Init P7";
+    const int syncs_before = fsync_calls;
     lists->prepare_patch_lists (false);
+
+    // The files are written off the message thread; until they are all there the bank keeps its
+    // placeholders in memory and has no folder to read from.
+    EXPECT_TRUE (lists->writing_init_files());
+    EXPECT_FALSE (patches().exists());
+    EXPECT_EQ (bank.get_folder(), juce::File());
+    ASSERT_TRUE (wait_for_init_files());
+    EXPECT_LT (fsync_calls - syncs_before, 3) << "files made again from defaults need no sync of their own";
+    EXPECT_FALSE (patches().getSiblingFile ("patches.new").exists());
 
     EXPECT_EQ (bank.get_temp_preset (0)->name, "Temp Patch 1");
     EXPECT_EQ (bank.get_temp_preset (1)->name, "Temp Patch 2");
@@ -137,6 +171,7 @@ TEST_F (PatchListsTest, BackgroundLoadingReadsTheBankAndTellsTheWindowOnlyWhenAs
 {
     make_lists ({"debug_limit_init_patches"});
     lists->prepare_patch_lists (false);
+    ASSERT_TRUE (wait_for_init_files());
     patches()
         .getChildFile ("Patch_3.xml")
         .replaceWithText ("<Voxarelle-ZorvaPatches><Patch name=\"From disk\"/></Voxarelle-ZorvaPatches>");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace
@@ -23,13 +24,26 @@ struct Program_Run
     juce::File documents() const { return home.getFile().getChildFile ("Documents"); }
     juce::File log_file() const { return documents().getChildFile ("Quillmere").getChildFile ("voxarelle.txt"); }
 
+    juce::File pid_file() const { return home.getFile().getChildFile ("program.pid"); }
+    juce::File settings_file() const
+    {
+        return home.getFile().getChildFile (".Voxarelle-Zorva").getChildFile ("Voxarelle-Zorva.settings");
+    }
+
+    /** The program's own process id (the shell that starts it writes it, then becomes it). */
+    int program_pid() const { return pid_file().loadFileAsString().trim().getIntValue(); }
+
     bool start()
     {
         home.getFile().createDirectory();
         documents().createDirectory();
 
         // A clean environment for the folders JUCE derives from the home folder.
-        juce::StringArray command{"env",
+        juce::StringArray command{"sh",
+                                  "-c",
+                                  "echo $$ > \"$0\" && exec \"$@\"",
+                                  pid_file().getFullPathName(),
+                                  "env",
                                   "-u",
                                   "XDG_CONFIG_HOME",
                                   "-u",
@@ -126,4 +140,27 @@ TEST (ProgramEndToEnd, TheStandaloneProgramConnectsShakesHandsAndFetchesTheEdite
     EXPECT_TRUE (lines[1].contains ("Version: 2.0.4; ")) << lines[1];
     EXPECT_GE (Program_Run::find_line (lines, "Opening MIDI ports completed", 2), 2);
     EXPECT_TRUE (run.documents().getChildFile ("Quillmere").getChildFile ("Voxarelle-Zorva").isDirectory());
+}
+
+// Ending the program from outside (the session ending, kill, Ctrl+C) is a normal quit: the program
+// leaves through its shut-down and saves its settings, window place included.
+TEST (ProgramEndToEnd, SigtermQuitsTheProgramNormallyWithItsSettingsSaved)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display (the tests run under xvfb-run)";
+
+    Program_Run run;
+    ASSERT_TRUE (run.start());
+    juce::StringArray lines;
+    ASSERT_TRUE (run.wait_for_steps ({"Version: 2.0.4; ", "Opening MIDI ports completed"}, lines))
+        << lines.joinIntoString ("\n");
+    const int pid = run.program_pid();
+    ASSERT_GT (pid, 0);
+
+    ASSERT_EQ (::kill (pid, SIGTERM), 0);
+    ASSERT_TRUE (run.process.waitForProcessToFinish (start_timeout_ms));
+    EXPECT_EQ (run.process.getExitCode(), 0u);
+
+    const auto settings = run.settings_file().loadFileAsString();
+    EXPECT_TRUE (settings.contains ("windowX")) << settings;
 }

@@ -1,6 +1,12 @@
+#include "app/Log.h"
 #include "app/SettingsFiles.h"
+#include "audio_app/AudioApp_Base.h"
+#include "audio_app/AudioProcessor_Base.h"
+#include "audio_app/StartupPlaceholder.h"
 #include "audio_app/StandaloneFilterApp.h"
 #include "support/TestFixtures.h"
+
+#include <optional>
 
 juce::JUCEApplicationBase* juce_CreateApplication();
 
@@ -76,6 +82,86 @@ TEST_F (StandaloneFilterAppTest, SettingsFileIsCheckedBeforeTheFrameworkReadsIt)
         EXPECT_EQ (file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile(), c.kept_aside);
         EXPECT_EQ (&app.get_settings(), &settings); // opened once
     }
+}
+
+// The window is placed when it is first shown, at its real size: centred on the main screen, or
+// at the saved place when that is on a screen (moved inside it when it sticks out).
+TEST_F (StandaloneFilterAppTest, TheWindowOpensCentredOrAtASavedPlaceOnAScreen)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    ASSERT_NE (displays.getPrimaryDisplay(), nullptr);
+    const auto screen = displays.getPrimaryDisplay()->userArea;
+
+    struct Case
+    {
+        const char* what;
+        std::optional<juce::Point<int>> saved;
+    };
+    const Case cases[] = {
+        {"nothing saved", std::nullopt},
+        {"saved on the screen", juce::Point<int> (screen.getX() + 30, screen.getY() + 20)},
+        {"saved off every screen", juce::Point<int> (screen.getRight() + 5000, screen.getBottom() + 5000)},
+        {"saved sticking out", juce::Point<int> (screen.getRight() - 50, screen.getBottom() - 40)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        qdk_StandaloneFilterApp app;
+        for (const auto* key : {"windowX", "windowY"})
+            app.get_settings().removeValue (key);
+        if (c.saved)
+        {
+            app.get_settings().setValue ("windowX", c.saved->x);
+            app.get_settings().setValue ("windowY", c.saved->y);
+        }
+
+        app.initialise ({});
+        auto* window = app.getMainWindow();
+        ASSERT_TRUE (runUntil ([window] { return window->isVisible(); }, 20000));
+        const auto bounds = window->getBounds();
+        EXPECT_GT (bounds.getWidth(), 100) << "placed at its real size";
+        EXPECT_TRUE (screen.contains (bounds)) << bounds.toString();
+
+        if (!c.saved || !screen.intersects (bounds.withPosition (*c.saved)))
+            EXPECT_LE (bounds.getCentre().getDistanceFrom (screen.getCentre()), 1) << bounds.toString();
+        else if (screen.contains (bounds.withPosition (*c.saved)))
+            EXPECT_EQ (bounds.getPosition(), *c.saved);
+        else
+            EXPECT_EQ (bounds.getBottomRight(), screen.getBottomRight());
+
+        app.shutdown();
+    }
+}
+
+// A damaged ".settings" is moved aside before the start-up begins the log: its line stays in the
+// new log, and the start-up placeholder tells the user once which file was kept.
+TEST_F (StandaloneFilterAppTest, ADamagedSettingsFileIsLoggedAndShownOnce)
+{
+    const auto file = homeFolder().getChildFile (".Voxarelle-Zorva/Voxarelle-Zorva.settings");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const std::string damaged = "<PROPERTIES>\xfe";
+    ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+    qdk_app::SettingsFiles::take_moved_aside_notices(); // only this test's file
+
+    qdk_StandaloneFilterApp app;
+    app.initialise ({});
+    auto* window = app.getMainWindow();
+    ASSERT_TRUE (runUntil ([window] { return window->isVisible(); }, 20000));
+
+    const auto log = qdk_app::Log::default_file().loadFileAsString();
+    EXPECT_TRUE (log.contains ("Version: ")) << "a new log";
+    EXPECT_TRUE (log.contains (file.getFullPathName() + " is damaged")) << log;
+
+    auto* processor = dynamic_cast<qdk_audio_app::AudioProcessor_Base*> (window->getAudioProcessor());
+    ASSERT_NE (processor, nullptr);
+    auto* placeholder = dynamic_cast<qdk_audio_app::StartupPlaceholder*> (processor->get_app()->get_placeholder());
+    ASSERT_NE (placeholder, nullptr);
+    ASSERT_EQ (placeholder->get_notices().size(), 1);
+    EXPECT_TRUE (placeholder->get_notices()[0].contains ("Voxarelle-Zorva.settings.damaged"))
+        << placeholder->get_notices()[0];
+    EXPECT_TRUE (qdk_app::SettingsFiles::take_moved_aside_notices().isEmpty()) << "told once";
+
+    app.shutdown();
 }
 
 // Runs in the child: 0 when two stacked dialogs are dismissed by the first quit request and the

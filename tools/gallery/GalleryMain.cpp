@@ -163,11 +163,12 @@ Section buttons (VoxarelleLookAndFeel& laf)
                laf.drawButtonBackground (g, *hovered, colour, true, false);
                laf.drawButtonText (g, *hovered, true, false);
            });
+    auto pressed = make ("Pressed");
     s.add ("pressed", 110, 30,
            [&] (juce::Graphics& g)
            {
-               laf.drawButtonBackground (g, *hovered, colour, true, true);
-               laf.drawButtonText (g, *hovered, true, true);
+               laf.drawButtonBackground (g, *pressed, colour, true, true);
+               laf.drawButtonText (g, *pressed, true, true);
            });
 
     auto radio = make ("Radio on");
@@ -1029,7 +1030,10 @@ public:
     {
     }
 
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override { return nullptr; }
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
+    {
+        return std::make_unique<VoxarelleLookAndFeel>();
+    }
     std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
     void create_gui (bool) override {}
 };
@@ -1130,7 +1134,16 @@ int main (int argc, char** argv)
 
     int failures = 0;
     {
-        VoxarelleLookAndFeel laf;
+        // The look-and-feel and colours the program itself makes, so that what the gallery shows
+        // is what a person sees.
+        Gallery_App program;
+        auto* made = dynamic_cast<VoxarelleLookAndFeel*> (program.make_look_and_feel());
+        if (made == nullptr)
+        {
+            std::cerr << "vx_gallery: the program made no look-and-feel\n";
+            return 1;
+        }
+        auto& laf = *made;
         juce::LookAndFeel::setDefaultLookAndFeel (&laf);
 
         std::vector<Section> sections;

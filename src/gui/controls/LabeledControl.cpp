@@ -15,6 +15,10 @@ LabeledControl::LabeledControl (const juce::String& name)
 {
     caption.set_name (name);
     addChildComponent (caption);
+    // Always on top: the subclasses add their inner control later.
+    marker_zone.setAlwaysOnTop (true);
+    addAndMakeVisible (marker_zone);
+    marker_zone.setBounds (UIControl::map_box_hit_area());
 }
 
 LabeledControl::~LabeledControl()
@@ -42,7 +46,8 @@ void LabeledControl::set_label_layout (bool show, int kind, int width, int size,
         if (size != -1)
             label_size = size;
 
-        caption.setJustificationType (juce::Justification::centredTop);
+        // A caption beside the control sits level with its middle.
+        caption.setJustificationType (kind == 0 ? juce::Justification::centredTop : juce::Justification::centred);
         if (colour_index == -1)
             caption.setColour (juce::Label::textColourId, juce::Colour (white));
         else
@@ -182,6 +187,33 @@ void LabeledControl::mouseDown (const juce::MouseEvent& e)
 {
     if (auto* mapping = mapping_part())
         mapping->map_box_mouse_down (e);
+}
+
+LabeledControl::Marker_Zone::Marker_Zone (LabeledControl& o)
+    : owner (o)
+{
+}
+
+bool LabeledControl::Marker_Zone::hitTest (int, int)
+{
+    auto* mapping = owner.mapping_part();
+    return mapping != nullptr && mapping->shows_map_boxes();
+}
+
+void LabeledControl::Marker_Zone::mouseMove (const juce::MouseEvent& e)
+{
+    owner.mouseMove (e.getEventRelativeTo (&owner));
+}
+
+void LabeledControl::Marker_Zone::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* mapping = owner.mapping_part())
+        mapping->clear_map_box_hover();
+}
+
+void LabeledControl::Marker_Zone::mouseDown (const juce::MouseEvent& e)
+{
+    owner.mouseDown (e.getEventRelativeTo (&owner));
 }
 
 void LabeledControl::do_mapping_status_update (bool notify_main_window)

@@ -73,8 +73,25 @@ protected:
     virtual UIControl* mapping_part() { return nullptr; }
 
 private:
+    /** Lies over the marker boxes while they are shown, above the caption and the inner control,
+        so that the pointer reaches them there and nowhere else.
+    */
+    struct Marker_Zone : juce::Component
+    {
+        explicit Marker_Zone (LabeledControl& o);
+        bool hitTest (int x, int y) override;
+        void mouseEnter (const juce::MouseEvent& e) override { mouseMove (e); }
+        void mouseMove (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+
+        LabeledControl& owner;
+    };
+
     qdk_app::AudioApp_Interface* find_app();
     void apply_caption_colour();
+
+    Marker_Zone marker_zone{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LabeledControl)
 };

@@ -132,8 +132,8 @@ void VoxarelleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
         else
         {
             const int index = static_cast<MyTextButton&> (button).image_set_index;
-            // w and h are below 96 here, so 7 bits each hold them.
-            const int key = ((index * 2 + (pressed ? 1 : 0)) * 128 + juce::jmax (0, w)) * 128 + juce::jmax (0, h);
+            // Only one side needs to be small to get here: the other may be any width.
+            const auto key = std::make_tuple (index, pressed, w, h);
             auto found = button_image_cache.find (key);
             if (found == button_image_cache.end())
                 found = button_image_cache.emplace (key, resize_image (image, w, h)).first;

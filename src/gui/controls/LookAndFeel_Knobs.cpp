@@ -188,7 +188,8 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
                                                     fill.getFloatBlue() / 1.2f, fill.getFloatAlpha())
                      : fill;
         g.setColour (pointer_colour);
-        g.fillPath (pointer_path (0.5f * r, 1.15f * r, angle, cx, cy));
+        // Reaches past the value ring, but never past the control's own edge.
+        g.fillPath (pointer_path (0.5f * r, juce::jmin (1.15f * r, 0.5f * (float) sm - 1.0f), angle, cx, cy));
 
         const auto bounds = knob->getDrawableBounds();
         const float side = (float) (sm - 14);

@@ -67,6 +67,40 @@ void fill_mapping (juce::Graphics& g, const juce::Slider& slider)
         g.fillAll (s->get_mapping_fill());
 }
 
+/** The value thumb of a three-value slider: a flat disc with a darker rim. */
+void draw_flat_sphere (juce::Graphics& g, float x, float y, float diameter, juce::Colour colour, float thickness)
+{
+    if (diameter <= 0.0f)
+        return;
+    g.setColour (colour);
+    g.fillEllipse (x, y, diameter, diameter);
+    g.setColour (colour.darker (0.6f).withMultipliedAlpha (thickness));
+    g.drawEllipse (x + 0.5f, y + 0.5f, diameter - 1.0f, diameter - 1.0f, 1.0f);
+}
+
+/** A range end of a two- or three-value slider: a flat arrow head pointing in the direction
+    (1 right, 2 down, 3 left, 4 up), the same outline the framework's glass pointer has.
+*/
+void draw_flat_pointer (juce::Graphics& g, float x, float y, float diameter, juce::Colour colour, float thickness,
+                        int direction)
+{
+    if (diameter <= 0.0f)
+        return;
+    juce::Path p;
+    p.startNewSubPath (x + diameter * 0.5f, y);
+    p.lineTo (x + diameter, y + diameter * 0.6f);
+    p.lineTo (x + diameter, y + diameter);
+    p.lineTo (x, y + diameter);
+    p.lineTo (x, y + diameter * 0.6f);
+    p.closeSubPath();
+    p.applyTransform (juce::AffineTransform::rotation ((float) direction * juce::MathConstants<float>::halfPi,
+                                                       x + diameter * 0.5f, y + diameter * 0.5f));
+    g.setColour (colour);
+    g.fillPath (p);
+    g.setColour (colour.darker (0.6f).withMultipliedAlpha (thickness));
+    g.strokePath (p, juce::PathStrokeType (1.0f));
+}
+
 void draw_image_in (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h)
 {
     if (image.isValid() && w > 0.0f && h > 0.0f)
@@ -399,22 +433,22 @@ void VoxarelleLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int 
     switch (style)
     {
         case Style::ThreeValueVertical:
-            drawGlassSphere (g, fx + 0.5f * fw - m, p - m, 2.0f * m, colour, thickness);
+            draw_flat_sphere (g, fx + 0.5f * fw - m, p - m, 2.0f * m, colour, thickness);
             [[fallthrough]];
         case Style::TwoValueVertical:
-            drawGlassPointer (g, juce::jmax (0.0f, fx + 0.5f * fw - 2.0f * m), pmin - m, 2.0f * m, colour, thickness,
-                              1);
-            drawGlassPointer (g, juce::jmin (fx + fw - 2.0f * m, fx + 0.5f * fw), pmax - juce::jmin (0.4f * fw, m),
-                              2.0f * m, colour, thickness, 3);
+            draw_flat_pointer (g, juce::jmax (0.0f, fx + 0.5f * fw - 2.0f * m), pmin - m, 2.0f * m, colour, thickness,
+                               1);
+            draw_flat_pointer (g, juce::jmin (fx + fw - 2.0f * m, fx + 0.5f * fw), pmax - juce::jmin (0.4f * fw, m),
+                               2.0f * m, colour, thickness, 3);
             return;
         case Style::ThreeValueHorizontal:
-            drawGlassSphere (g, p - m, fy + 0.5f * fh - m, 2.0f * m, colour, thickness);
+            draw_flat_sphere (g, p - m, fy + 0.5f * fh - m, 2.0f * m, colour, thickness);
             [[fallthrough]];
         case Style::TwoValueHorizontal:
-            drawGlassPointer (g, pmin - juce::jmin (0.4f * fh, m), juce::jmax (0.0f, fy + 0.5f * fh - 2.0f * m),
-                              2.0f * m, colour, thickness, 2);
-            drawGlassPointer (g, pmax - m, juce::jmin (fy + fh - 2.0f * m, fy + 0.5f * fh), 2.0f * m, colour, thickness,
-                              4);
+            draw_flat_pointer (g, pmin - juce::jmin (0.4f * fh, m), juce::jmax (0.0f, fy + 0.5f * fh - 2.0f * m),
+                               2.0f * m, colour, thickness, 2);
+            draw_flat_pointer (g, pmax - m, juce::jmin (fy + fh - 2.0f * m, fy + 0.5f * fh), 2.0f * m, colour,
+                               thickness, 4);
             return;
         default:
             break;

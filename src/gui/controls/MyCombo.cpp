@@ -375,8 +375,9 @@ bool MultiCombo::prepare_grid_popup()
 juce::Point<int> MultiCombo::grid_position() const
 {
     auto* parent = getParentComponent();
+    auto* owner = labelled_owner();
     auto position = getPosition();
-    if (parent != nullptr && dynamic_cast<MySlider*> (parent) != nullptr)
+    if (parent != nullptr && (dynamic_cast<MySlider*> (parent) != nullptr || owner != nullptr))
         position = parent->getPosition();
     for (auto* p = parent; p != nullptr; p = p->getParentComponent())
         if (dynamic_cast<juce::Viewport*> (p) != nullptr)
@@ -386,11 +387,24 @@ juce::Point<int> MultiCombo::grid_position() const
     const bool label_left = labelled && is_label_on_left();
     const bool label_above = labelled && !label_left;
     int d = popup_drop != -1 ? popup_drop : getHeight();
-    if (popup_drop == -1 && labelled)
+    int x = position.x;
+    if (owner != nullptr)
+    {
+        // Measured from the labelled control's corner: past its caption, then below the box.
+        if (const int font_size = getProperties().getWithDefault ("font_size", -1); popup_drop == -1 && font_size != -1)
+            d = extra_height + 2 + font_size;
+        if (owner->show_label && owner->label_kind == 0)
+            d += owner->caption.getHeight();
+        else if (owner->show_label)
+            x += owner->caption.getWidth();
+    }
+    else if (popup_drop == -1 && labelled)
+    {
         d = label_left ? juce::jmin (get_label_size() + left_label_drop_extra, getHeight())
                        : juce::jmin (2 * get_label_size() + top_label_drop_extra, getHeight());
+    }
 
-    int x = position.x, y = position.y + d;
+    int y = position.y + d;
     if (owner_component != nullptr && owner_component != holder)
     {
         x += owner_component->getX();
@@ -551,19 +565,27 @@ void MultiCombo::set_on_select (SelectionComponent::Colour_Source source)
     grid.set_callback (std::move (source));
 }
 
+const LabeledControl* MultiCombo::labelled_owner() const
+{
+    return dynamic_cast<const LabeledControl*> (getParentComponent());
+}
+
+// Inside a labelled control the caption is the owner's: the combo has no label of its own.
 int MultiCombo::get_label_size() const
 {
+    if (auto* owner = labelled_owner())
+        return owner->get_label_size();
     return label_size;
 }
 
 bool MultiCombo::is_label_on_left() const
 {
-    return !label_on_top;
+    return labelled_owner() == nullptr && !label_on_top;
 }
 
 bool MultiCombo::has_name_label() const
 {
-    return name_label != nullptr && name_label_enabled;
+    return labelled_owner() == nullptr && name_label != nullptr && name_label_enabled;
 }
 
 void MultiCombo::resized()

@@ -15,6 +15,7 @@
 
 namespace qdk_gui
 {
+class LabeledControl;
 /** The system's combo box: the mapping mix-in, mapping-selection colours, the mapping menu, an
     optional name label, and the layout values the look-and-feel reads.
 */
@@ -29,7 +30,16 @@ public:
     virtual bool has_name_label() const { return name_label_enabled && name_label != nullptr; }
 
     void set_mapping_target (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
+    void set_mapping_selected (bool selected) override
+    {
+        mapping_selected = selected;
+        update_mapping_colours();
+    }
     void update_mapping_colours();
+
+    /** The range of item positions. */
+    int get_int_a() override { return 0; }
+    int get_int_b() override { return getNumItems() - 1; }
 
     void set_name_label_text (const juce::String& text);
     /** Creates the name label above the combo (label_size is what get_label_size answers). */
@@ -134,6 +144,8 @@ public:
     void set_on_select (SelectionComponent::Colour_Source source);
 
     int get_label_size() const override;
+    /** The labelled control this combo box sits in, or null. */
+    const LabeledControl* labelled_owner() const;
     bool is_label_on_left() const override;
     bool has_name_label() const override;
 

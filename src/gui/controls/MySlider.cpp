@@ -393,7 +393,8 @@ void MySlider::mouseDown (const juce::MouseEvent& e)
             long_press_listener->alt_clicked (this, shift_action_key);
             return;
         }
-        if (auto* state = app != nullptr ? app->get_app_state() : nullptr)
+        auto* application = get_app();
+        if (auto* state = application != nullptr ? application->get_app_state() : nullptr)
             for (const auto& key : alt_keys)
                 if (state->get_counter (key) == 1)
                 {

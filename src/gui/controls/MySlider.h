@@ -31,6 +31,13 @@ public:
 
     void set_parameter (qdk_midi::Parameter* p) override;
     void set_mapping_target (qdk_app::Mapping_Interface* target, int mode, bool selected) override;
+    void set_mapping_selected (bool selected) override
+    {
+        mapping_selected = selected;
+        repaint();
+    }
+    int get_int_a() override { return (int) getMinimum(); }
+    int get_int_b() override { return (int) getMaximum(); }
     void set_label_font_height (int height);
     void set_choice_combo (bool show, juce::Component* popup_parent, const juce::StringArray& items,
                            const SelectionComponent::Options& options, int width, int font_height, int label_height);

@@ -186,8 +186,9 @@ void MyTextButton::set_state_key (qdk_app::AudioApp_Interface* application, cons
 
 void MyTextButton::set_state_entry (int value)
 {
-    if (state_key.isNotEmpty() && app != nullptr && app->get_app_state() != nullptr)
-        app->get_app_state()->set_counter_if_present (state_key, value);
+    auto* application = state_key.isNotEmpty() ? get_app() : nullptr;
+    if (application != nullptr && application->get_app_state() != nullptr)
+        application->get_app_state()->set_counter_if_present (state_key, value);
 }
 
 void MyTextButton::set_colour (juce::Colour colour, bool darken_off, float amount)
@@ -376,6 +377,21 @@ void MyTextButton::mouseDown (const juce::MouseEvent& e)
         parameter->host_gesture_once = true;
     }
 
+    // The mapping menu; a radio group's member leaves it to its group, whose menu it covers.
+    if (mappable && wants_map_menu (e.mods))
+    {
+        if (auto* parent = getParentComponent(); getRadioGroupId() != 0 && parent != nullptr)
+        {
+            parent->mouseDown (e.getEventRelativeTo (parent));
+        }
+        else
+        {
+            show_map_rhm();
+            juce::TextButton::mouseDown (e);
+        }
+        return;
+    }
+
     mouse_down_position = e.position;
     fired = false;
 
@@ -394,7 +410,8 @@ void MyTextButton::mouseDown (const juce::MouseEvent& e)
             long_press_listener->alt_clicked (this, shift_action_key);
             return;
         }
-        if (auto* state = app != nullptr ? app->get_app_state() : nullptr)
+        auto* application = get_app();
+        if (auto* state = application != nullptr ? application->get_app_state() : nullptr)
             for (const auto& key : alt_keys)
                 if (state->get_counter (key) == 1)
                 {

@@ -182,7 +182,7 @@ void Radio::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isLeftButtonDown() && mapping_target != nullptr)
     {
         if (mapping_mode == 0)
-            mapping_target->control_selected (this, (qdk_app::Mapping_Interface::MappingMode) 0, -1, 0);
+            mapping_target->control_selected (this, qdk_app::Mapping_Interface::plain_click, 0, 0);
         else
         {
             mapping_selected = !mapping_selected;

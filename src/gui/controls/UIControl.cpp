@@ -206,6 +206,11 @@ std::optional<UIControl::Map_Menu> UIControl::build_map_rhm()
 
 void UIControl::show_map_rhm()
 {
+    if (menu_override)
+    {
+        menu_override();
+        return;
+    }
     auto built = build_map_rhm();
     if (!built)
         return;
@@ -303,13 +308,32 @@ bool UIControl::map_boxes_enabled()
 
 void UIControl::update_map_flags (bool repaint)
 {
-    if (!map_boxes_enabled() || (parameter->midi.dest_id == -1 && parameter->midi.dest_id2 == -1))
+    if (!shows_map_boxes())
         return;
     auto& set = *parameter->owner;
     macro_mapped = has_macro_slots() && parameter->midi.dest_id != -1 && driven_by_macro (set, *parameter);
     mod_mapped = has_mod_slots() && parameter->midi.dest_id2 != -1 && driven_by_mod (set, *parameter);
     if (repaint)
         repaint_map_boxes();
+}
+
+bool UIControl::shows_map_boxes()
+{
+    return map_boxes_enabled() && (parameter->midi.dest_id != -1 || parameter->midi.dest_id2 != -1);
+}
+
+juce::Rectangle<int> UIControl::map_box_hit_area()
+{
+    return juce::Rectangle<int>::leftTopRightBottom (0, macro_box_hit_top, map_box_hit_right + 1,
+                                                     mod_box_hit_bottom + 1);
+}
+
+void UIControl::clear_map_box_hover()
+{
+    if (!macro_hover && !mod_hover)
+        return;
+    macro_hover = mod_hover = false;
+    repaint_map_boxes();
 }
 
 bool UIControl::hit_macro_box (juce::Point<int> p)
@@ -374,7 +398,7 @@ juce::Colour UIControl::map_box_colour (bool is_destination, bool mapped, bool h
 
 void UIControl::paint_map_boxes (juce::Graphics& g)
 {
-    if (!map_boxes_enabled() || (parameter->midi.dest_id == -1 && parameter->midi.dest_id2 == -1))
+    if (!shows_map_boxes())
         return;
     update_map_flags (false);
 
@@ -398,9 +422,11 @@ void UIControl::repaint_map_boxes()
         c->repaint (0, 0, map_box_area_width, map_box_area_height);
 }
 
-bool UIControl::wants_map_menu (const juce::ModifierKeys& mods) const
+bool UIControl::wants_map_menu (const juce::ModifierKeys& mods)
 {
-    auto* state = app != nullptr ? app->get_app_state() : nullptr;
+    // A control placed in a panel learns its application here, at its first press.
+    auto* application = get_app();
+    auto* state = application != nullptr ? application->get_app_state() : nullptr;
     if (state == nullptr || !state->get_flag ("has_control_rhm"))
         return false;
     if (qdk_app::is_phone_or_tablet())

@@ -146,7 +146,7 @@ public:
         is on and, on the desktop, the right button is down or, on the phone and tablet, the
         setting "select_map" is 1. Without an application object it never does.
     */
-    bool wants_map_menu (const juce::ModifierKeys& mods) const;
+    bool wants_map_menu (const juce::ModifierKeys& mods);
 
     /** The application object, found once from the nearest ancestor that provides one. */
     qdk_app::AudioApp_Interface* get_app();
@@ -170,6 +170,12 @@ public:
     */
     bool map_boxes_enabled();
     void update_map_flags (bool repaint);
+    /** Whether marker boxes are drawn now: enabled, and the parameter is a destination of a kind. */
+    bool shows_map_boxes();
+    /** Where the pointer reaches the boxes, in the owning component's coordinates. */
+    static juce::Rectangle<int> map_box_hit_area();
+    /** The pointer left the boxes. */
+    void clear_map_box_hover();
     bool hit_macro_box (juce::Point<int> p);
     bool hit_mod_box (juce::Point<int> p);
     void map_box_mouse_move (const juce::MouseEvent& e);

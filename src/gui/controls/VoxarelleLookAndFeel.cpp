@@ -125,16 +125,17 @@ void VoxarelleLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar
 
     g.fillAll (background);
 
-    if (progress >= 0.0 && progress < 1.0)
+    // Only a negative progress is unknown; 1.0 and beyond are a finished, full bar.
+    if (progress >= 0.0)
     {
-        const int fill = juce::jlimit (0, juce::jmax (0, width - 2), (int) (progress * (width - 2)));
+        const int fill = juce::jlimit (0, juce::jmax (0, width - 2), (int) (juce::jmin (1.0, progress) * (width - 2)));
         g.setColour (foreground);
         if (height > 2)
             g.fillRect (1, 1, fill, height - 2);
     }
     else if (width > 0 && height > 0)
     {
-        // Indeterminate (or finished but still shown): moving stripes.
+        // Indeterminate: moving stripes.
         const int stripe = height * 2;
         const int position = (int) (juce::Time::getMillisecondCounter() / 15) % stripe;
 

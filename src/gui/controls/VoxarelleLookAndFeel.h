@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <tuple>
 #include <memory>
 
 namespace qdk_gui
@@ -110,7 +111,8 @@ private:
     std::map<int, juce::Image> image_cache_2;
     std::map<int, juce::Image> centre_knob_frame_cache;
     std::map<int, juce::Image> image_cache_4;
-    std::map<int, juce::Image> button_image_cache;
+    /** Resampled button images by image set, pressed, width and height. */
+    std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoxarelleLookAndFeel)
 };

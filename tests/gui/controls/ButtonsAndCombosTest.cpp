@@ -142,6 +142,31 @@ TEST_F (LafTest, SkinButtonImagesAreResampledOncePerSizeAndState)
     button.setLookAndFeel (nullptr);
 }
 
+// Only one side under 96 px takes the cache: a wide normal button and a narrow pressed one of the
+// same height must not share an entry.
+TEST_F (LafTest, WideAndNarrowSkinButtonsKeepTheirOwnImages)
+{
+    qdk_app::Skin skin;
+    const juce::Colour normal (0xff20a020), pressed (0xffa02020);
+    skin.button_images.push_back ({solid (80, 48, normal), solid (80, 48, pressed), juce::Colours::yellow});
+    skin.make_current();
+
+    MyTextButton wide ("wide"), narrow ("narrow");
+    for (auto* b : {&wide, &narrow})
+        b->setLookAndFeel (&laf);
+    wide.setSize (200, 24);
+    narrow.setSize (72, 24);
+    narrow.setToggleState (true, juce::dontSendNotification);
+
+    // Probed beside the centred caption.
+    EXPECT_TRUE (near (paint_component (wide).getPixelAt (4, 4), normal));
+    EXPECT_TRUE (near (paint_component (narrow).getPixelAt (4, 4), pressed));
+    EXPECT_EQ (laf.cached_button_images(), 2u);
+
+    for (auto* b : {&wide, &narrow})
+        b->setLookAndFeel (nullptr);
+}
+
 TEST_F (LafTest, SquareToggleWithoutTextGetsAn18PixelBoxAtX4)
 {
     juce::ToggleButton toggle;

@@ -298,8 +298,10 @@ TEST_F (MultiComboLayout, TheMappingMenuOpensOnlyWithTheFeatureFlag)
     for (bool on : {false, true})
     {
         vx_test::Rhm_App app (on);
+        vx_test::Provider_Panel panel;
+        panel.app = &app;
         Menu_Counting_Combo combo ("c");
-        combo.app = &app;
+        panel.addAndMakeVisible (combo);
         combo.setSize (80, 20);
         const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
         combo.mouseDown (mouse_at (combo, {5, 5}, right));

@@ -74,6 +74,61 @@ struct Recording_Host : qdk_gui::UIControl::Listener
     qdk_gui::MappingInfo info;
 };
 
+/** Puts a component on the test display and moves the pointer over it through the framework's own
+    routing: each event reaches the component under the pointer (and its mouse listeners), with
+    enter and exit, as on a screen. Positions are in the component's coordinates.
+*/
+class Pointer
+{
+public:
+    explicit Pointer (juce::Component& c)
+        : top (c)
+    {
+        top.addToDesktop (0);
+        top.setVisible (true);
+    }
+
+    ~Pointer()
+    {
+        send ({-10, -10}, {});
+        top.removeFromDesktop();
+    }
+
+    void move (juce::Point<int> p) { send (p, {}); }
+
+    void click (juce::Point<int> p, juce::ModifierKeys button)
+    {
+        send (p, {});
+        send (p, button);
+        send (p, {});
+    }
+
+    void press (juce::Point<int> p, juce::ModifierKeys button)
+    {
+        send (p, {});
+        send (p, button);
+    }
+
+    void release (juce::Point<int> p) { send (p, {}); }
+
+    /** The component a press at p reaches. */
+    juce::Component* under (juce::Point<int> p) { return top.getComponentAt (p); }
+
+private:
+    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        if (auto* peer = top.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    (juce::int64) ++time);
+    }
+
+    juce::Component& top;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+inline const juce::ModifierKeys right_button{juce::ModifierKeys::rightButtonModifier};
+
 /** A panel that hands its children the application object. */
 struct Provider_Panel : juce::Component, qdk_gui::App_Provider
 {

@@ -119,6 +119,33 @@ TEST (LabeledControl, InnerControlsAnswerForTheWrapper)
     EXPECT_EQ (slider.get_slider_ref().mapping_target, &target);
 }
 
+// A caption beside the control stands level with its middle, whatever the control's height.
+TEST (LabeledControl, ACaptionOnTheLeftIsCentredOnTheControl)
+{
+    for (const int kind : {1, 2})
+    {
+        SCOPED_TRACE (kind);
+        LabelSlider control ("Cutoff", false, nullptr);
+        control.setSize (200, 80);
+        control.set_label_layout (true, kind, 70, 70, 14, -1, "");
+        juce::Image image (juce::Image::ARGB, 200, 80, true);
+        {
+            juce::Graphics g (image);
+            control.caption.paintEntireComponent (g, false);
+        }
+        double ink = 0.0, ink_y = 0.0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 70; ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getBrightness() > 0.5f)
+                {
+                    ink += c.getAlpha();
+                    ink_y += c.getAlpha() * (y + 0.5);
+                }
+        ASSERT_GT (ink, 0.0);
+        EXPECT_NEAR (ink_y / ink, 40.0, 4.0);
+    }
+}
+
 /** A labelled slider bound to a parameter of the edition's set inside a panel with markers on. */
 struct LabelledMarkers : ::testing::Test
 {
@@ -159,6 +186,47 @@ TEST_F (LabelledMarkers, ModOnlyMarkerSitsBelowAGreyMacroMarkerOrAtTheTop)
     image = painted();
     EXPECT_EQ (image.getPixelAt (3, 3).getARGB(), 0xffff0000u);
     EXPECT_EQ (image.getPixelAt (3, 9).getAlpha(), 0);
+}
+
+// The caption and the inner control cover the corner: the pointer must still reach the markers
+// there, and only there.
+TEST_F (LabelledMarkers, TheMarkersAnswerARealPointerOverTheCaptionOrTheControl)
+{
+    auto* dest = road.set.find_param (road.set.get_mod_path (0, 0, "dest"));
+    auto* depth = road.set.find_param (road.set.get_mod_path (0, 0, "depth"));
+    ASSERT_NE (dest, nullptr);
+    dest->store_value (p->midi.dest_id2);
+    if (depth != nullptr)
+        depth->store_value (depth->midi.max);
+    vx_test::Recording_Host host;
+    host.info.mod_names = {"Mod 1"};
+    host.info.mod_params = {p};
+    control.listener = &host;
+    control.update_map_flags (false);
+    ASSERT_TRUE (control.mod_mapped);
+
+    panel.setSize (200, 100);
+    for (const bool with_caption : {false, true})
+    {
+        SCOPED_TRACE (with_caption);
+        control.set_label_layout (with_caption, 0, 60, 20, 13, -1, {});
+        vx_test::Pointer pointer (panel);
+        const juce::Point<int> marker (3, 9), beside (30, 30);
+
+        pointer.move (marker);
+        EXPECT_TRUE (control.mod_hover);
+        pointer.move (beside);
+        EXPECT_FALSE (control.mod_hover);
+        EXPECT_EQ (pointer.under (beside), control.get_control()) << "the control keeps the rest";
+
+        auto* modals = juce::ModalComponentManager::getInstance();
+        const int before = modals->getNumModalComponents();
+        pointer.press (marker, vx_test::left_button);
+        EXPECT_EQ (modals->getNumModalComponents(), before + 1) << "the slots' pop-up opened";
+        juce::PopupMenu::dismissAllActiveMenus();
+        vx_test::runMessageLoopUntil ([&] { return modals->getNumModalComponents() == before; }, 2000);
+        pointer.release (marker);
+    }
 }
 
 TEST_F (LabelledMarkers, MarkersFollowTheDelayedMappingStatusUpdate)

@@ -150,8 +150,10 @@ TEST_F (MySliderPress, RightClickIsANormalPressUnlessTheMappingMenuIsOn)
     {
         SCOPED_TRACE (on);
         vx_test::Rhm_App app (on);
+        vx_test::Provider_Panel panel;
+        panel.app = &app;
         auto slider = make_slider (0, 127);
-        slider->app = &app;
+        panel.addAndMakeVisible (*slider);
         int menus = 0;
         slider->menu_override = [&] { ++menus; };
 

@@ -93,6 +93,16 @@ TEST_F (RadioGroup, SelectOverrideReplacesTheSelection)
     EXPECT_EQ (radio.get_selected_index(), 0);
 }
 
+TEST_F (RadioGroup, APlainSelectionReportsTheGroupAsAPlainClick)
+{
+    vx_test::Recording_Target target;
+    radio.set_mapping_target (&target, 0, false);
+    radio.mouseDown (vx_test::mouse_at (radio, {150, 30}, vx_test::left_button));
+    EXPECT_EQ (target.calls, juce::StringArray ({"-1 0 0"}));
+    EXPECT_EQ (target.last_control, &radio);
+    radio.set_mapping_target (nullptr, 0, false);
+}
+
 TEST_F (RadioGroup, SelectionModeDisablesButtonsAndFlipsTheChoice)
 {
     vx_test::Recording_Target target;

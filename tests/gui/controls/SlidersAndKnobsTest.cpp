@@ -235,6 +235,48 @@ TEST_F (LafTest, CentreOriginArcIsSkippedNearTheZeroPoint)
     }
 }
 
+// The value thumb of a three-value slider is flat like every other thumb of the look: one colour
+// across its middle, no glossy gradient.
+TEST_F (LafTest, ThreeValueThumbsAreFlat)
+{
+    use_slider_style (0);
+    auto slider = make_slider (juce::Slider::ThreeValueHorizontal, 200, 30, 0, 127, 60);
+    slider->setMinAndMaxValues (20, 100, juce::dontSendNotification);
+    slider->setValue (60, juce::dontSendNotification); // within the range now
+    const auto image = paint_with (laf, *slider);
+    const int cx = juce::roundToInt (slider->getPositionOfValue (60)), cy = 15;
+
+    juce::Array<juce::uint32> colours;
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x)
+            colours.addIfNotAlreadyThere (image.getPixelAt (x, y).getARGB());
+    EXPECT_EQ (colours.size(), 1);
+    EXPECT_GT (juce::Colour (colours[0]).getBlue(), 150) << "the thumb's own colour";
+}
+
+// The drawable knob's pointer reaches past the value ring, but not past the control: painted
+// without a clip, nothing lands outside the knob's own square.
+TEST_F (LafTest, TheDrawableKnobsPointerStaysInsideTheControl)
+{
+    use_slider_style (2);
+    for (const double value : {0.0, 64.0, 100.0, 127.0})
+    {
+        auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 64, 64, 0, 127, value);
+        const auto params = knob->getRotaryParameters();
+        juce::Image image (juce::Image::ARGB, 104, 104, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (20, 20);
+            laf.drawRotarySlider (g, 0, 0, 64, 64, (float) knob->valueToProportionOfLength (value),
+                                  params.startAngleRadians, params.endAngleRadians, *knob);
+        }
+        const auto ink = [] (juce::Colour c) { return c.getAlpha() > 0; };
+        EXPECT_GT (count_pixels (image, ink, {20, 20, 64, 64}), 0);
+        EXPECT_EQ (count_pixels (image, ink, image.getBounds()), count_pixels (image, ink, {20, 20, 64, 64}))
+            << "value " << value;
+    }
+}
+
 TEST_F (LafTest, ArcOnlyKnobDrawsNoValueArcAtZero)
 {
     use_slider_style (3);

@@ -141,9 +141,11 @@ TEST (MyTextButton, TriggerUpAndDownWithStateKeyClicksTwice)
     EXPECT_EQ (app.state.get_counter ("held"), 0);
 
     // A key the state map lacks is never created by pressing.
+    vx_test::Provider_Panel panel;
+    panel.app = &app;
     MyTextButton other ("o");
+    panel.addAndMakeVisible (other);
     other.state_key = "absent";
-    other.app = &app;
     other.mouseDown (mouse_at (other, {5, 5}, left_button));
     EXPECT_EQ (app.state.get_counter ("absent"), -1);
 }

@@ -45,7 +45,7 @@ TEST_F (LafTest, AlertSizesFollowTheLayout)
     }
 }
 
-TEST_F (LafTest, ProgressBarFillsOrShowsStripes)
+TEST_F (LafTest, ProgressBarFillsOrShowsStripesWhileUnknown)
 {
     const juce::Colour background (0xff202020), foreground (0xff3080e0);
     const auto render = [&] (double progress)
@@ -66,7 +66,15 @@ TEST_F (LafTest, ProgressBarFillsOrShowsStripes)
     EXPECT_EQ (part.getPixelAt (61, 10), background);
     EXPECT_EQ (part.getPixelAt (150, 10), background);
 
-    for (double p : {1.0, -1.0, -0.01})
+    // A finished task is a full bar, not a busy one.
+    for (double p : {1.0, 1.5})
+    {
+        const auto full = render (p);
+        for (int x : {1, 100, 198})
+            EXPECT_EQ (full.getPixelAt (x, 10), foreground) << p << " at " << x;
+    }
+
+    for (double p : {-1.0, -0.01})
     {
         const auto image = render (p);
         int bare = 0, striped = 0;
