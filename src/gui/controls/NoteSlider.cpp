@@ -32,6 +32,34 @@ NoteSlider::~NoteSlider()
     setLookAndFeel (nullptr);
 }
 
+void NoteSlider::take_surrounding_colours()
+{
+    if (laf == nullptr)
+        return;
+    auto* parent = getParentComponent();
+    auto& around = parent != nullptr ? parent->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+    if (&around == laf.get())
+        return;
+    for (const int id : {juce::Slider::backgroundColourId, juce::Slider::thumbColourId, juce::Slider::trackColourId,
+                         juce::Slider::rotarySliderFillColourId, juce::Slider::rotarySliderOutlineColourId,
+                         juce::Slider::textBoxTextColourId, juce::Slider::textBoxBackgroundColourId,
+                         juce::Slider::textBoxHighlightColourId, juce::Slider::textBoxOutlineColourId})
+        laf->setColour (id, around.findColour (id));
+}
+
+void NoteSlider::lookAndFeelChanged()
+{
+    take_surrounding_colours();
+    MySlider::lookAndFeelChanged();
+}
+
+void NoteSlider::parentHierarchyChanged()
+{
+    take_surrounding_colours();
+    MySlider::parentHierarchyChanged();
+    repaint();
+}
+
 juce::String NoteSlider::note_text (int note, int octave_offset)
 {
     // The note range is 0..127 with -1 for none; a value below that has no name (the pitch class

@@ -43,6 +43,10 @@ public:
     /** The typed text is read as a number, never as a note name. */
     double getValueFromText (const juce::String& text) override { return juce::Slider::getValueFromText (text); }
 
+    /** The own look only changes the value box: the colours are those of the look around it. */
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
+
     static constexpr int base_octave_offset_default = -2;
 
     /** The value box the look-and-feel made for this slider (owned by the framework slider). */
@@ -51,6 +55,8 @@ public:
     int extra_octave_offset = 0;
 
 private:
+    void take_surrounding_colours();
+
     std::unique_ptr<NoteSliderLAF> laf;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteSlider)

@@ -1,4 +1,5 @@
 #include "gui/controls/NoteSlider.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,32 @@ TEST (NoteSlider, TheValueBoxIsBoldWhiteAndReadsNumbersOnly)
 
     slider.setValue (-1, juce::dontSendNotification);
     EXPECT_EQ (slider.text_box->getText(), "");
+}
+
+// The note slider's own look changes only its value box: its track and thumb take the colours of
+// the look around it, also when that look arrives later.
+TEST (NoteSlider, TrackAndThumbTakeTheColoursOfTheSurroundingLook)
+{
+    qdk_gui::VoxarelleLookAndFeel program;
+    program.setColour (juce::Slider::trackColourId, juce::Colour (0xff404040));
+    program.setColour (juce::Slider::thumbColourId, juce::Colour (0xff3080e0));
+
+    juce::Component panel;
+    NoteSlider slider ("Split", false, 0);
+    panel.addAndMakeVisible (slider);
+    panel.setLookAndFeel (&program);
+    EXPECT_EQ (slider.findColour (juce::Slider::trackColourId).getARGB(), 0xff404040u);
+    EXPECT_EQ (slider.findColour (juce::Slider::thumbColourId).getARGB(), 0xff3080e0u);
+
+    juce::Component other;
+    other.setLookAndFeel (&program);
+    program.setColour (juce::Slider::trackColourId, juce::Colour (0xff202020));
+    other.addAndMakeVisible (slider);
+    EXPECT_EQ (slider.findColour (juce::Slider::trackColourId).getARGB(), 0xff202020u);
+
+    other.removeChildComponent (&slider);
+    panel.setLookAndFeel (nullptr);
+    other.setLookAndFeel (nullptr);
 }
 
 TEST (Indicator, StaysLitUntilThePeriodAfterTheLastTrigger)
