@@ -92,6 +92,9 @@ public:
     virtual void trigger_processor_update() = 0;
 
     virtual void forward_to_main_gui (const juce::var& value, bool flag) = 0;
+
+    /** Passes both values on to the main window's patch-state update; nothing without a window. */
+    virtual void update_patch_state (bool a, bool b) = 0;
     virtual bool is_editor_attached() = 0;
     virtual bool is_external_instance() = 0;
     virtual juce::int64 get_clock_value() = 0;

@@ -37,6 +37,9 @@ public:
     virtual void set_zoom (float /*scale*/, int /*unused*/, bool /*do_not_apply*/, bool /*from_editor*/) {}
     virtual double get_zoom() const { return 1.0; }
 
+    /** Brings the window's view of the working patch (name, dirty mark) up to date. */
+    virtual void update_patch_state (bool, bool) {}
+
     /** Whether the instrument's port is connected. */
     virtual void show_connection_state (bool /*connected*/) {}
 

@@ -544,6 +544,12 @@ void AudioApp_Base::forward_to_main_gui (const juce::var& value, bool flag)
         main_gui->apply_forwarded_value (value, flag);
 }
 
+void AudioApp_Base::update_patch_state (bool a, bool b)
+{
+    if (main_gui != nullptr)
+        main_gui->update_patch_state (a, b);
+}
+
 //==============================================================================
 juce::String AudioApp_Base::get_startup_setting (const juce::String& key, const juce::String& default_value)
 {

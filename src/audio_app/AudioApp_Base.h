@@ -163,6 +163,7 @@ public:
     /** Any thread. */
     void trigger_processor_update() override;
     void forward_to_main_gui (const juce::var& value, bool flag) override;
+    void update_patch_state (bool a, bool b) override;
     bool is_editor_attached() override { return editor_attached; }
     bool is_external_instance() override { return external_instance; }
     juce::int64 get_clock_value() override { return clock_value; }

@@ -44,6 +44,9 @@ public:
     juce::Component* get_main_gui() const noexcept { return main_gui; }
     juce::ComponentBoundsConstrainer& get_constrainer() noexcept { return constrainer; }
     double get_zoom() const noexcept { return zoom; }
+
+    /** The pause in ms after which the last host resize becomes the zoom; 0 when none is pending. */
+    int get_pending_zoom_pause() const { return isTimerRunning() ? getTimerInterval() : 0; }
     int get_base_width() const noexcept { return base_width; }
     int get_base_height() const noexcept { return base_height; }
 

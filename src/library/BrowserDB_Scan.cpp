@@ -51,6 +51,21 @@ juce::File file_of (const juce::String& path)
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
+/** Whether the image is one of this instrument's patches; a patch without services cannot tell. */
+bool is_own_image (qdk_midi::Preset& patch, const juce::uint8* image, int length)
+{
+    auto* services = patch.get_services();
+    return services == nullptr || services->is_own_image (image, length);
+}
+
+/** The byte count of a SysEx bank file the browser lists and loads: the bank's count of whole
+    messages, as the bank loader reads it too.
+*/
+juce::int64 sysex_bank_bytes (const qdk_midi::Presets& bank, int message_length)
+{
+    return (juce::int64) message_length * (bank.get_size() / juce::jmax (1, bank.get_bank_count()));
+}
+
 juce::MemoryBlock read_whole (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -214,7 +229,7 @@ bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
         const auto message =
             in.openedOk() ? qdk_midi::FileIO::read_patch_image (in, message_length, {}, -1, {}) : nullptr;
 
-        if (message == nullptr)
+        if (message == nullptr || !is_own_image (*preview, message.get() + header, image_length))
             return false;
 
         preview->image.data.assign (message.get() + header, message.get() + header + image_length);
@@ -227,22 +242,33 @@ bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
         return true;
     }
 
-    if (file.getSize() > max_sysex_file_bytes)
+    // A bank is listed only in the one form the browser loads back: the bank's count of whole
+    // messages. Any other size would list entries that cannot be opened.
+    const auto bank_bytes = sysex_bank_bytes (*bank, message_length);
+
+    if (file.getSize() != bank_bytes || bank_bytes > max_sysex_file_bytes)
         return false;
 
-    // The patch image declares no header pattern, so any data is walked as a bank.
     const auto bytes = read_whole (file);
+
+    if ((juce::int64) bytes.getSize() != bank_bytes)
+        return false;
+
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    const auto size = (juce::int64) bytes.getSize();
-    const auto per_bank = bank->get_size() / juce::jmax (1, bank->get_bank_count());
+    bool all_own = true;
 
-    for (juce::int64 j = 0, position = 0; j < per_bank && position < size; ++j, position += message_length)
+    for (juce::int64 position = 0; position < bank_bytes; position += message_length)
     {
-        // An incomplete last message is not a patch: it is left out, never read past the end.
-        if (position + header + image_length > size)
-            break;
+        const auto* image = data + position + header;
 
-        preview->image.data.assign (data + position + header, data + position + header + image_length);
+        // Only this instrument's patches become entries; the file is named if any message is not.
+        if (!is_own_image (*preview, image, image_length))
+        {
+            all_own = false;
+            continue;
+        }
+
+        preview->image.data.assign (image, image + image_length);
         preview->read_image_attributes();
 
         if (add_preset_entry (preview, path_index, file.getFullPathName(),
@@ -251,7 +277,7 @@ bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
             ++added;
     }
 
-    return true;
+    return all_own;
 }
 
 //==============================================================================
@@ -352,20 +378,25 @@ bool BrowserDB::load_sysex (const Entry& entry, bool apply, juce::String& result
     if (entry.offset == -1)
     {
         message = qdk_midi::FileIO::read_file_bytes (file, message_length, {}, false, {});
+
+        // A file that no longer holds one of this instrument's patches loads nothing.
+        if (message != nullptr && !is_own_image (*preview, message.get() + header, image_length))
+            message = nullptr;
     }
     else
     {
-        const auto per_bank = bank->get_size() / juce::jmax (1, bank->get_bank_count());
-        const auto expected = (juce::int64) message_length * per_bank;
+        const auto expected = sysex_bank_bytes (*bank, message_length);
         const auto bytes = file.getSize() == expected ? read_whole (file) : juce::MemoryBlock();
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
 
-        // The file must still be the bank that was scanned, and the message must lie inside it.
+        // The file must still be the bank that was scanned, and the message must lie inside it and
+        // be one of this instrument's patches.
         if ((juce::int64) bytes.getSize() == expected && expected > 0 && entry.offset >= 0 &&
-            (juce::int64) entry.offset + message_length <= expected)
+            (juce::int64) entry.offset + message_length <= expected &&
+            is_own_image (*preview, data + entry.offset + header, image_length))
         {
             message = std::make_unique<unsigned char[]> ((size_t) message_length);
-            std::memcpy (message.get(), static_cast<const char*> (bytes.getData()) + entry.offset,
-                         (size_t) message_length);
+            std::memcpy (message.get(), data + entry.offset, (size_t) message_length);
         }
         else
         {

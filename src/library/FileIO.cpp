@@ -363,8 +363,22 @@ std::unique_ptr<unsigned char[]> FileIO::read_patch_image (juce::InputStream& st
     if (expected_size < 0)
         return nullptr;
 
+    const auto offset = (size_t) juce::jmax (0, start_offset);
+
+    // Without a header or a converter only a stream of exactly one message is taken: anything
+    // else is refused before it is read, and a stream of unknown length is read no further than
+    // one byte past the message, however large it is.
+    if (header.empty() && !converter && stream.getTotalLength() >= 0 &&
+        stream.getTotalLength() != (juce::int64) expected_size)
+        return nullptr;
+
     juce::MemoryBlock data;
-    stream.readIntoMemoryBlock (data);
+
+    if (converter)
+        stream.readIntoMemoryBlock (data);
+    else
+        stream.readIntoMemoryBlock (data, (ssize_t) (offset + (size_t) expected_size + 1));
+
     const auto size = data.getSize();
     const auto* bytes = static_cast<const unsigned char*> (data.getData());
 
@@ -393,8 +407,6 @@ std::unique_ptr<unsigned char[]> FileIO::read_patch_image (juce::InputStream& st
     }
 
     // A header match says nothing about the length, so the cut is checked against what was read.
-    const auto offset = (size_t) juce::jmax (0, start_offset);
-
     if (offset > size || size - offset < (size_t) expected_size)
         return nullptr;
 

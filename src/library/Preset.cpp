@@ -476,23 +476,8 @@ void Preset::set_attribute_field (bool genre, int value, bool in_parameters, boo
 
 void Preset::apply_name_attributes()
 {
-    if (owner == nullptr)
-        return;
-
-    auto it = owner->name_attributes.find (name);
-
-    if (it == owner->name_attributes.end())
-        return;
-
-    const auto attributes = it->second;
-    const auto preset_name = name;
-
-    if (attributes.category != -1)
-        owner->set_category_for_name (preset_name, attributes.category, false, false);
-    if (attributes.genre != -1)
-        owner->set_genre_for_name (preset_name, attributes.genre, false, false);
-    if (attributes.rating != -1)
-        owner->set_rating_for_name (preset_name, attributes.rating, false);
+    if (owner != nullptr)
+        owner->apply_name_attributes (*this);
 }
 
 //==============================================================================

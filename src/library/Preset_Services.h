@@ -69,6 +69,11 @@ public:
     */
     virtual Single_Dump create_single_dump (const juce::uint8* /*image*/, int /*index*/, bool /*single*/) { return {}; }
 
+    /** Whether length bytes at image hold a patch image of this instrument; without a SysEx
+        processor nothing tells, so every image passes.
+    */
+    virtual bool is_own_image (const juce::uint8* /*image*/, int /*length*/) { return true; }
+
     /** The bytes every SysEx message of the instrument starts with after F0; empty without a SysEx processor. */
     virtual std::vector<juce::uint8> get_message_header() { return {}; }
 
@@ -116,6 +121,9 @@ public:
 
     /** Asks the application to auto-save patch slot; false when nothing was written. */
     virtual bool auto_save (int /*slot*/) { return false; }
+
+    /** Passes a patch-state update on to the application's main window, when there is one. */
+    virtual void update_patch_state (bool, bool) {}
 
     //============================================================================== registry
     /** Makes services the ones of processor (null removes them); not owned. Any thread. */

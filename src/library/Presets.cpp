@@ -384,6 +384,9 @@ void Presets::bind_attributes_file (const juce::File& data_folder)
 
 void Presets::set_category_for_name (const juce::String& preset_name, int category, bool in_parameters, bool save)
 {
+    // The background loader renames patches as it reads them, under the lock.
+    const juce::ScopedLock sl (lock);
+
     for (auto& p : presets)
         if (p->name == preset_name)
             p->set_category (category, in_parameters, false, save);
@@ -391,13 +394,37 @@ void Presets::set_category_for_name (const juce::String& preset_name, int catego
 
 void Presets::set_genre_for_name (const juce::String& preset_name, int genre, bool in_parameters, bool save)
 {
+    const juce::ScopedLock sl (lock);
+
     for (auto& p : presets)
         if (p->name == preset_name)
             p->set_genre (genre, in_parameters, false, save);
 }
 
+void Presets::apply_name_attributes (const Preset& preset)
+{
+    const juce::ScopedLock sl (lock);
+    const auto it = name_attributes.find (preset.name);
+
+    if (it == name_attributes.end())
+        return;
+
+    // Copies: the setters below may change the map and the patch's name may change after the lock.
+    const auto attributes = it->second;
+    const auto preset_name = preset.name;
+
+    if (attributes.category != -1)
+        set_category_for_name (preset_name, attributes.category, false, false);
+    if (attributes.genre != -1)
+        set_genre_for_name (preset_name, attributes.genre, false, false);
+    if (attributes.rating != -1)
+        set_rating_for_name (preset_name, attributes.rating, false);
+}
+
 void Presets::set_rating_for_name (const juce::String& preset_name, int rating, bool save)
 {
+    const juce::ScopedLock sl (lock);
+
     for (auto& p : presets)
         if (p->name == preset_name)
             p->set_rating (rating, false, save);

@@ -242,6 +242,9 @@ public:
     void set_genre_for_name (const juce::String& preset_name, int genre, bool in_parameters, bool save);
     void set_rating_for_name (const juce::String& preset_name, int rating, bool save);
 
+    /** Gives every patch of the patch's name the attributes name_attributes holds for it. */
+    void apply_name_attributes (const Preset& preset);
+
     std::map<juce::String, Name_Attributes> name_attributes;
 
     //==============================================================================

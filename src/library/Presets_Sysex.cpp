@@ -25,7 +25,10 @@ void Presets::load_single_sysex (int part, std::function<void (const juce::Strin
                                    target->write_to_sysex_buffer (false, false);
 
                                    if (auto* services = Preset_Services::find (midi_processor))
+                                   {
                                        services->send_edit_patch (target->image.data);
+                                       services->update_patch_state (false, true);
+                                   }
                                });
 }
 

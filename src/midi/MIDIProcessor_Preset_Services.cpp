@@ -97,4 +97,10 @@ bool MIDIProcessor_Preset_Services::auto_save (int slot)
     auto* app = midi.get_app();
     return app != nullptr && app->auto_save (slot, false, true, false);
 }
+
+void MIDIProcessor_Preset_Services::update_patch_state (bool a, bool b)
+{
+    if (auto* app = midi.get_app())
+        app->update_patch_state (a, b);
+}
 } // namespace qdk_midi

@@ -40,6 +40,9 @@ public:
     /** The application's auto-save of the slot; false without an application. */
     bool auto_save (int slot) override;
 
+    /** The application's patch-state update; nothing without an application. */
+    void update_patch_state (bool a, bool b) override;
+
 private:
     MIDIProcessor& midi;
 

@@ -170,4 +170,9 @@ std::vector<juce::uint8> Sysex_Preset_Services::get_message_header()
 {
     return processor.get_header (false);
 }
+
+bool Sysex_Preset_Services::is_own_image (const juce::uint8* image, int length)
+{
+    return processor.is_own_image (image, length);
+}
 } // namespace qdk_midi

@@ -66,6 +66,7 @@ public:
     juce::String read_image_name (const Patch_Image& image) override;
     bool has_raw_region (int kind, int start) override;
     std::vector<juce::uint8> get_message_header() override;
+    bool is_own_image (const juce::uint8* image, int length) override;
 
     /** Gives an image without a layout the processor's layout and at least its length of bytes. */
     static void ensure_layout (Patch_Image& image, Sysex_Processor& processor);

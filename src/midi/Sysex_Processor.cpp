@@ -1089,4 +1089,18 @@ bool Sysex_Processor::has_chunk_at (int position) const
                         [position] (const Byte_Chunk& c)
                         { return c.kind == Byte_Chunk::preserved && c.position == position; });
 }
+
+bool Sysex_Processor::is_own_image (const juce::uint8* image, int length) const
+{
+    if (image == nullptr || length <= 0)
+        return false;
+
+    return std::all_of (chunks.begin(), chunks.end(),
+                        [image, length] (const Byte_Chunk& c)
+                        {
+                            return c.kind != Byte_Chunk::fixed ||
+                                   (c.position >= 0 && c.position + (int) c.bytes.size() <= length &&
+                                    std::equal (c.bytes.begin(), c.bytes.end(), image + c.position));
+                        });
+}
 } // namespace qdk_midi

@@ -184,6 +184,11 @@ public:
     int get_busy() const { return busy_counter; }
     bool has_chunk_at (int position) const;
 
+    /** Whether length bytes at image hold a patch image of this instrument: here, one that carries
+        every fixed chunk. Files name no instrument, so this is how a foreign one is told apart.
+    */
+    virtual bool is_own_image (const juce::uint8* image, int length) const;
+
     void add_listener (Listener* l) { listeners.add (l); }
     void remove_listener (Listener* l) { listeners.remove (l); }
 
@@ -219,6 +224,11 @@ protected:
 
     Sysex_Engine* engine = nullptr; // not owned
 
+    /** The path of the last parameter of the patch buffer at each image offset (empty where none):
+        one walk of the parameters, which a comparison makes once, however many bytes differ.
+    */
+    virtual std::vector<juce::String> paths_by_offset() const;
+
 private:
     int current_part() const;
     int current_kind() const;
@@ -230,8 +240,6 @@ private:
     void finish_fetch_on_message_thread (Sysex_Preset* preset, std::weak_ptr<const void> preset_alive,
                                          const juce::String& name, int host_part);
     void compare_received_image();
-    /** The path of the last parameter of the patch buffer at each image offset (empty where none). */
-    std::vector<juce::String> paths_by_offset() const;
 
     /** Runs fn on the message thread: at once when already there, else posted while token lives. */
     static void run_on_message_thread (std::weak_ptr<const void> token, std::function<void()> fn);

@@ -104,7 +104,7 @@ protected:
         qdk_app::release_stage = 1; // a pre-release build always monitors
         connect (*engine);
         // Lets the connection's own traffic settle before the test counts what arrives.
-        runUntil ([] { return false; }, 100);
+        vx_test::runMessageLoopFor (100);
         devices.get_synth().clear_received();
     }
 
@@ -257,7 +257,7 @@ TEST_F (HostMidiRoutingTest, ASecondInstanceComesAndTheFirstGoesWhileBothPlay)
     auto& second_app = *dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*second).get_app();
     auto* second_engine = second_app.get_midi_processor();
     connect (*second_engine);
-    runUntil ([] { return false; }, 100);
+    vx_test::runMessageLoopFor (100);
     devices.get_synth().clear_received();
 
     EXPECT_EQ (second_app.get_instance_index(), app().get_instance_index() + 1);

@@ -66,20 +66,17 @@ TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)
     for (const auto& c : {Case{333, 0.4}, Case{500, 0.5}, Case{1500, 1.5}})
     {
         const auto before = editor->get_zoom();
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        editor->setSize (c.width + 50, 600);
         editor->setSize (c.width, 600);
-        runUntil ([] { return false; }, 150);
-        // A busy machine can overrun the 150 ms wait past the pause; only judge a wait that ended in time.
-        if (juce::Time::getMillisecondCounterHiRes() - started < 250.0)
-        {
-            EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
-        }
 
-        ASSERT_TRUE (runUntil ([&editor, before] { return editor->get_zoom() != before; }, 2000));
-        // JUCE's timer thread counts a new timer's interval from its own last wake-up, so the
-        // callback can come a little early; a zoom without the pause would come at once.
-        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 200.0);
+        // The pause is the timer's interval, counted again from the last size change; the time a
+        // busy machine takes to get there is not what is tested.
+        EXPECT_EQ (editor->get_zoom(), before) << "no zoom before the pause ends";
+        EXPECT_EQ (editor->get_pending_zoom_pause(), AudioProcessorEditor_Base::zoom_debounce_ms);
+
+        ASSERT_TRUE (runUntil ([&editor, before] { return editor->get_zoom() != before; }, 5000));
         EXPECT_DOUBLE_EQ (editor->get_zoom(), c.zoom) << c.width;
+        EXPECT_EQ (editor->get_pending_zoom_pause(), 0) << "one zoom, for the last size";
     }
 
     editor->set_gui_size (1000, 600);

@@ -488,11 +488,13 @@ TEST_F (MidiPortInitialiserTest, RetriesRunOnATimerAndLeaveTheMessageThreadFree)
     const auto synth = devices.add_pair ("ZORVASYNTH KB");
     devices.set_fail_to_open (synth.output.identifier, true);
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (start_on_timer (400));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 400.0);
 
-    // Start has returned with the first attempt failed; the others come from the message loop.
+    // Start has returned with the first attempt failed, without waiting for a second one; the others
+    // come from the message loop.
+    EXPECT_EQ (own_lines().joinIntoString ("|").indexOf ("Retrying"),
+               own_lines().joinIntoString ("|").lastIndexOf ("Retrying"));
+    EXPECT_TRUE (own_lines().contains ("Retrying"));
     EXPECT_TRUE (initialiser->is_pending());
     EXPECT_FALSE (timer_result.has_value());
     EXPECT_TRUE (port (0).is_input_open());

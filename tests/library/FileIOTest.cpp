@@ -3,6 +3,8 @@
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestFixtures.h"
 
+#include <cstring>
+
 namespace
 {
 using qdk_midi::FileIO;
@@ -257,6 +259,63 @@ TEST_F (FileIOTest, ReadPatchImageChecksHeaderLengthAndOffset)
             ASSERT_NE (image, nullptr) << c.data.size() << " bytes, offset " << c.offset;
             EXPECT_EQ (Bytes (image.get(), image.get() + c.expected), c.result);
         }
+    }
+}
+
+/** A stream of filler bytes that need not fit in memory; counts what was read of it. */
+class Huge_Stream : public juce::InputStream
+{
+public:
+    Huge_Stream (juce::int64 size_in, bool tells_length_in)
+        : size (size_in)
+        , tells_length (tells_length_in)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return tells_length ? size : -1; }
+    bool isExhausted() override { return position >= size; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = juce::jlimit ((juce::int64) 0, size, p);
+        return true;
+    }
+
+    int read (void* dest, int wanted) override
+    {
+        const auto n = (int) juce::jmin ((juce::int64) juce::jmax (0, wanted), size - position);
+        std::memset (dest, 0x11, (size_t) n);
+        position += n;
+        return n;
+    }
+
+    juce::int64 position = 0;
+
+private:
+    juce::int64 size;
+    bool tells_length;
+};
+
+// A patch file the user picks may be of any size: one that cannot be a patch is refused without
+// being read whole, whether or not its stream tells its length beforehand.
+TEST_F (FileIOTest, AnOversizedPatchFileIsRefusedWithoutBeingReadWhole)
+{
+    constexpr int message = 2787;
+    constexpr juce::int64 huge = 256 * 1024 * 1024;
+    struct Case
+    {
+        juce::int64 size;
+        bool tells_length;
+        bool taken;
+    };
+    for (const auto& c : {Case{huge, true, false}, Case{huge, false, false}, Case{message, true, true},
+                          Case{message, false, true}, Case{message + 1, false, false}})
+    {
+        SCOPED_TRACE (juce::String (c.size) + (c.tells_length ? " told" : " untold"));
+        Huge_Stream in (c.size, c.tells_length);
+        const auto image = FileIO::read_patch_image (in, message, {}, -1, nullptr);
+        EXPECT_EQ (image != nullptr, c.taken);
+        EXPECT_LE (in.position, (juce::int64) message + 1) << "read no further than one byte past a patch";
     }
 }
 

@@ -143,12 +143,18 @@ TEST_F (PresetLoaderTaskTest, LoadsAWholeBankFromDiskWhileTheMessageThreadUsesIt
     loader.job = [&completed] { juce::MessageManager::callAsync ([&completed] { completed = true; }); };
     loader.startThread();
 
-    // The message thread keeps reading the bank's names and patches meanwhile.
+    // The message thread keeps reading the bank's names and patches meanwhile, and applies
+    // attributes by name while the loader renames the patches it reads.
+    disk_bank->name_attributes["Stored 3"] = {4, 5, 2};
     ASSERT_TRUE (runUntil (
         [&]
         {
             disk_bank->set_names_dirty (true);
             disk_bank->get (512, true);
+            disk_bank->set_rating_for_name ("Stored 900", 3, false);
+            disk_bank->set_category_for_name ("Stored 900", 2, false, false);
+            disk_bank->set_genre_for_name ("Stored 900", 1, false, false);
+            disk_bank->get (2)->apply_name_attributes();
             return completed.load();
         },
         60000));
@@ -160,6 +166,10 @@ TEST_F (PresetLoaderTaskTest, LoadsAWholeBankFromDiskWhileTheMessageThreadUsesIt
         ASSERT_EQ (p->name, i == 700 ? "Init P701" : "Stored " + juce::String (i + 1)) << i;
     }
     EXPECT_EQ (damaged.loadFileAsString(), "<Voxarelle-ZorvaPatches><Patch");
+    ASSERT_NE (disk_bank->find_attributes ("Stored 900"), nullptr);
+    EXPECT_EQ (disk_bank->find_attributes ("Stored 900")->rating, 3);
+    ASSERT_NE (disk_bank->find_attributes ("Stored 3"), nullptr);
+    EXPECT_EQ (disk_bank->find_attributes ("Stored 3")->rating, 2);
     ASSERT_TRUE (runUntil ([&] { return dialogs->alerts.size() == 1; }));
     EXPECT_EQ (dialogs->alerts[0].getTitle(), "Invalid Patch File");
     EXPECT_EQ (dialogs->alerts_off_message_thread, 0);

@@ -4,6 +4,7 @@
 #include "support/PresetFixture.h"
 
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -124,6 +125,62 @@ TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndR
     EXPECT_FALSE (bank.get_patch_file (0).exists());
     EXPECT_EQ (bank.get (99, false, true, true), nullptr);
     EXPECT_EQ (bank.get (-1, false, true, true), nullptr);
+}
+
+/** The bank's own lock, which the background loader holds while it reads and renames a patch. */
+struct Bank_Lock : qdk_midi::Presets
+{
+    static const juce::CriticalSection& of (const qdk_midi::Presets& bank) { return bank.*(&Bank_Lock::lock); }
+};
+
+// Attributes applied by patch name read every patch's name; the loader renames patches as it reads
+// them, so each lookup waits while the loader holds the bank.
+TEST_F (PresetsTest, AttributesByNameWaitWhileTheLoaderHoldsTheBank)
+{
+    fill (4);
+    bank.get (2)->set_name ("Pad", false);
+    bank.name_attributes["Pad"] = {5, -1, -1};
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"category", [this] { bank.set_category_for_name ("Pad", 3, false, false); }},
+        {"genre", [this] { bank.set_genre_for_name ("Pad", 4, false, false); }},
+        {"rating", [this] { bank.set_rating_for_name ("Pad", 2, false); }},
+        {"name attributes", [this] { bank.get (2)->apply_name_attributes(); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::atomic<bool> released{false}, finished_after_release{false};
+        juce::WaitableEvent started;
+        std::thread other;
+        {
+            const juce::ScopedLock loader_holds_the_bank (Bank_Lock::of (bank));
+            other = std::thread (
+                [&]
+                {
+                    started.signal();
+                    c.call();
+                    finished_after_release = released.load();
+                });
+            EXPECT_TRUE (started.wait (5000));
+            juce::Thread::sleep (50); // room for a lookup that does not wait to finish first
+            released = true;
+        }
+        other.join();
+        EXPECT_TRUE (finished_after_release);
+    }
+
+    const auto* record = bank.find_attributes ("Pad");
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->category, 5);
+    EXPECT_EQ (record->genre, 4);
+    EXPECT_EQ (record->rating, 2);
 }
 
 TEST_F (PresetsTest, GetCountsOnlyAttachedPatchesAndMakesCurrentOnRequest)

@@ -190,6 +190,8 @@ TEST_F (SinglePatchFilesTest, TheBanksSysexLoaderFillsWorkPatchZeroAndSendsItToT
         if (fits)
         {
             EXPECT_EQ (services.edit_patches[0].size(), (size_t) zorva_image_length);
+            EXPECT_EQ (services.patch_states, (std::vector<std::pair<bool, bool>>{{false, true}}))
+                << "the window's patch state follows the send";
         }
         clear_alerts();
     }

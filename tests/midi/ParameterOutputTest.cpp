@@ -394,11 +394,11 @@ TEST_F (EditPatchUpload, EditsDuringAnUploadCoalesceIntoOneUploadOfTheNewestImag
     EXPECT_TRUE (handled);
     ASSERT_TRUE (runUntil ([&] { return e.get_patch_upload_count() == 1; }, 2000));
 
-    // The first upload blocks; the edits meanwhile return at once.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The first upload blocks; the edits meanwhile return without waiting for it or starting another.
     for (int v = 2; v <= 4; ++v)
         e.set_param_value (0, 1, index_of ("/patch/imageonly"), v, true, false);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+    EXPECT_EQ (e.uploads_held, 1) << "the first upload is still held";
+    EXPECT_EQ (e.get_uploaded(), (std::vector<int>{1}));
 
     e.release.signal();
     ASSERT_TRUE (e.wait_for_patch_uploads (5000));

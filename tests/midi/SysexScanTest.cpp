@@ -55,6 +55,18 @@ struct Handling : qdk_midi::Sysex_Processor
     bool last_from_file = false;
 };
 
+/** Counts the walks of the parameters that name differing bytes. */
+struct Counting_Walks : Handling
+{
+    std::vector<juce::String> paths_by_offset() const override
+    {
+        ++walks;
+        return Handling::paths_by_offset();
+    }
+
+    mutable int walks = 0;
+};
+
 class SysexScanTest : public vx_test::TempHome
 {
 protected:
@@ -247,7 +259,7 @@ TEST_F (SysexScanTest, AWholeImageDiffUnderTheEditionTableNamesEveryByteAtOnce)
     processor.parameters = &table;
     const juce::ScopeGuard forget_table{[&] { processor.parameters = nullptr; }};
     table.create_parameters();
-    Handling edition;
+    Counting_Walks edition;
     edition.set_engine (&engine());
     edition.load_buffers (table);
     ASSERT_NE (edition.get_buffer (1, 0), nullptr);
@@ -257,13 +269,12 @@ TEST_F (SysexScanTest, AWholeImageDiffUnderTheEditionTableNamesEveryByteAtOnce)
     engine().monitoring = false;
     const Bytes first ((size_t) length, 0x00), second ((size_t) length, 0x01);
     edition.scan (0, first.data(), length, false);
+    EXPECT_EQ (edition.walks, 0) << "nothing to compare the first image with";
 
     // Five messages, each differing from the one before it at every byte.
     constexpr int messages = 5;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     for (int m = 0; m < messages; ++m)
         edition.scan (0, (m % 2 == 0 ? second : first).data(), length, false);
-    const auto elapsed_ms = juce::Time::getMillisecondCounterHiRes() - started;
 
     const auto lines = engine().texts_containing ("Differed at byte ");
     ASSERT_EQ ((int) lines.size(), length * messages);
@@ -274,9 +285,9 @@ TEST_F (SysexScanTest, AWholeImageDiffUnderTheEditionTableNamesEveryByteAtOnce)
     EXPECT_EQ (lines[(size_t) at + 1], "Differed at byte " + juce::String (at + 1) + " (" + type->path + ") [1/0]")
         << "a byte without a parameter of its own is named after the one before it";
 
-    // One walk of the table per message, then a lookup per byte: far below the seconds that a walk
-    // of the table per differing byte takes here.
-    EXPECT_LT (elapsed_ms, 2500.0);
+    // One walk of the table per message, then a lookup per byte: a walk per differing byte is what
+    // made a whole-image diff take seconds (the time itself is measured in bench/).
+    EXPECT_EQ (edition.walks, messages);
 }
 
 TEST_F (SysexScanTest, DiffWithoutAnImageAndSavedImages)

@@ -56,7 +56,7 @@ TEST_F (ParameterRowTest, ACallPostedByATableRowIsDroppedWithTheRow)
     builder.join();
 
     // Under the address sanitizer a delivery to the dropped row fails here.
-    runUntil ([] { return false; }, 100);
+    vx_test::runMessageLoopFor (100);
     ASSERT_TRUE (kept.has_value());
     EXPECT_EQ (kept->get_text(), "Macro1");
 }

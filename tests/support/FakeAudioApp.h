@@ -65,6 +65,11 @@ public:
     juce::AudioProcessorEditor* get_active_editor() override { return nullptr; }
     void trigger_processor_update() override {}
     void forward_to_main_gui (const juce::var&, bool) override {}
+    /** Records "a b", e.g. "0 1". */
+    void update_patch_state (bool a, bool b) override
+    {
+        patch_state_updates.add (juce::String (a ? "1" : "0") + (b ? " 1" : " 0"));
+    }
     bool is_editor_attached() override { return false; }
     bool is_external_instance() override { return false; }
     juce::int64 get_clock_value() override { return 0; }
@@ -95,7 +100,8 @@ public:
 
     qdk_app::AppState state;
     std::atomic<int> init_app_data_calls{0};
-    juce::StringArray auto_saves; // message thread
+    juce::StringArray auto_saves;          // message thread
+    juce::StringArray patch_state_updates; // message thread
 
 private:
     juce::Array<juce::AudioProcessorParameter*> host_parameters;

@@ -29,7 +29,11 @@ public:
             uploaded.push_back (image.front());
         }
         if (hold_uploads)
+        {
+            ++uploads_held;
             release.wait (5000);
+            --uploads_held;
+        }
         return true;
     }
 
@@ -61,6 +65,7 @@ public:
 
     bool main_window = true;
     std::atomic<bool> hold_uploads{false};
+    std::atomic<int> uploads_held{0}; // uploads waiting for release now
     juce::WaitableEvent release{true};
     int images_made = 0;
     bool host_takes_values = false;

@@ -107,6 +107,10 @@ public:
         return true;
     }
     std::vector<std::vector<juce::uint8>> edit_patches;
+
+    void update_patch_state (bool a, bool b) override { patch_states.push_back ({a, b}); }
+
+    std::vector<std::pair<bool, bool>> patch_states;
 };
 
 /** The ten-parameter set with patch services registered for its engine and an instrument bank

@@ -1,6 +1,8 @@
 #include "support/TestFixtures.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace vx_test
@@ -9,7 +11,7 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-    while (! condition())
+    while (!condition())
     {
         const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
 
@@ -24,7 +26,12 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 
 void runMessageLoopFor (int milliseconds)
 {
+    // Whatever was posted before the call is dispatched before it returns, however long a busy
+    // machine takes to get there: the time alone would leave that to the machine's speed.
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runMessageLoopUntil ([reached] { return reached->load(); }, 60000);
 }
 
 void MessageLoop::SetUp()
@@ -32,13 +39,14 @@ void MessageLoop::SetUp()
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 }
 
-static std::atomic<int> tempHomeCounter { 0 };
+static std::atomic<int> tempHomeCounter{0};
 
 ScopedTempHome::ScopedTempHome()
 {
     const auto root = juce::File (VX_TEST_BINARY_DIR).getChildFile ("temp_homes");
-    home = root.getChildFile ("home_" + juce::String (juce::SystemStats::getEnvironmentVariable ("GTEST_SHARD_INDEX", "0"))
-                              + "_" + juce::String ((juce::int64) getpid()) + "_" + juce::String (++tempHomeCounter));
+    home = root.getChildFile ("home_" +
+                              juce::String (juce::SystemStats::getEnvironmentVariable ("GTEST_SHARD_INDEX", "0")) +
+                              "_" + juce::String ((juce::int64) getpid()) + "_" + juce::String (++tempHomeCounter));
     home.deleteRecursively();
     home.getChildFile ("Documents").createDirectory();
     home.getChildFile (".config").createDirectory();

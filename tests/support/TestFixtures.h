@@ -12,7 +12,9 @@ namespace vx_test
 */
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
-/** Dispatches pending messages for the given time. */
+/** Dispatches messages for at least the given time and until everything posted before the call
+    has been dispatched.
+*/
 void runMessageLoopFor (int milliseconds);
 
 /** A test fixture for tests that need the message loop: checks that the loop runs on this

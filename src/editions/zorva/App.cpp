@@ -87,6 +87,11 @@ void App::build_data_model (bool)
     parameters->set_midi_processor (midi_processor.get());
     midi_processor->set_parameters (parameters.get());
 
+    // The banks' SysEx file loaders send and report through this processor.
+    for (auto* bank : {presets.get(), favourites.get(), plugin_favourites.get(), &mods, &delays, &reverbs, &oscs})
+        if (bank != nullptr)
+            bank->midi_processor = midi_processor.get();
+
     version = get_version_info();
     init_app_data (true);
     initialise_midi();

@@ -8,6 +8,8 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
+#include <algorithm>
+
 namespace qdk_vx::Zorva
 {
 namespace
@@ -112,6 +114,22 @@ std::vector<qdk_midi::Byte_Chunk> make_patch_image_chunks (bool os2)
         list.push_back (fixed_chunk (space_offset, {space_byte}));
 
     return list;
+}
+
+bool is_patch_image (const juce::uint8* image, int length)
+{
+    if (image == nullptr || length != patch_image::length)
+        return false;
+
+    const auto carries = [image] (const std::vector<qdk_midi::Byte_Chunk>& list)
+    {
+        return std::all_of (list.begin(), list.end(),
+                            [image] (const qdk_midi::Byte_Chunk& c)
+                            { return std::equal (c.bytes.begin(), c.bytes.end(), image + c.position); });
+    };
+
+    // A patch from the other operating system is still this instrument's.
+    return carries (make_patch_image_chunks (true)) || carries (make_patch_image_chunks (false));
 }
 
 void patch_image_edits (qdk_midi::Sysex_Processor& processor, bool os2)

@@ -65,6 +65,11 @@ bool register_patch_image (qdk_midi::Parameters& set, const juce::String& name);
 */
 std::vector<qdk_midi::Byte_Chunk> make_patch_image_chunks (bool os2);
 
+/** Whether length bytes at image are a patch image of this instrument: of the image's length and
+    carrying the constant chunks of either operating system.
+*/
+bool is_patch_image (const juce::uint8* image, int length);
+
 /** Replaces the processor's constant chunks by the edition's. */
 void patch_image_edits (qdk_midi::Sysex_Processor& processor, bool os2);
 

@@ -628,6 +628,11 @@ void Sysex_Processor::patch_image_edits()
     Zorva::patch_image_edits (*this, host.get_flag (flag_os2));
 }
 
+bool Sysex_Processor::is_own_image (const juce::uint8* image, int length) const
+{
+    return Zorva::is_patch_image (image, length);
+}
+
 int Sysex_Processor::set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
                                             bool with_header)
 {

@@ -162,6 +162,9 @@ public:
     /** Rebuilds the constant chunks from the "os_2.0" flag. */
     void patch_image_edits() override;
 
+    /** A patch image of either operating system. */
+    bool is_own_image (const juce::uint8* image, int length) const override;
+
     /** Gives the effect knobs the image's type ranges, then decodes. */
     int set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
                                bool with_header) override;

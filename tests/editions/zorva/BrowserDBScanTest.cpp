@@ -232,21 +232,17 @@ TEST_F (BrowserScan, SysexBanksListEveryWholeMessageAndLoadBackIntoThePreview)
     const auto banks = folder ("Banks");
     const auto file = banks.getChildFile ("Set 1.syx");
     file.replaceWithData (bytes.data(), bytes.size());
-    bytes.resize ((size_t) (127 * message_length + 100), 0x11); // an incomplete message after 127 whole ones
-    banks.getChildFile ("partial.syx").replaceWithData (bytes.data(), bytes.size());
     database->add_path (banks.getFullPathName());
     database->scan();
 
-    EXPECT_EQ (packs(), juce::StringArray ("Set 1 (128)", "partial (127)"));
+    EXPECT_EQ (packs(), juce::StringArray ("Set 1 (128)"));
     EXPECT_TRUE (dialogs->alerts.empty());
     const auto* tenth = find ("Bank 10");
     ASSERT_NE (tenth, nullptr);
-    EXPECT_EQ (tenth->offset % message_length, 0);
+    EXPECT_EQ (tenth->offset, 10 * message_length);
     EXPECT_EQ (tenth->type, 1);
 
     auto entry = *tenth;
-    entry.offset = 10 * message_length;
-    entry.path = file.getFullPathName();
     auto* preview = bank->get_temp_preset (0);
     EXPECT_EQ (database->load_file (entry, false), "");
     EXPECT_EQ (preview->get_name (false, false), "Bank 10");
@@ -255,8 +251,9 @@ TEST_F (BrowserScan, SysexBanksListEveryWholeMessageAndLoadBackIntoThePreview)
     EXPECT_EQ (database->load_file (entry, true), "Bank 10");
     ASSERT_EQ (recording->sent.size(), 1u);
 
-    // A bank that changed size is not read; a whole single-patch file is.
-    entry.path = banks.getChildFile ("partial.syx").getFullPathName();
+    // A bank that changed size since the scan is not read; a whole single-patch file is.
+    bytes.resize ((size_t) (127 * message_length));
+    file.replaceWithData (bytes.data(), bytes.size());
     EXPECT_EQ (database->load_file (entry, true), "");
     EXPECT_EQ (dialogs->alert_titles(), juce::StringArray ("Cannot open for reading"));
 
@@ -266,6 +263,95 @@ TEST_F (BrowserScan, SysexBanksListEveryWholeMessageAndLoadBackIntoThePreview)
     single.path = banks.getChildFile ("lonely.syx").getFullPathName();
     EXPECT_EQ (database->load_file (single, true), "Lonely");
     EXPECT_EQ (preview->get_name (false, false), "Lonely");
+}
+
+// The scan lists SysEx patches only as the browser can load them back: one patch of this
+// instrument, or a whole bank of them. Every other ".syx" file is named in the "Scan" alert instead
+// of giving entries that fail to open or hold another instrument's bytes.
+TEST_F (BrowserScan, EverySysexEntryTheScanListsLoads)
+{
+    std::vector<std::vector<juce::uint8>> messages;
+    for (int i = 0; i < 128; ++i)
+        messages.push_back (message_of (patch (i, "Slot " + juce::String (i), i % 12)));
+
+    const auto join = [&messages] (int from, int count)
+    {
+        std::vector<juce::uint8> bytes;
+        for (int i = from; i < from + count; ++i)
+            bytes.insert (bytes.end(), messages[(size_t) i].begin(), messages[(size_t) i].end());
+        return bytes;
+    };
+
+    // Another maker's dumps: well-formed SysEx messages of the sizes this instrument's files have.
+    const auto foreign = [] (size_t size)
+    {
+        std::vector<juce::uint8> bytes (size, 0x11);
+        for (size_t at = 0; at < size; at += (size_t) message_length)
+        {
+            bytes[at] = 0xF0;
+            bytes[at + 1] = 0x43;
+            bytes[juce::jmin (size, at + (size_t) message_length) - 1] = 0xF7;
+        }
+        return bytes;
+    };
+
+    auto with_a_stranger = join (0, 128);
+    const auto stranger = foreign ((size_t) message_length);
+    std::copy (stranger.begin(), stranger.end(), with_a_stranger.begin() + 5 * message_length);
+
+    auto cut_short = join (0, 127);
+    cut_short.resize (cut_short.size() + 100, 0x11);
+
+    struct Case
+    {
+        const char* file;
+        std::vector<juce::uint8> bytes;
+        int entries;
+        bool named;
+    };
+    const Case cases[] = {
+        {"two whole patches.syx", join (0, 2), 0, true},
+        {"partial.syx", cut_short, 0, true},
+        {"foreign patch.syx", foreign ((size_t) message_length), 0, true},
+        {"foreign bank.syx", foreign ((size_t) (128 * message_length)), 0, true},
+        {"with a stranger.syx", with_a_stranger, 127, true},
+        {"whole bank.syx", join (0, 128), 128, false},
+        {"one.syx", join (7, 1), 1, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        dialogs->alerts.clear();
+        const auto own = folder (juce::String (c.file).upToLastOccurrenceOf (".", false, false));
+        own.getChildFile (c.file).replaceWithData (c.bytes.data(), c.bytes.size());
+
+        BrowserDB scanned (&app, bank->get_temp_preset (0), "browserdb", "db");
+        scanned.add_path (own.getFullPathName());
+        scanned.scan();
+
+        EXPECT_EQ (scanned.get_path_entry_counts(), std::vector<int> ({c.entries}));
+        EXPECT_EQ (dialogs->alerts.size(), c.named ? 1u : 0u);
+        if (c.named && !dialogs->alerts.empty())
+        {
+            EXPECT_EQ (dialogs->alerts[0].getTitle(), "Scan");
+            EXPECT_EQ (dialogs->alerts[0].getMessage(), juce::String (BrowserDB::scan_alert_text) + c.file);
+        }
+
+        dialogs->alerts.clear();
+        int loaded = 0;
+        const auto all = scanned.query (-1, -1, -1, -3, -1, {}, {});
+        for (const auto& id : all.ids)
+        {
+            const auto* e = scanned.get_entry (0, id);
+            ASSERT_NE (e, nullptr);
+            const auto listed = e->name;
+            if (scanned.load_file (*e, true) == listed)
+                ++loaded;
+        }
+        EXPECT_EQ (loaded, c.entries) << "every listed entry loads, by the name it is listed under";
+        EXPECT_TRUE (dialogs->alerts.empty());
+    }
 }
 
 TEST_F (BrowserScan, ArchivesAndPlainPatchFilesAreIndexedSideBySide)

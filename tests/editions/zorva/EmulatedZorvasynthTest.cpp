@@ -312,12 +312,12 @@ TEST_F (EmulatedZorvasynthTest, FaultModes)
     EXPECT_FALSE (wire.next (200).has_value());
     EXPECT_EQ (wire.exchange (start), started);
 
-    // Late: not there before the delay, there after it.
+    // Late: not there before the delay, there after it. The arrival's own time tells, not how long
+    // this thread waited: a busy machine may pause it past the delay.
     synth.set_late_delay_ms (400);
     synth.add_fault (EmulatedZorvasynth::Fault::late_answer);
     const auto sent_at = Clock::now();
     wire.send (start);
-    EXPECT_FALSE (wire.next (150).has_value());
     const auto late = wire.next (3000);
     ASSERT_TRUE (late.has_value());
     EXPECT_GE (late->when - sent_at, std::chrono::milliseconds (400));
@@ -383,7 +383,6 @@ TEST_F (EmulatedZorvasynthTest, TransferFaultModes)
     synth.add_fault (EmulatedZorvasynth::Fault::late_repeat, P::cmd_transfer_completed);
     const auto sent_at = Clock::now();
     EXPECT_EQ (wire.exchange (P::make_body (P::cmd_transfer_end)), P::make_body (P::cmd_transfer_completed));
-    EXPECT_FALSE (wire.next (150).has_value());
     const auto repeat = wire.next (3000);
     ASSERT_TRUE (repeat.has_value());
     EXPECT_GE (repeat->when - sent_at, std::chrono::milliseconds (300));

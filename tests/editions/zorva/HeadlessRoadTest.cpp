@@ -160,7 +160,7 @@ protected:
     void settle()
     {
         ASSERT_TRUE (devices.wait_until_idle (late_answer_bound_ms));
-        runUntil ([] { return false; }, posted_work_ms);
+        vx_test::runMessageLoopFor (posted_work_ms);
     }
 
     juce::StringArray monitor_texts()

@@ -10,6 +10,7 @@
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
+#include "support/FakeDialogs.h"
 #include "support/MidiIoFixture.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestFixtures.h"
@@ -187,5 +188,59 @@ TEST_F (ZorvaRestoreTest, RestoreWithTheOutputClosedAppliesThePatchAndAnswersFal
     EXPECT_FALSE (app.restore_plugin_state (*state_of ("Offline"), true, true));
     EXPECT_EQ (synth.get_last_uploaded_slot(), -1);
     EXPECT_EQ (app.get_main_bank()->get_temp_preset (0)->get_name (false, false), "Offline");
+}
+
+/** A main window that only records the patch-state updates it is given. */
+struct Patch_State_Window : qdk_app::MainGUI_Interface
+{
+    explicit Patch_State_Window (juce::StringArray& updates_in)
+        : updates (updates_in)
+    {
+    }
+
+    void update_patch_state (bool a, bool b) override
+    {
+        updates.add (juce::String ((int) a) + " " + juce::String ((int) b));
+    }
+
+    juce::StringArray& updates;
+};
+
+// The banks' SysEx file loaders go through the application's MIDI processor: a single patch the
+// user picks reaches the instrument's scratch slot and the window's patch state follows.
+TEST_F (ZorvaRestoreTest, APickedSysexPatchReachesTheScratchSlotThroughTheApplication)
+{
+    auto& app = zorva_app();
+    auto* port = app.get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
+    ASSERT_NE (port, nullptr);
+    ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
+
+    for (auto* bank : {app.get_main_bank(), &app.get_mods(), &app.get_delays(), &app.get_reverbs(), &app.get_oscs()})
+        EXPECT_EQ (bank->midi_processor, app.get_midi_processor()) << bank->get_name();
+
+    juce::StringArray updates;
+    app.set_main_gui (new Patch_State_Window (updates));
+    vx_test::ScopedFakeDialogs dialogs;
+
+    auto* source = app.get_main_bank()->get (3);
+    ASSERT_NE (source, nullptr);
+    source->set_name ("From File", true);
+    source->write_to_sysex_buffer (false, false);
+    auto bytes = source->image.data;
+    bytes.push_back (0xF7);
+    const auto file = homeFolder().getChildFile ("picked.syx");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    juce::String loaded_name;
+    app.get_main_bank()->load_single_sysex (
+        qdk_vx::Zorva::patch_image::part, [&loaded_name] (const juce::String& n) { loaded_name = n; }, nullptr);
+    ASSERT_TRUE (dialogs->pending_open != nullptr);
+    dialogs->pending_open (juce::URL (file));
+
+    EXPECT_EQ (loaded_name, "From File");
+    ASSERT_TRUE (runUntil ([this] { return name_in (synth.get_slot (scratch_slot)) == "From File"; }, 5000));
+    EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+    EXPECT_EQ (updates, juce::StringArray ("0 1"));
+    app.set_main_gui (nullptr);
 }
 } // namespace

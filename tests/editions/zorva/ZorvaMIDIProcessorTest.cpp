@@ -225,7 +225,7 @@ TEST_F (Zorva_Midi, ASecondProgramChangeWithinTheDelayFetchesOnlyTheLastSlot)
     from_instrument (z, {juce::MidiMessage::controllerEvent (1, bank_select_lsb, 2),
                          juce::MidiMessage::programChange (1, 5), juce::MidiMessage::programChange (1, 6)});
     ASSERT_TRUE (runUntil ([&] { return z.processor->get_edited_loads() == 1; }, 5000));
-    runUntil ([] { return false; }, quiet_ms);
+    vx_test::runMessageLoopFor (quiet_ms);
 
     EXPECT_EQ (window.followed, std::vector<int> ({261, 262}));
     EXPECT_EQ (count_fetch_requests (z.synth), 1);
@@ -253,7 +253,7 @@ TEST_F (Zorva_Midi, WithoutTheEditionsWindowOnlyTheSlotIsTracked)
 
         from_instrument (z, {juce::MidiMessage::programChange (1, 5)});
         EXPECT_EQ (z.processor->tracked_slot.load(), 5);
-        runUntil ([] { return false; }, quiet_ms);
+        vx_test::runMessageLoopFor (quiet_ms);
 
         EXPECT_EQ (window.followed, c.followed);
         EXPECT_EQ (z.app.current_program, c.window ? 5 : 0);

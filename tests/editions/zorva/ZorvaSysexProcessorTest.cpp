@@ -351,10 +351,14 @@ TEST_F (ZorvaTransferTest, FetchAndUploadDoNotConfuseEachOther)
     // A fetch asked for during an upload starts when the upload has ended.
     synth.set_late_delay_ms (200);
     synth.add_fault (EmulatedZorvasynth::Fault::late_answer, P::cmd_start_transfer, 1);
+    const auto bodies_before = synth.get_received_bodies().size();
     auto running = std::async (
         std::launch::async,
         [&] { return processor.send_preset (1, 0, false, 200, -1, uploaded.data(), false, nullptr, false, false); });
-    juce::Thread::sleep (50);
+    // The upload holds the instrument once its start request is out, however long that takes.
+    for (int tries = 0; tries < 1000 && synth.get_received_bodies().size() == bodies_before; ++tries)
+        juce::Thread::sleep (5);
+    ASSERT_GT (synth.get_received_bodies().size(), bodies_before);
     processor.start_fetch (1, 0, false, 100, nullptr, {});
     EXPECT_TRUE (running.get());
     ASSERT_TRUE (link.wait_for_edited_loads (1));
@@ -385,14 +389,14 @@ TEST_F (ZorvaTransferTest, FetchesAskedForDuringAnUploadAreStartedOrAnsweredAtOn
                                                                  nullptr, false, false);
                                });
     // The upload holds the instrument once its start request is out.
-    for (int tries = 0; tries < 200 && synth.get_received_bodies().empty(); ++tries)
+    for (int tries = 0; tries < 1000 && synth.get_received_bodies().empty(); ++tries)
         juce::Thread::sleep (5);
     ASSERT_EQ (synth.get_received_bodies().size(), 1u);
 
     juce::WaitableEvent first, second;
     processor.start_fetch (1, 0, true, 100, &first, {});
     processor.start_fetch (1, 0, true, 101, &second, {});
-    EXPECT_TRUE (first.wait (100));
+    EXPECT_TRUE (first.wait (0)) << "answered by the second request itself";
     EXPECT_TRUE (log_has ("Fetch patch bank: 0, patch: 100 not started"));
 
     EXPECT_TRUE (running.get());

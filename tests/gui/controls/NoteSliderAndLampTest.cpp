@@ -92,17 +92,19 @@ TEST (Indicator, StaysLitUntilThePeriodAfterTheLastTrigger)
     lamp.trigger();
     EXPECT_TRUE (lamp.is_lit());
     vx_test::runMessageLoopFor (100);
+    // Read on the lamp's own clock before the trigger, so a pause of this thread after it can only
+    // make the measured time longer, never shorter.
+    const auto second = juce::Time::getMillisecondCounter();
     lamp.trigger();
-    const auto second = juce::Time::getMillisecondCounterHiRes();
 
     vx_test::runMessageLoopFor (80);
-    if (juce::Time::getMillisecondCounterHiRes() - second < 140.0)
+    if (juce::Time::getMillisecondCounter() - second < (juce::uint32) lamp.period_ms)
     {
         EXPECT_TRUE (lamp.is_lit()) << "the second trigger restarted the period";
     }
 
     ASSERT_TRUE (vx_test::runMessageLoopUntil ([&] { return !lamp.is_lit(); }, 2000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - second, 145.0);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - second, (juce::uint32) lamp.period_ms);
 
     juce::Image image (juce::Image::ARGB, 10, 10, true);
     {
