@@ -47,7 +47,11 @@ App_Base::App_Base()
     }
 }
 
-App_Base::~App_Base() = default;
+App_Base::~App_Base()
+{
+    // What this instance logged is on disk when it goes, whatever the process does next.
+    Log::flush();
+}
 
 juce::PropertiesFile* App_Base::get_own_settings_file()
 {

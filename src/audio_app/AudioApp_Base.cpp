@@ -139,6 +139,7 @@ AudioApp_Base::AudioApp_Base (AudioProcessor_Base* owner, const juce::String& ve
     : qdk_app::Storage_Base ("App_Base")
     , processor (owner)
     , version (version_text)
+    , release_version (version_text)
     , app_state (own_state)
     , presets (main_bank)
     , current_presets (main_bank)
@@ -925,7 +926,8 @@ bool AudioApp_Base::check_for_update (bool user_requested, bool installer_only)
 
 juce::String AudioApp_Base::get_version_info()
 {
-    auto text = version;
+    // From the release number, not from version, which the edition sets to this very text.
+    auto text = release_version;
     const auto global = qdk_app::global_app_state();
 
     if (global == nullptr || global->get_flag ("do_screenshots"))

@@ -220,16 +220,18 @@ public:
 
     //============================================================================== plug-in state
     /** Writes the instance's part of the host's project into root: the working patch, refreshed
-        from the current parameters ("current_state"), port 0's device and channel ("per_instance")
-        and the plug-in favourites. False, writing nothing, without a main bank or MIDI processor.
+        from the current parameters ("current_state"), port 0's device and channel ("per_instance"),
+        the plug-in favourites and what the host sees of each host parameter ("host_values"). False,
+        writing nothing, without a main bank or MIDI processor.
     */
     virtual bool store_plugin_state (juce::XmlElement& root);
 
     /** Applies what the host restores: with load_patch the "current_state" child is kept and
         loaded with load_plugin_state (a second one only when the first was not sent); each
-        "per_instance" child restores port 0's device and channel and tells the MIDI processor's
-        listeners; "favourites" fills the plug-in favourites. Returns whether the restored patch
-        reached the instrument.
+        "per_instance" child restores port 0's device and channel (the device is the one the ports
+        are reopened on) and tells the MIDI processor's listeners; "favourites" fills the plug-in
+        favourites; with load_patch, "host_values" brings back every host parameter the patch did
+        not. Returns whether the restored patch reached the instrument.
     */
     virtual bool restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool unused);
 
@@ -244,6 +246,10 @@ public:
         sent again.
     */
     virtual bool load_plugin_state();
+
+    /** The host parameters' values into / out of a state's "host_values" element. */
+    void write_host_values (juce::XmlElement& root);
+    void read_host_values (const juce::XmlElement& values);
 
     Custom_Layouts* get_custom_layouts() const noexcept { return custom_layouts.get(); }
     const juce::String& get_startup_value() const noexcept { return startup_value; }
@@ -306,6 +312,8 @@ protected:
     std::mutex app_data_lock;
     AudioProcessor_Base* processor = nullptr;
     juce::String version;
+    /** The release number the constructor was given, without any pre-release suffix. */
+    const juce::String release_version;
     qdk_app::Features features;
     std::unique_ptr<qdk_app::MainGUI_Interface> main_gui;
     std::unique_ptr<qdk_app::Sequencer_Interface> sequencer;

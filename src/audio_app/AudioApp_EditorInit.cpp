@@ -150,8 +150,9 @@ void AudioApp_Base::attach_window (juce::AudioProcessorEditor* editor, bool visi
 
     if (auto* host = dynamic_cast<AudioProcessorEditor_Base*> (editor))
     {
-        // Until the edition makes a main window, the editor shows the placeholder.
-        host->attach_window (window != nullptr ? window : get_placeholder(), visible);
+        // Until the edition makes a main window, the editor shows the placeholder (always: it is
+        // all the editor has to show).
+        host->attach_window (window != nullptr ? window : get_placeholder(), visible || window == nullptr);
     }
     else if (editor != nullptr && window != nullptr)
     {

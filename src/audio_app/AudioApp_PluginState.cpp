@@ -9,7 +9,10 @@
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
+#include "params/HostParameters.h"
 
+#include <cmath>
+#include <map>
 #include <utility>
 
 namespace qdk_audio_app
@@ -29,6 +32,13 @@ constexpr auto instance_attribute = "plugin_instance";
 constexpr auto port_attribute = "midi_port_0";
 constexpr auto channel_attribute = "midi_ch_0";
 constexpr auto favourites_tag = "favourites";
+// What the host saw of each host parameter, by parameter id, as 0..1.
+constexpr auto host_values_tag = "host_values";
+constexpr auto host_value_tag = "value";
+constexpr auto host_id_attribute = "id";
+constexpr auto host_value_attribute = "v";
+constexpr int host_value_decimals = 8;
+constexpr double host_value_tolerance = 1.0e-6;
 
 // Port 0's channel: -1 leaves it to the MIDI processor's own channel setting.
 constexpr int processor_channel = -1;
@@ -93,7 +103,57 @@ bool AudioApp_Base::store_plugin_state (juce::XmlElement& root)
     if (plugin_favourites != nullptr)
         plugin_favourites->write (*favourites_element);
 
+    write_host_values (root);
     return true;
+}
+
+void AudioApp_Base::write_host_values (juce::XmlElement& root)
+{
+    if (processor == nullptr)
+        return;
+
+    auto* values = root.createNewChildElement (host_values_tag);
+
+    for (auto* parameter : get_host_parameters())
+        if (auto* with_id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
+            auto* value = values->createNewChildElement (host_value_tag);
+            value->setAttribute (host_id_attribute, with_id->paramID);
+            value->setAttribute (host_value_attribute,
+                                 juce::String ((double) parameter->getValue(), host_value_decimals));
+        }
+}
+
+void AudioApp_Base::read_host_values (const juce::XmlElement& values)
+{
+    if (processor == nullptr)
+        return;
+
+    std::map<juce::String, juce::AudioProcessorParameter*> by_id;
+
+    for (auto* parameter : get_host_parameters())
+        if (auto* with_id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            by_id[with_id->paramID] = parameter;
+
+    // Only taken, not sent: the restored patch goes to the instrument whole.
+    const qdk_midi::Scoped_Host_Restore restoring;
+
+    for (auto* value : values.getChildWithTagNameIterator (host_value_tag))
+    {
+        const auto found = by_id.find (value->getStringAttribute (host_id_attribute));
+        const auto x = value->getDoubleAttribute (host_value_attribute, -1.0);
+
+        if (found == by_id.end() || !(x >= 0.0 && x <= 1.0))
+            continue;
+
+        auto* parameter = found->second;
+
+        if (std::abs ((double) parameter->getValue() - x) <= host_value_tolerance)
+            continue;
+
+        parameter->setValue ((float) x);
+        parameter->sendValueChangedMessageToListeners ((float) x);
+    }
 }
 
 bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool load_patch, bool)
@@ -104,6 +164,12 @@ bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool loa
 
     if (load_patch)
     {
+        // What the host saw of every host parameter comes first, taken without sending; the patch
+        // then brings back its own values and sends them whole, so the patch wins where both hold
+        // a value, and the rest (remote controls, reserved slots) keep the host's.
+        if (auto* values = root.getChildByName (host_values_tag))
+            read_host_values (*values);
+
         bool first = true;
 
         for (auto* state : root.getChildWithTagNameIterator (current_state_tag))
@@ -126,6 +192,10 @@ bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool loa
 
         const auto port_name = instance->getStringAttribute (port_attribute);
         app_state->set_setting (port_attribute, port_name, false);
+
+        // The reopen step opens the device the project names, not the one found at start-up.
+        if (auto* port = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port))
+            port->saved_pair_name = port_name == qdk_midi::MIDIPort::none_name ? juce::String() : port_name;
 
         // The channel comes from the host's project: only a channel the port can use is taken.
         const int channel = qdk_app::parse_leading_int (instance->getStringAttribute (channel_attribute, "0"));
@@ -169,10 +239,16 @@ bool AudioApp_Base::load_plugin_state()
     const auto& state = *pending_plugin_state;
     int program = -1;
 
+    // The project is outside input: only a program of the main bank becomes the current one.
     if (state.hasAttribute (current_preset_attribute))
     {
-        program = qdk_app::parse_leading_int (state.getStringAttribute (current_preset_attribute));
-        set_current_program (program);
+        const int saved = qdk_app::parse_leading_int (state.getStringAttribute (current_preset_attribute));
+
+        if (saved >= 0 && saved < presets->get_count())
+        {
+            program = saved;
+            set_current_program (program);
+        }
     }
 
     midi_processor->select_sysex_part (working_part, working_patch_type);

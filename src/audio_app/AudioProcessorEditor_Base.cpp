@@ -110,8 +110,8 @@ void AudioProcessorEditor_Base::attach_main_gui (bool resize)
     if (main_gui == nullptr)
         return;
 
-    main_gui->setVisible (true);
-
+    // The window keeps the visibility it was attached with: the plug-in attaches it hidden and
+    // the main window shows itself once its layout is applied.
     if (resize)
         set_gui_size (main_gui->getWidth(), main_gui->getHeight());
 }

@@ -10,6 +10,7 @@
 #include "library/Presets.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
 
 namespace qdk_audio_app
 {
@@ -21,14 +22,12 @@ constexpr int status_control_change = 0xB0;
 constexpr int status_program_change = 0xC0;
 constexpr int status_channel_pressure = 0xD0;
 constexpr int status_pitch_bend = 0xE0;
+constexpr int status_sysex = 0xF0;
 constexpr int status_clock = 0xF8;
 constexpr int status_type_mask = 0xF0;
 constexpr int channel_mask = 0x0F;
 
 constexpr int cc_bank_select_msb = 0;
-constexpr int programs_per_bank = 128;
-/** The channel argument that names the synthesizer port's first part. */
-constexpr int first_part_channel = -1;
 constexpr int cc_bank_select_lsb = 32;
 
 constexpr auto host_prefix = "Host: ";
@@ -47,8 +46,10 @@ AudioProcessor_Base::AudioProcessor_Base()
 
 AudioProcessor_Base::~AudioProcessor_Base()
 {
-    // A reopen step still to come finds the instance gone.
+    // A reopen step or state call still to come finds the instance gone.
     masterReference.clear();
+    reopen_timer.stopTimer();
+    stopTimer();
     cancelPendingUpdate();
 
     if (app != nullptr)
@@ -60,15 +61,17 @@ AudioProcessor_Base::~AudioProcessor_Base()
     unregister_processor (this);
 
     app.reset();
-
-    const juce::ScopedLock sl (host_midi_lock);
-    host_midi_out.clear();
 }
 
 void AudioProcessor_Base::initialise()
 {
     if (app != nullptr)
         app->run_startup (true);
+
+    // Host events and host automation reach the instrument and the listeners from the message
+    // thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (host_input_poll_ms);
 }
 
 const juce::String AudioProcessor_Base::getName() const
@@ -90,18 +93,88 @@ void AudioProcessor_Base::processBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
 
     if (!midi.isEmpty() && engine->midi_thru)
-        for (const auto metadata : midi)
-            route_host_message (metadata.getMessage());
-
-    // Hand over what the system queued for the host; the host's own events stay in the buffer.
-    juce::OwnedArray<juce::MidiMessage> queued;
     {
-        const juce::ScopedLock sl (host_midi_lock);
-        queued.swapWith (host_midi_out);
+        // Only what block processing forwards is queued: SysEx and system messages other than the
+        // clock are dropped here.
+        for (const auto metadata : midi)
+        {
+            const int status = metadata.numBytes > 0 ? metadata.data[0] : 0;
+
+            if (status < status_note_off || (status >= status_sysex && status != status_clock) || metadata.numBytes > 3)
+                continue;
+
+            const auto scope = host_input_fifo.write (1);
+
+            if (scope.blockSize1 + scope.blockSize2 == 0)
+            {
+                dropped_host_events.fetch_add (1);
+                continue;
+            }
+
+            auto& event = host_input[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            event.size = metadata.numBytes;
+            std::copy (metadata.data, metadata.data + metadata.numBytes, event.bytes.begin());
+        }
+
+        // Tests and hosts that process on the message thread get the routing at once.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            drain_host_input();
     }
 
-    for (auto* message : queued)
-        midi.addEvent (*message, 0);
+    // Hand over what the system queued for the host; the host's own events stay in the buffer.
+    hand_over_host_output (midi);
+}
+
+void AudioProcessor_Base::hand_over_host_output (juce::MidiBuffer& midi)
+{
+    for (;;)
+    {
+        if (host_output_fifo.getNumReady() < (int) sizeof (juce::uint32))
+            return;
+
+        juce::uint32 size = 0;
+        {
+            const auto scope = host_output_fifo.read ((int) sizeof (size));
+            auto* out = reinterpret_cast<juce::uint8*> (&size);
+            std::copy_n (host_output.data() + scope.startIndex1, scope.blockSize1, out);
+            std::copy_n (host_output.data() + scope.startIndex2, scope.blockSize2, out + scope.blockSize1);
+        }
+
+        const auto scope = host_output_fifo.read ((int) size);
+        auto* message = host_output_message.data();
+        std::copy_n (host_output.data() + scope.startIndex1, scope.blockSize1, message);
+        std::copy_n (host_output.data() + scope.startIndex2, scope.blockSize2, message + scope.blockSize1);
+        midi.addEvent (message, (int) size, 0);
+    }
+}
+
+void AudioProcessor_Base::drain_host_input()
+{
+    for (;;)
+    {
+        Host_Event event;
+        {
+            const auto scope = host_input_fifo.read (1);
+
+            if (scope.blockSize1 + scope.blockSize2 == 0)
+                return;
+
+            event = host_input[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+        }
+
+        route_host_message (juce::MidiMessage (event.bytes.data(), event.size));
+    }
+}
+
+void AudioProcessor_Base::timerCallback()
+{
+    drain_host_input();
+
+    // Host automation from the audio thread only marks the parameters it changed: their listeners
+    // and the dirty state are brought up to date here.
+    if (app != nullptr)
+        if (auto* set = app->get_parameters())
+            set->drain_off_thread_changes (true);
 }
 
 void AudioProcessor_Base::route_host_message (const juce::MidiMessage& message)
@@ -112,15 +185,16 @@ void AudioProcessor_Base::route_host_message (const juce::MidiMessage& message)
         return;
 
     const auto* raw = message.getRawData();
-    const std::vector<juce::uint8> bytes (raw, raw + message.getRawDataSize());
-    const int status = bytes[0];
+    const int size = message.getRawDataSize();
+    const int status = raw[0];
     const int type = status & status_type_mask;
     const int channel = (status & channel_mask) + 1;
-    const auto data = [&bytes] (size_t i) { return i < bytes.size() ? (int) bytes[i] : 0; };
-    const auto show = [engine, &bytes] (const juce::String& line)
+    const auto data = [raw, size] (int i) { return i < size ? (int) raw[i] : 0; };
+    // The monitor line is made only while the monitor is on.
+    const auto show = [engine, raw, size] (auto make_line)
     {
         if (engine->is_monitoring())
-            engine->log_midi (false, bytes, {}, line);
+            engine->log_midi (false, std::vector<juce::uint8> (raw, raw + size), {}, make_line());
     };
 
     if (status >= status_clock)
@@ -136,8 +210,12 @@ void AudioProcessor_Base::route_host_message (const juce::MidiMessage& message)
         case status_note_off + 0x10:
         {
             const bool on = message.isNoteOn (false);
-            show ("Host: Note Ch." + juce::String (channel) + ": " + (on ? "on" : "off") + " " +
-                  juce::String (data (1)) + " " + juce::String (data (2)));
+            show (
+                [&]
+                {
+                    return "Host: Note Ch." + juce::String (channel) + ": " + (on ? "on" : "off") + " " +
+                           juce::String (data (1)) + " " + juce::String (data (2));
+                });
             engine->send_note (engine->get_port (qdk_midi::MIDIProcessor::synth_port), message);
             return;
         }
@@ -152,8 +230,11 @@ void AudioProcessor_Base::route_host_message (const juce::MidiMessage& message)
 
             const int controller = data (1);
             const int value = data (2);
-            show ("Host: CC Ch." + juce::String (channel) + ": " + juce::String (controller) + " " +
-                  juce::String (value));
+            show (
+                [&] {
+                    return "Host: CC Ch." + juce::String (channel) + ": " + juce::String (controller) + " " +
+                           juce::String (value);
+                });
 
             if (controller == cc_bank_select_msb)
                 engine->host_bank_msb = value;
@@ -214,28 +295,15 @@ double AudioProcessor_Base::getTailLengthSeconds() const
 
 int AudioProcessor_Base::getNumPrograms()
 {
-    auto* bank = app != nullptr ? app->get_main_bank() : nullptr;
-    return bank != nullptr ? bank->get_count() : 0;
+    return 0;
 }
 
 int AudioProcessor_Base::getCurrentProgram()
 {
     return current_program;
 }
-void AudioProcessor_Base::setCurrentProgram (int index)
-{
-    // A VST3 host has no MIDI program change to give the plug-in (the plug-in maps no controller to
-    // it): it chooses from the program list instead. The list is the main bank, whose patch i is
-    // the instrument's slot i, so the choice selects that slot directly (a host's own bank select
-    // goes through the edition's mapping of host banks instead).
-    auto* engine = app != nullptr ? app->get_midi_processor() : nullptr;
 
-    if (engine == nullptr || index < 0 || index >= getNumPrograms())
-        return;
-
-    current_program = index;
-    engine->send_program_change (index / programs_per_bank, index % programs_per_bank, first_part_channel, false);
-}
+void AudioProcessor_Base::setCurrentProgram (int) {}
 
 const juce::String AudioProcessor_Base::getProgramName (int index)
 {
@@ -259,18 +327,76 @@ void AudioProcessor_Base::changeProgramName (int index, const juce::String& new_
         patch->set_name (new_name, false);
 }
 
-void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
+bool AudioProcessor_Base::run_on_message_thread (std::function<void()> fn)
 {
-    if (qdk_app::host_is_standalone || app == nullptr || app->get_app_name().isEmpty())
-        return;
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        fn();
+        return true;
+    }
+
+    struct Job
+    {
+        std::function<void()> fn;
+        juce::WaitableEvent done;
+    };
+
+    auto job = std::make_shared<Job>();
+    job->fn = std::move (fn);
+
+    juce::MessageManager::callAsync (
+        [job, weak = juce::WeakReference<AudioProcessor_Base> (this)]
+        {
+            if (weak.get() != nullptr)
+                job->fn();
+
+            job->done.signal();
+        });
+
+    return job->done.wait (state_wait_ms);
+}
+
+juce::MemoryBlock AudioProcessor_Base::build_state()
+{
+    juce::MemoryBlock bytes;
+
+    if (app == nullptr || app->get_app_name().isEmpty())
+        return bytes;
 
     juce::XmlElement root (app->get_app_name());
 
     if (qdk_app::is_plugin())
         app->store_plugin_state (root);
 
-    juce::MemoryOutputStream out (dest, true);
-    root.writeTo (out);
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        root.writeTo (out);
+    }
+
+    const juce::ScopedLock sl (last_state_lock);
+    last_state = bytes;
+    return bytes;
+}
+
+void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
+{
+    if (qdk_app::host_is_standalone || app == nullptr)
+        return;
+
+    // The working patch, the parameters and the window belong to the message thread: the state is
+    // built there, whichever thread the host saves from.
+    auto built = std::make_shared<juce::MemoryBlock>();
+    const bool ran = run_on_message_thread ([this, built] { *built = build_state(); });
+
+    if (!ran)
+    {
+        const juce::ScopedLock sl (last_state_lock);
+        *built = last_state;
+    }
+
+    dest.append (built->getData(), built->getSize());
 }
 
 std::unique_ptr<juce::XmlElement> AudioProcessor_Base::read_plugin_state (const void* data, int size,
@@ -292,25 +418,29 @@ void AudioProcessor_Base::setStateInformation (const void* data, int size)
     if (qdk_app::host_is_standalone || app == nullptr)
         return;
 
-    const auto root = read_plugin_state (data, size, app->get_app_name());
+    std::shared_ptr<juce::XmlElement> root = read_plugin_state (data, size, app->get_app_name());
 
     if (root == nullptr)
+        return;
+
+    run_on_message_thread ([this, root] { apply_state (*root); });
+}
+
+void AudioProcessor_Base::apply_state (const juce::XmlElement& root)
+{
+    if (app == nullptr)
         return;
 
     const bool load_patch = qdk_app::parse_leading_int (app->get_setting_string (load_at_startup_key, "0")) != 0;
 
     if (qdk_app::is_plugin())
     {
-        const bool sent = app->restore_plugin_state (*root, load_patch, true);
+        const bool sent = app->restore_plugin_state (root, load_patch, true);
         listeners.call ([sent] (Listener& l) { l.plugin_state_loaded (sent); });
     }
 
-    juce::Timer::callAfterDelay (reopen_delay_ms,
-                                 [weak = juce::WeakReference<AudioProcessor_Base> (this)]
-                                 {
-                                     if (auto* processor = weak.get())
-                                         processor->reopen_midi_ports();
-                                 });
+    reopen_timer.fire = [this] { reopen_midi_ports(); };
+    reopen_timer.startTimer (reopen_delay_ms);
 }
 
 void AudioProcessor_Base::reopen_midi_ports()
@@ -320,8 +450,11 @@ void AudioProcessor_Base::reopen_midi_ports()
     if (engine == nullptr)
         return;
 
+    // Ports that are open stay, unless the restored state names another device.
     if (auto* port = engine->get_port (qdk_midi::MIDIProcessor::synth_port);
-        port != nullptr && port->is_input_open() && port->is_output_open())
+        port != nullptr && port->is_input_open() && port->is_output_open() &&
+        (port->saved_pair_name.isEmpty() ||
+         port->saved_pair_name == engine->get_port_name (qdk_midi::MIDIProcessor::synth_port)))
         return;
 
     engine->log ("Attempting to reopen MIDI ports");
@@ -340,11 +473,36 @@ void AudioProcessor_Base::reopen_midi_ports()
         });
 }
 
-void AudioProcessor_Base::queue_host_midi (const juce::MidiMessage& message)
+bool AudioProcessor_Base::queue_host_midi (const juce::MidiMessage& message)
 {
-    auto copy = std::make_unique<juce::MidiMessage> (message);
+    const auto size = (juce::uint32) juce::jmax (0, message.getRawDataSize());
+
+    if (size == 0)
+        return true;
+
+    const auto* bytes = message.getRawData();
     const juce::ScopedLock sl (host_midi_lock);
-    host_midi_out.add (copy.release());
+
+    if (host_output_fifo.getFreeSpace() < (int) (sizeof (size) + size))
+    {
+        dropped_host_events.fetch_add (1);
+        return false;
+    }
+
+    // Length and bytes in one write, so that the audio thread never sees a length without its bytes.
+    const auto scope = host_output_fifo.write ((int) (sizeof (size) + size));
+    int written = 0;
+    const auto put = [this, &scope, &written] (const juce::uint8* from, int count)
+    {
+        for (int i = 0; i < count; ++i, ++written)
+            host_output[(size_t) (written < scope.blockSize1 ? scope.startIndex1 + written
+                                                             : scope.startIndex2 + written - scope.blockSize1)] =
+                from[i];
+    };
+
+    put (reinterpret_cast<const juce::uint8*> (&size), (int) sizeof (size));
+    put (bytes, (int) size);
+    return true;
 }
 
 void AudioProcessor_Base::handleAsyncUpdate()

@@ -5,8 +5,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qdk_audio_app
 {
@@ -21,7 +24,8 @@ class AudioApp_Base;
 class AudioProcessor_Base : public juce::AudioProcessor,
                             public juce::PushNotifications::Listener,
                             public juce::AsyncUpdater,
-                            public VST3_Extensions
+                            public VST3_Extensions,
+                            private juce::Timer
 {
 public:
     /** Told the result of a plug-in state load: true when the restored patch reached the instrument. */
@@ -42,7 +46,10 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    /** Host audio thread. */
+    /** Host audio thread. Neither allocates nor waits: the host's events go into a queue that the
+        message thread hands to the instrument (at once when the block runs on the message thread),
+        and the system's queued output comes from preallocated storage.
+    */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -55,25 +62,40 @@ public:
     bool isMidiEffect() const override;
     double getTailLengthSeconds() const override;
 
-    /** The main bank's attached patches, so that hosts list them by name. */
+    /** 0: a host offers no program list of its own. Host program changes arrive as MIDI in
+        processBlock and reach the instrument from there.
+    */
     int getNumPrograms() override;
     int getCurrentProgram() override;
+    /** Nothing: the program number follows what the instrument was told. */
     void setCurrentProgram (int index) override;
     /** The plain name of the main bank's patch, "N/A" outside the bank. */
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
     /** The plug-in state as an XML document rooted in the application's name; nothing in the
-        standalone program.
+        standalone program. Any thread: the state is built on the message thread, which owns the
+        working patch; a caller on another thread waits for it (at most state_wait_ms, then it gets
+        the last state built).
     */
     void getStateInformation (juce::MemoryBlock& destData) override;
     /** Restores a state getStateInformation wrote; anything else is ignored. 100 ms later the
-        instrument's ports are opened again if they are not open, and the restored patch is sent
-        once they are.
+        instrument's ports are opened again if they are not open (or are not the ports the state
+        names), and the restored patch is sent once they are. Any thread: the data is read on the
+        caller's thread and applied on the message thread, which the caller waits for (at most
+        state_wait_ms; the state is applied later if the message thread is busy that long).
     */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     static constexpr int reopen_delay_ms = 100;
+    static constexpr int state_wait_ms = 5000;
+
+    /** The host events the queue between the audio thread and the message thread holds. */
+    static constexpr int host_input_capacity = 1024;
+    /** The bytes the system's queued output for the host may hold before a message is refused. */
+    static constexpr int host_output_capacity = 1 << 19;
+    /** How often the message thread hands queued host events to the instrument. */
+    static constexpr int host_input_poll_ms = 2;
 
     /** The host's state data as a document rooted in app_name, or null for data that is empty,
         does not start with "<", does not parse or has another root. Any thread.
@@ -82,11 +104,25 @@ public:
                                                                 const juce::String& app_name);
 
     //==============================================================================
-    /** Queues a message for the host's MIDI output; the next block hands it over. Any thread. */
-    void queue_host_midi (const juce::MidiMessage& message);
+    /** Queues a message for the host's MIDI output; the next block hands it over. Any thread but
+        the audio thread. Returns false when the queue is full and the message was dropped.
+    */
+    bool queue_host_midi (const juce::MidiMessage& message);
 
-    /** Hands one host message to the instrument as block processing does. Host audio thread. */
+    /** Hands one host message to the instrument as block processing routes it. Message thread. */
     void route_host_message (const juce::MidiMessage& message);
+
+    /** Routes the host events that block processing queued, in order. Message thread. */
+    void drain_host_input();
+
+    /** Host events that did not fit into the queue since the processor was made. */
+    int get_dropped_host_events() const noexcept { return dropped_host_events.load(); }
+
+    /** Runs fn on the message thread and waits until it has run, at most state_wait_ms; runs it at
+        once on the message thread or when there is none. Returns false when the wait ended first
+        (fn still runs later, while the processor exists). Any thread.
+    */
+    bool run_on_message_thread (std::function<void()> fn);
 
     int get_current_program() const noexcept { return current_program; }
     void set_current_program (int program) noexcept { current_program = program; }
@@ -104,8 +140,50 @@ protected:
     */
     void reopen_midi_ports();
 
+    /** Builds the state document's bytes. Message thread. */
+    juce::MemoryBlock build_state();
+    /** Applies a state document read by read_plugin_state. Message thread. */
+    void apply_state (const juce::XmlElement& root);
+
+    /** Hands the queued system output to the host's buffer. Audio thread. */
+    void hand_over_host_output (juce::MidiBuffer& midi);
+
+    void timerCallback() override;
+
+    // Host events from the audio thread to the message thread: a single-producer, single-consumer
+    // queue of short messages (block processing forwards no SysEx).
+    struct Host_Event
+    {
+        std::array<juce::uint8, 3> bytes{};
+        int size = 0;
+    };
+    juce::AbstractFifo host_input_fifo{host_input_capacity};
+    std::vector<Host_Event> host_input = std::vector<Host_Event> ((size_t) host_input_capacity);
+    std::atomic<int> dropped_host_events{0};
+
+    // The system's output for the host: length-prefixed messages in a byte ring. Producers take
+    // host_midi_lock among themselves; the audio thread reads without it.
     juce::CriticalSection host_midi_lock;
-    juce::OwnedArray<juce::MidiMessage> host_midi_out;
+    juce::AbstractFifo host_output_fifo{host_output_capacity};
+    std::vector<juce::uint8> host_output = std::vector<juce::uint8> ((size_t) host_output_capacity);
+    std::vector<juce::uint8> host_output_message = std::vector<juce::uint8> ((size_t) host_output_capacity);
+
+    // The state last built, for a caller that could not wait for the message thread.
+    juce::CriticalSection last_state_lock;
+    juce::MemoryBlock last_state;
+
+    /** The reopen step's delay; a member so that it goes with the processor if it has not fired. */
+    struct Reopen_Timer : juce::Timer
+    {
+        std::function<void()> fire;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (fire)
+                fire();
+        }
+    };
+    Reopen_Timer reopen_timer;
     std::unique_ptr<AudioApp_Base> app;
     juce::ListenerList<Listener> listeners;
     std::atomic<int> current_program{0};

@@ -1,6 +1,7 @@
 #include "audio_app/DownloaderTask.h"
 
 #include "audio_app/UpdateDialogs.h"
+#include "audio_app/UpdateReplies.h"
 
 namespace qdk_app
 {
@@ -36,31 +37,28 @@ void DownloaderTask::exitSignalSent()
 void DownloaderTask::run()
 {
     const auto url = download_url.withParameter ("app", app_code).withParameter (platform_name, "1");
-    juce::WebInputStream stream (url, false);
 
-    // The framework's connection time-out also ends a transfer that stalls for as long.
-    stream.withConnectionTimeout (stall_timeout_ms);
-
+    const auto track = [this] (juce::WebInputStream* stream)
     {
         const std::lock_guard<std::mutex> guard (stream_lock);
+        current_stream = stream;
+        return stream == nullptr || !threadShouldExit();
+    };
 
-        if (threadShouldExit())
-            return;
+    // The framework's connection time-out also ends a transfer that stalls for as long.
+    const auto stream = qdk_audio_app::UpdateService::open (
+        url, [this] (juce::WebInputStream& s) { s.withConnectionTimeout (stall_timeout_ms); }, track, refused);
 
-        current_stream = &stream;
-    }
+    if (stream == nullptr)
+        return;
 
-    if (stream.connect (nullptr))
-    {
-        status_code = stream.getStatusCode();
-        const auto total = stream.getTotalLength();
+    status_code = stream->getStatusCode();
+    const auto total = stream->getTotalLength();
 
-        if (status_code == 200 && total > min_size && total <= max_size)
-            read_into_temporary (stream, total);
-    }
+    if (status_code == 200 && total > min_size && total <= max_size)
+        read_into_temporary (*stream, total);
 
-    const std::lock_guard<std::mutex> guard (stream_lock);
-    current_stream = nullptr;
+    track (nullptr);
 }
 
 void DownloaderTask::read_into_temporary (juce::WebInputStream& stream, juce::int64 total)

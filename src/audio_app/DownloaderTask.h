@@ -57,6 +57,8 @@ public:
     //============================================================================== results
     std::atomic<bool> downloaded{false};
     std::atomic<int> status_code{0};
+    /** Why a redirect was not followed (written by the task's thread before it ends). */
+    juce::String refused;
 
 private:
     void run() override;

@@ -18,7 +18,7 @@ public:
     /** Called on the request's thread with the status (0 when no answer came) and the body of a
         status-200 answer (empty when it was too long or not text). Not called after a stop request.
     */
-    using Done = std::function<void (int status, const juce::String& body)>;
+    using Done = std::function<void (int status, const juce::String& body, const juce::String& refused)>;
 
     Request (const juce::URL& address, const juce::String& header_lines, Done done_callback)
         : juce::Thread ("Update check request")
@@ -38,40 +38,39 @@ public:
 private:
     void run() override
     {
-        juce::WebInputStream stream (url, false);
-        stream.withExtraHeaders (headers).withConnectionTimeout (request_timeout_ms);
-
+        const auto track = [this] (juce::WebInputStream* stream)
         {
             const std::lock_guard<std::mutex> guard (lock);
+            current = stream;
+            return stream == nullptr || !threadShouldExit();
+        };
 
-            if (threadShouldExit())
-                return;
-
-            current = &stream;
-        }
+        juce::String refused;
+        const auto stream = UpdateService::open (
+            url,
+            [this] (juce::WebInputStream& s)
+            { s.withExtraHeaders (headers).withConnectionTimeout (request_timeout_ms); },
+            track, refused);
 
         int status = 0;
         juce::String body;
 
-        if (stream.connect (nullptr))
+        if (stream != nullptr)
         {
-            status = stream.getStatusCode();
+            status = stream->getStatusCode();
 
             if (status == 200)
             {
                 juce::MemoryBlock block;
-                stream.readIntoMemoryBlock (block, (ssize_t) max_reply_bytes + 1);
+                stream->readIntoMemoryBlock (block, (ssize_t) max_reply_bytes + 1);
                 body = reply_text (block, max_reply_bytes);
             }
-        }
 
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            current = nullptr;
+            track (nullptr);
         }
 
         if (!threadShouldExit())
-            done (status, body);
+            done (status, body, refused);
     }
 
     void exitSignalSent() override
@@ -160,19 +159,24 @@ void UpdateCheck::send (const juce::URL& url, const juce::String& key,
 {
     std::weak_ptr<UpdateCheck> weak = weak_from_this();
 
-    request = std::make_unique<Request> (url, UpdateService::key_header_line (key),
-                                         [weak, answer] (int status, const juce::String& body)
-                                         {
-                                             juce::MessageManager::callAsync (
-                                                 [weak, answer, status, body]
-                                                 {
-                                                     if (auto self = weak.lock())
-                                                     {
-                                                         self->request.reset();
-                                                         answer (*self, status, body);
-                                                     }
-                                                 });
-                                         });
+    request =
+        std::make_unique<Request> (url, UpdateService::key_header_line (key),
+                                   [weak, answer] (int status, const juce::String& body, const juce::String& refused)
+                                   {
+                                       juce::MessageManager::callAsync (
+                                           [weak, answer, status, body, refused]
+                                           {
+                                               if (auto self = weak.lock())
+                                               {
+                                                   self->request.reset();
+
+                                                   if (refused.isNotEmpty())
+                                                       self->log ("version: " + refused);
+
+                                                   answer (*self, status, body);
+                                               }
+                                           });
+                                   });
     request->startThread();
 }
 

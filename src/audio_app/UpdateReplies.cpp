@@ -133,6 +133,82 @@ bool UpdateService::is_allowed (const juce::URL& url)
     return scheme == "http" && is_loopback_host (url.getDomain().toLowerCase());
 }
 
+std::optional<juce::URL> UpdateService::redirect_target (const juce::URL& from, const juce::String& location)
+{
+    const auto text = location.trim();
+    juce::URL to;
+
+    if (text.startsWithIgnoreCase ("https://") || text.startsWithIgnoreCase ("http://"))
+    {
+        to = juce::URL (text);
+    }
+    else if (text.startsWithChar ('/') && !text.startsWith ("//"))
+    {
+        const auto port = from.getPort();
+        to = juce::URL (from.getScheme() + "://" + from.getDomain() + (port > 0 ? ":" + juce::String (port) : "") +
+                        text);
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (!is_allowed (to))
+        return std::nullopt;
+
+    if (from.getScheme().equalsIgnoreCase ("https") && !to.getScheme().equalsIgnoreCase ("https"))
+        return std::nullopt;
+
+    return to;
+}
+
+std::unique_ptr<juce::WebInputStream> UpdateService::open (juce::URL url,
+                                                           const std::function<void (juce::WebInputStream&)>& configure,
+                                                           const std::function<bool (juce::WebInputStream*)>& track,
+                                                           juce::String& refused)
+{
+    for (int hop = 0; hop <= max_redirects; ++hop)
+    {
+        auto stream = std::make_unique<juce::WebInputStream> (url, false);
+        stream->withNumRedirectsToFollow (0);
+
+        if (configure)
+            configure (*stream);
+
+        if (!track (stream.get()))
+            return nullptr;
+
+        const auto untrack = [&track] { track (nullptr); };
+
+        if (!stream->connect (nullptr))
+        {
+            untrack();
+            return nullptr;
+        }
+
+        const int status = stream->getStatusCode();
+
+        // The caller keeps the connected stream tracked while it reads.
+        if (status < 300 || status > 399 || status == 304)
+            return stream;
+
+        untrack();
+        const auto location = stream->getResponseHeaders()["Location"];
+        const auto next = redirect_target (url, location);
+
+        if (!next.has_value())
+        {
+            refused = "redirect refused: " + url.toString (false) + " -> " + location;
+            return nullptr;
+        }
+
+        url = *next;
+    }
+
+    refused = "too many redirects";
+    return nullptr;
+}
+
 VersionReply VersionReply::parse (const juce::String& body)
 {
     VersionReply reply;

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace qdk_audio_app
 {
 /** The maker's web service: its two endpoints, the header that carries the key, and where the
@@ -33,6 +37,27 @@ struct UpdateService
 
     /** Requests go over HTTPS only; plain HTTP only to this machine's loopback address. */
     static bool is_allowed (const juce::URL& url);
+
+    /** Redirects a request follows before it gives up. */
+    static constexpr int max_redirects = 5;
+
+    /** Where a redirect from an address leads: the location (absolute, or from the root of the
+        same server) when it is allowed, none when it is not or when an address reached over HTTPS
+        would go on over plain HTTP.
+    */
+    static std::optional<juce::URL> redirect_target (const juce::URL& from, const juce::String& location);
+
+    /** Opens an address and follows its redirects itself (the framework's own following would go
+        from HTTPS to plain HTTP without asking). configure sets up each stream before it connects;
+        track is told of each stream (and of null once it is done with it) and returns false to
+        stop. Returns the connected stream of the last address, or null with the reason in
+        refused when a redirect was refused or there were too many. The returned stream stays
+        tracked: the caller tells track null when it is done reading. Worker thread.
+    */
+    static std::unique_ptr<juce::WebInputStream> open (juce::URL url,
+                                                       const std::function<void (juce::WebInputStream&)>& configure,
+                                                       const std::function<bool (juce::WebInputStream*)>& track,
+                                                       juce::String& refused);
 };
 
 /** The version-check reply. It comes from outside: every field is checked, and a field that is

@@ -28,7 +28,25 @@ juce::NormalisableRange<float> integer_range (float start, float end)
     r.interval = 1.0f;
     return r;
 }
+
+thread_local bool restoring_host_values = false;
 } // namespace
+
+Scoped_Host_Restore::Scoped_Host_Restore()
+    : previous (restoring_host_values)
+{
+    restoring_host_values = true;
+}
+
+Scoped_Host_Restore::~Scoped_Host_Restore()
+{
+    restoring_host_values = previous;
+}
+
+bool Scoped_Host_Restore::is_active() noexcept
+{
+    return restoring_host_values;
+}
 
 float host_position (const Parameter& parameter, int value)
 {
@@ -53,6 +71,12 @@ void VoxarelleHostParameter::forward_to_owner (const juce::AudioProcessorParamet
 
     if (p == nullptr || p->owner == nullptr)
         return;
+
+    if (restoring_host_values)
+    {
+        p->set_val (value, true);
+        return;
+    }
 
     p->owner->audioProcessorParameterChanged (nullptr, self.getParameterIndex(), host_position (*p, value));
 }

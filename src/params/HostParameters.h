@@ -16,6 +16,23 @@ float host_position (const Parameter& parameter, int value);
 /** The host parameter a parameter has been given, or null. */
 juce::AudioProcessorParameter* get_host_parameter (const Parameter& parameter);
 
+/** While one exists on a thread, host parameters set on that thread only take the value into their
+    parameter: nothing is sent to the instrument. A restored state brings back the values the host
+    saw this way, after the restored patch has been sent whole.
+*/
+class Scoped_Host_Restore
+{
+public:
+    Scoped_Host_Restore();
+    ~Scoped_Host_Restore();
+
+    static bool is_active() noexcept;
+
+private:
+    const bool previous;
+    JUCE_DECLARE_NON_COPYABLE (Scoped_Host_Restore)
+};
+
 /** The part every host parameter shares: the parameter it stands for.
 
     The host may set a host parameter on its own threads while a rebuild of the set points it at

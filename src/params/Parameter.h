@@ -211,6 +211,12 @@ public:
     /** Debug dump: one line to standard output. */
     void print() const;
 
+    /** Tells the listeners what other threads changed since the last call: the value as it is now
+        (once, however many changes came) or, for text, -1; starts a requested awaiting timer.
+        Message thread; the set calls it when it drains.
+    */
+    void deliver_pending();
+
     /** Weak view of the liveness token, for deferred calls. Any thread. */
     std::weak_ptr<int> get_liveness() const { return alive.get(); }
 
@@ -282,6 +288,13 @@ public:
     Copyable_Atomic<bool> needs_repaint{false};
     Copyable_Atomic<bool> awaiting_device{false};
     Copyable_Atomic<bool> spare_flag{false};
+    // Changes made on other threads, left for the set's next drain on the message thread.
+    Copyable_Atomic<bool> pending_value{false};
+    Copyable_Atomic<bool> pending_text{false};
+    Copyable_Atomic<bool> pending_awaiting_timer{false};
+    Copyable_Atomic<bool> pending_host_send{false};
+    Copyable_Atomic<bool> pending_host_busy{false};
+    Copyable_Atomic<float> pending_host_value{0.0f};
     juce::Component* control = nullptr; // not owned
     Parameters* owner = nullptr;        // not owned
     Copyable_Atomic<bool> device_synced{true};

@@ -120,8 +120,29 @@ void Parameter::deliver_change (int v)
         return;
     }
 
-    if (may_have_listeners())
+    // Another thread: a parameter of a set marks itself and the set delivers the value as it is
+    // by then, once however many changes came meanwhile.
+    if (owner != nullptr)
+    {
+        pending_value = true;
+        owner->mark_changed_off_thread();
+    }
+    else if (may_have_listeners())
+    {
         post_guarded (alive.get(), [this, v] { deliver_change (v); });
+    }
+}
+
+void Parameter::deliver_pending()
+{
+    if (pending_awaiting_timer.exchange (false) && awaiting_device)
+        start_awaiting_timer();
+
+    if (pending_value.exchange (false))
+        deliver_change (value);
+
+    if (pending_text.exchange (false))
+        notify_value_listeners (-1);
 }
 
 bool Parameter::may_have_listeners() const
@@ -205,9 +226,18 @@ bool Parameter::set_val (const juce::String& t, bool update_owner, bool)
 
     // Text parameters tell their listeners -1; the set's listeners are not told.
     if (on_message_thread())
+    {
         notify_value_listeners (-1);
+    }
+    else if (owner != nullptr)
+    {
+        pending_text = true;
+        owner->mark_changed_off_thread();
+    }
     else if (may_have_listeners())
+    {
         post_guarded (alive.get(), [this] { notify_value_listeners (-1); });
+    }
 
     return true;
 }
@@ -557,9 +587,18 @@ void Parameter::set_awaiting_update (bool notify_engine, bool with_timeout)
     if (with_timeout)
     {
         if (on_message_thread())
+        {
             start_awaiting_timer();
+        }
+        else if (owner != nullptr)
+        {
+            pending_awaiting_timer = true;
+            owner->mark_changed_off_thread();
+        }
         else
+        {
             post_guarded (alive.get(), [this] { start_awaiting_timer(); });
+        }
     }
 
     if (notify_on_send)

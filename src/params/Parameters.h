@@ -184,19 +184,41 @@ public:
 
     //==============================================================================
     // Virtual operations; the edition overrides some of them.
+    /** The host set a host parameter: the value is taken at once; the send to the instrument and
+        the steps after it run here on the message thread, or at the next drain when the host calls
+        from another thread. Any thread.
+    */
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override {}
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override {}
 
-    /** Works out whether a parameter of the current block is dirty and returns it. The controls'
-        dirty marks and the listeners are updated on the message thread: called on another thread
-        (a host or MIDI input change), the result is computed at once and the rest is posted.
-        Any thread.
+    /** Works out whether a parameter of the current block is dirty and returns it, updating the
+        controls' dirty marks and telling the listeners. Called on another thread (a host or MIDI
+        input change), it only asks the next drain for the walk and returns the state last worked
+        out. Any thread.
     */
     virtual bool update_dirty_state (bool notify, Parameter* changed);
     virtual void show_dirty_states();
     virtual bool has_pending_changes() const { return pending_changes; }
+
+    /** A parameter of this set changed on another thread and marked itself: makes sure one drain
+        is coming. Posts at most one update message until it has run, and none when the owner
+        drains the set on a timer of its own. Allocates nothing after the first post. Any thread.
+    */
+    void mark_changed_off_thread();
+
+    /** Delivers what other threads marked: each marked parameter's listeners once, with its value
+        as it is now, then one dirty-state walk. by_owner tells the set that its owner calls this
+        on a timer from now on, so that changes post nothing. Message thread.
+    */
+    void drain_off_thread_changes (bool by_owner);
+
+    /** Update messages posted for changes on other threads, and dirty-state walks, since the set
+        was made. Any thread.
+    */
+    int get_posted_updates() const noexcept { return posted_updates.load(); }
+    int get_dirty_walks() const noexcept { return dirty_walks.load(); }
     virtual void set_int_option (int v) { int_option = v; }
     virtual int create_host_map (int reserved_count);
     virtual void apply_preset_values (Preset* preset, int part, int ignored, bool send);
@@ -533,6 +555,11 @@ private:
     */
     Visit_Result take_value (Parameter& p, int v, bool individual, bool update_owner);
 
+    /** What follows a host change once the value is taken: the remote target, the send and the
+        refresh marks. busy: the instrument was sending this value itself. Message thread.
+    */
+    void finish_host_change (Parameter* p, float value, bool busy);
+
     /** Dirty-state walk of the current block up to the first dirty parameter. */
     bool walk_dirty_states (bool show_marks);
 
@@ -579,6 +606,12 @@ private:
     juce::CriticalSection pending_lock;
     // Each with its parameter's liveness token: a rebuild may delete the parameter before delivery.
     std::vector<std::pair<Pending_Call, std::weak_ptr<int>>> pending_calls;
+
+    // Changes on other threads: marks for the next drain (see mark_changed_off_thread).
+    std::atomic<bool> marks_pending{false}, update_posted{false}, owner_drains{false};
+    std::atomic<bool> dirty_walk_pending{false}, dirty_notify{false}, dirty_changed_mixed{false};
+    std::atomic<Parameter*> dirty_changed{nullptr};
+    std::atomic<int> posted_updates{0}, dirty_walks{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameters)
 };

@@ -312,6 +312,7 @@ int Parameters::set_defaults (bool send, bool update_controls, int ignored, int 
 //==============================================================================
 bool Parameters::walk_dirty_states (bool show_marks)
 {
+    ++dirty_walks;
     bool any = false;
 
     auto check = [&any, show_marks] (Parameter* p) -> Visit_Result
@@ -334,27 +335,28 @@ bool Parameters::update_dirty_state (bool notify, Parameter* changed)
 {
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
-        const bool any = walk_dirty_states (false);
-        pending_changes = any;
-
-        // The marks and the listeners belong to the message thread: the walk is done again there,
-        // on the values as they are by then.
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        // The marks and the listeners belong to the message thread: the walk is done there, once
+        // for however many changes came before it.
+        if (dirty_walk_pending.exchange (true))
         {
-            const std::weak_ptr<int> changed_alive =
-                changed != nullptr ? changed->get_liveness() : std::weak_ptr<int>();
-
-            juce::MessageManager::callAsync (
-                [this, notify, changed, changed_alive, set_token = std::weak_ptr<int> (set_alive)]
-                {
-                    if (set_token.expired() || (changed != nullptr && changed_alive.expired()))
-                        return;
-
-                    update_dirty_state (notify, changed);
-                });
+            if (dirty_changed.load() != changed)
+                dirty_changed_mixed = true;
+        }
+        else
+        {
+            dirty_changed = changed;
         }
 
-        return any;
+        if (notify)
+            dirty_notify = true;
+
+        // A parameter that is dirty now makes the set dirty without a walk; whether a change back
+        // leaves the set clean is for the walk to tell.
+        if (changed != nullptr && changed->is_dirty())
+            pending_changes = true;
+
+        mark_changed_off_thread();
+        return pending_changes;
     }
 
     const bool any = walk_dirty_states (get_show_dirty_setting());
@@ -364,6 +366,49 @@ bool Parameters::update_dirty_state (bool notify, Parameter* changed)
         listeners.call ([any, changed] (Listener& l) { l.dirty_state_changed (any, changed); });
 
     return any;
+}
+
+void Parameters::mark_changed_off_thread()
+{
+    marks_pending = true;
+
+    if (owner_drains.load() || update_posted.exchange (true))
+        return;
+
+    ++posted_updates;
+    triggerAsyncUpdate();
+}
+
+void Parameters::drain_off_thread_changes (bool by_owner)
+{
+    if (by_owner)
+        owner_drains = true;
+
+    if (!marks_pending.exchange (false))
+        return;
+
+    for (auto* p : params)
+    {
+        if (p == nullptr)
+            continue;
+
+        p->deliver_pending();
+
+        if (p->pending_host_send.exchange (false))
+            finish_host_change (p, p->pending_host_value.load(), p->pending_host_busy.load());
+    }
+
+    if (!dirty_walk_pending.exchange (false))
+        return;
+
+    // Listeners hear of one changed parameter when one was changed, and only while it is still
+    // one of the set's (a rebuild may have replaced it meanwhile).
+    auto* changed = dirty_changed_mixed.exchange (false) ? nullptr : dirty_changed.exchange (nullptr);
+
+    if (changed != nullptr && std::find (params.begin(), params.end(), changed) == params.end())
+        changed = nullptr;
+
+    update_dirty_state (dirty_notify.exchange (false), changed);
 }
 
 void Parameters::show_dirty_states()

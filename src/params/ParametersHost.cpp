@@ -486,6 +486,26 @@ void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
     if (!p->set_val ((double) value, update_owner, true))
         return;
 
+    // The send and what follows it run on the message thread: a host's audio or parameter thread
+    // neither allocates nor waits for the MIDI engine. The latest value goes out with the set's
+    // next drain.
+    if (auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        p->pending_host_value = value;
+        p->pending_host_busy = busy;
+        p->pending_host_send = true;
+        mark_changed_off_thread();
+        return;
+    }
+
+    finish_host_change (p, value, busy);
+}
+
+void Parameters::finish_host_change (Parameter* p, float value, bool busy)
+{
+    auto* engine = midi_processor;
+
     const auto finish = [engine]
     {
         if (engine != nullptr)
@@ -546,6 +566,9 @@ void Parameters::audioProcessorParameterChanged (juce::AudioProcessor*, int inde
 //==============================================================================
 void Parameters::handleAsyncUpdate()
 {
+    update_posted = false;
+    drain_off_thread_changes (false);
+
     // Calls queued while these are delivered are delivered in this run too, in order.
     for (;;)
     {

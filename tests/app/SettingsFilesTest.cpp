@@ -35,7 +35,11 @@ protected:
         return data;
     }
 
-    static juce::String log_text() { return qdk_app::Log::default_file().loadFileAsString(); }
+    static juce::String log_text()
+    {
+        qdk_app::Log::flush();
+        return qdk_app::Log::default_file().loadFileAsString();
+    }
 };
 
 const char* settings_files[] = {"Voxarelle-Zorva.settings", "Voxarelle-Zorva.properties", "Voxarelle-Zorva.startup"};

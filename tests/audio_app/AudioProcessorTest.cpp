@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/ProcessFlags.h"
 #include "audio_app/AppState.h"
 #include "audio_app/AudioApp_Base.h"
 #include "editions/zorva/AudioProcessor.h"
@@ -7,8 +8,12 @@
 #include "midi/MIDIProcessor.h"
 #include "platform/DefaultMidiDevices.h"
 
-#include <thread>
+#include "params/HostParameters.h"
+#include "params/Parameters.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
+
+#include <thread>
 
 namespace
 {
@@ -73,14 +78,11 @@ TEST_F (AudioProcessorTest, BlockIsSilentAndQueuedHostMidiIsHandedOver)
     EXPECT_EQ (next.getNumEvents(), 0);
 }
 
-TEST_F (AudioProcessorTest, ProgramsAreTheMainBanksPatches)
+// Hosts get no program list: listing it would read (or, on a first start, write) a thousand patch
+// files on the host's thread and add a host-visible program parameter. The names still answer.
+TEST_F (AudioProcessorTest, HostsSeeNoProgramListButTheBanksNames)
 {
-    auto& base = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor);
-    auto* bank = base.get_app()->get_main_bank();
-    ASSERT_NE (bank, nullptr);
-
-    EXPECT_EQ (processor->getNumPrograms(), bank->get_count());
-    EXPECT_EQ (processor->getNumPrograms(), 1024);
+    EXPECT_EQ (processor->getNumPrograms(), 0);
     EXPECT_EQ (processor->getProgramName (0), "Init P1");
     EXPECT_EQ (processor->getProgramName (1023), "Init P1024");
     EXPECT_EQ (processor->getProgramName (1024), "N/A");
@@ -89,6 +91,9 @@ TEST_F (AudioProcessorTest, ProgramsAreTheMainBanksPatches)
     processor->changeProgramName (1, "Warm Pad");
     processor->changeProgramName (5000, "ignored");
     EXPECT_EQ (processor->getProgramName (1), "Warm Pad");
+
+    for (auto* p : processor->getParameters())
+        EXPECT_FALSE (p->isMetaParameter() && p->getName (100).containsIgnoreCase ("program")) << p->getName (100);
 }
 
 //==============================================================================
@@ -190,19 +195,15 @@ TEST_F (HostMidiRoutingTest, HostMessagesReachTheInstrumentAsRouted)
     EXPECT_EQ (out.getNumEvents(), 11);
 }
 
-// A VST3 host selects programs from the list: the choice selects the instrument's slot of that
-// number, on the synthesizer's channel.
-TEST_F (HostMidiRoutingTest, AProgramChosenFromTheListReachesTheInstrument)
+// A host's program choice changes nothing by itself: host program changes come as MIDI in a block.
+TEST_F (HostMidiRoutingTest, ProgramChangesComeOnlyAsHostMidi)
 {
     processor->setCurrentProgram (261);
-    EXPECT_EQ (received (2).joinIntoString ("|"), "b0 20 02|c0 05");
-    EXPECT_EQ (processor->getCurrentProgram(), 261);
-
-    devices.get_synth().clear_received();
-    for (const int outside : {-1, 1024})
-        processor->setCurrentProgram (outside);
     EXPECT_TRUE (received (1).isEmpty());
-    EXPECT_EQ (processor->getCurrentProgram(), 261);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+
+    run_block ({juce::MidiMessage::programChange (1, 5)});
+    EXPECT_EQ (received (2).joinIntoString ("|"), "b0 20 01|c0 05");
 }
 
 TEST_F (HostMidiRoutingTest, WithMidiThruOffNothingIsForwardedButQueuedOutputIsDelivered)
@@ -280,5 +281,109 @@ TEST_F (HostMidiRoutingTest, ASecondInstanceComesAndTheFirstGoesWhileBothPlay)
 
     second.reset();
     EXPECT_EQ (qdk_app::global_app_state(), nullptr);
+}
+
+//============================================================================== the audio thread
+// Block processing and host automation run on the host's threads: they neither allocate nor wait,
+// and what they hand on reaches the instrument from the message thread.
+
+TEST_F (HostMidiRoutingTest, ABlockOnTheAudioThreadAllocatesNothingAndItsEventsStillArrive)
+{
+    // What the system queues for the host, from the threads that do.
+    for (int i = 0; i < 8; ++i)
+        base().queue_host_midi (juce::MidiMessage::controllerEvent (3, 74, i));
+
+    const std::vector<juce::MidiMessage> events{
+        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::controllerEvent (2, 7, 100),
+        juce::MidiMessage::pitchWheel (1, 8192), juce::MidiMessage::noteOff (1, 60)};
+
+    constexpr int blocks = 20;
+    int allocations = -1, releases = -1, handed_over = 0;
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+
+            const vx_test::Thread_Allocation_Counter counter;
+            for (int block = 0; block < blocks; ++block)
+            {
+                midi.clear();
+                for (const auto& m : events)
+                    midi.addEvent (m, 0);
+                processor->processBlock (buffer, midi);
+                handed_over += midi.getNumEvents() - (int) events.size();
+            }
+            allocations = counter.allocations();
+            releases = counter.releases();
+        });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (releases, 0);
+    EXPECT_EQ (handed_over, 8);
+
+    // The message thread hands the blocks' events on, in order, with their monitor lines.
+    const auto arrived = received ((size_t) blocks * events.size());
+    ASSERT_EQ (arrived.size(), blocks * (int) events.size());
+    EXPECT_EQ (arrived.joinIntoString ("|", 0, 4), "90 3c 64|b1 07 64|e0 00 40|80 3c 00");
+    EXPECT_EQ (monitor_texts()[0], "Host: Note Ch.1: on 60 100");
+    EXPECT_EQ (base().get_dropped_host_events(), 0);
+}
+
+TEST_F (HostMidiRoutingTest, HostAutomationOffTheMessageThreadAllocatesNothingAndPostsNothing)
+{
+    auto* set = app().get_parameters();
+    qdk_app::host_is_vst3 = true;
+    set->recreate_parameters (true);
+    runUntil ([] { return false; }, 50);
+
+    // A synthesizer parameter the host sees, and the values an automation lane plays.
+    juce::AudioProcessorParameter* host = nullptr;
+    qdk_midi::Parameter* parameter = nullptr;
+    const auto& host_parameters = processor->getParameters();
+    const auto mapped = set->get_host_params();
+    for (int k = 32; k < host_parameters.size() && host == nullptr; ++k)
+        if (auto* p = mapped[(size_t) k]; p != nullptr && p->midi.nrpn_msb >= 0 && p->midi.max - p->midi.min >= 100)
+        {
+            host = host_parameters[k];
+            parameter = p;
+        }
+    ASSERT_NE (host, nullptr);
+
+    std::vector<int> heard;
+    parameter->add_value_callback (
+        [&heard] (int v)
+        {
+            heard.push_back (v);
+            return true;
+        },
+        false);
+
+    const int posted_before = set->get_posted_updates();
+    constexpr int changes = 200;
+    int allocations = -1;
+    std::thread automation (
+        [&]
+        {
+            // The first push per parameter finds the value new; every one after it is counted.
+            host->setValue (0.0f);
+            const vx_test::Thread_Allocation_Counter counter;
+            for (int i = 1; i <= changes; ++i)
+                host->setValue ((float) (i % 100) / 100.0f);
+            allocations = counter.allocations();
+        });
+    automation.join();
+    qdk_app::host_is_vst3 = false;
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (set->get_posted_updates(), posted_before) << "the processor's timer drains the set";
+
+    // Listeners hear the value as it is by then, once, on the message thread.
+    ASSERT_TRUE (runUntil ([&] { return !heard.empty(); }));
+    runUntil ([] { return false; }, 50);
+    EXPECT_EQ (heard.back(), parameter->get_value());
+    EXPECT_LE (heard.size(), 2u);
 }
 } // namespace

@@ -12,6 +12,9 @@
 #include "platform/DefaultMidiDevices.h"
 #include "support/ProcessorFixture.h"
 
+#include <atomic>
+#include <thread>
+
 // The plug-in's state in the host's project: what is saved, what a fresh instance makes of it, what
 // it refuses, and the step that reopens the instrument's ports 100 ms after a restore.
 
@@ -276,4 +279,181 @@ TEST_F (PluginStateTest, TheStandaloneProgramKeepsNoHostState)
     vx_test::runMessageLoopFor (300);
     EXPECT_TRUE (reports.results.empty());
 }
+
+//============================================================================== host threads
+// Hosts save from worker threads while the user opens and closes the editor; the working patch
+// belongs to the message thread.
+TEST_F (PluginStateTest, SavingFromAWorkerWhileTheEditorComesAndGoesReadsBackTheParameters)
+{
+    const auto moved = automatable (2);
+    ASSERT_EQ (moved.size(), 2u);
+    for (auto& [host, p] : moved)
+        host->setValue (1.0f);
+
+    constexpr int saves = 150;
+    std::vector<juce::MemoryBlock> states;
+    std::atomic<bool> done{false};
+    std::thread saver (
+        [&]
+        {
+            for (int i = 0; i < saves; ++i)
+            {
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                states.push_back (std::move (state));
+            }
+            done = true;
+        });
+
+    while (!done)
+    {
+        auto editor = make_editor();
+        vx_test::runMessageLoopFor (3);
+        editor.reset();
+        vx_test::runMessageLoopFor (3);
+    }
+    saver.join();
+
+    ASSERT_EQ (states.size(), (size_t) saves);
+    auto* set = app().get_parameters();
+    for (const auto& state : states)
+    {
+        const auto document = juce::parseXML (state.toString());
+        ASSERT_NE (document, nullptr);
+        auto* values = document->getChildByName ("current_state");
+        ASSERT_NE (values, nullptr);
+        values = values->getChildByName ("Parameters");
+        ASSERT_NE (values, nullptr);
+        for (int i = 0; i < values->getNumAttributes(); ++i)
+            if (auto* p = set->find_param (values->getAttributeName (i)); p != nullptr && p->get_text().isEmpty())
+                ASSERT_EQ (values->getAttributeValue (i).getIntValue(), p->get_value()) << p->name;
+        for (auto& [host, p] : moved)
+            ASSERT_EQ (values->getIntAttribute (p->name, -1), p->midi.max) << p->name;
+    }
+    for (auto& [host, p] : moved)
+        EXPECT_EQ (p->get_value(), p->midi.max);
+}
+
+TEST_F (PluginStateTest, RestoringFromAWorkerAppliesTheStateOnTheMessageThread)
+{
+    const auto moved = automatable (1);
+    ASSERT_EQ (moved.size(), 1u);
+    auto& [host, p] = moved.front();
+    const int before = p->get_value();
+    const auto original = saved_state();
+    host->setValue (1.0f);
+    ASSERT_NE (p->get_value(), before);
+
+    struct Thread_Check : qdk_audio_app::AudioProcessor_Base::Listener
+    {
+        void plugin_state_loaded (bool) override
+        {
+            on_message_thread = juce::MessageManager::existsAndIsCurrentThread();
+        }
+        std::atomic<bool> on_message_thread{false};
+    } check;
+    base().add_listener (&check);
+
+    std::atomic<bool> done{false};
+    std::thread restorer (
+        [&]
+        {
+            restore (original);
+            done = true;
+        });
+    ASSERT_TRUE (runUntil ([&] { return done.load(); }, 5000));
+    restorer.join();
+    base().remove_listener (&check);
+
+    EXPECT_TRUE (check.on_message_thread);
+    EXPECT_EQ (p->get_value(), before) << "applied before setStateInformation returned";
+}
+
+// With "Load at startup" every host parameter reads back what the host saw when it saved: the
+// patch's own values, and the custom controls, XY axes and reserved slots the patch does not hold.
+TEST_F (PluginStateTest, EveryHostParameterComesBackWithLoadAtStartup)
+{
+    auto& host = processor->getParameters();
+    ASSERT_GT (host.size(), first_synth_host_index);
+    const auto moved = automatable (2);
+    ASSERT_EQ (moved.size(), 2u);
+
+    // Custom 1, Custom 16, the first XY axis, a reserved slot, then synthesizer parameters.
+    for (const int k : {0, 15, 16, 24})
+        host[k]->setValue (host[k]->getValue() < 0.5f ? 1.0f : 0.0f);
+    for (auto& [h, p] : moved)
+        h->setValue (1.0f);
+
+    std::vector<float> expected;
+    for (auto* h : host)
+        expected.push_back (h->getValue());
+    const auto state = saved_state();
+
+    const auto fresh_instance = [this] (bool load_at_startup)
+    {
+        base().remove_listener (&reports);
+        processor.reset();
+        processor.reset (createPluginFilter());
+        qdk_app::host_is_vst3 = true;
+        app().get_parameters()->recreate_parameters (true);
+        base().add_listener (&reports);
+        app().get_own_app_state()->set_setting ("plugin_load_at_startup", load_at_startup ? 1 : 0, false);
+        wait_connected();
+    };
+
+    // Off by default: the patch and the host's values stay as a fresh instance has them.
+    fresh_instance (false);
+    std::vector<float> defaults;
+    for (auto* h : processor->getParameters())
+        defaults.push_back (h->getValue());
+    restore (state);
+    for (int k = 0; k < processor->getParameters().size(); ++k)
+        EXPECT_EQ (processor->getParameters()[k]->getValue(), defaults[(size_t) k]) << k;
+
+    fresh_instance (true);
+    restore (state);
+    const auto& restored = processor->getParameters();
+    ASSERT_EQ (restored.size(), (int) expected.size());
+    for (int k = 0; k < restored.size(); ++k)
+        EXPECT_NEAR (restored[k]->getValue(), expected[(size_t) k], 1.0e-6f) << k << " " << restored[k]->getName (100);
+}
+
+// The project names the instrument's device: the ports are reopened on it, not on the one found
+// at start-up.
+TEST_F (PluginStateTest, ARestoredStateReopensThePortItNames)
+{
+    devices.add_pair ("ZORVASYNTH EXPLORER");
+    auto document = juce::parseXML (saved_state().toString());
+    ASSERT_NE (document, nullptr);
+    document->getChildByName ("per_instance")->setAttribute ("midi_port_0", "ZORVASYNTH EXPLORER");
+    const auto text = document->toString();
+
+    restore (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    EXPECT_TRUE (runUntil (
+        [this] {
+            return app().get_midi_processor()->get_port_name (qdk_midi::MIDIProcessor::synth_port) ==
+                   "ZORVASYNTH EXPLORER";
+        },
+        5000));
+}
+
+// The program number in a project is outside input: only a program of the main bank is taken.
+TEST_F (PluginStateTest, ARestoredProgramNumberIsTakenOnlyInsideTheMainBank)
+{
+    const struct
+    {
+        const char* saved;
+        int expected;
+    } cases[]{{"7", 7}, {"1024", 7}, {"-3", 7}, {"99999999999", 7}, {"1023", 1023}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.saved);
+        const auto text = juce::String ("<Voxarelle-Zorva><current_state name=\"P\" current_preset=\"") + c.saved +
+                          "\"/></Voxarelle-Zorva>";
+        restore (juce::MemoryBlock (text.toRawUTF8(), (size_t) text.length()));
+        EXPECT_EQ (processor->getCurrentProgram(), c.expected);
+    }
+}
+
 } // namespace

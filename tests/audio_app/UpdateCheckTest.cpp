@@ -230,6 +230,7 @@ TEST_F (UpdateCheckTest, TheOfferNamesTheVersionAndTheLearnedValuesAreKept)
     EXPECT_EQ (app->get_latest_version_text(), "2.0.5");
     EXPECT_EQ (app->get_upgrade_version_text(), "3.0");
 
+    qdk_app::Log::flush();
     const auto log = qdk_app::Log::default_file().loadFileAsString();
     EXPECT_TRUE (log.contains ("version: app: VX-513, update version: 2050, has_update: 1, upgrade_version: 0, "
                                "has_upgrade: 0"))

@@ -217,6 +217,7 @@ TEST_F (MIDIPortScan, FirstInputAndLastOutputOfOneNameWinAndOnlyTheFirstScanLogs
     EXPECT_EQ (port.get_pairs()[1].output_id, out_b.identifier);
 
     // Scanned lines go to the application log as well.
+    qdk_app::Log::flush();
     const auto log_text = qdk_app::Log::default_file().loadFileAsString();
     EXPECT_TRUE (log_text.contains ("Scanned input: 1: Synth"));
     EXPECT_TRUE (log_text.contains ("Scanned output: 2: Synth"));

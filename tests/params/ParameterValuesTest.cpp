@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <limits>
+#include <atomic>
 #include <thread>
 
 using qdk_midi::Parameter;
@@ -295,19 +296,6 @@ namespace
 {
 using vx_test::Recording_Control;
 
-class Counting_Set : public qdk_midi::Parameters
-{
-public:
-    bool update_dirty_state (bool, Parameter*) override
-    {
-        dirty_updates_off_thread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
-        ++dirty_updates;
-        return false;
-    }
-
-    std::atomic<int> dirty_updates{0}, dirty_updates_off_thread{0};
-};
-
 class Thread_Checking_Listener : public qdk_midi::Parameters::Listener, public qdk_midi::UIListener
 {
 public:
@@ -347,12 +335,24 @@ TEST_F (ParameterValues, DirtyStateIsShownOnTheControlWhenTheSettingIsOn)
     EXPECT_EQ (fixture.set().find_param_by_control (&control), &p);
 }
 
-TEST_F (ParameterValues, ChangesFromOtherThreadsReachListenersOnTheMessageThreadOnly)
+// A host's parameter thread may change values far faster than the message thread takes messages:
+// the set posts one update however many changes come, and its listeners hear each changed
+// parameter once, with its latest value, on the message thread.
+TEST_F (ParameterValues, ChangesFromOtherThreadsAreCoalescedIntoOneUpdateOnTheMessageThread)
 {
-    Counting_Set set;
-    Parameter built ("/t/threaded");
-    built.add_to (set);
-    auto& p = *set.params.back();
+    struct Counting_Set : qdk_midi::Parameters
+    {
+        void handleAsyncUpdate() override
+        {
+            ++updates;
+            qdk_midi::Parameters::handleAsyncUpdate();
+        }
+        int updates = 0;
+    } set;
+    for (const auto* path : {"/t/threaded", "/t/other"})
+        Parameter (path).add_to (set);
+    auto& p = *set.params[0];
+    auto& other = *set.params[1];
 
     Thread_Checking_Listener listener;
     set.add_listener (&listener);
@@ -370,25 +370,47 @@ TEST_F (ParameterValues, ChangesFromOtherThreadsReachListenersOnTheMessageThread
         },
         false);
 
-    constexpr int changes = 200;
+    constexpr int changes = 100000;
+    const int walks_before = set.get_dirty_walks();
     std::thread writer (
         [&]
         {
             for (int i = 1; i <= changes; ++i)
+            {
                 p.set_val (i % 2 == 0 ? 100 : 1, true);
+                other.set_val (i % 50, true);
+            }
         });
     writer.join();
 
     EXPECT_EQ (listener.calls, 1); // nothing ran on the writer thread
-    // The set works out its dirty state where the change is made and posts its own listener calls.
-    EXPECT_EQ (set.dirty_updates_off_thread, changes);
-    ASSERT_TRUE (runUntil ([&] { return (int) seen.size() == changes; }));
-    EXPECT_TRUE (runUntil ([&] { return listener.calls == 1 + 2 * changes; }));
-    EXPECT_EQ (listener.off_thread, 0);
-    EXPECT_EQ (set.dirty_updates, changes);
-    EXPECT_EQ (seen.front(), 1);
-    EXPECT_EQ (seen.back(), 100);
+    EXPECT_EQ (set.get_posted_updates(), 1);
+    EXPECT_EQ (set.get_dirty_walks(), walks_before) << "the walk waits for the message thread";
+
+    ASSERT_TRUE (runUntil ([&] { return !seen.empty(); }));
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (seen, std::vector<int>{100});
     EXPECT_EQ (p.value, 100);
+    // The value listener once, the set's listener once per changed parameter.
+    EXPECT_EQ (listener.calls, 4);
+    EXPECT_EQ (listener.off_thread, 0);
+    EXPECT_EQ (set.get_dirty_walks(), walks_before + 1);
+
+    // While the message thread runs, the messages stay bounded by the drains it makes.
+    std::atomic<bool> done{false};
+    std::thread busy (
+        [&]
+        {
+            for (int i = 0; i < changes; ++i)
+                p.set_val (i % 2 == 0 ? 100 : 1, true);
+            done = true;
+        });
+    const int posted = set.get_posted_updates(), updates = set.updates;
+    runUntil ([&] { return done.load(); }, 60000);
+    busy.join();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (set.get_posted_updates() - posted, set.updates - updates) << "one message per drain";
+    EXPECT_EQ (seen.back(), p.get_value());
     set.remove_listener (&listener);
 }
 

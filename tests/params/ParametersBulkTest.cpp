@@ -121,7 +121,7 @@ TEST_F (ParametersBulk, FilterSelectsBySectionTextAndPart)
         {"/osc1/wave", 100, -1, "level", {}, "", false},
         {"/osc1/wave", -1, -1, "", {}, "", true}, // no section: only the negative selections
         {"/osc1/wave", -1, 3, "", {}, "", false},
-        {"/osc1/wave", -1, -2, "", {}, "", false}, // nor in the marked sections
+        {"/osc1/wave", -1, -2, "", {}, "", false},                          // nor in the marked sections
         {"/osc1/wave", 203, -2, "", {false, false, false, true}, "", true}, // section bits by order mod 100
         {"/osc1/wave", 204, -2, "", {false, false, false, true}, "", false},
         {"/p1/cutoff", 100, -3, "", {}, "", false}, // the first two parts stay out
@@ -278,8 +278,8 @@ TEST_F (ParametersBulk, DirtyStateStopsAtTheFirstDirtyParameterAndTellsTheListen
     EXPECT_EQ (bound[2]->dirty_marks.back(), false);
 }
 
-// A change on the MIDI input or host thread works out the dirty state there, while the marks and
-// the listeners are left to the message thread.
+// A change on the MIDI input or host thread makes the set dirty at once, while the walk, the marks
+// and the listeners are left to the message thread.
 TEST_F (ParametersBulk, ADirtyUpdateFromAnotherThreadTouchesNoControlThere)
 {
     auto& s = set();
@@ -309,7 +309,7 @@ TEST_F (ParametersBulk, ADirtyUpdateFromAnotherThreadTouchesNoControlThere)
     Parameter p ("/osc1/level");
     p.set_max (127).add_to (*gone);
     gone->get_param (0)->set_saved_value (1);
-    std::thread host ([&] { EXPECT_TRUE (gone->update_dirty_state (true, nullptr)); });
+    std::thread host ([&] { gone->update_dirty_state (true, nullptr); });
     host.join();
     gone.reset();
     vx_test::runMessageLoopFor (50);

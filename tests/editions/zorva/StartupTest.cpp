@@ -89,6 +89,7 @@ TEST_F (StartupTest, FirstStartLogsTheVersionLineAfterTheTimeStampLine)
 {
     start();
 
+    qdk_app::Log::flush();
     const auto lines = juce::StringArray::fromLines (qdk_app::Log::default_file().loadFileAsString());
     ASSERT_GE (lines.size(), 2);
     EXPECT_TRUE (std::regex_match (lines[0].trimEnd().toStdString(), std::regex (R"(\d{1,2}:\d\d:\d\d\.\d{3})")))

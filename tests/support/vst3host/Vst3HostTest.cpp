@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -325,15 +327,15 @@ juce::MidiBuffer play (juce::AudioPluginInstance& plugin, const std::vector<juce
     return midi;
 }
 
-TEST_F (Vst3Host, ProgramsAreTheMainBanksPatchesByName)
+// The plug-in offers hosts no program list, so no host-visible program parameter either.
+TEST_F (Vst3Host, OffersNoProgramList)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    ASSERT_EQ (plugin->getNumPrograms(), 1024);
-    EXPECT_EQ (plugin->getProgramName (0), "Init P1");
-    EXPECT_EQ (plugin->getProgramName (127), "Init P128");
-    EXPECT_EQ (plugin->getProgramName (1023), "Init P1024");
+    EXPECT_EQ (plugin->getNumPrograms(), 0);
+    for (auto* p : plugin->getParameters())
+        EXPECT_FALSE (p->isMetaParameter() && p->getName (100).containsIgnoreCase ("program")) << p->getName (100);
 }
 
 // Two instances in one process, both played; the first goes and the second plays on and opens
@@ -368,7 +370,6 @@ TEST_F (Vst3Host, TwoInstancesPlayAndTheSecondOutlivesTheFirst)
     for (int round = 0; round < 3; ++round)
         play (*second, events);
 
-    EXPECT_EQ (second->getProgramName (0), "Init P1");
     std::unique_ptr<juce::AudioProcessorEditor> editor (second->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     EXPECT_GT (editor->getWidth(), 1);
@@ -433,10 +434,18 @@ TEST_F (Vst3Host, TheHostSeesTheReservedBlockThenTheSynthParametersAndKeepsThem)
 /** The plug-in's own document inside the host's state (the component state, base64 in the
     host's XML), or null.
 */
+std::unique_ptr<juce::XmlElement> plugin_document (const juce::MemoryBlock& state);
+
 std::unique_ptr<juce::XmlElement> plugin_document (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
+    return plugin_document (state);
+}
+
+/** The plug-in's own document in a state the host saved, or null. */
+std::unique_ptr<juce::XmlElement> plugin_document (const juce::MemoryBlock& state)
+{
     const auto host_xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     auto* component = host_xml != nullptr ? host_xml->getChildByName ("IComponent") : nullptr;
     if (component == nullptr)
@@ -546,6 +555,67 @@ TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesT
     set_instance_setting ("plugin_load_at_startup", 0);
 }
 
+// Hosts save from worker threads. Here one saves while the user opens and closes the editor, round
+// after round; each saved state holds the parameters as the host sees them.
+TEST_F (Vst3Host, StatesSavedFromAWorkerWhileTheEditorOpensAndClosesHoldTheParameters)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    settle (*plugin);
+
+    auto parameters = plugin->getParameters();
+    constexpr int rounds = 20, saves_per_round = 8;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        // A different value each round, set as automation does.
+        const int k = reserved_block + round;
+        parameters[k]->setValueNotifyingHost (parameters[k]->getValue() < 0.5f ? 1.0f : 0.0f);
+        settle (*plugin);
+
+        std::vector<juce::MemoryBlock> states (saves_per_round);
+        std::atomic<bool> done{false};
+        std::thread saver (
+            [&]
+            {
+                for (auto& state : states)
+                    plugin->getStateInformation (state);
+                done = true;
+            });
+
+        while (!done)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            editor.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        saver.join();
+
+        for (const auto& state : states)
+        {
+            const auto document = plugin_document (state);
+            ASSERT_NE (document, nullptr);
+            ASSERT_NE (document->getChildByName ("current_state"), nullptr);
+            auto* values = document->getChildByName ("host_values");
+            ASSERT_NE (values, nullptr);
+            ASSERT_GT (values->getNumChildElements(), reserved_block);
+
+            int index = 0;
+            for (auto* value : values->getChildIterator())
+            {
+                EXPECT_NEAR (value->getDoubleAttribute ("v"), parameters[index]->getValue(), 1.0e-6)
+                    << index << " " << parameters[index]->getName (100);
+                ++index;
+            }
+        }
+    }
+
+    plugin->releaseResources();
+}
+
 //============================================================================== the emulated instrument
 // The plug-in with the emulated instrument as its synthesizer port. The host cannot reach the
 // instrument inside the bundle: it reads what the instrument tells the program's log.
@@ -575,8 +645,7 @@ protected:
     */
     static bool connected()
     {
-        return log_shows ("Opening MIDI ports completed") &&
-               program_log().contains ("Emulated instrument: ");
+        return log_shows ("Opening MIDI ports completed") && program_log().contains ("Emulated instrument: ");
     }
 };
 
@@ -613,8 +682,7 @@ TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrum
         parameter->endChangeGesture();
         play (*plugin, {});
 
-        EXPECT_TRUE (log_shows (juce::String ("Emulated instrument: ") + move.line))
-            << program_log();
+        EXPECT_TRUE (log_shows (juce::String ("Emulated instrument: ") + move.line)) << program_log();
     }
 
     plugin->releaseResources();
