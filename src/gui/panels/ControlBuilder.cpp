@@ -129,9 +129,8 @@ int UIComponent_Controls::build_controls (const juce::Array<qdk_midi::Parameter*
     return count;
 }
 
-juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const juce::String& name,
-                                                  int caption_height, int caption_colour, bool popups, bool mirror,
-                                                  bool prefixed)
+juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const juce::String& name, int caption_height,
+                                                  int caption_colour, bool popups, bool mirror, bool prefixed)
 {
     auto* style = dynamic_cast<Main_Window_Style*> (get_main_gui());
     auto* mapping_host = dynamic_cast<UIControl::Listener*> (get_main_gui());
@@ -172,8 +171,8 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
     std::unique_ptr<juce::Component> made;
     UIControl* mix_in = nullptr;
 
-    const auto labelled = [&] (LabeledControl& lc, MySlider& inner, bool set_popup, int colour_slot,
-                               const juce::String& second)
+    const auto labelled =
+        [&] (LabeledControl& lc, MySlider& inner, bool set_popup, int colour_slot, const juce::String& second)
     {
         prepare_inner_slider (inner, set_popup, popups);
 
@@ -259,8 +258,8 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
                 for (const auto& entry : p.value_list.entries)
                     items.add (entry.name);
 
-            const int list_rows = p.layout.rows() != -1 ? p.layout.rows()
-                                                        : (int) std::ceil ((double) items.size() / (double) columns);
+            const int list_rows =
+                p.layout.rows() != -1 ? p.layout.rows() : (int) std::ceil ((double) items.size() / (double) columns);
             combo.set_items (columns, juce::jmax (1, list_rows), items, o);
             combo.setSelectedItemIndex (0, juce::dontSendNotification);
             combo.set_owner (this, !prefixed && p.layout.window_wide() && style != nullptr
@@ -281,21 +280,14 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
             button->set_parameter (&p);
 
             const int height = p.buttons.number != -1 ? p.buttons.number
-                               : style != nullptr ? style->get_button_font_size()
-                                                  : -1;
+                               : style != nullptr     ? style->get_button_font_size()
+                                                      : -1;
             if (height != -1)
                 button->own_font_height = height;
 
-            auto colour = juce::Colour (p.buttons.colour);
-            if (colour.getARGB() == 0 && style != nullptr)
-                colour = style->get_button_colour();
-            if (colour.getARGB() == 0 && mirror && get_app() != nullptr && app->get_app_state() != nullptr)
-            {
-                const auto& table = app->get_app_state()->colours;
-                colour = juce::Colour (juce::isPositiveAndBelow (p.colour_index, table.size())
-                                           ? (juce::uint32) table[p.colour_index]
-                                           : (juce::uint32) 0xffffffff);
-            }
+            const auto colour =
+                colour_for (p.buttons.colour, style != nullptr ? style->get_button_colour() : juce::Colour(), mirror,
+                            p.colour_index);
 
             button->set_colour (colour, false, button_colour_amount);
             addAndMakeVisible (*button);
@@ -313,7 +305,8 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
                 std::vector<std::vector<float>> weights;
                 for (const auto& row : p.radio.rows)
                     weights.emplace_back (row.begin(), row.end());
-                radio->set_choices (p.radio.mode, weights, std::vector<float> (p.radio.cells.begin(), p.radio.cells.end()));
+                radio->set_choices (p.radio.mode, weights,
+                                    std::vector<float> (p.radio.cells.begin(), p.radio.cells.end()));
             }
             else
             {
@@ -322,18 +315,10 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
 
             radio->set_parameter (&p);
             const int height = p.radio.number_a != -1 ? p.radio.number_a
-                               : style != nullptr ? style->get_radio_font_size()
-                                                  : -1;
-            auto colour = juce::Colour (p.radio.colour);
-            if (colour.getARGB() == 0 && style != nullptr)
-                colour = style->get_radio_colour();
-            if (colour.getARGB() == 0 && mirror && get_app() != nullptr && app->get_app_state() != nullptr)
-            {
-                const auto& table = app->get_app_state()->colours;
-                colour = juce::Colour (juce::isPositiveAndBelow (p.colour_index, table.size())
-                                           ? (juce::uint32) table[p.colour_index]
-                                           : (juce::uint32) 0xffffffff);
-            }
+                               : style != nullptr     ? style->get_radio_font_size()
+                                                      : -1;
+            const auto colour = colour_for (
+                p.radio.colour, style != nullptr ? style->get_radio_colour() : juce::Colour(), mirror, p.colour_index);
 
             for (const auto& value_name : p.value_names)
             {
@@ -371,6 +356,7 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
             auto label = std::make_unique<MyLabel> (name);
             label->setText (name, juce::dontSendNotification);
             label->setEditable (true, false, false);
+            label->setColour (juce::Label::textColourId, juce::Colours::white); // panels are dark
             label->addListener (this);
             addAndMakeVisible (*label);
             mix_in = label.get();
@@ -400,6 +386,23 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
         control->setVisible (false);
 
     return control;
+}
+
+juce::Colour UIComponent_Controls::colour_for (juce::uint32 own, juce::Colour window, bool mirror, int colour_slot)
+{
+    // Transparent black means "not set": the parameter's own, else the window's, else (mirrors) the table's.
+    if (own != 0)
+        return juce::Colour (own);
+    if (window.getARGB() != 0 || !mirror)
+        return window;
+
+    auto* state = get_app() != nullptr ? app->get_app_state() : nullptr;
+    if (state == nullptr)
+        return window;
+
+    const auto& table = state->colours;
+    return juce::Colour (juce::isPositiveAndBelow (colour_slot, table.size()) ? (juce::uint32) table[colour_slot]
+                                                                              : (juce::uint32) 0xffffffff);
 }
 
 void UIComponent_Controls::follow_bound_control (juce::Component& made, qdk_midi::Parameter& p)

@@ -70,5 +70,6 @@ private:
     juce::Component* build_one (qdk_midi::Parameter& p, const juce::String& name, int caption_height,
                                 int caption_colour, bool popups, bool mirror, bool prefixed);
     void follow_bound_control (juce::Component& made, qdk_midi::Parameter& p);
+    juce::Colour colour_for (juce::uint32 own, juce::Colour window, bool mirror, int colour_slot);
 };
 } // namespace qdk_gui

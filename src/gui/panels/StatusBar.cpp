@@ -12,6 +12,7 @@ StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_
     , patch_bar (patch_bar_in)
 {
     name_label.setColour (juce::Label::backgroundColourId, juce::Colour (name_background));
+    name_label.setColour (juce::Label::textColourId, juce::Colour (notice_text_colour)); // readable on the dark field
     version_label.setJustificationType (juce::Justification::right);
 
     category_combo.setTooltip ("Category");
@@ -36,7 +37,7 @@ void StatusBar::set_title (const juce::String& text)
 
 void StatusBar::set_version_text()
 {
-    const auto text = showing_upgrade   ? "Upgrade available to: " + upgrade_version + " (Go to Settings)"
+    const auto text = showing_upgrade  ? "Upgrade available to: " + upgrade_version + " (Go to Settings)"
                       : showing_update ? "Update available to: " + update_version + " (Go to Settings)"
                                        : status_text;
     notice_label.setText (text, juce::dontSendNotification);

@@ -19,7 +19,10 @@ class Presets_UI;
     and rating, a notice field (the status text, or a blinking notice of a newer version), the
     program's version and a Help toggle. The user's choices go to the bar's listeners.
 */
-class StatusBar : public UIComponent_Base, public juce::Button::Listener, public juce::ComboBox::Listener, public juce::Timer
+class StatusBar : public UIComponent_Base,
+                  public juce::Button::Listener,
+                  public juce::ComboBox::Listener,
+                  public juce::Timer
 {
 public:
     class Listener

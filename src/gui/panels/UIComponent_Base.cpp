@@ -218,8 +218,9 @@ bool UIComponent_Base::attach_control (juce::Component* control, int index, int,
     bindings[key] = {p->name, control};
 
     const auto settings = qdk_app::global_app_state();
-    const bool seq_auto = settings != nullptr && settings->get_flag ("has_seq") && settings->get_flag ("seq_has_auto") &&
-                          qdk_app::layout_tablet.load() && is_seq_automatable (p->path);
+    const bool seq_auto = settings != nullptr && settings->get_flag ("has_seq") &&
+                          settings->get_flag ("seq_has_auto") && qdk_app::layout_tablet.load() &&
+                          is_seq_automatable (p->path);
 
     if (p->midi.panel_flag_j)
     {
@@ -434,7 +435,8 @@ bool UIComponent_Base::control_moved (int index, int value, bool from_user)
     if (result && !p->names.performance_change.load())
         value_changed (index, value);
 
-    if (auto* settings = get_settings(); settings != nullptr && (int) settings->get_setting_or (select_control_all_key, -1) == 1)
+    if (auto* settings = get_settings();
+        settings != nullptr && (int) settings->get_setting_or (select_control_all_key, -1) == 1)
         control_all (p, value);
 
     return result;
@@ -460,11 +462,16 @@ void UIComponent_Base::on_radio_changed (Radio* radio)
             control_moved (index, v, false);
 }
 
+qdk_midi::Parameter* UIComponent_Base::bound_parameter (juce::Component* control)
+{
+    const int index = find_control_index (control);
+    auto* set = get_parameters();
+    return index >= 0 && set != nullptr ? set->get_param (index) : nullptr;
+}
+
 void UIComponent_Base::on_toggle_changed (juce::Button* button)
 {
-    const int index = find_control_index (button);
-    auto* set = get_parameters();
-    auto* p = index >= 0 && set != nullptr ? set->get_param (index) : nullptr;
+    auto* p = bound_parameter (button);
 
     if (p == nullptr)
         return;
@@ -472,14 +479,12 @@ void UIComponent_Base::on_toggle_changed (juce::Button* button)
     const bool on = button->getToggleState();
 
     if (on != (current_value (*p) != 0))
-        control_moved (index, on ? p->midi.max.load() : p->midi.min.load(), false);
+        control_moved (p->index, on ? p->midi.max.load() : p->midi.min.load(), false);
 }
 
 void UIComponent_Base::on_text_changed (juce::Component* text_control)
 {
-    const int index = find_control_index (text_control);
-    auto* set = get_parameters();
-    auto* p = index >= 0 && set != nullptr ? set->get_param (index) : nullptr;
+    auto* p = bound_parameter (text_control);
 
     if (p == nullptr)
         return;

@@ -208,6 +208,8 @@ private:
     */
     int refresh_bound_indexes (int index_in_move);
     void forget_control (juce::Component* key);
+    /** The parameter now at the control's index, or null. */
+    qdk_midi::Parameter* bound_parameter (juce::Component* control);
     void detach_from (qdk_midi::MIDIProcessor* processor);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIComponent_Base)

@@ -6,7 +6,7 @@
 namespace qdk_gui
 {
 UIComponent_Base::Colour_Picker_Content UIComponent_Base::build_colour_picker (juce::Colour colour,
-                                                                             juce::Rectangle<int>& area) const
+                                                                               juce::Rectangle<int>& area) const
 {
     if (area.getWidth() == 0)
         area = qdk_app::layout_phone.load()

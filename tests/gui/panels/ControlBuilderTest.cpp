@@ -14,13 +14,7 @@ namespace Kind = qdk_midi::Control_Kind;
 using qdk_gui::UIComponent_Controls;
 using vx_test::Panel_Road;
 
-juce::StringArray texts (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (const auto& item : items)
-        a.add (item);
-    return a;
-}
+using vx_test::texts;
 
 struct ControlBuilder : ::testing::Test
 {
@@ -52,7 +46,8 @@ TEST_F (ControlBuilder, EachKindMakesItsControlAndANullEntryKeepsItsPlace)
     auto& fader = add ("/test/fader", Kind::label_slider_b);
     auto& none = add ("/test/none", 11);
 
-    const int made = panel.build_controls ({&knob, nullptr, &list, &button, &radio, &text, &none, &fader}, false, false);
+    const int made =
+        panel.build_controls ({&knob, nullptr, &list, &button, &radio, &text, &none, &fader}, false, false);
 
     EXPECT_EQ (made, 6);
     ASSERT_EQ (panel.controls.size(), 7) << "the null entry keeps a place; kind 11 takes none";

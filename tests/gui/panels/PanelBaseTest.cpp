@@ -197,11 +197,12 @@ TEST_F (PanelBase, AnInterceptedMoveUpdatesOnlyTheValue)
 
 TEST_F (PanelBase, ATogglesMoveSendsOnlyWhenItDiffersFromTheCurrentValue)
 {
-    auto* toggle_param = road.find ([] (const qdk_midi::Parameter& p)
-                                    {
-                                        return (p.midi.cc >= 0 || p.midi.nrpn_msb >= 0) && p.midi.min == 0 &&
-                                               p.midi.max == 1 && p.midi.part == 0 && p.midi.nrpn_index < 0;
-                                    });
+    auto* toggle_param = road.find (
+        [] (const qdk_midi::Parameter& p)
+        {
+            return (p.midi.cc >= 0 || p.midi.nrpn_msb >= 0) && p.midi.min == 0 && p.midi.max == 1 && p.midi.part == 0 &&
+                   p.midi.nrpn_index < 0;
+        });
     ASSERT_NE (toggle_param, nullptr);
     struct Button_Panel : Recording_Panel, juce::Button::Listener
     {
@@ -411,8 +412,8 @@ TEST_F (PanelBase, TheColourPickersContentHasTheDefaultSizes)
         const auto content = panel.build_colour_picker (juce::Colours::red, area);
         EXPECT_EQ (area, phone ? juce::Rectangle<int> (0, 50, 400, 250) : juce::Rectangle<int> (0, 50, 500, 350));
         EXPECT_EQ (content.selector->getBounds(), area);
-        EXPECT_EQ (content.callout_bounds, phone ? juce::Rectangle<int> (0, 0, 640, 400)
-                                                 : juce::Rectangle<int> (0, 0, 800, 560));
+        EXPECT_EQ (content.callout_bounds,
+                   phone ? juce::Rectangle<int> (0, 0, 640, 400) : juce::Rectangle<int> (0, 0, 800, 560));
         EXPECT_EQ (content.selector->getCurrentColour(), juce::Colours::red);
     }
 }
@@ -437,13 +438,14 @@ TEST_F (PanelBase, ThePickerWritesTheColourTableOrHandsTheColourToItsCallbacks)
         juce::Rectangle<int> area;
         juce::Array<juce::uint32> changes;
         auto content = panel.build_colour_picker (juce::Colours::blue, area);
-        panel.adopt_colour_picker (*content.selector, juce::Colours::blue, -1,
-                                   [&] (int index, juce::Colour c)
-                                   {
-                                       EXPECT_EQ (index, -1);
-                                       changes.add (c.getARGB());
-                                   },
-                                   nullptr);
+        panel.adopt_colour_picker (
+            *content.selector, juce::Colours::blue, -1,
+            [&] (int index, juce::Colour c)
+            {
+                EXPECT_EQ (index, -1);
+                changes.add (c.getARGB());
+            },
+            nullptr);
         content.selector->setCurrentColour (juce::Colour (0x80ff0000), juce::sendNotificationSync);
         const auto shown = content.selector->getCurrentColour().withAlpha ((juce::uint8) 255).getARGB();
         EXPECT_EQ (changes, juce::Array<juce::uint32> ({shown})) << "made opaque";
@@ -471,7 +473,8 @@ TEST_F (PanelBase, ThePickerWritesTheColourTableOrHandsTheColourToItsCallbacks)
     {
         juce::ColourSelector selector;
         panel.adopt_colour_picker (selector, juce::Colours::red, 4, nullptr,
-                                   [&] (int index, juce::Colour c) { closed = juce::String (index) + " " + c.toString(); });
+                                   [&] (int index, juce::Colour c)
+                                   { closed = juce::String (index) + " " + c.toString(); });
     }
     EXPECT_EQ (closed, "4 " + juce::Colours::red.toString());
     EXPECT_FALSE (state.has_setting ("colour_4"));

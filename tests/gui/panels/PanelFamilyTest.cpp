@@ -9,6 +9,7 @@
 #include "gui/panels/SynthMain_Base.h"
 #include "gui/panels/UIComponent_Paged.h"
 #include "gui/sequence/MultiSlider.h"
+#include "PanelRoad.h"
 #include "support/FakeAudioApp.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,6 @@
 namespace
 {
 using qdk_gui::StatusBar;
-
-juce::StringArray texts_of (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (const auto& item : items)
-        a.add (item);
-    return a;
-}
 
 /** Restores the process-wide layout flags a test changes. */
 struct Layout_Guard
@@ -170,8 +163,8 @@ TEST (SelectorBase, DefaultsFollowTheLayout)
         bool phone, tablet;
         int gap, value, height, font;
     };
-    for (const auto& c : {Case{true, false, 3, -1, 30, 15}, Case{false, true, 5, -1, 45, 20},
-                          Case{false, false, 5, -1, 40, 15}})
+    for (const auto& c :
+         {Case{true, false, 3, -1, 30, 15}, Case{false, true, 5, -1, 45, 20}, Case{false, false, 5, -1, 40, 15}})
     {
         qdk_app::layout_phone = c.phone;
         qdk_app::layout_tablet = c.tablet;
@@ -233,8 +226,8 @@ TEST_F (StatusBarTest, TheNoticeBlinksUpgradeUpdateStatusThreeTimesThenStops)
     }
 
     const juce::String status = "Connected";
-    EXPECT_EQ (texts, texts_of ({upgrade, update, status, upgrade, update, status, upgrade, update, status,
-                                          status}));
+    EXPECT_EQ (texts,
+               vx_test::texts ({upgrade, update, status, upgrade, update, status, upgrade, update, status, status}));
     EXPECT_EQ (colours[0], 0xffff0000u);
     EXPECT_EQ (colours[2], 0xff000000u);
     EXPECT_FALSE (bar.isTimerRunning());
@@ -249,7 +242,7 @@ TEST_F (StatusBarTest, TheNoticeBlinksUpgradeUpdateStatusThreeTimesThenStops)
         other.timerCallback();
         alternating.add (other.notice_label.getText());
     }
-    EXPECT_EQ (alternating, texts_of ({update, {}, update, {}}));
+    EXPECT_EQ (alternating, vx_test::texts ({update, {}, update, {}}));
 }
 
 TEST_F (StatusBarTest, RatingsMapBetweenItemsAndStars)
@@ -274,7 +267,7 @@ TEST_F (StatusBarTest, RatingsMapBetweenItemsAndStars)
     bar.rating_combo.setSelectedItemIndex (0, juce::sendNotificationSync);
     bar.set_categories ({"Bass", "Lead"});
     bar.category_combo.setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (reports.lines, texts_of ({"rating -1", "rating 4", "category 1"}));
+    EXPECT_EQ (reports.lines, vx_test::texts ({"rating -1", "rating 4", "category 1"}));
 }
 
 TEST_F (StatusBarTest, LayoutsPlaceTheRowsOrNothingOnTouchLayouts)

@@ -13,6 +13,15 @@
 
 namespace vx_test
 {
+/** A list of texts written inline (a braced list of juce::String is ambiguous for StringArray). */
+inline juce::StringArray texts (std::initializer_list<juce::String> items)
+{
+    juce::StringArray a;
+    for (const auto& item : items)
+        a.add (item);
+    return a;
+}
+
 /** The edition's settings with the one flag that changes the table's layout switchable, so that a
     rebuild can move parameters to other indexes.
 */
@@ -47,13 +56,13 @@ struct Recording_Panel : qdk_gui::UIComponent_Base
     port 0 is an in-memory device pair (part 0 on channel 1), and an application object that knows
     the processor, so that a panel built with it finds everything through its links.
 */
-struct Panel_Road
+template <typename App = FakeAudioApp> struct Basic_Panel_Road
 {
     static constexpr const char* port_name = "ZORVASYNTH KB";
     static constexpr int channel = 1;
     static constexpr int max_nrpn_msb = 113;
 
-    Panel_Road()
+    Basic_Panel_Road()
         : scoped (devices)
         , pair (devices.add_pair (port_name))
         , set (&settings)
@@ -80,9 +89,12 @@ struct Panel_Road
     /** A 14-bit NRPN parameter with a wide range, as most of the instrument's knobs are. */
     qdk_midi::Parameter* wide_nrpn()
     {
-        return find ([] (const qdk_midi::Parameter& p)
-                     { return p.midi.nrpn_msb >= 0 && p.midi.fourteen_bit && p.midi.nrpn_index < 0 && p.midi.min == 0 &&
-                              p.midi.max > 1000 && p.midi.part == 0; });
+        return find (
+            [] (const qdk_midi::Parameter& p)
+            {
+                return p.midi.nrpn_msb >= 0 && p.midi.fourteen_bit && p.midi.nrpn_index < 0 && p.midi.min == 0 &&
+                       p.midi.max > 1000 && p.midi.part == 0;
+            });
     }
 
     std::vector<uint8_t> sent() const { return devices.get_sent_bytes (pair.output.identifier); }
@@ -92,17 +104,19 @@ struct Panel_Road
     static std::vector<uint8_t> nrpn_bytes (const qdk_midi::Parameter& p, int value)
     {
         const int number = p.value_to_midi (value, false, false);
-        return {0xB0, 0x63, (uint8_t) p.midi.nrpn_msb, 0xB0, 0x62, (uint8_t) p.midi.nrpn_lsb,
+        return {0xB0, 0x63, (uint8_t) p.midi.nrpn_msb,        0xB0, 0x62, (uint8_t) p.midi.nrpn_lsb,
                 0xB0, 0x06, (uint8_t) ((number >> 7) & 0x7F), 0xB0, 0x26, (uint8_t) (number & 0x7F)};
     }
 
     qdk_platform::InMemoryMidiDevices devices;
     qdk_platform::ScopedMidiDevices scoped;
     qdk_platform::InMemoryMidiDevices::Pair pair;
-    FakeAudioApp app;
+    App app;
     Switchable_Settings settings;
     qdk_vx::Zorva::Parameters set;
     qdk_midi::MIDIProcessor engine;
     bool opened = false;
 };
+
+using Panel_Road = Basic_Panel_Road<>;
 } // namespace vx_test
