@@ -3,8 +3,14 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace juce
+{
+class Component;
+}
+
 namespace qdk_app
 {
+class AudioApp_Interface;
 class Preset_Interface;
 
 /** What the application object asks of its main window component. The window deletes itself
@@ -46,6 +52,20 @@ public:
     /** Posts one of the window's commands (startup_command, reattach_command) to itself. */
     virtual void post_command (int /*command*/) {}
 
+    /** The panels the window passes its set-up calls to (ui_post_create, post_fetch). A panel
+        built with the application object joins the list and leaves it when it goes.
+    */
+    virtual void add_panel (juce::Component* /*panel*/) {}
+    virtual void remove_panel (juce::Component* /*panel*/) {}
+
+    /** What the synth page reads of its window. */
+    virtual AudioApp_Interface* get_app() { return nullptr; }
+    virtual int get_part_count() { return 1; }
+    virtual bool is_full_screen() { return false; }
+    /** Refreshes the window's dirty mark from its pages. */
+    virtual void refresh_dirty (bool /*flag*/) {}
+    /** The window's status bar component, or null. */
+    virtual juce::Component* get_status_bar() { return nullptr; }
     /** Copies what the window adds to a patch (the XY pad assignments) into the patch. */
     virtual void store_patch_extras (Preset_Interface& /*patch*/) {}
 

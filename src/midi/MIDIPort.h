@@ -194,6 +194,8 @@ public:
     /** The channel-independent tables (one channel's slots). Any thread. */
     Parameter* get_any_param_at (int mapping_index) const;
     juce::Component* get_any_control_at (int mapping_index) const;
+    /** Drops every slot and learned entry that names the control (a control about to go). Any thread. */
+    void forget_control (juce::Component* control);
     /** Registers a parameter and its control at a channel-independent index; false when taken or
         outside the table.
     */

@@ -65,6 +65,34 @@ void MIDIPort::set_mapped_control (int mapping_index, juce::Component* control)
     learned[control] = mapping_index;
 }
 
+void MIDIPort::forget_control (juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+
+    const juce::ScopedLock sl (table_lock);
+
+    const auto drop = [control] (auto& controls, auto& params)
+    {
+        for (auto it = controls.begin(); it != controls.end();)
+        {
+            if (it->second == control)
+            {
+                params.erase (it->first);
+                it = controls.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    };
+
+    drop (control_table, param_table);
+    drop (any_control_table, any_param_table);
+    learned.erase (control);
+}
+
 Parameter* MIDIPort::get_any_param_at (int mapping_index) const
 {
     const juce::ScopedLock sl (table_lock);

@@ -409,6 +409,10 @@ public:
 
     /** Registers a parameter and its control in the port's tables. Message thread. */
     bool map_control (int port, int index, juce::Component* control, int channel, bool pair_flag) override;
+    /** Undoes map_control for a control that goes: its slots on every port are freed and the
+        parameters it showed forget it, so that a new control can take them. Message thread.
+    */
+    void unmap_control (juce::Component* control);
     /** The mapping index of (channel 1-16 or -1, number, NRPN MSB or -1, data value or -1), or -1. */
     int get_mapping_index (int channel, int number, int msb, int value) const;
     /** "CC 2-7", "NRPN 1-1/2", "NRPN 1-1/2-5"; channel -1 takes it from the index. */

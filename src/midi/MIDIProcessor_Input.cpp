@@ -667,6 +667,24 @@ bool MIDIProcessor::map_control (int port_index, int index, juce::Component* con
     return true;
 }
 
+void MIDIProcessor::unmap_control (juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+
+    // The input thread reads the tables and the parameters' controls while it routes a message.
+    const juce::ScopedLock sl (get_input_lock());
+
+    for (auto& port : ports)
+        if (port != nullptr)
+            port->forget_control (control);
+
+    if (parameters != nullptr)
+        for (int i = 0; i < parameters->size(); ++i)
+            if (auto* p = parameters->get_param (i); p != nullptr && p->control == control)
+                p->control = nullptr;
+}
+
 bool MIDIProcessor::load_program (int channel, int program, bool suppress, bool forward)
 {
     const int msb = host_bank_msb;

@@ -300,6 +300,10 @@ public:
     Copyable_Atomic<bool> device_synced{true};
     std::function<void()> on_change;
     std::function<bool (int)> on_host_change;
+    /** Installed by a panel that takes over its parameter's edits: when it answers true for a
+        moved value, only the host and the stored value are updated, nothing is sent.
+    */
+    std::function<bool (int)> value_interceptor;
     std::vector<Value_Callback> midi_in_callbacks;
     std::vector<Value_Callback> value_callbacks;
     Parameter* target = nullptr;

@@ -885,6 +885,26 @@ struct UI_Layout
         return *this;
     }
 
+    // The hints by what the panels make of them (the pop-up choice grids of lists and knobs).
+    int columns() const noexcept { return place_a; }
+    int rows() const noexcept { return place_b; }
+    int cell_width() const noexcept { return size_a; }
+    int cell_height() const noexcept { return size_b; }
+    bool auto_height() const noexcept { return opt_a; }
+    bool auto_width() const noexcept { return opt_b; }
+    bool width_from_reference() const noexcept { return opt_c; }
+    bool min_combo_width() const noexcept { return opt_d; }
+    /** The grid opens over the whole window instead of inside its section. */
+    bool window_wide() const noexcept { return opt_e; }
+    /** With window_wide: the cells take the width of their texts. */
+    bool window_auto_width() const noexcept { return opt_g; }
+    bool fit_to_items() const noexcept { return opt_f; }
+    int layout_mode() const noexcept { return number_d; }
+    /** Width of the choice box beside a knob, its font height and its label height; -1 for the defaults. */
+    int choice_width() const noexcept { return number_a; }
+    int font_height() const noexcept { return number_b; }
+    int label_height() const noexcept { return number_c; }
+
     int place_a = -1;
     int place_b = -1;
     int size_a = 100;

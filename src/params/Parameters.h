@@ -416,6 +416,11 @@ public:
     /** Refills random_candidates and morph_candidates in index order. */
     void refill_candidates();
 
+    /** Built controls of parameters without MIDI numbers show their names in square brackets
+        (when the parameter's own flag allows it).
+    */
+    bool bracket_names = false;
+
     /** The number of parameters that a rebuild replaced and that are still allocated. */
     int get_replaced_count() const { return (int) (retired_params.size() + kept_for_controls.size()); }
 

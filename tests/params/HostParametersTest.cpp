@@ -5,6 +5,7 @@
 #include "midi/MIDIPort.h"
 #include "params/HostParameters.h"
 #include "params/Parameters.h"
+#include "support/BareHostProcessor.h"
 #include "support/MidiIoFixture.h"
 #include "support/ProcessorFixture.h"
 
@@ -16,27 +17,7 @@ namespace
 {
 using qdk_midi::Parameter;
 
-/** The least a framework processor needs to own host parameters. */
-class HostProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "Host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using HostProcessor = vx_test::Bare_Host_Processor;
 
 /** The application's host services over that processor. */
 class HostApp : public vx_test::FakeAudioApp

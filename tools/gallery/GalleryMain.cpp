@@ -20,6 +20,8 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "platform/BareDisplaySupport.h"
 
+#include "GalleryPanels.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -1163,6 +1165,14 @@ int main (int argc, char** argv)
         sections.push_back (mapping_menu());
         sections.push_back (startup_placeholder());
         sections.push_back (skins());
+
+        for (auto& panels : vx_gallery::panel_sections())
+        {
+            Section s{panels.name, {}};
+            for (auto& tile : panels.tiles)
+                s.add (tile.caption, tile.image);
+            sections.push_back (s);
+        }
 
         std::vector<juce::Image> bands;
         int total_height = 0;

@@ -31,6 +31,9 @@ public:
 
     int get_label_size() const noexcept { return label_size; }
 
+    /** Names or clears the caption; the caption's listeners are not told. */
+    void label_set_text (const juce::String& text) { caption.setText (text, juce::dontSendNotification); }
+
     /** Full-strength frame that fades out over about a second. */
     void flash_control();
 

@@ -18,7 +18,8 @@ class Control_Owner
 {
 public:
     virtual ~Control_Owner() = default;
-    virtual void control_moved (int parameter_index, int value, bool from_user) = 0;
+    /** Answers whether the move was sent. */
+    virtual bool control_moved (int parameter_index, int value, bool from_user) = 0;
 };
 
 /** A parameter with a few values shown as text buttons of which one is on, with an optional

@@ -53,6 +53,23 @@ bool is_navigation_text (const juce::String& text)
 }
 } // namespace
 
+SelectionComponent::Options SelectionComponent::Options::from_ui_layout (const qdk_midi::UI_Layout& layout)
+{
+    Options o;
+    o.columns_hint = layout.columns();
+    o.rows_hint = layout.rows();
+    o.cell_width = layout.cell_width();
+    o.cell_height = layout.cell_height();
+    o.auto_width = layout.auto_width();
+    o.auto_height = layout.auto_height();
+    o.width_from_reference = layout.width_from_reference();
+    o.min_combo_width = layout.min_combo_width();
+    o.layout_mode = layout.layout_mode();
+    o.fit_to_items = layout.fit_to_items();
+    o.font_height = layout.font_height() != -1 ? layout.font_height() : 15;
+    return o;
+}
+
 SelectionComponent::SelectionComponent (const juce::String& name)
     : juce::Component (name)
     , navigation_colour (juce::Colour (navigation_base_colour).darker (navigation_darkening))

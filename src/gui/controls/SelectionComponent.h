@@ -2,6 +2,7 @@
 
 #include "gui/controls/MyLabel.h"
 #include "gui/controls/Touch_Base.h"
+#include "params/ParameterRecords.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,6 +64,9 @@ public:
         MultiCombo* owner_combo = nullptr;
         juce::Component* size_reference = nullptr;
         Touch_Base::Listener* long_press_listener = nullptr;
+
+        /** The defaults, with the grid's shape and sizes taken from a parameter's layout hints. */
+        static Options from_ui_layout (const qdk_midi::UI_Layout& layout);
     };
 
     class Listener

@@ -12,9 +12,10 @@ using qdk_gui::Radio;
 /** A panel that records the moves its controls report as "index value". */
 struct Recording_Panel : juce::Component, qdk_gui::Control_Owner
 {
-    void control_moved (int index, int value, bool from_user) override
+    bool control_moved (int index, int value, bool from_user) override
     {
         moves.add (juce::String (index) + " " + juce::String (value) + (from_user ? "" : " program"));
+        return true;
     }
     juce::StringArray moves;
 };

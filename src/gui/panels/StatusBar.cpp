@@ -1,0 +1,202 @@
+#include "gui/panels/StatusBar.h"
+
+#include "app/AppState.h"
+#include "app/ProcessFlags.h"
+#include "gui/panels/Presets_UI.h"
+
+namespace qdk_gui
+{
+StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_in)
+    : UIComponent_Base ("StatusBar")
+    , gui (gui_in)
+    , patch_bar (patch_bar_in)
+{
+    name_label.setColour (juce::Label::backgroundColourId, juce::Colour (name_background));
+    name_label.setColour (juce::Label::textColourId, juce::Colour (notice_text_colour)); // readable on the dark field
+    version_label.setJustificationType (juce::Justification::right);
+
+    category_combo.setTooltip ("Category");
+    genre_combo.setTooltip ("Genre");
+    rating_combo.setTooltip ("Rating");
+
+    help_button.setButtonText ("Help");
+    help_button.setClickingTogglesState (true);
+    help_button.addListener (this);
+}
+
+StatusBar::~StatusBar()
+{
+    stopTimer();
+    removeAllChildren();
+}
+
+void StatusBar::set_title (const juce::String& text)
+{
+    version_label.setText (qdk_app::host_is_vst3.load() ? text + "(V3)" : text, juce::dontSendNotification);
+}
+
+void StatusBar::set_version_text()
+{
+    const auto text = showing_upgrade  ? "Upgrade available to: " + upgrade_version + " (Go to Settings)"
+                      : showing_update ? "Update available to: " + update_version + " (Go to Settings)"
+                                       : status_text;
+    notice_label.setText (text, juce::dontSendNotification);
+
+    // Screenshots keep the field as the layout made it.
+    const auto settings = qdk_app::global_app_state();
+    if (settings != nullptr && settings->get_flag ("do_screenshots"))
+        return;
+
+    notice_label.setColour (juce::Label::backgroundColourId,
+                            juce::Colour (showing_upgrade || showing_update ? notice_colour : plain_colour));
+    notice_label.setColour (juce::Label::textColourId, juce::Colour (notice_text_colour));
+}
+
+void StatusBar::fill_selector (MultiCombo& combo, const juce::StringArray& items)
+{
+    combo.set_owner (this, getParentComponent());
+    combo.set_items (1, items.size(), items, SelectionComponent::Options{});
+    combo.removeListener (this);
+    combo.addListener (this);
+}
+
+void StatusBar::set_categories (const juce::StringArray& categories)
+{
+    if (!categories.isEmpty())
+        fill_selector (category_combo, categories);
+
+    fill_selector (rating_combo, {"*****", "****", "***", "**", "*", "None"});
+}
+
+void StatusBar::set_genres (const juce::StringArray& genres)
+{
+    if (!genres.isEmpty())
+        fill_selector (genre_combo, genres);
+}
+
+void StatusBar::set_rating (int rating)
+{
+    const int item = 4 - rating;
+
+    if (juce::isPositiveAndBelow (item, rating_combo.getNumItems()))
+        rating_combo.setSelectedItemIndex (item, juce::dontSendNotification);
+    else
+        rating_combo.setSelectedId (0, juce::dontSendNotification);
+}
+
+void StatusBar::buttonClicked (juce::Button* button)
+{
+    listeners.call ([button] (Listener& l) { l.help_toggled (button->getToggleState()); });
+}
+
+void StatusBar::comboBoxChanged (juce::ComboBox* box)
+{
+    const int i = box->getSelectedItemIndex();
+
+    if (box == &category_combo)
+        listeners.call ([i] (Listener& l) { l.category_changed (i); });
+    else if (box == &genre_combo)
+        listeners.call ([i] (Listener& l) { l.genre_changed (i); });
+    else
+        listeners.call ([i] (Listener& l) { l.rating_changed (4 - i); });
+}
+
+void StatusBar::sliderDragEnded (juce::Slider* slider)
+{
+    const auto value = (float) slider->getValue();
+    listeners.call ([value] (Listener& l) { l.zoom_changed (value); });
+}
+
+void StatusBar::timerCallback()
+{
+    if (showing_upgrade)
+    {
+        showing_update = update_version.isNotEmpty();
+        showing_upgrade = false;
+    }
+    else if (showing_update)
+    {
+        showing_update = false;
+    }
+    else if (upgrade_version.isNotEmpty())
+    {
+        showing_upgrade = true;
+
+        if (blink_count++ == upgrade_blinks)
+        {
+            showing_upgrade = false;
+            stopTimer();
+        }
+    }
+    else if (update_version.isNotEmpty())
+    {
+        showing_update = true;
+    }
+
+    set_version_text();
+}
+
+void StatusBar::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff000000));
+}
+
+void StatusBar::resized()
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
+
+    if (qdk_app::is_phone_or_tablet())
+        return;
+
+    if (patch_bar != nullptr && patch_bar->is_expanded())
+    {
+        layout_notice_row (patch_bar_edge != 0 ? patch_bar_edge - 2 : getWidth() - patch_bar_margin, -1);
+        return;
+    }
+
+    layout_name_row ({name_row_x, 0, juce::jmax (name_row_width, 0), getHeight()});
+    layout_notice_row (notice_x, notice_max_width);
+}
+
+void StatusBar::layout_name_row (juce::Rectangle<int> area)
+{
+    juce::FlexBox row;
+    const auto item = [] (juce::Component& c, float grow)
+    { return juce::FlexItem (c).withFlex (grow, 1.0f).withMargin (juce::FlexItem::Margin (0, 2, 0, 0)); };
+
+    row.items.add (item (name_label, 2.0f));
+    row.items.add (item (category_combo, 1.0f));
+    row.items.add (item (genre_combo, 1.0f));
+    row.items.add (item (rating_combo, 1.0f));
+
+    for (auto* c : std::initializer_list<juce::Component*>{&name_label, &category_combo, &genre_combo, &rating_combo})
+        addAndMakeVisible (c);
+
+    row.performLayout (area.toFloat());
+}
+
+void StatusBar::layout_notice_row (int x, int notice_max)
+{
+    if (qdk_app::is_phone_or_tablet())
+        return;
+
+    addAndMakeVisible (notice_label);
+    addAndMakeVisible (version_label);
+
+    juce::FlexBox row;
+    auto notice = juce::FlexItem (notice_label).withFlex (1.0f);
+    if (notice_max != -1)
+        notice = notice.withMaxWidth ((float) notice_max);
+    row.items.add (notice);
+    row.items.add (juce::FlexItem (version_label).withFlex (1.0f).withMaxWidth ((float) version_max_width));
+
+    if (qdk_app::release_stage.load() == 0)
+    {
+        row.items.add (juce::FlexItem (help_button).withFlex (1.0f).withMaxWidth ((float) help_max_width));
+        addAndMakeVisible (help_button);
+    }
+
+    row.performLayout (juce::Rectangle<int> (x, 0, juce::jmax (0, getWidth() - x), getHeight()).toFloat());
+}
+} // namespace qdk_gui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace vx_gallery
+{
+/** One rendered panel with its caption. */
+struct Panel_Tile
+{
+    juce::String caption;
+    juce::Image image;
+};
+
+struct Panel_Section
+{
+    juce::String name;
+    std::vector<Panel_Tile> tiles;
+};
+
+/** The panel framework's sections of the gallery: built controls of each kind bound to the
+    edition's parameters, a paged panel, the status bar and the colour picker's content.
+*/
+std::vector<Panel_Section> panel_sections();
+} // namespace vx_gallery
