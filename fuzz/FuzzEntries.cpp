@@ -22,12 +22,16 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "platform/BareDisplaySupport.h"
+#include "platform/FolderListing.h"
 #include "platform/StandardFolders.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace vx_fuzz
 {
@@ -604,6 +608,76 @@ void plugin_state (const uint8_t* data, size_t size)
                                                                   app_name) != nullptr);
 }
 
+void plugin_state_save (const uint8_t* data, size_t size)
+{
+    // A restored state, then the properties file saved at once: the framework's save hands every
+    // value to its own XML parser, which must never see a value that hangs it.
+    const juce::String app_name = "Voxarelle-Zorva";
+    const auto root = qdk_audio_app::AudioProcessor_Base::read_plugin_state (
+        data, (int) juce::jmin (size, (size_t) 1 << 20), app_name);
+
+    if (root == nullptr)
+        return;
+
+    auto& app = *kept<Plugin_State_World>().app;
+    app.restore_plugin_state (*root, true, true);
+
+    auto* settings = app.get_app_state();
+    auto* file = settings != nullptr ? settings->get_settings_file() : nullptr;
+    check (file != nullptr);
+    file->save();
+}
+
+void folder_listing (const uint8_t* data, size_t size)
+{
+    // The input is a list of file names separated by "/" (which no name can hold), each made as a
+    // real file with exactly those bytes.
+    const auto folder = work_folder().getChildFile ("listing");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto folder_path = folder.getFullPathName().toStdString();
+
+    int made = 0;
+    std::string name;
+
+    const auto make = [&]
+    {
+        if (!name.empty() && name != "." && name != ".." && name.find ('\0') == std::string::npos && name.size() < 250)
+        {
+            const auto path = folder_path + "/" + name;
+            const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+            if (fd >= 0)
+            {
+                ::close (fd);
+                ++made;
+            }
+        }
+
+        name.clear();
+    };
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == '/')
+            make();
+        else
+            name.push_back ((char) data[i]);
+    }
+
+    make();
+
+    const auto listing = qdk_platform::list_files (folder, "*");
+    check (listing.files.size() + listing.temporary_files.size() + listing.skipped.size() == made);
+
+    for (const auto& file : listing.files)
+    {
+        check (file.existsAsFile() && file.getParentDirectory() == folder);
+        check (qdk_platform::open_regular_file (file) != nullptr);
+    }
+
+    folder.deleteRecursively();
+}
 } // namespace
 
 const juce::File& work_folder()
@@ -644,6 +718,8 @@ const std::vector<Target>& targets()
         {"patch_list", patch_list},
         {"update_reply", update_reply},
         {"plugin_state", plugin_state},
+        {"plugin_state_save", plugin_state_save},
+        {"folder_listing", folder_listing},
     };
     // clang-format on
     static const auto with_files = with_bank_file_targets (all);

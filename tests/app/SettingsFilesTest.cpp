@@ -77,6 +77,54 @@ TEST_F (SettingsFilesTest, TheFrameworksFaultsNeverReachItsParser)
     }
 }
 
+TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParserReadsSafely)
+{
+    const struct
+    {
+        const char* value;
+        const char* stored; // null: refused
+    } cases[] = {
+        {"ZORVASYNTH KB", "ZORVASYNTH KB"},
+        {"a < b", "a < b"},
+        {"<a><?x?>b</a>", nullptr},                        // the framework's parser loops on it
+        {"x<?xml?><a><?x?>b</a>", nullptr},                // it looks for a header anywhere
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&amp;e;</a>"}, // entities not expanded
+        {"<a><b/>", nullptr},                              // damaged document
+        {"  <a  x='1'><!-- note --><b/></a>", "<a x=\"1\"><b/></a>"}, // its own written form
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String stored, why;
+        EXPECT_EQ (SettingsFiles::value_for_file (c.value, stored, why), c.stored != nullptr) << c.value;
+
+        if (c.stored != nullptr)
+            EXPECT_EQ (stored, c.stored) << c.value;
+        else
+            EXPECT_TRUE (why.isNotEmpty()) << c.value;
+    }
+
+    // Set on an open file, as a restored host state or a received name is: the save returns, a
+    // refused value leaves the key as it was (or without a value) and is logged.
+    auto file = write (".properties", "<PROPERTIES/>");
+    auto settings = open (file);
+    settings->setValue ("midi_port_0", "ZORVASYNTH KB");
+    settings->setValue ("midi_port_0", "<a><?x?>b</a>");
+    settings->setValue ("tuning_name_1", "x<?xml?><a><?x?>b</a>");
+    settings->setValue ("layout", "<a  x='1'/>");
+    EXPECT_TRUE (settings->save());
+
+    EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
+    EXPECT_FALSE (settings->containsKey ("tuning_name_1"));
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\"/>");
+    EXPECT_TRUE (log_text().contains ("Setting midi_port_0 refused"));
+    settings = nullptr;
+
+    settings = open (file);
+    EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\"/>");
+}
+
 TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)
 {
     // A file the framework wrote itself stays as it is.
