@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -628,14 +629,31 @@ void plugin_state_save (const uint8_t* data, size_t size)
     file->save();
 }
 
+/** Empties and removes a folder of plain files by system calls: the framework's own listing (which
+    File::deleteRecursively uses) overruns its buffer on a name that is not strict UTF-8.
+*/
+void remove_plain_folder (const std::string& path)
+{
+    if (auto* dir = ::opendir (path.c_str()))
+    {
+        while (const auto* entry = ::readdir (dir))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                ::unlink ((path + "/" + entry->d_name).c_str());
+
+        ::closedir (dir);
+    }
+
+    ::rmdir (path.c_str());
+}
+
 void folder_listing (const uint8_t* data, size_t size)
 {
     // The input is a list of file names separated by "/" (which no name can hold), each made as a
     // real file with exactly those bytes.
     const auto folder = work_folder().getChildFile ("listing");
-    folder.deleteRecursively();
-    folder.createDirectory();
     const auto folder_path = folder.getFullPathName().toStdString();
+    remove_plain_folder (folder_path);
+    folder.createDirectory();
 
     int made = 0;
     std::string name;
@@ -676,7 +694,7 @@ void folder_listing (const uint8_t* data, size_t size)
         check (qdk_platform::open_regular_file (file) != nullptr);
     }
 
-    folder.deleteRecursively();
+    remove_plain_folder (folder_path);
 }
 } // namespace
 

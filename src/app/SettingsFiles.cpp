@@ -51,8 +51,8 @@ std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, 
         }
 
         // A document goes where the framework's save would put it as well.
-        if (stored.startsWithChar ('<'))
-            entry->addChildElement (SafeXmlReader::parse (stored).element.release());
+        if (auto document = stored.startsWithChar ('<') ? SafeXmlReader::parse (stored) : SafeXmlReader::Result(); document.ok())
+            entry->addChildElement (document.element.release());
         else
             entry->setAttribute (value_attribute, text);
     }
@@ -150,34 +150,28 @@ bool SettingsFiles::value_for_file (const juce::String& value, juce::String& sto
     if (!value.containsChar ('<'))
         return true;
 
-    if (value.trimStart().startsWithChar ('<'))
+    // The parser skips a header it finds anywhere in the text, and reads a document type.
+    const bool has_markup = value.contains ("<?") || value.contains ("<!");
+
+    if (!value.trimStart().startsWithChar ('<'))
     {
-        auto document = SafeXmlReader::parse (value);
+        if (has_markup)
+            why = "processing instruction or document type in text";
 
-        if (!document.ok())
-        {
-            why = document.error;
-            return false;
-        }
-
-        stored = document.element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-        const auto entities = (juce::int64) stored.length() - (juce::int64) stored.removeCharacters ("&").length();
-
-        if (entities * (juce::int64) stored.length() > most_entity_cost)
-        {
-            why = "too many escaped characters";
-            return false;
-        }
-
-        return true;
+        return !has_markup;
     }
 
-    // Text the framework's parser finds no element in, unless it skips a header or document type
-    // to get there.
-    if (value.contains ("<?") || value.contains ("<!"))
+    if (auto document = SafeXmlReader::parse (value); document.ok())
+        stored = document.element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    else if (has_markup)
+        return (why = document.error, false);
+
+    // Text that only looks like XML ("<init>") is kept as it is: the parser gives up on it.
+    const auto entities = (juce::int64) stored.length() - (juce::int64) stored.removeCharacters ("&").length();
+
+    if (entities * (juce::int64) stored.length() > most_entity_cost)
     {
-        why = "processing instruction or document type in text";
+        why = "too many escaped characters";
         return false;
     }
 

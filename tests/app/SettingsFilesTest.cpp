@@ -86,10 +86,12 @@ TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParser
     } cases[] = {
         {"ZORVASYNTH KB", "ZORVASYNTH KB"},
         {"a < b", "a < b"},
-        {"<a><?x?>b</a>", nullptr},                        // the framework's parser loops on it
+        {"<init>", "<init>"},                              // a name that only looks like XML
+        {"<a><?x?>b</a>", "<a>b</a>"},                     // the framework's parser loops on the original
         {"x<?xml?><a><?x?>b</a>", nullptr},                // it looks for a header anywhere
+        {"<init><?x?>", nullptr},
         {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&amp;e;</a>"}, // entities not expanded
-        {"<a><b/>", nullptr},                              // damaged document
+        {"<a><b/>", "<a><b/>"},                            // damaged, without markup: the parser gives up
         {"  <a  x='1'><!-- note --><b/></a>", "<a x=\"1\"><b/></a>"}, // its own written form
     };
 
@@ -109,20 +111,20 @@ TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParser
     auto file = write (".properties", "<PROPERTIES/>");
     auto settings = open (file);
     settings->setValue ("midi_port_0", "ZORVASYNTH KB");
-    settings->setValue ("midi_port_0", "<a><?x?>b</a>");
-    settings->setValue ("tuning_name_1", "x<?xml?><a><?x?>b</a>");
-    settings->setValue ("layout", "<a  x='1'/>");
+    settings->setValue ("midi_port_0", "x<?xml?><a><?x?>b</a>");
+    settings->setValue ("tuning_name_1", "<init><?x?>");
+    settings->setValue ("layout", "<a  x='1'><?x?>b</a>");
     EXPECT_TRUE (settings->save());
 
     EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
     EXPECT_FALSE (settings->containsKey ("tuning_name_1"));
-    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\"/>");
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\">b</a>");
     EXPECT_TRUE (log_text().contains ("Setting midi_port_0 refused"));
     settings = nullptr;
 
     settings = open (file);
     EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
-    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\"/>");
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\">b</a>");
 }
 
 TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)

@@ -185,7 +185,7 @@ TEST_F (PresetXmlTest, StoredBinaryIsDecodedOnlyAsFarAsItsCharactersReach)
 
         juce::MemoryBlock back;
         ASSERT_TRUE (qdk_midi::decode_stored_base64 (original.toBase64Encoding(), back)) << size;
-        EXPECT_EQ (back, original) << size;
+        EXPECT_TRUE (size == 0 ? back.isEmpty() : back == original) << size; // empty blocks hold no pointer to compare
     }
 
     // A byte count from the file is never trusted past the characters that follow it.

@@ -127,9 +127,9 @@ TEST_F (AutoSaveTest, AWholeStateFileCannotHangTheSettingsSave)
 
     const auto all = data_file ("hostile.xml");
     all.replaceWithText ("<Voxarelle-Zorva><General><Properties>"
-                         "<Property name=\"kept_key\" val=\"&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
-                         "<Property name=\"new_key\" val=\"x&lt;?xml?&gt;&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
-                         "<Property name=\"layout\" val=\"&lt;a  x='1'/&gt;\"/>"
+                         "<Property name=\"kept_key\" val=\"x&lt;?xml?&gt;&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
+                         "<Property name=\"new_key\" val=\"&lt;init&gt;&lt;?x?&gt;\"/>"
+                         "<Property name=\"layout\" val=\"&lt;a  x='1'&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
                          "</Properties></General></Voxarelle-Zorva>");
 
     vx_test::Outcome loaded;
@@ -138,7 +138,7 @@ TEST_F (AutoSaveTest, AWholeStateFileCannotHangTheSettingsSave)
 
     EXPECT_EQ (settings->get_setting ("kept_key").toString(), "before");
     EXPECT_FALSE (settings->has_setting ("new_key"));
-    EXPECT_EQ (settings->get_setting ("layout").toString(), "<a x=\"1\"/>");
+    EXPECT_EQ (settings->get_setting ("layout").toString(), "<a x=\"1\">b</a>");
 
     const auto written = app->get_instance_properties()->getFile().loadFileAsString();
     EXPECT_FALSE (written.contains ("?x?"));

@@ -367,9 +367,6 @@ TEST_F (BrowserScan, HostileFolderEntriesNeitherCrashNorBlockAndAreNamed)
     ASSERT_EQ (::mkfifo (hostile.getChildFile ("pipe.syx").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (::mkfifo (hostile.getChildFile ("pipe.zorva").getFullPathName().toRawUTF8(), 0644), 0);
 
-    // What a save killed half-way leaves beside its target.
-    write_single (patch (1, "Half Written", 4), hostile.getChildFile (".good_temp4e1f03a2.xml"));
-
     juce::MemoryOutputStream archive;
     patch (3, "Damaged Entry", 5);
     ASSERT_TRUE (qdk_vx::Zorva::write_bank_archive (archive, *bank, 0));
@@ -377,6 +374,9 @@ TEST_F (BrowserScan, HostileFolderEntriesNeitherCrashNorBlockAndAreNamed)
     hostile.getChildFile ("damaged.zorva").replaceWithData (damaged.getData(), damaged.getSize());
     const auto repeated = with_repeated_entries (archive.getMemoryBlock(), 300);
     hostile.getChildFile ("repeated.zorva").replaceWithData (repeated.getData(), repeated.getSize());
+
+    // What a save killed half-way leaves beside its target.
+    write_single (patch (1, "Half Written", 4), hostile.getChildFile (".good_temp4e1f03a2.xml"));
 
     database->add_path (hostile.getFullPathName());
     database->scan();

@@ -546,10 +546,9 @@ TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesT
     set_instance_setting ("plugin_load_at_startup", 0);
 }
 
-
 // A host project is outside input: a port name in it that the framework's XML parser loops on
-// (a processing instruction inside an element) must not reach the settings file's save, which runs
-// at the latest when the instance goes.
+// (it finds a header inside the text, then a processing instruction inside an element) must not
+// reach the settings file's save, which runs at the latest when the instance goes.
 TEST_F (Vst3Host, ARestoredStateCannotHangTheSettingsSave)
 {
     auto plugin = load();
@@ -571,7 +570,7 @@ TEST_F (Vst3Host, ARestoredStateCannotHangTheSettingsSave)
     const auto at = text.find (key);
     ASSERT_NE (at, std::string::npos);
     const auto end = text.find ('"', at + key.size());
-    text.replace (at + key.size(), end - at - key.size(), "&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;");
+    text.replace (at + key.size(), end - at - key.size(), "x&lt;?xml?&gt;&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;");
 
     component->deleteAllTextElements();
     component->addTextElement (juce::MemoryBlock (text.data(), text.size()).toBase64Encoding());
