@@ -588,42 +588,49 @@ struct Plugin_State_World
     std::unique_ptr<qdk_vx::Zorva::App> app = std::make_unique<qdk_vx::Zorva::App> (nullptr);
 };
 
-void plugin_state (const uint8_t* data, size_t size)
+constexpr auto plugin_app_name = "Voxarelle-Zorva";
+
+/** The kept instance with the host's saved state restored with the patch (read as
+    setStateInformation reads it), or null when the reader refuses the state.
+*/
+qdk_vx::Zorva::App* restored_instance (const uint8_t* data, size_t size)
 {
-    // The host's saved state as setStateInformation reads it, then restored with the patch.
-    const juce::String app_name = "Voxarelle-Zorva";
     const auto root = qdk_audio_app::AudioProcessor_Base::read_plugin_state (
-        data, (int) juce::jmin (size, (size_t) 1 << 20), app_name);
+        data, (int) juce::jmin (size, (size_t) 1 << 20), plugin_app_name);
 
     if (root == nullptr)
+        return nullptr;
+
+    auto* app = kept<Plugin_State_World>().app.get();
+    app->restore_plugin_state (*root, true, true);
+    return app;
+}
+
+void plugin_state (const uint8_t* data, size_t size)
+{
+    auto* app = restored_instance (data, size);
+
+    if (app == nullptr)
         return;
 
-    auto& app = *kept<Plugin_State_World>().app;
-    app.restore_plugin_state (*root, true, true);
-
     // What the instance saves afterwards is read back by the same reader.
-    juce::XmlElement saved (app_name);
-    check (app.store_plugin_state (saved));
+    juce::XmlElement saved (plugin_app_name);
+    check (app->store_plugin_state (saved));
     const auto text = saved.toString();
     check (qdk_audio_app::AudioProcessor_Base::read_plugin_state (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(),
-                                                                  app_name) != nullptr);
+                                                                  plugin_app_name) != nullptr);
 }
 
 void plugin_state_save (const uint8_t* data, size_t size)
 {
-    // A restored state, then the properties file saved at once: the framework's save hands every
-    // value to its own XML parser, which must never see a value that hangs it.
-    const juce::String app_name = "Voxarelle-Zorva";
-    const auto root = qdk_audio_app::AudioProcessor_Base::read_plugin_state (
-        data, (int) juce::jmin (size, (size_t) 1 << 20), app_name);
+    // Then the properties file saved at once: the framework's save hands every value to its own
+    // XML parser, which must never see a value that hangs it.
+    auto* app = restored_instance (data, size);
 
-    if (root == nullptr)
+    if (app == nullptr)
         return;
 
-    auto& app = *kept<Plugin_State_World>().app;
-    app.restore_plugin_state (*root, true, true);
-
-    auto* settings = app.get_app_state();
+    auto* settings = app->get_app_state();
     auto* file = settings != nullptr ? settings->get_settings_file() : nullptr;
     check (file != nullptr);
     file->save();

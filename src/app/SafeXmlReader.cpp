@@ -126,8 +126,8 @@ constexpr int most_values_set_after = 64;
     so a larger element is written out here as one empty element, from text already checked, and
     read back through it. The parser only ever sees this text, never the outside document.
 */
-std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag, const SafeXmlReader::Attribute_List& attributes,
-                                                juce::String& error)
+std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
+                                                const SafeXmlReader::Attribute_List& attributes, juce::String& error)
 {
     if (attributes.size() <= attributes_set_one_by_one)
     {

@@ -51,7 +51,8 @@ std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, 
         }
 
         // A document goes where the framework's save would put it as well.
-        if (auto document = stored.startsWithChar ('<') ? SafeXmlReader::parse (stored) : SafeXmlReader::Result(); document.ok())
+        if (auto document = stored.startsWithChar ('<') ? SafeXmlReader::parse (stored) : SafeXmlReader::Result();
+            document.ok())
             entry->addChildElement (document.element.release());
         else
             entry->setAttribute (value_attribute, text);

@@ -62,8 +62,7 @@ bool is_safe_to_parse (const juce::String& text)
 
         const bool digit = !in_string && juce::CharacterFunctions::isDigit (c);
 
-        if (!in_string && (c == 'e' || c == 'E') &&
-            (juce::CharacterFunctions::isDigit (previous) || previous == '.'))
+        if (!in_string && (c == 'e' || c == 'E') && (juce::CharacterFunctions::isDigit (previous) || previous == '.'))
             in_exponent = true;
         else if (!digit && !(in_exponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
             in_exponent = false;
@@ -223,8 +222,7 @@ UpdateDecision UpdateDecision::decide (int status, const VersionReply& reply, in
 
 juce::String reply_text (const juce::MemoryBlock& body, size_t max_bytes)
 {
-    if (body.getSize() > max_bytes ||
-        !qdk_platform::is_strict_utf8 (body.getData(), body.getSize()))
+    if (body.getSize() > max_bytes || !qdk_platform::is_strict_utf8 (body.getData(), body.getSize()))
         return {};
 
     return juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());

@@ -217,7 +217,8 @@ bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
     if (file.getSize() == message_length)
     {
         const auto in = qdk_platform::open_regular_file (file);
-        const auto message = in != nullptr ? qdk_midi::FileIO::read_patch_image (*in, message_length, {}, -1, {}) : nullptr;
+        const auto message =
+            in != nullptr ? qdk_midi::FileIO::read_patch_image (*in, message_length, {}, -1, {}) : nullptr;
 
         if (message == nullptr)
             return false;

@@ -44,7 +44,11 @@ bool matches_any (const juce::String& name, const juce::StringArray& wildcards)
 class Regular_File_Input final : public juce::InputStream
 {
 public:
-    Regular_File_Input (int fd_, juce::int64 size_) : fd (fd_), size (size_) {}
+    Regular_File_Input (int fd_, juce::int64 size_)
+        : fd (fd_)
+        , size (size_)
+    {
+    }
     ~Regular_File_Input() override { ::close (fd); }
 
     juce::int64 getTotalLength() override { return size; }
@@ -94,8 +98,7 @@ private:
 } // namespace
 
 /** Calls visit (raw name, its status) for every entry of the folder but "." and "..". */
-template <typename Visitor>
-static void for_each_entry (const juce::File& folder, Visitor&& visit)
+template <typename Visitor> static void for_each_entry (const juce::File& folder, Visitor&& visit)
 {
     auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
 

@@ -276,6 +276,7 @@ TEST (SafeXmlReader, TextAroundManyCommentsIsJoinedOnce)
     EXPECT_EQ (result.element->getChildElement (0)->getText(), juce::String::repeatedString ("ab", 2000));
     EXPECT_EQ (result.element->getChildElement (1)->getText(), "c");
     EXPECT_EQ (result.element->getChildElement (2)->getText(), "d");
-    EXPECT_EQ (result.element->getChildElement (0)->getText(), juce::parseXML (document)->getChildElement (0)->getText());
+    EXPECT_EQ (result.element->getChildElement (0)->getText(),
+               juce::parseXML (document)->getChildElement (0)->getText());
 }
 } // namespace

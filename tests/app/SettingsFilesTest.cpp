@@ -86,12 +86,12 @@ TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParser
     } cases[] = {
         {"ZORVASYNTH KB", "ZORVASYNTH KB"},
         {"a < b", "a < b"},
-        {"<init>", "<init>"},                              // a name that only looks like XML
-        {"<a><?x?>b</a>", "<a>b</a>"},                     // the framework's parser loops on the original
-        {"x<?xml?><a><?x?>b</a>", nullptr},                // it looks for a header anywhere
+        {"<init>", "<init>"},               // a name that only looks like XML
+        {"<a><?x?>b</a>", "<a>b</a>"},      // the framework's parser loops on the original
+        {"x<?xml?><a><?x?>b</a>", nullptr}, // it looks for a header anywhere
         {"<init><?x?>", nullptr},
         {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&amp;e;</a>"}, // entities not expanded
-        {"<a><b/>", "<a><b/>"},                            // damaged, without markup: the parser gives up
+        {"<a><b/>", "<a><b/>"},                                       // damaged, without markup: the parser gives up
         {"  <a  x='1'><!-- note --><b/></a>", "<a x=\"1\"><b/></a>"}, // its own written form
     };
 

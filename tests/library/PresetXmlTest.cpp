@@ -195,9 +195,15 @@ TEST_F (PresetXmlTest, StoredBinaryIsDecodedOnlyAsFarAsItsCharactersReach)
         bool accepted;
         size_t size;
     } cases[] = {
-        {"3.AQID", true, 3},           {"4.AQID", false, 0},        {"-1.AQID", false, 0},
-        {"2000000000.AQID", false, 0}, {"99999999999.A", false, 0}, {"AQID", false, 0},
-        {"0.", true, 0},               {"2.A Q\nI", true, 2},     {"1.", false, 0},
+        {"3.AQID", true, 3},
+        {"4.AQID", false, 0},
+        {"-1.AQID", false, 0},
+        {"2000000000.AQID", false, 0},
+        {"99999999999.A", false, 0},
+        {"AQID", false, 0},
+        {"0.", true, 0},
+        {"2.A Q\nI", true, 2},
+        {"1.", false, 0},
     };
 
     for (const auto& c : cases)

@@ -33,19 +33,17 @@ TEST (FolderListing, ListsRegularFilesWithTextNamesAndSetsTheRestApart)
     folder.createDirectory();
 
     const vx_test::ScopedRawFile files[] = {
-        {folder, "1 - Lead.xml"},
-        {folder, "2 - B\xC3\xA4ss.xml"},
-        {folder, overlong_name()},
-        {folder, "3 - \xED\xA0\x80.xml"}, // a surrogate
-        {folder, "notes.txt"},
-        {folder, ".1 - Lead_temp3f2a91c0.xml"},
+        {folder, "1 - Lead.xml"},  {folder, "2 - B\xC3\xA4ss.xml"},
+        {folder, overlong_name()}, {folder, "3 - \xED\xA0\x80.xml"}, // a surrogate
+        {folder, "notes.txt"},     {folder, ".1 - Lead_temp3f2a91c0.xml"},
     };
     folder.getChildFile ("Sub.xml").createDirectory();
     ASSERT_EQ (::mkfifo (folder.getChildFile ("4 - Pipe.xml").getFullPathName().toRawUTF8(), 0644), 0);
 
     const auto listing = qdk_platform::list_files (folder, "*.xml;*.syx");
 
-    EXPECT_EQ (names_of (listing.files), juce::StringArray ("1 - Lead.xml", juce::String::fromUTF8 ("2 - B\xC3\xA4ss.xml")));
+    EXPECT_EQ (names_of (listing.files),
+               juce::StringArray ("1 - Lead.xml", juce::String::fromUTF8 ("2 - B\xC3\xA4ss.xml")));
     EXPECT_EQ (names_of (listing.temporary_files), juce::StringArray (".1 - Lead_temp3f2a91c0.xml"));
     ASSERT_EQ (listing.skipped.size(), 2);
     EXPECT_TRUE (listing.skipped.contains ("1 - " + juce::String::repeatedString ("??", 40) + ".xml"));

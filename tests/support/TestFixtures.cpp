@@ -10,7 +10,7 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-    while (! condition())
+    while (!condition())
     {
         const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
 
@@ -33,13 +33,14 @@ void MessageLoop::SetUp()
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 }
 
-static std::atomic<int> tempHomeCounter { 0 };
+static std::atomic<int> tempHomeCounter{0};
 
 ScopedTempHome::ScopedTempHome()
 {
     const auto root = juce::File (VX_TEST_BINARY_DIR).getChildFile ("temp_homes");
-    home = root.getChildFile ("home_" + juce::String (juce::SystemStats::getEnvironmentVariable ("GTEST_SHARD_INDEX", "0"))
-                              + "_" + juce::String ((juce::int64) getpid()) + "_" + juce::String (++tempHomeCounter));
+    home = root.getChildFile ("home_" +
+                              juce::String (juce::SystemStats::getEnvironmentVariable ("GTEST_SHARD_INDEX", "0")) +
+                              "_" + juce::String ((juce::int64) getpid()) + "_" + juce::String (++tempHomeCounter));
     home.deleteRecursively();
     home.getChildFile ("Documents").createDirectory();
     home.getChildFile (".config").createDirectory();

@@ -79,8 +79,8 @@ Directory read_directory (const juce::MemoryBlock& bytes)
     auto offset = (juce::int64) little_endian_32 (data + end_at + 16);
 
     // Some writers point just past the first header's signature; the framework allows for it.
-    if (offset >= 4 && (offset + 4 > size || little_endian_32 (data + offset) != header_signature) &&
-        offset <= size && little_endian_32 (data + offset - 4) == header_signature)
+    if (offset >= 4 && (offset + 4 > size || little_endian_32 (data + offset) != header_signature) && offset <= size &&
+        little_endian_32 (data + offset - 4) == header_signature)
         offset -= 4;
 
     if (offset < 0 || offset >= size || directory.declared_entries > max_archive_entries)

@@ -220,7 +220,8 @@ TEST_F (BankArchive, DamagedEntriesAreNamedAndAnArchiveOfTooManyEntriesIsRefused
 
     load_bank (many, 2);
     for (int slot = 0; slot < archive::slot_count; ++slot)
-        ASSERT_EQ (name_of (256 + slot), "Slot " + juce::String (256 + slot)) << "300 entries: refused before any is read";
+        ASSERT_EQ (name_of (256 + slot), "Slot " + juce::String (256 + slot))
+            << "300 entries: refused before any is read";
 }
 
 TEST_F (BankArchive, EntrySlotsFollowTheFirstTwoCharacters)

@@ -400,7 +400,8 @@ TEST_F (BrowserScan, HostileFolderEntriesNeitherCrashNorBlockAndAreNamed)
         }
         else
         {
-            EXPECT_EQ (alert.getMessage(), "damaged.zorva\n" + juce::String (qdk_vx::Zorva::bank_archive::damaged_text) +
+            EXPECT_EQ (alert.getMessage(), "damaged.zorva\n" +
+                                               juce::String (qdk_vx::Zorva::bank_archive::damaged_text) +
                                                "03Damaged Entry.patch");
         }
     }

@@ -623,8 +623,7 @@ protected:
     */
     static bool connected()
     {
-        return log_shows ("Opening MIDI ports completed") &&
-               program_log().contains ("Emulated instrument: ");
+        return log_shows ("Opening MIDI ports completed") && program_log().contains ("Emulated instrument: ");
     }
 };
 
@@ -661,8 +660,7 @@ TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrum
         parameter->endChangeGesture();
         play (*plugin, {});
 
-        EXPECT_TRUE (log_shows (juce::String ("Emulated instrument: ") + move.line))
-            << program_log();
+        EXPECT_TRUE (log_shows (juce::String ("Emulated instrument: ") + move.line)) << program_log();
     }
 
     plugin->releaseResources();
