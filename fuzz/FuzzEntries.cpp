@@ -22,12 +22,17 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "platform/BareDisplaySupport.h"
+#include "platform/FolderListing.h"
 #include "platform/StandardFolders.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace vx_fuzz
 {
@@ -583,27 +588,121 @@ struct Plugin_State_World
     std::unique_ptr<qdk_vx::Zorva::App> app = std::make_unique<qdk_vx::Zorva::App> (nullptr);
 };
 
-void plugin_state (const uint8_t* data, size_t size)
+constexpr auto plugin_app_name = "Voxarelle-Zorva";
+
+/** The kept instance with the host's saved state restored with the patch (read as
+    setStateInformation reads it), or null when the reader refuses the state.
+*/
+qdk_vx::Zorva::App* restored_instance (const uint8_t* data, size_t size)
 {
-    // The host's saved state as setStateInformation reads it, then restored with the patch.
-    const juce::String app_name = "Voxarelle-Zorva";
     const auto root = qdk_audio_app::AudioProcessor_Base::read_plugin_state (
-        data, (int) juce::jmin (size, (size_t) 1 << 20), app_name);
+        data, (int) juce::jmin (size, (size_t) 1 << 20), plugin_app_name);
 
     if (root == nullptr)
-        return;
+        return nullptr;
 
-    auto& app = *kept<Plugin_State_World>().app;
-    app.restore_plugin_state (*root, true, true);
-
-    // What the instance saves afterwards is read back by the same reader.
-    juce::XmlElement saved (app_name);
-    check (app.store_plugin_state (saved));
-    const auto text = saved.toString();
-    check (qdk_audio_app::AudioProcessor_Base::read_plugin_state (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(),
-                                                                  app_name) != nullptr);
+    auto* app = kept<Plugin_State_World>().app.get();
+    app->restore_plugin_state (*root, true, true);
+    return app;
 }
 
+void plugin_state (const uint8_t* data, size_t size)
+{
+    auto* app = restored_instance (data, size);
+
+    if (app == nullptr)
+        return;
+
+    // What the instance saves afterwards is read back by the same reader.
+    juce::XmlElement saved (plugin_app_name);
+    check (app->store_plugin_state (saved));
+    const auto text = saved.toString();
+    check (qdk_audio_app::AudioProcessor_Base::read_plugin_state (text.toRawUTF8(), (int) text.getNumBytesAsUTF8(),
+                                                                  plugin_app_name) != nullptr);
+}
+
+void plugin_state_save (const uint8_t* data, size_t size)
+{
+    // Then the properties file saved at once: the framework's save hands every value to its own
+    // XML parser, which must never see a value that hangs it.
+    auto* app = restored_instance (data, size);
+
+    if (app == nullptr)
+        return;
+
+    auto* settings = app->get_app_state();
+    auto* file = settings != nullptr ? settings->get_settings_file() : nullptr;
+    check (file != nullptr);
+    file->save();
+}
+
+/** Empties and removes a folder of plain files by system calls: the framework's own listing (which
+    File::deleteRecursively uses) overruns its buffer on a name that is not strict UTF-8.
+*/
+void remove_plain_folder (const std::string& path)
+{
+    if (auto* dir = ::opendir (path.c_str()))
+    {
+        while (const auto* entry = ::readdir (dir))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                ::unlink ((path + "/" + entry->d_name).c_str());
+
+        ::closedir (dir);
+    }
+
+    ::rmdir (path.c_str());
+}
+
+void folder_listing (const uint8_t* data, size_t size)
+{
+    // The input is a list of file names separated by "/" (which no name can hold), each made as a
+    // real file with exactly those bytes.
+    const auto folder = work_folder().getChildFile ("listing");
+    const auto folder_path = folder.getFullPathName().toStdString();
+    remove_plain_folder (folder_path);
+    folder.createDirectory();
+
+    int made = 0;
+    std::string name;
+
+    const auto make = [&]
+    {
+        if (!name.empty() && name != "." && name != ".." && name.find ('\0') == std::string::npos && name.size() < 250)
+        {
+            const auto path = folder_path + "/" + name;
+            const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+            if (fd >= 0)
+            {
+                ::close (fd);
+                ++made;
+            }
+        }
+
+        name.clear();
+    };
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == '/')
+            make();
+        else
+            name.push_back ((char) data[i]);
+    }
+
+    make();
+
+    const auto listing = qdk_platform::list_files (folder, "*");
+    check (listing.files.size() + listing.temporary_files.size() + listing.skipped.size() == made);
+
+    for (const auto& file : listing.files)
+    {
+        check (file.existsAsFile() && file.getParentDirectory() == folder);
+        check (qdk_platform::open_regular_file (file) != nullptr);
+    }
+
+    remove_plain_folder (folder_path);
+}
 } // namespace
 
 const juce::File& work_folder()
@@ -644,6 +743,8 @@ const std::vector<Target>& targets()
         {"patch_list", patch_list},
         {"update_reply", update_reply},
         {"plugin_state", plugin_state},
+        {"plugin_state_save", plugin_state_save},
+        {"folder_listing", folder_listing},
     };
     // clang-format on
     static const auto with_files = with_bank_file_targets (all);

@@ -1,4 +1,6 @@
 #include "app/SafeXmlReader.h"
+#include "platform/FolderListing.h"
+#include "platform/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -100,31 +102,163 @@ bool read_attributes (const pugi::xml_node& source, SafeXmlReader::Attribute_Lis
     return true;
 }
 
-/** Copies the element's attributes and children into target; false when anything is refused. */
-bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth, const Split& split,
-              juce::String& error)
+/** Up to this many attributes an element takes them one by one; each juce::XmlElement::setAttribute
+    walks every attribute already there, which costs nothing at this size.
+*/
+constexpr size_t attributes_set_one_by_one = 32;
+
+/** A value with more characters to escape than this ("&", "<" and its quote) is not written for the
+    framework's parser, which grows the value by one reallocation per escaped character: it is set
+    after the parse instead.
+*/
+constexpr int most_escapes_inline = 64;
+
+/** Values set after the parse cost one walk over the element's attributes each: past this many the
+    element is refused. No document of ours comes near (such values are text-heavy names).
+*/
+constexpr int most_values_set_after = 64;
+
+/** An element carrying the attributes, already checked (names JUCE reads back, valid UTF-8, no
+    repeats); null with an error when refused.
+
+    juce::XmlElement has no way to append an attribute without walking all it holds, which makes a
+    large element cost the square of its size. The framework's own parser does append as it reads,
+    so a larger element is written out here as one empty element, from text already checked, and
+    read back through it. The parser only ever sees this text, never the outside document.
+*/
+std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
+                                                const SafeXmlReader::Attribute_List& attributes, juce::String& error)
+{
+    if (attributes.size() <= attributes_set_one_by_one)
+    {
+        auto element = std::make_unique<juce::XmlElement> (tag);
+
+        for (const auto& [name, value] : attributes)
+            element->setAttribute (juce::Identifier (name), value);
+
+        return element;
+    }
+
+    juce::MemoryOutputStream text;
+    std::vector<size_t> set_after;
+    text << "<" << tag;
+
+    for (size_t i = 0; i < attributes.size(); ++i)
+    {
+        const auto& [name, value] = attributes[i];
+        const bool has_double = value.containsChar ('"');
+        const auto quote = has_double && !value.containsChar ('\'') ? '\'' : '"';
+        int escapes = 0;
+
+        for (auto c : value)
+            if (c == '&' || c == '<' || c == (juce::juce_wchar) quote)
+                ++escapes;
+
+        text << " " << name << "=" << quote;
+
+        if (escapes > most_escapes_inline)
+        {
+            set_after.push_back (i);
+        }
+        else if (escapes == 0)
+        {
+            text << value;
+        }
+        else
+        {
+            for (auto c : value)
+            {
+                if (c == '&')
+                    text << "&amp;";
+                else if (c == '<')
+                    text << "&lt;"; // the framework's parser looks for "<?xml" anywhere in its input
+                else if (c == (juce::juce_wchar) quote)
+                    text << "&quot;";
+                else
+                    text.appendUTF8Char (c);
+            }
+        }
+
+        text << quote;
+    }
+
+    text << "/>";
+
+    if (set_after.size() > (size_t) most_values_set_after)
+    {
+        error = "too many attributes with long escaped values";
+        return nullptr;
+    }
+
+    auto element = juce::parseXML (text.toUTF8());
+
+    if (element == nullptr || element->getNumAttributes() != (int) attributes.size())
+    {
+        error = "attributes the framework cannot hold";
+        return nullptr;
+    }
+
+    for (const auto i : set_after)
+        element->setAttribute (juce::Identifier (attributes[i].first), attributes[i].second);
+
+    return element;
+}
+
+/** Reads the element's own tag; false when refused. */
+bool tag_of (const pugi::xml_node& source, juce::String& tag, juce::String& error)
+{
+    if (to_string (source.name(), tag) && is_name_juce_reads (tag))
+        return true;
+
+    error = "invalid element name";
+    return false;
+}
+
+/** The element read from source with its attributes and children; null when anything is refused. */
+std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, int depth, const Split& split,
+                                           juce::String& error)
 {
     if (depth > SafeXmlReader::max_depth)
     {
         error = "nested too deeply";
-        return false;
+        return nullptr;
     }
 
+    juce::String tag;
     SafeXmlReader::Attribute_List attributes;
 
-    if (!read_attributes (source, attributes, error))
-        return false;
+    if (!tag_of (source, tag, error) || !read_attributes (source, attributes, error))
+        return nullptr;
+
+    std::unique_ptr<juce::XmlElement> target;
 
     if (split.applies_to (source))
-        (*split.lists)[&target] = std::move (attributes);
-    else
-        for (const auto& [name, value] : attributes)
-            target.setAttribute (juce::Identifier (name), value);
+    {
+        target = std::make_unique<juce::XmlElement> (tag);
+        (*split.lists)[target.get()] = std::move (attributes);
+    }
+    else if (target = element_with (tag, attributes, error); target == nullptr)
+    {
+        return nullptr;
+    }
 
     // Gathered first and then put in front one by one from the last: adding at the end walks the
     // whole list each time, which a database of thousands of entries cannot afford.
     std::vector<std::unique_ptr<juce::XmlElement>> children;
-    juce::XmlElement* pending_text = nullptr; // JUCE joins text around a skipped comment into one
+
+    // JUCE joins text around a skipped comment into one; the pieces are gathered and joined once,
+    // as joining them one by one costs the square of their number.
+    juce::MemoryOutputStream joined_text;
+    juce::XmlElement* pending_text = nullptr;
+
+    const auto finish_text = [&]
+    {
+        if (pending_text != nullptr && joined_text.getDataSize() > 0)
+            pending_text->setText (pending_text->getText() + joined_text.toUTF8());
+
+        joined_text.reset();
+        pending_text = nullptr;
+    };
 
     for (auto child = source.first_child(); child; child = child.next_sibling())
     {
@@ -135,111 +269,47 @@ bool convert (const pugi::xml_node& source, juce::XmlElement& target, int depth,
             if (!to_string (child.value(), text))
             {
                 error = "invalid character in text";
-                return false;
+                return nullptr;
             }
 
             if (pending_text != nullptr && child.type() == pugi::node_pcdata)
             {
-                pending_text->setText (pending_text->getText() + text);
+                joined_text << text;
                 continue;
             }
 
+            finish_text();
             children.emplace_back (juce::XmlElement::createTextElement (text));
             pending_text = child.type() == pugi::node_pcdata ? children.back().get() : nullptr;
             continue;
         }
 
-        pending_text = nullptr;
+        finish_text();
 
         if (child.type() != pugi::node_element)
             continue;
 
-        juce::String tag;
+        auto element = convert (child, depth + 1, split, error);
 
-        if (!to_string (child.name(), tag) || !is_name_juce_reads (tag))
-        {
-            error = "invalid element name";
-            return false;
-        }
+        if (element == nullptr)
+            return nullptr;
 
-        children.push_back (std::make_unique<juce::XmlElement> (tag));
-
-        if (!convert (child, *children.back(), depth + 1, split, error))
-            return false;
+        children.push_back (std::move (element));
     }
 
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        target.prependChildElement (it->release());
+    finish_text();
 
-    return true;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        target->prependChildElement (it->release());
+
+    return target;
 }
 } // namespace
 
 //==============================================================================
 bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
 {
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    size_t i = 0;
-
-    while (i < size)
-    {
-        const auto lead = bytes[i];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        juce::uint32 code = 0, lowest = 0;
-
-        if ((lead & 0xe0) == 0xc0)
-        {
-            extra = 1;
-            code = lead & 0x1fu;
-            lowest = 0x80;
-        }
-        else if ((lead & 0xf0) == 0xe0)
-        {
-            extra = 2;
-            code = lead & 0x0fu;
-            lowest = 0x800;
-        }
-        else if ((lead & 0xf8) == 0xf0)
-        {
-            extra = 3;
-            code = lead & 0x07u;
-            lowest = 0x10000;
-        }
-        else
-        {
-            return false; // a continuation byte or a lead byte no valid sequence starts with
-        }
-
-        if (size - i <= (size_t) extra)
-            return false; // the sequence runs past the end
-
-        for (int k = 1; k <= extra; ++k)
-        {
-            const auto next = bytes[i + (size_t) k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-
-        i += (size_t) extra + 1;
-    }
-
-    return true;
+    return qdk_platform::is_strict_utf8 (data, size);
 }
 
 namespace
@@ -283,14 +353,10 @@ SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_
     if (!root)
         return refused ("no element");
 
-    juce::String tag, error;
+    juce::String error;
+    auto element = convert (root, 1, split, error);
 
-    if (!to_string (root.name(), tag) || !is_name_juce_reads (tag))
-        return refused ("invalid element name");
-
-    auto element = std::make_unique<juce::XmlElement> (tag);
-
-    if (!convert (root, *element, 1, split, error))
+    if (element == nullptr)
         return refused (error);
 
     return {std::move (element), {}};
@@ -328,14 +394,15 @@ SafeXmlReader::Result SafeXmlReader::read_file (const juce::File& file, size_t m
     if ((juce::uint64) file.getSize() > (juce::uint64) max_bytes)
         return refused ("larger than " + juce::String ((juce::int64) max_bytes) + " bytes");
 
-    juce::FileInputStream in (file);
+    // A named pipe or device in a patch folder would block the open, or the read, for ever.
+    const auto in = qdk_platform::open_regular_file (file);
 
-    if (!in.openedOk())
-        return refused ("cannot open " + file.getFullPathName());
+    if (in == nullptr)
+        return refused ("cannot open " + file.getFullPathName() + " as a regular file");
 
     // The file may have grown since its size was taken: read one byte past the cap at most.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) max_bytes + 1);
+    in->readIntoMemoryBlock (bytes, (ssize_t) max_bytes + 1);
 
     return parse (bytes.getData(), bytes.getSize(), max_bytes);
 }

@@ -6,6 +6,8 @@
 #include "platform/SafeFileWriter.h"
 #include "app/SafeXmlReader.h"
 
+#include <map>
+
 namespace qdk_app
 {
 namespace
@@ -16,13 +18,10 @@ constexpr const char* value_tag = "VALUE";
 constexpr const char* name_attribute = "name";
 constexpr const char* value_attribute = "val";
 
-/** The framework hands a stored value to its XML parser when it saves; text that would reach the
-    parser with a processing instruction or a document type is refused with the file.
+/** The framework's parser grows a value by one reallocation per entity it reads: a document whose
+    entities times its length pass this is refused rather than stalling every save.
 */
-bool is_unsafe_for_framework_parser (const juce::String& text)
-{
-    return text.contains ("<?") || text.contains ("<!");
-}
+constexpr juce::int64 most_entity_cost = 1 << 30;
 
 /** The document the framework would write for the same values, or null with an error. */
 std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, juce::String& error)
@@ -46,26 +45,20 @@ std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, 
         }
 
         const auto text = value->getStringAttribute (value_attribute);
+        juce::String stored, why;
 
-        if (text.trimStart().startsWithChar ('<'))
+        if (!SettingsFiles::value_for_file (text, stored, why))
         {
-            auto nested = SafeXmlReader::parse (text);
-
-            if (nested.ok())
-            {
-                // Where the framework's save would put it as well.
-                entry->addChildElement (nested.element.release());
-                continue;
-            }
-
-            if (is_unsafe_for_framework_parser (text))
-            {
-                error = "value " + name + ": " + nested.error;
-                return nullptr;
-            }
+            error = "value " + name + ": " + why;
+            return nullptr;
         }
 
-        entry->setAttribute (value_attribute, text);
+        // A document goes where the framework's save would put it as well.
+        if (auto document = stored.startsWithChar ('<') ? SafeXmlReader::parse (stored) : SafeXmlReader::Result();
+            document.ok())
+            entry->addChildElement (document.element.release());
+        else
+            entry->setAttribute (value_attribute, text);
     }
 
     return result;
@@ -93,7 +86,113 @@ Moved_Aside_Record& moved_aside_record()
     static Moved_Aside_Record record;
     return record;
 }
+
+/** A properties file that checks every value set on it before the framework can save it. */
+class Checked_Properties_File final : public juce::PropertiesFile
+{
+public:
+    using juce::PropertiesFile::PropertiesFile;
+
+protected:
+    void propertyChanged() override
+    {
+        check_values();
+        juce::PropertiesFile::propertyChanged();
+    }
+
+private:
+    // Called with the set's lock held (it is re-entrant), right after the change. The values taken
+    // are remembered (the strings share their text), so that a refused one can give way to the
+    // value its key had before.
+    void check_values()
+    {
+        const juce::ScopedLock sl (getLock());
+        auto& all = getAllProperties();
+        std::map<juce::String, juce::String> accepted;
+        juce::StringPairArray restore;
+        juce::StringArray remove;
+
+        for (int i = 0; i < all.size(); ++i)
+        {
+            const auto key = all.getAllKeys()[i];
+            const auto value = all.getAllValues()[i];
+            const auto before = checked.find (key);
+            juce::String stored, why;
+
+            if (!value.containsChar ('<') || (before != checked.end() && before->second == value))
+            {
+                accepted[key] = value;
+            }
+            else if (SettingsFiles::value_for_file (value, stored, why))
+            {
+                accepted[key] = stored;
+
+                if (stored != value)
+                    restore.set (key, stored);
+            }
+            else
+            {
+                log_line ("Setting " + key + " refused (" + why + ")");
+
+                if (before != checked.end())
+                {
+                    accepted[key] = before->second;
+                    restore.set (key, before->second);
+                }
+                else
+                {
+                    remove.add (key);
+                }
+            }
+        }
+
+        for (int i = 0; i < restore.size(); ++i)
+            all.set (restore.getAllKeys()[i], restore.getAllValues()[i]);
+
+        for (const auto& key : remove)
+            all.remove (juce::StringRef (key));
+
+        checked = std::move (accepted);
+    }
+
+    std::map<juce::String, juce::String> checked; // every value as last taken
+};
 } // namespace
+
+bool SettingsFiles::value_for_file (const juce::String& value, juce::String& stored, juce::String& why)
+{
+    stored = value;
+
+    if (!value.containsChar ('<'))
+        return true;
+
+    // The parser skips a header it finds anywhere in the text, and reads a document type.
+    const bool has_markup = value.contains ("<?") || value.contains ("<!");
+
+    if (!value.trimStart().startsWithChar ('<'))
+    {
+        if (has_markup)
+            why = "processing instruction or document type in text";
+
+        return !has_markup;
+    }
+
+    if (auto document = SafeXmlReader::parse (value); document.ok())
+        stored = document.element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    else if (has_markup)
+        return (why = document.error, false);
+
+    // Text that only looks like XML ("<init>") is kept as it is: the parser gives up on it.
+    const auto entities = (juce::int64) stored.length() - (juce::int64) stored.removeCharacters ("&").length();
+
+    if (entities * (juce::int64) stored.length() > most_entity_cost)
+    {
+        why = "too many escaped characters";
+        return false;
+    }
+
+    return true;
+}
 
 juce::File SettingsFiles::damaged_name (const juce::File& file)
 {
@@ -190,7 +289,7 @@ std::unique_ptr<juce::PropertiesFile> SettingsFiles::open (const juce::File& fil
         // values come along, from what the reader took in.
         auto in_memory = options;
         in_memory.doNotSave = true;
-        auto settings = std::make_unique<juce::PropertiesFile> (damaged_name (file), in_memory);
+        auto settings = std::make_unique<Checked_Properties_File> (damaged_name (file), in_memory);
 
         if (result == Check::unwritable && values != nullptr)
         {
@@ -208,6 +307,6 @@ std::unique_ptr<juce::PropertiesFile> SettingsFiles::open (const juce::File& fil
         return settings;
     }
 
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return std::make_unique<Checked_Properties_File> (file, options);
 }
 } // namespace qdk_app

@@ -30,12 +30,26 @@ struct SettingsFiles
     /** Makes the file safe to hand to a PropertiesFile, as described above. */
     static Check check (const juce::File& file);
 
+    /** The framework's save hands every stored value to its own XML parser, which hangs on some
+        text (a processing instruction inside an element) and may expand a document type. So a
+        value is kept only in a form that parser reads safely: text in which it can find no element
+        as it is; a document that SafeXmlReader reads, in the framework's own written form; anything
+        else with "<" in it (a damaged document, a processing instruction or document type anywhere)
+        is refused, as is a document whose entities would cost the parser more than its size allows.
+        Returns false when refused, with the reason in why. Any thread.
+    */
+    static bool value_for_file (const juce::String& value, juce::String& stored, juce::String& why);
+
     /** The name a damaged file is kept under: "<name>.damaged", numbered when that exists. */
     static juce::File damaged_name (const juce::File& file);
 
     /** Checks options.getDefaultFile() and opens the PropertiesFile over it. When a damaged file
         cannot even be moved aside, the result works in memory and never touches it; a sound file
         that cannot be written back is used from memory with its values, and left as it is.
+
+        Values set while the program runs (a restored host state, a whole-state file, a name from
+        the instrument) are checked as they arrive, as value_for_file describes: one that is refused
+        is not kept (the key keeps its earlier value, or goes), and a line goes to the log.
     */
     static std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options);
 

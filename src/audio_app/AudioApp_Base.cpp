@@ -19,6 +19,8 @@
 #include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 #include "platform/StandardFolders.h"
+#include "platform/FolderListing.h"
+#include "platform/SafeFileWriter.h"
 
 #include <limits>
 
@@ -604,6 +606,7 @@ void AudioApp_Base::init_data_folder_and_skins()
                       .getChildFile (maker_folder_name)
                       .getChildFile (get_app_name())
                       .getFullPathName();
+    remove_stale_temporary_files();
     on_data_folder_ready();
 
     if (app_state != nullptr)
@@ -616,6 +619,24 @@ void AudioApp_Base::init_data_folder_and_skins()
 
     apply_stored_midi_settings();
     data_folder_initialised = true;
+}
+
+void AudioApp_Base::remove_stale_temporary_files()
+{
+    // A save killed half-way leaves its temporary file beside the target; one this old is no save in
+    // progress (another instance may be saving right now).
+    const auto min_age = juce::RelativeTime::minutes (10);
+    const auto folder = get_data_folder();
+    int removed = qdk_app::SafeFileWriter::remove_stale_temporary_files (folder, min_age);
+
+    for (const auto& sub : qdk_platform::list_subfolders (folder))
+        removed += qdk_app::SafeFileWriter::remove_stale_temporary_files (sub, min_age);
+
+    removed += qdk_app::SafeFileWriter::remove_stale_temporary_files (
+        get_instance_settings_options().getDefaultFile().getParentDirectory(), min_age);
+
+    if (removed > 0)
+        log ("Removed " + juce::String (removed) + " unfinished temporary files", false, false);
 }
 
 void AudioApp_Base::apply_stored_midi_channels()
@@ -740,7 +761,7 @@ void AudioApp_Base::data_init_completed()
         }
         else
         {
-            for (const auto& file : patches.findChildFiles (juce::File::findFiles, false, patch_file_pattern))
+            for (const auto& file : qdk_platform::list_files (patches, patch_file_pattern).files)
             {
                 const auto slot = slot_of_patch_file (file.getFileName(), presets->get_item_tag());
 

@@ -350,6 +350,9 @@ protected:
     bool tempo_was_running = false;
 
 private:
+    /** Deletes temporary files that saves killed half-way left in the data and settings folders. */
+    void remove_stale_temporary_files();
+
     // The steps of post_editor_init.
     void create_window();
     void attach_window (juce::AudioProcessorEditor* editor, bool visible);

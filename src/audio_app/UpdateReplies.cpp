@@ -1,6 +1,7 @@
 #include "audio_app/UpdateReplies.h"
 
 #include "app/SafeFileName.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 #include <limits>
@@ -17,6 +18,8 @@ constexpr int max_nesting = 16;
 // The framework's JSON parser overflows its 64-bit accumulator on longer runs of digits; no field
 // of a reply needs more than an int's ten.
 constexpr int max_number_digits = 18;
+// Its exponent is read into an int with no bound (overflow is undefined); a double needs three digits.
+constexpr int max_exponent_digits = 3;
 
 bool is_loopback_host (const juce::String& host)
 {
@@ -24,12 +27,15 @@ bool is_loopback_host (const juce::String& host)
 }
 
 /** True when the text nests arrays and objects no deeper than max_nesting and has no number of
-    more than max_number_digits digits in a row (strings skipped).
+    more than max_number_digits digits in a row, nor an exponent of more than max_exponent_digits
+    digits (strings skipped).
 */
 bool is_safe_to_parse (const juce::String& text)
 {
     int depth = 0, digits = 0;
     bool in_string = false, escaped = false;
+    bool in_exponent = false; // after the "e" of a number
+    juce::juce_wchar previous = 0;
 
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
@@ -54,9 +60,19 @@ bool is_safe_to_parse (const juce::String& text)
         else if (c == ']' || c == '}')
             --depth;
 
-        digits = (!in_string && juce::CharacterFunctions::isDigit (c)) ? digits + 1 : 0;
-        if (digits > max_number_digits)
+        const bool digit = !in_string && juce::CharacterFunctions::isDigit (c);
+
+        if (!in_string && (c == 'e' || c == 'E') && (juce::CharacterFunctions::isDigit (previous) || previous == '.'))
+            in_exponent = true;
+        else if (!digit && !(in_exponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+            in_exponent = false;
+
+        digits = digit ? digits + 1 : 0;
+
+        if (digits > (in_exponent ? max_exponent_digits : max_number_digits))
             return false;
+
+        previous = in_string ? 0 : c;
     }
 
     return true;
@@ -282,8 +298,7 @@ UpdateDecision UpdateDecision::decide (int status, const VersionReply& reply, in
 
 juce::String reply_text (const juce::MemoryBlock& body, size_t max_bytes)
 {
-    if (body.getSize() > max_bytes ||
-        !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (body.getData()), (int) body.getSize()))
+    if (body.getSize() > max_bytes || !qdk_platform::is_strict_utf8 (body.getData(), body.getSize()))
         return {};
 
     return juce::String::fromUTF8 (static_cast<const char*> (body.getData()), (int) body.getSize());

@@ -6,6 +6,7 @@
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
+#include "platform/FolderListing.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -20,6 +21,9 @@ constexpr auto xml_extension = ".xml";
 using qdk_midi::file_texts::cannot_read_title;
 constexpr auto default_category_path = "/patch/category";
 constexpr auto default_genre_path = "/patch/genre";
+
+/** After a file name that is not valid UTF-8 in the scan's alert (shown with "?" for its bytes). */
+constexpr auto unreadable_name_note = " (name is not valid UTF-8)";
 
 /** A SysEx file past this holds no bank of this instrument: it is not read whole. */
 constexpr juce::int64 max_sysex_file_bytes = 64 * 1024 * 1024;
@@ -69,10 +73,9 @@ juce::int64 sysex_bank_bytes (const qdk_midi::Presets& bank, int message_length)
 juce::MemoryBlock read_whole (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    juce::FileInputStream in (file);
 
-    if (in.openedOk())
-        in.readIntoMemoryBlock (bytes, (ssize_t) max_sysex_file_bytes);
+    if (const auto in = qdk_platform::open_regular_file (file))
+        in->readIntoMemoryBlock (bytes, (ssize_t) max_sysex_file_bytes);
 
     return bytes;
 }
@@ -130,10 +133,13 @@ int BrowserDB::scan_folder (const juce::File& folder, int path_index, juce::Stri
 
     int added = 0;
 
-    for (const auto& found : juce::RangedDirectoryIterator (folder, false, pattern, juce::File::findFiles))
-    {
-        const auto file = found.getFile();
+    const auto listing = qdk_platform::list_files (folder, pattern);
 
+    for (const auto& name : listing.skipped)
+        rejected.add (name + unreadable_name_note);
+
+    for (const auto& file : listing.files)
+    {
         if (scan_handler)
         {
             const auto [handled, count] = scan_handler (file, preview_preset, path_index);
@@ -225,9 +231,9 @@ bool BrowserDB::scan_sysex (const juce::File& file, int path_index, int& added)
 
     if (file.getSize() == message_length)
     {
-        juce::FileInputStream in (file);
+        const auto in = qdk_platform::open_regular_file (file);
         const auto message =
-            in.openedOk() ? qdk_midi::FileIO::read_patch_image (in, message_length, {}, -1, {}) : nullptr;
+            in != nullptr ? qdk_midi::FileIO::read_patch_image (*in, message_length, {}, -1, {}) : nullptr;
 
         if (message == nullptr || !is_own_image (*preview, message.get() + header, image_length))
             return false;

@@ -9,6 +9,7 @@
 #include "library/Presets.h"
 #include "params/Parameters.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/FolderListing.h"
 
 #include <cstring>
 #include <optional>
@@ -223,10 +224,11 @@ void FileIO::choose_file_to_load (const juce::String& title, const juce::String&
 {
     if (!dialog)
     {
-        juce::FileInputStream in{juce::File (pattern_or_path)};
+        // Only a regular file: a named pipe would block the open, or the read, for ever.
+        const auto in = qdk_platform::open_regular_file (juce::File (pattern_or_path));
 
-        if (in.openedOk() && reader)
-            reader (&in, pattern_or_path);
+        if (in != nullptr && reader)
+            reader (in.get(), pattern_or_path);
 
         return;
     }
@@ -343,9 +345,9 @@ std::unique_ptr<unsigned char[]> FileIO::read_file_bytes (const juce::File& file
                                                           const std::vector<unsigned char>& header, bool alert,
                                                           const Sysex_Converter& converter)
 {
-    juce::FileInputStream in (file);
+    const auto in = qdk_platform::open_regular_file (file);
 
-    if (file.getSize() != (juce::int64) expected_size || !in.openedOk())
+    if (in == nullptr || in->getTotalLength() != (juce::int64) expected_size)
     {
         if (alert)
             show_stacking_alert (cannot_read_title, file.getFullPathName());
@@ -353,7 +355,7 @@ std::unique_ptr<unsigned char[]> FileIO::read_file_bytes (const juce::File& file
         return nullptr;
     }
 
-    return read_patch_image (in, expected_size, header, -1, converter);
+    return read_patch_image (*in, expected_size, header, -1, converter);
 }
 
 std::unique_ptr<unsigned char[]> FileIO::read_patch_image (juce::InputStream& stream, int expected_size,
@@ -507,11 +509,13 @@ Parsed_Preset_File FileIO::parse_preset_file (const juce::File& file)
     Parsed_Preset_File parsed;
     parsed.file = file;
 
-    juce::FileInputStream in (file);
-    parsed.opened = file.existsAsFile() && in.openedOk();
+    // Only a regular file: a named pipe in a patch folder would block the open for ever, and with
+    // it whoever holds the bank's lock.
+    const auto in = qdk_platform::open_regular_file (file);
+    parsed.opened = in != nullptr;
 
     if (parsed.opened)
-        parsed.document = read_xml (in, stored_values_tag, parsed.stored_values);
+        parsed.document = read_xml (*in, stored_values_tag, parsed.stored_values);
 
     return parsed;
 }

@@ -6,6 +6,7 @@
 #include "platform/SafeFileWriter.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
+#include "platform/FolderListing.h"
 
 #include <climits>
 #include <memory>
@@ -226,7 +227,7 @@ void FileIO::read_bank_folder (const juce::String& folder_path, Presets* bank, s
 
     if (bank != nullptr && folder_path.isNotEmpty() && folder.isDirectory())
     {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        for (const auto& file : qdk_platform::list_files (folder, "*.xml").files)
         {
             const auto number = leading_number (file.getFileName());
 

@@ -4,6 +4,7 @@
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/FolderListing.h"
 
 #include <algorithm>
 #include <limits>
@@ -335,7 +336,7 @@ void FileIO::read_sysex_folder (const juce::String& folder_path, Presets* bank, 
 
     if (message_length > 0)
     {
-        const auto files = juce::File (folder_path).findChildFiles (juce::File::findFiles, false, folder_file_pattern);
+        const auto files = qdk_platform::list_files (juce::File (folder_path), folder_file_pattern).files;
 
         for (const auto& file : files)
         {

@@ -1082,7 +1082,7 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
         {
             juce::MemoryBlock bytes;
 
-            if (!bytes.fromBase64Encoding (data->getStringAttribute ("data")))
+            if (!decode_stored_base64 (data->getStringAttribute ("data"), bytes))
                 continue;
 
             const int start = data->getIntAttribute ("start", 0);

@@ -1,4 +1,5 @@
 #include "params/Sysex_Buffer.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,7 +21,9 @@ juce::String name_from_bytes (const char* bytes, int count)
     if (count <= 0)
         return {};
 
-    if (juce::CharPointer_UTF8::isValidString (bytes, count))
+    // The framework's own check lets overlong forms and surrogates through, which its string
+    // functions then size wrongly; anything less than strict UTF-8 is read byte by byte below.
+    if (qdk_platform::is_strict_utf8 (bytes, (size_t) count))
         return juce::String::fromUTF8 (bytes, count);
 
     juce::String s;

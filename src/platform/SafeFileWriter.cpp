@@ -1,4 +1,5 @@
 #include "platform/SafeFileWriter.h"
+#include "platform/FolderListing.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -79,6 +80,36 @@ bool SafeFileWriter::write (const juce::File& target, const juce::String& text)
 {
     const auto utf8 = text.toUTF8();
     return write (target, utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+bool SafeFileWriter::is_temporary_name (const juce::String& file_name)
+{
+    // juce::TemporaryFile with useHiddenFile: "." + the target's name without extension + "_temp" +
+    // a random number in hex, then the target's extension.
+    if (!file_name.startsWithChar ('.'))
+        return false;
+
+    const auto rest = file_name.substring (1);
+    const auto stem = rest.containsChar ('.') ? rest.upToLastOccurrenceOf (".", false, false) : rest;
+    const auto marker = stem.lastIndexOf ("_temp");
+
+    if (marker < 0)
+        return false;
+
+    const auto number = stem.substring (marker + 5);
+    return number.isNotEmpty() && number.length() <= 12 && number.containsOnly ("0123456789abcdef");
+}
+
+int SafeFileWriter::remove_stale_temporary_files (const juce::File& folder, juce::RelativeTime min_age)
+{
+    const auto cutoff = juce::Time::getCurrentTime() - min_age;
+    int removed = 0;
+
+    for (const auto& file : qdk_platform::list_files (folder, ".*").temporary_files)
+        if (file.getLastModificationTime() < cutoff && file.deleteFile())
+            ++removed;
+
+    return removed;
 }
 
 static bool write_all (int fd, const char* data, size_t size) noexcept

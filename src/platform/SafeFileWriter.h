@@ -32,5 +32,15 @@ struct SafeFileWriter
     */
     static bool append_from_signal_handler (const char* target_path, const char* temp_path, const char* data,
                                             size_t size) noexcept;
+
+    /** True for the name of a temporary file this writer makes (".<name>_temp<hex>.<extension>"). A
+        write killed half-way leaves one beside its target; it is never a document to read.
+    */
+    static bool is_temporary_name (const juce::String& file_name);
+
+    /** Deletes the folder's temporary files of this writer that were last written longer ago than
+        min_age (a save in progress is younger); returns how many went.
+    */
+    static int remove_stale_temporary_files (const juce::File& folder, juce::RelativeTime min_age);
 };
 } // namespace qdk_app

@@ -220,4 +220,63 @@ TEST (SafeXmlReader, AttributesReadApartKeepTheirOrderAndTheirChecks)
     }
 }
 
+TEST (SafeXmlReader, AnElementWithManyAttributesKeepsEveryValueAndItsOrder)
+{
+    // Values a writer may put in any attribute, the hard ones for a parser in particular.
+    const juce::String hard[] = {
+        "plain",
+        "A & B",
+        "say \"hi\"",
+        "it's",
+        "both \" and '",
+        "x<?xml version=\"1.0\"?><a><?x?>b</a>",
+        "line\none\ttab",
+        juce::String::fromUTF8 ("B\xC3\xA4ss \xE2\x99\xAA"),
+        juce::String::repeatedString ("&", 65) + " set after the parse",
+        juce::String::repeatedString ("\"'", 40),
+        "",
+    };
+    const int count = 500;
+
+    juce::XmlElement expected ("Entry");
+    for (int i = 0; i < count; ++i)
+        expected.setAttribute ("a" + juce::String ((i * 7919) % count), hard[i % (int) std::size (hard)]);
+
+    juce::XmlElement root ("BrowserDB");
+    root.addChildElement (new juce::XmlElement (expected));
+    root.createNewChildElement ("Small")->setAttribute ("x", "&\"<");
+    const auto text = root.toString();
+
+    const auto result = SafeXmlReader::parse (text);
+    ASSERT_TRUE (result.ok()) << result.error;
+    const auto* entry = result.element->getFirstChildElement();
+    ASSERT_EQ (entry->getNumAttributes(), count);
+    EXPECT_TRUE (entry->isEquivalentTo (&expected, false)) << "same names, values and order";
+    EXPECT_EQ (result.element->getChildByName ("Small")->getStringAttribute ("x"), "&\"<");
+
+    // Each value set after the parse costs a walk over the element: their number is bounded.
+    juce::XmlElement heavy ("Entry");
+    for (int i = 0; i < 100; ++i)
+        heavy.setAttribute ("a" + juce::String (i), juce::String::repeatedString ("&", 70));
+    const auto refused = SafeXmlReader::parse (heavy.toString());
+    EXPECT_FALSE (refused.ok());
+    EXPECT_EQ (refused.error, "too many attributes with long escaped values");
+}
+
+TEST (SafeXmlReader, TextAroundManyCommentsIsJoinedOnce)
+{
+    std::string document = "<Notes>";
+    for (int i = 0; i < 2000; ++i)
+        document += "ab<!-- -->";
+    document += "<![CDATA[c]]>d</Notes>";
+
+    const auto result = read (document);
+    ASSERT_TRUE (result.ok()) << result.error;
+    ASSERT_EQ (result.element->getNumChildElements(), 3);
+    EXPECT_EQ (result.element->getChildElement (0)->getText(), juce::String::repeatedString ("ab", 2000));
+    EXPECT_EQ (result.element->getChildElement (1)->getText(), "c");
+    EXPECT_EQ (result.element->getChildElement (2)->getText(), "d");
+    EXPECT_EQ (result.element->getChildElement (0)->getText(),
+               juce::parseXML (document)->getChildElement (0)->getText());
+}
 } // namespace

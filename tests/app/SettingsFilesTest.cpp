@@ -81,6 +81,56 @@ TEST_F (SettingsFilesTest, TheFrameworksFaultsNeverReachItsParser)
     }
 }
 
+TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParserReadsSafely)
+{
+    const struct
+    {
+        const char* value;
+        const char* stored; // null: refused
+    } cases[] = {
+        {"ZORVASYNTH KB", "ZORVASYNTH KB"},
+        {"a < b", "a < b"},
+        {"<init>", "<init>"},               // a name that only looks like XML
+        {"<a><?x?>b</a>", "<a>b</a>"},      // the framework's parser loops on the original
+        {"x<?xml?><a><?x?>b</a>", nullptr}, // it looks for a header anywhere
+        {"<init><?x?>", nullptr},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&amp;e;</a>"}, // entities not expanded
+        {"<a><b/>", "<a><b/>"},                                       // damaged, without markup: the parser gives up
+        {"  <a  x='1'><!-- note --><b/></a>", "<a x=\"1\"><b/></a>"}, // its own written form
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String stored, why;
+        EXPECT_EQ (SettingsFiles::value_for_file (c.value, stored, why), c.stored != nullptr) << c.value;
+
+        if (c.stored != nullptr)
+            EXPECT_EQ (stored, c.stored) << c.value;
+        else
+            EXPECT_TRUE (why.isNotEmpty()) << c.value;
+    }
+
+    // Set on an open file, as a restored host state or a received name is: the save returns, a
+    // refused value leaves the key as it was (or without a value) and is logged.
+    auto file = write (".properties", "<PROPERTIES/>");
+    auto settings = open (file);
+    settings->setValue ("midi_port_0", "ZORVASYNTH KB");
+    settings->setValue ("midi_port_0", "x<?xml?><a><?x?>b</a>");
+    settings->setValue ("tuning_name_1", "<init><?x?>");
+    settings->setValue ("layout", "<a  x='1'><?x?>b</a>");
+    EXPECT_TRUE (settings->save());
+
+    EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
+    EXPECT_FALSE (settings->containsKey ("tuning_name_1"));
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\">b</a>");
+    EXPECT_TRUE (log_text().contains ("Setting midi_port_0 refused"));
+    settings = nullptr;
+
+    settings = open (file);
+    EXPECT_EQ (settings->getValue ("midi_port_0"), "ZORVASYNTH KB");
+    EXPECT_EQ (settings->getValue ("layout"), "<a x=\"1\">b</a>");
+}
+
 TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)
 {
     // A file the framework wrote itself stays as it is.

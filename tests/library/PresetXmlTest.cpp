@@ -1,4 +1,5 @@
 #include "library/FileIO.h"
+#include "library/XmlValues.h"
 #include "support/PresetFixture.h"
 
 #include <climits>
@@ -171,6 +172,53 @@ TEST_F (PresetXmlTest, SysexChunksAreKeptOnlyWhereARawRegionStarts)
     ASSERT_EQ (back.sysex_chunks.size(), 1u);
     EXPECT_EQ (back.sysex_chunks[0].start, 100);
     EXPECT_EQ (back.sysex_chunks[0].data, (std::vector<juce::uint8>{1, 2, 3}));
+}
+
+TEST_F (PresetXmlTest, StoredBinaryIsDecodedOnlyAsFarAsItsCharactersReach)
+{
+    // What the framework writes reads back byte for byte, at every length around a character group.
+    for (size_t size = 0; size < 20; ++size)
+    {
+        juce::MemoryBlock original (size);
+        for (size_t i = 0; i < size; ++i)
+            original[i] = (char) (i * 37 + 200);
+
+        juce::MemoryBlock back;
+        ASSERT_TRUE (qdk_midi::decode_stored_base64 (original.toBase64Encoding(), back)) << size;
+        EXPECT_TRUE (size == 0 ? back.isEmpty() : back == original) << size; // empty blocks hold no pointer to compare
+    }
+
+    // A byte count from the file is never trusted past the characters that follow it.
+    const struct
+    {
+        const char* text;
+        bool accepted;
+        size_t size;
+    } cases[] = {
+        {"3.AQID", true, 3},
+        {"4.AQID", false, 0},
+        {"-1.AQID", false, 0},
+        {"2000000000.AQID", false, 0},
+        {"99999999999.A", false, 0},
+        {"AQID", false, 0},
+        {"0.", true, 0},
+        {"2.A Q\nI", true, 2},
+        {"1.", false, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock out;
+        EXPECT_EQ (qdk_midi::decode_stored_base64 (c.text, out), c.accepted) << c.text;
+        EXPECT_EQ (out.getSize(), c.size) << c.text;
+    }
+
+    // Through a patch, as a patch file, favourites, the browser or a host project reach it.
+    services.raw_starts = {1};
+    auto& p = make_preset();
+    p.read (*parse ("<Patch version=\"1\"><Sysex><Data start=\"1\" data=\"-1.AQID\"/>"
+                    "<Data start=\"1\" data=\"2000000000.AQID\"/></Sysex></Patch>"));
+    EXPECT_TRUE (p.sysex_chunks.empty());
 }
 
 TEST_F (PresetXmlTest, ShortNamesAreQualifiedByTheItemTag)

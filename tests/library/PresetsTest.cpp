@@ -3,8 +3,11 @@
 #include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
 
+#include "platform/FolderListing.h"
+
 #include <optional>
 #include <thread>
+#include <sys/stat.h>
 
 namespace
 {
@@ -50,7 +53,7 @@ TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndR
     struct Case
     {
         const char* what;
-        std::optional<juce::String> content; // none: no file; "/": a folder in its place
+        std::optional<juce::String> content; // none: no file; "/": a folder in its place; "|": a named pipe
         bool report;
         const char* name_after; // null: keeps the name it had
         const char* alert;
@@ -62,6 +65,7 @@ TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndR
         {"a newer kind of document", "<Voxarelle-ZorvaPatches2><Patch name=\"X\"/></Voxarelle-ZorvaPatches2>", true,
          nullptr, "Invalid Patch File"},
         {"cannot be opened", juce::String ("/"), true, nullptr, "Cannot open for reading"},
+        {"a named pipe, which must not block the bank", juce::String ("|"), true, nullptr, "Cannot open for reading"},
     };
     const int count = (int) std::size (cases);
     fill (2 * count + 1); // and one for the read-ahead checks below
@@ -78,19 +82,26 @@ TEST_F (PresetsFolderTest, OnlyAMissingFileIsWrittenAndAnUnreadableOneIsLeftAndR
             const auto file = bank.get_patch_file (i);
             EXPECT_EQ (file.getFileName(), "Patch_" + juce::String (i) + ".xml");
 
+            const bool pipe = c.content == juce::String ("|");
+
             if (c.content == juce::String ("/"))
                 file.createDirectory();
+            else if (pipe)
+                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
             else if (c.content)
                 file.replaceWithText (*c.content);
 
-            const auto before = bytes_of (file);
+            // Reading a pipe here would block the test itself.
+            const auto before = pipe ? std::vector<char>() : bytes_of (file);
             auto* p = read_ahead ? bank.load_parsed (i, qdk_midi::FileIO::parse_preset_file (file), c.report)
                                  : bank.get (i, false, true, c.report);
             ASSERT_EQ (p, bank.get (i));
             EXPECT_TRUE (p->loaded);
             EXPECT_EQ (p->name, c.name_after != nullptr ? c.name_after : "Init P" + juce::String (i + 1));
 
-            if (c.content)
+            if (pipe)
+                EXPECT_FALSE (file.existsAsFile() && qdk_platform::is_regular_file (file)) << "left as it was";
+            else if (c.content)
                 EXPECT_EQ (bytes_of (file), before) << "an existing file is never written over";
             else
                 EXPECT_EQ (qdk_app::SafeXmlReader::read_file (file).element->getTagName(), "Voxarelle-ZorvaPatches");

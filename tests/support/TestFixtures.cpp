@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vx_test
@@ -78,5 +79,22 @@ void TempHome::SetUp()
 void TempHome::TearDown()
 {
     tempHome.reset();
+}
+ScopedRawFile::ScopedRawFile (const juce::File& folder, const std::string& name, const std::string& content)
+    : full_path (folder.getFullPathName().toStdString() + "/" + name)
+{
+    const int fd = ::open (full_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE (fd, 0) << full_path;
+
+    if (fd >= 0)
+    {
+        EXPECT_EQ (::write (fd, content.data(), content.size()), (ssize_t) content.size());
+        ::close (fd);
+    }
+}
+
+ScopedRawFile::~ScopedRawFile()
+{
+    ::unlink (full_path.c_str());
 }
 } // namespace vx_test

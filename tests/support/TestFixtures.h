@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <string>
 
 namespace vx_test
 {
@@ -48,6 +49,24 @@ private:
     bool hadConfigHome = false;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTempHome)
+};
+
+/** A file made with exactly these name bytes, as another program could make it, and removed again
+    when this goes: the framework's own folder listing (which File::deleteRecursively uses, as the
+    temporary home does) overruns its buffer on a name that is not strict UTF-8.
+*/
+class ScopedRawFile
+{
+public:
+    ScopedRawFile (const juce::File& folder, const std::string& name, const std::string& content = "x");
+    ~ScopedRawFile();
+
+    const std::string& path() const noexcept { return full_path; }
+
+private:
+    std::string full_path;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedRawFile)
 };
 
 /** A test fixture with a temporary home: no test touches a real user folder. */

@@ -8,7 +8,9 @@
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
+#include "midi/Base64Crc.h"
 #include "params/Parameters.h"
+#include "platform/FolderListing.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -21,21 +23,135 @@ namespace
 {
 using namespace bank_archive;
 
-/** The archive in memory, or none when it is too large or not a ZIP archive. */
-std::unique_ptr<juce::ZipFile> open_archive (juce::InputStream& stream, juce::MemoryBlock& bytes)
+juce::uint32 little_endian_32 (const juce::uint8* p)
+{
+    return (juce::uint32) p[0] | ((juce::uint32) p[1] << 8) | ((juce::uint32) p[2] << 16) | ((juce::uint32) p[3] << 24);
+}
+
+int little_endian_16 (const juce::uint8* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+/** What the archive's central directory says, read the way juce::ZipFile reads it, so that crcs[i]
+    belongs to the framework's entry i.
+*/
+struct Directory
+{
+    int declared_entries = 0;
+    std::vector<juce::uint32> crcs;
+};
+
+Directory read_directory (const juce::MemoryBlock& bytes)
+{
+    constexpr juce::uint32 end_signature = 0x06054b50, header_signature = 0x02014b50;
+    constexpr size_t end_record = 22, header_record = 46;
+    constexpr juce::int64 search_window = 1024 * 1024;
+
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto size = (juce::int64) bytes.getSize();
+    Directory directory;
+
+    // The end record, searched from the end back in steps of its own size, as the framework does.
+    juce::int64 end_at = -1;
+
+    for (auto block = size; block > juce::jmax ((juce::int64) 0, size - search_window) && end_at < 0;)
+    {
+        block = juce::jmax ((juce::int64) 0, block - (juce::int64) end_record);
+
+        for (juce::int64 i = block; i < block + (juce::int64) end_record && i + 4 <= size; ++i)
+        {
+            if (little_endian_32 (data + i) == end_signature)
+            {
+                end_at = i;
+                break;
+            }
+        }
+
+        if (block == 0)
+            break;
+    }
+
+    if (end_at < 0 || end_at + (juce::int64) end_record > size)
+        return directory;
+
+    directory.declared_entries = little_endian_16 (data + end_at + 10);
+    auto offset = (juce::int64) little_endian_32 (data + end_at + 16);
+
+    // Some writers point just past the first header's signature; the framework allows for it.
+    if (offset >= 4 && (offset + 4 > size || little_endian_32 (data + offset) != header_signature) && offset <= size &&
+        little_endian_32 (data + offset - 4) == header_signature)
+        offset -= 4;
+
+    if (offset < 0 || offset >= size || directory.declared_entries > max_archive_entries)
+        return directory;
+
+    for (auto pos = (size_t) offset; (int) directory.crcs.size() < directory.declared_entries;)
+    {
+        if (pos + header_record > (size_t) size)
+            break;
+
+        const auto* header = data + pos;
+        const auto name_length = (size_t) little_endian_16 (header + 28);
+
+        if (pos + header_record + name_length > (size_t) size)
+            break;
+
+        directory.crcs.push_back (little_endian_32 (header + 16));
+        pos += header_record + name_length + (size_t) little_endian_16 (header + 30) +
+               (size_t) little_endian_16 (header + 32);
+    }
+
+    return directory;
+}
+
+/** An archive read into memory with its entries' checksums. */
+struct Archive
+{
+    juce::MemoryBlock bytes;
+    std::unique_ptr<juce::ZipFile> zip;
+    std::vector<juce::uint32> crcs;
+    juce::StringArray damaged; // entries whose content did not match their checksum
+};
+
+/** False when the archive is too large, declares more entries than a bank archive can hold, or is
+    not a ZIP archive.
+*/
+bool open_archive (juce::InputStream& stream, Archive& archive)
 {
     const auto total = stream.getTotalLength();
 
     if (total > max_archive_bytes)
-        return nullptr;
+        return false;
 
-    stream.readIntoMemoryBlock (bytes, (ssize_t) max_archive_bytes + 1);
+    stream.readIntoMemoryBlock (archive.bytes, (ssize_t) max_archive_bytes + 1);
 
-    if ((juce::int64) bytes.getSize() > max_archive_bytes)
-        return nullptr;
+    if ((juce::int64) archive.bytes.getSize() > max_archive_bytes)
+        return false;
 
-    auto zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (bytes, false), true);
-    return zip->getNumEntries() > 0 ? std::move (zip) : nullptr;
+    auto directory = read_directory (archive.bytes);
+
+    if (directory.declared_entries > max_archive_entries)
+        return false;
+
+    archive.zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archive.bytes, false), true);
+    archive.crcs = std::move (directory.crcs);
+
+    if (archive.zip->getNumEntries() <= 0 || archive.zip->getNumEntries() > max_archive_entries)
+    {
+        archive.zip = nullptr;
+        return false;
+    }
+
+    return true;
+}
+
+/** Shows the damaged entries of the archive, if any, naming each. */
+void report_damaged (const Archive& archive, const juce::String& archive_name)
+{
+    if (!archive.damaged.isEmpty())
+        qdk_midi::FileIO::show_stacking_alert (damaged_title, (archive_name.isNotEmpty() ? archive_name + "\n" : "") +
+                                                                  damaged_text + archive.damaged.joinIntoString (", "));
 }
 
 bool is_patch_entry (const juce::ZipFile::ZipEntry& entry)
@@ -43,9 +159,12 @@ bool is_patch_entry (const juce::ZipFile::ZipEntry& entry)
     return entry.filename.endsWith (entry_suffix);
 }
 
-/** The whole entry; false when it cannot be read or is larger than any patch entry can be. */
-bool read_entry (juce::ZipFile& zip, int index, juce::MemoryBlock& out)
+/** The whole entry; false when it cannot be read, is larger than any patch entry can be, or does not
+    match its checksum (it is then named in archive.damaged).
+*/
+bool read_entry (Archive& archive, int index, juce::MemoryBlock& out)
 {
+    auto& zip = *archive.zip;
     const auto* entry = zip.getEntry (index);
 
     if (entry == nullptr || entry->uncompressedSize > max_entry_bytes)
@@ -58,7 +177,20 @@ bool read_entry (juce::ZipFile& zip, int index, juce::MemoryBlock& out)
 
     out.reset();
     in->readIntoMemoryBlock (out, (ssize_t) max_entry_bytes + 1);
-    return (juce::int64) out.getSize() <= max_entry_bytes;
+
+    if ((juce::int64) out.getSize() > max_entry_bytes)
+        return false;
+
+    // The device's CRC-32 is the complement of the archive's.
+    const auto crc = ~qdk_midi::crc32 (static_cast<const uint8_t*> (out.getData()), (int32_t) out.getSize());
+
+    if ((size_t) index >= archive.crcs.size() || archive.crcs[(size_t) index] != crc)
+    {
+        archive.damaged.add (entry->filename);
+        return false;
+    }
+
+    return true;
 }
 
 /** Copies the entry into the patch's image: a short entry leaves the rest zero, the surplus of a
@@ -84,8 +216,9 @@ qdk_midi::Presets* main_bank (qdk_app::AudioApp_Interface* app)
     return app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr;
 }
 
-int read_into_bank (juce::ZipFile& zip, qdk_midi::Presets& list, int bank)
+int read_into_bank (Archive& archive, qdk_midi::Presets& list, int bank)
 {
+    auto& zip = *archive.zip;
     int slot = 0;
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
@@ -107,7 +240,7 @@ int read_into_bank (juce::ZipFile& zip, qdk_midi::Presets& list, int bank)
         juce::MemoryBlock bytes;
         auto* patch = list.get (bank * slot_count + slot, false, true, true);
 
-        if (patch == nullptr || !read_entry (zip, i, bytes))
+        if (patch == nullptr || !read_entry (archive, i, bytes))
             continue;
 
         copy_into_image (*patch, bytes);
@@ -118,8 +251,9 @@ int read_into_bank (juce::ZipFile& zip, qdk_midi::Presets& list, int bank)
     return 0;
 }
 
-int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, const juce::File& file, int path_index)
+int read_into_browser (qdk_app::AudioApp_Interface* app, Archive& archive, const juce::File& file, int path_index)
 {
+    auto& zip = *archive.zip;
     auto* bank = main_bank (app);
     auto* database = app != nullptr ? app->get_browser_db() : nullptr;
     auto* working = bank != nullptr ? bank->get_temp_preset (0) : nullptr;
@@ -145,7 +279,7 @@ int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, con
         const auto* entry = zip.getEntry (i);
         juce::MemoryBlock bytes;
 
-        if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (zip, i, bytes))
+        if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (archive, i, bytes))
             continue;
 
         copy_into_image (*working, bytes);
@@ -167,9 +301,9 @@ int read_into_browser (qdk_app::AudioApp_Interface* app, juce::ZipFile& zip, con
 /** Whether the file begins as a ZIP archive does, read without taking in the whole file. */
 bool starts_as_zip (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    const auto in = qdk_platform::open_regular_file (file);
     char signature[2] = {};
-    return in.openedOk() && in.read (signature, 2) == 2 && signature[0] == 'P' && signature[1] == 'K';
+    return in != nullptr && in->read (signature, 2) == 2 && signature[0] == 'P' && signature[1] == 'K';
 }
 } // namespace
 
@@ -230,16 +364,15 @@ bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, in
 int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
                        juce::InputStream& stream, int path_index, qdk_midi::Presets* list, int bank)
 {
-    juce::MemoryBlock bytes;
-    auto zip = open_archive (stream, bytes);
+    Archive archive;
 
-    if (zip == nullptr)
+    if (!open_archive (stream, archive))
         return 0;
 
-    if (browser_mode)
-        return read_into_browser (app, *zip, file, path_index);
-
-    return list != nullptr && bank >= 0 ? read_into_bank (*zip, *list, bank) : 0;
+    const auto added = browser_mode ? read_into_browser (app, archive, file, path_index)
+                                    : (list != nullptr && bank >= 0 ? read_into_bank (archive, *list, bank) : 0);
+    report_damaged (archive, file.getFileName());
+    return added;
 }
 
 bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int entry_index)
@@ -248,13 +381,15 @@ bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int
     if (entry_index < 0)
         return false;
 
-    juce::MemoryBlock bytes;
-    auto zip = open_archive (stream, bytes);
-    const auto* entry = zip != nullptr ? zip->getEntry (entry_index) : nullptr;
+    Archive archive;
+    const auto* entry = open_archive (stream, archive) ? archive.zip->getEntry (entry_index) : nullptr;
     juce::MemoryBlock content;
 
-    if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (*zip, entry_index, content))
+    if (entry == nullptr || !is_patch_entry (*entry) || !read_entry (archive, entry_index, content))
+    {
+        report_damaged (archive, {});
         return false;
+    }
 
     copy_into_image (patch, content);
     decode_from_image (patch);
@@ -300,14 +435,15 @@ std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, con
     if (!starts_as_zip (file))
         return {false, 0};
 
-    juce::FileInputStream in (file);
-    juce::MemoryBlock bytes;
-    auto zip = in.openedOk() ? open_archive (in, bytes) : nullptr;
+    const auto in = qdk_platform::open_regular_file (file);
+    Archive archive;
 
-    if (zip == nullptr)
+    if (in == nullptr || !open_archive (*in, archive))
         return {false, 0};
 
-    return {true, read_into_browser (app, *zip, file, path_index)};
+    const auto added = read_into_browser (app, archive, file, path_index);
+    report_damaged (archive, file.getFileName());
+    return {true, added};
 }
 
 bool archive_load_handler (const qdk_app::BrowserDB_Interface::Entry* entry, qdk_app::Preset_Interface* patch,
@@ -318,8 +454,8 @@ bool archive_load_handler (const qdk_app::BrowserDB_Interface::Entry* entry, qdk
     if (entry == nullptr || target == nullptr || !juce::File::isAbsolutePath (entry->path))
         return false;
 
-    juce::FileInputStream in (juce::File (entry->path));
-    return in.openedOk() && load_archive_entry (in, *target, entry_index);
+    const auto in = qdk_platform::open_regular_file (juce::File (entry->path));
+    return in != nullptr && load_archive_entry (*in, *target, entry_index);
 }
 
 void install_archive_handlers (qdk_app::AudioApp_Interface* app, qdk_app::BrowserDB_Interface& database)

@@ -44,6 +44,14 @@ constexpr auto category_value_name = "Category";
 /** An archive or entry past this is not one this edition wrote: it is refused rather than read. */
 constexpr juce::int64 max_archive_bytes = 64 * 1024 * 1024;
 constexpr juce::int64 max_entry_bytes = 1024 * 1024;
+
+/** The archive holds 128 patches and its list; one that declares more entries than this is refused
+    before any entry is read (each entry costs a decompression, and entries may overlap).
+*/
+constexpr int max_archive_entries = 256;
+
+constexpr auto damaged_title = "Damaged Zorva Bank";
+constexpr auto damaged_text = "These entries are damaged and were not read:\n";
 } // namespace bank_archive
 
 /** The entry name of a slot without ".patch": "0a" + the patch name made safe for a file name. */

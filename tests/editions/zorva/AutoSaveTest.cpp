@@ -4,7 +4,10 @@
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
+#include "support/FakeDialogs.h"
 #include "support/ProcessorFixture.h"
+
+#include <optional>
 
 // Auto-saving the user's work: nothing before the main window's start-up command, then one patch
 // file per slot (the edition has "new_auto_save"), and the whole state with the settings.
@@ -113,5 +116,32 @@ TEST_F (AutoSaveTest, TheWholeStateCarriesTheSettingsOnlyWhenAsked)
     // To the settings: the MIDI processor's settings land in the ".properties" file at once.
     ASSERT_TRUE (app->save_auto_state (true));
     EXPECT_TRUE (app->get_instance_properties()->getFile().loadFileAsString().contains ("midi_thru"));
+}
+
+// A whole-state file is outside input: a setting in it that would hang the properties file's save
+// (its framework parser loops on a processing instruction inside an element) is refused.
+TEST_F (AutoSaveTest, AWholeStateFileCannotHangTheSettingsSave)
+{
+    auto* settings = app->get_own_app_state();
+    settings->set_setting ("kept_key", "before", false);
+
+    const auto all = data_file ("hostile.xml");
+    all.replaceWithText ("<Voxarelle-Zorva><General><Properties>"
+                         "<Property name=\"kept_key\" val=\"x&lt;?xml?&gt;&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
+                         "<Property name=\"new_key\" val=\"&lt;init&gt;&lt;?x?&gt;\"/>"
+                         "<Property name=\"layout\" val=\"&lt;a  x='1'&gt;&lt;?x?&gt;b&lt;/a&gt;\"/>"
+                         "</Properties></General></Voxarelle-Zorva>");
+
+    vx_test::Outcome loaded;
+    qdk_midi::FileIO::load_all (all.getFullPathName(), app.get(), true, false, loaded.callback());
+    EXPECT_EQ (loaded.result, std::optional<bool> (true));
+
+    EXPECT_EQ (settings->get_setting ("kept_key").toString(), "before");
+    EXPECT_FALSE (settings->has_setting ("new_key"));
+    EXPECT_EQ (settings->get_setting ("layout").toString(), "<a x=\"1\">b</a>");
+
+    const auto written = app->get_instance_properties()->getFile().loadFileAsString();
+    EXPECT_FALSE (written.contains ("?x?"));
+    EXPECT_TRUE (written.contains ("kept_key"));
 }
 } // namespace

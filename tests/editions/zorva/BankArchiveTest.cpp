@@ -179,6 +179,51 @@ TEST_F (BankArchive, ArchiveFromAnotherWriterLoadsIntoTheNamedSlotsAndOutsideInp
     EXPECT_EQ (name_of (base + 0), "Slot 128");
 }
 
+constexpr auto zip_many = R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for i in range(300):
+        b = bytearray(2786)
+        b[0] = 0x98
+        b[5:9] = b"Many"
+        z.writestr("%02xMany%d.patch" % (i % 128, i), bytes(b))
+print("made")
+)";
+
+TEST_F (BankArchive, DamagedEntriesAreNamedAndAnArchiveOfTooManyEntriesIsRefusedUnread)
+{
+    vx_test::ScopedFakeDialogs dialogs;
+    bank->get (5)->set_name ("Damaged", true);
+    const auto file = write_bank (0);
+
+    // The central directory's checksum of entry 5 no longer matches its content.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    int seen = 0;
+    for (size_t i = 0; i + 20 < bytes.getSize(); ++i)
+        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 && seen++ == 5)
+            data[i + 16] ^= 0xff;
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    load_bank (file, 1);
+    EXPECT_EQ (name_of (128 + 4), "Slot 4");
+    EXPECT_EQ (name_of (128 + 5), "Slot 133") << "a damaged entry does not load";
+    ASSERT_EQ (dialogs->alerts.size(), 1u);
+    EXPECT_EQ (dialogs->alerts[0].getTitle(), archive::damaged_title);
+    EXPECT_EQ (dialogs->alerts[0].getMessage(), juce::String (archive::damaged_text) + "05Damaged.patch");
+
+    const auto many = homeFolder().getChildFile ("many.zorva");
+    const auto made = run_python (homeFolder(), zip_many, {many.getFullPathName()});
+    if (made == "SKIP")
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_EQ (made, "made");
+
+    load_bank (many, 2);
+    for (int slot = 0; slot < archive::slot_count; ++slot)
+        ASSERT_EQ (name_of (256 + slot), "Slot " + juce::String (256 + slot))
+            << "300 entries: refused before any is read";
+}
+
 TEST_F (BankArchive, EntrySlotsFollowTheFirstTwoCharacters)
 {
     struct Case

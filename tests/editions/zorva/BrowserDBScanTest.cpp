@@ -6,8 +6,12 @@
 #include "library/BrowserDB.h"
 #include "library/FileIO.h"
 #include "support/FakeDialogs.h"
+#include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -393,5 +397,99 @@ TEST_F (BrowserScan, ArchivesAndPlainPatchFilesAreIndexedSideBySide)
     gone.offset = 5;
     EXPECT_EQ (database->load_file (gone, true), "");
     EXPECT_EQ (dialogs->alert_titles().size(), 2);
+}
+
+/** The archive's bytes with the central directory's checksum of entry `index` changed. */
+juce::MemoryBlock with_wrong_checksum (const juce::MemoryBlock& archive, int index)
+{
+    auto bytes = archive;
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    int seen = 0;
+
+    for (size_t i = 0; i + 20 < bytes.getSize(); ++i)
+        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 && seen++ == index)
+            data[i + 16] ^= 0x5a;
+
+    return bytes;
+}
+
+/** The archive with its central directory's entry 0 listed `count` times, every copy pointing at
+    the same data.
+*/
+juce::MemoryBlock with_repeated_entries (const juce::MemoryBlock& archive, int count)
+{
+    const auto* data = static_cast<const juce::uint8*> (archive.getData());
+    const auto end_at = archive.getSize() - 22;
+    const auto directory_at = (size_t) juce::ByteOrder::littleEndianInt (data + end_at + 16);
+    const auto first_header = 46 + juce::ByteOrder::littleEndianShort (data + directory_at + 28);
+
+    juce::MemoryOutputStream out;
+    out.write (data, directory_at);
+    for (int i = 0; i < count; ++i)
+        out.write (data + directory_at, first_header);
+    out.write (data + end_at, 8);
+    out.writeShort ((short) count);
+    out.writeShort ((short) count);
+    out.writeInt ((int) (first_header * (size_t) count));
+    out.writeInt ((int) directory_at);
+    out.writeShort (0);
+    return out.getMemoryBlock();
+}
+
+TEST_F (BrowserScan, HostileFolderEntriesNeitherCrashNorBlockAndAreNamed)
+{
+    qdk_vx::Zorva::install_archive_handlers (&app, *database);
+    const auto hostile = folder ("Hostile");
+    write_single (patch (0, "Good", 3), hostile.getChildFile ("good.xml"));
+
+    // A name in overlong UTF-8, which the framework's own folder listing overruns its buffer on.
+    std::string overlong = "1 - ";
+    for (int i = 0; i < 40; ++i)
+        overlong += "\xC0\xBA";
+    const vx_test::ScopedRawFile unreadable (hostile, overlong + ".xml", "<x/>");
+
+    // Named pipes, which open() waits on for ever.
+    ASSERT_EQ (::mkfifo (hostile.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (hostile.getChildFile ("pipe.syx").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (hostile.getChildFile ("pipe.zorva").getFullPathName().toRawUTF8(), 0644), 0);
+
+    juce::MemoryOutputStream archive;
+    patch (3, "Damaged Entry", 5);
+    ASSERT_TRUE (qdk_vx::Zorva::write_bank_archive (archive, *bank, 0));
+    const auto damaged = with_wrong_checksum (archive.getMemoryBlock(), 3);
+    hostile.getChildFile ("damaged.zorva").replaceWithData (damaged.getData(), damaged.getSize());
+    const auto repeated = with_repeated_entries (archive.getMemoryBlock(), 300);
+    hostile.getChildFile ("repeated.zorva").replaceWithData (repeated.getData(), repeated.getSize());
+
+    // What a save killed half-way leaves beside its target.
+    write_single (patch (1, "Half Written", 4), hostile.getChildFile (".good_temp4e1f03a2.xml"));
+
+    database->add_path (hostile.getFullPathName());
+    database->scan();
+
+    EXPECT_NE (find ("Good"), nullptr);
+    EXPECT_EQ (find ("Half Written"), nullptr) << "a temporary file is no patch of the folder";
+    EXPECT_EQ (find ("Damaged Entry"), nullptr);
+    EXPECT_EQ (packs(), juce::StringArray ("Hostile (1)", "damaged (127)"));
+
+    const auto titles = dialogs->alert_titles();
+    ASSERT_TRUE (titles.contains (qdk_vx::Zorva::bank_archive::damaged_title)) << titles.joinIntoString ("|");
+    ASSERT_TRUE (titles.contains ("Scan"));
+
+    for (const auto& alert : dialogs->alerts)
+    {
+        if (alert.getTitle() == "Scan")
+        {
+            EXPECT_TRUE (alert.getMessage().contains ("1 - " + juce::String::repeatedString ("??", 40) +
+                                                      ".xml (name is not valid UTF-8)"));
+            EXPECT_TRUE (alert.getMessage().contains ("repeated.zorva")) << "an archive of 300 entries is refused";
+        }
+        else
+        {
+            EXPECT_EQ (alert.getMessage(), "damaged.zorva\n" +
+                                               juce::String (qdk_vx::Zorva::bank_archive::damaged_text) +
+                                               "03Damaged Entry.patch");
+        }
+    }
 }
 } // namespace

@@ -616,6 +616,54 @@ TEST_F (Vst3Host, StatesSavedFromAWorkerWhileTheEditorOpensAndClosesHoldTheParam
     plugin->releaseResources();
 }
 
+// A host project is outside input: a port name in it that the framework's XML parser loops on
+// (it finds a header inside the text, then a processing instruction inside an element) must not
+// reach the settings file's save, which runs at the latest when the instance goes.
+TEST_F (Vst3Host, ARestoredStateCannotHangTheSettingsSave)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    settle (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto host_xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (host_xml, nullptr);
+    auto* component = host_xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const std::string key = "midi_port_0=\"";
+    const auto at = text.find (key);
+    ASSERT_NE (at, std::string::npos);
+    const auto end = text.find ('"', at + key.size());
+    text.replace (at + key.size(), end - at - key.size(), "x&lt;?xml?&gt;&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;");
+
+    component->deleteAllTextElements();
+    component->addTextElement (juce::MemoryBlock (text.data(), text.size()).toBase64Encoding());
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*host_xml, crafted);
+
+    plugin->setStateInformation (crafted.getData(), (int) crafted.getSize());
+    settle (*plugin);
+    plugin->releaseResources();
+    plugin.reset(); // saves the settings file
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Voxarelle-Zorva";
+    options.filenameSuffix = ".properties";
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Voxarelle-Zorva")
+                             .getFullPathName();
+    const auto written = options.getDefaultFile().loadFileAsString();
+    EXPECT_TRUE (written.contains ("<PROPERTIES>"));
+    EXPECT_FALSE (written.contains ("?x?"));
+    EXPECT_TRUE (program_log().contains ("Setting midi_port_0 refused"));
+}
+
 //============================================================================== the emulated instrument
 // The plug-in with the emulated instrument as its synthesizer port. The host cannot reach the
 // instrument inside the bundle: it reads what the instrument tells the program's log.
