@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <unistd.h>
 
@@ -63,14 +64,15 @@ private:
 std::mutex install_lock;
 std::unique_ptr<Watcher> watcher;
 int pipe_ends[2] = {-1, -1};
+struct sigaction previous_actions[std::size (handled_signals)];
 
 void stop_watcher()
 {
     if (watcher == nullptr)
         return;
 
-    for (auto s : handled_signals)
-        std::signal (s, SIG_DFL);
+    for (size_t i = 0; i < std::size (handled_signals); ++i)
+        sigaction (handled_signals[i], &previous_actions[i], nullptr);
 
     const unsigned char stop = stop_byte;
     [[maybe_unused]] const auto written = ::write (pipe_ends[1], &stop, 1);
@@ -103,8 +105,8 @@ void QuitSignals::install (std::function<void (int)> on_signal)
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
 
-    for (auto s : handled_signals)
-        sigaction (s, &action, nullptr);
+    for (size_t i = 0; i < std::size (handled_signals); ++i)
+        sigaction (handled_signals[i], &action, &previous_actions[i]);
 }
 
 void QuitSignals::remove()

@@ -9,7 +9,7 @@ namespace qdk_platform
     normal quit request to the message thread, so that its settings are saved as after a close.
 
     The handler only writes one byte to a pipe; a watcher thread reads it. Installing again
-    replaces the function; remove restores the default action of the signals.
+    replaces the function; remove restores the actions the signals had before.
 */
 struct QuitSignals
 {

@@ -8,7 +8,10 @@
 #include "audio_app/AudioProcessor_Base.h"
 #include "editions/zorva/AppState.h"
 #include "library/Presets.h"
+#include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "platform/DefaultMidiDevices.h"
 #include "params/Parameters.h"
 #include "support/PresetFixture.h"
 #include "support/ProcessorFixture.h"
@@ -320,6 +323,44 @@ TEST_F (AudioAppTest, DataModelReadsFromItsOwner)
     EXPECT_FALSE (midi->has_main_window());
     app->set_main_gui (new FakeMainGui());
     EXPECT_TRUE (midi->has_main_window());
+}
+
+// The device a start finds by scanning is stored as the engine stores its settings, so the next
+// start restores it instead of scanning again; a saved one is left as the user chose it.
+TEST_F (AudioAppTest, TheDeviceFoundAtTheFirstStartIsRestoredAtTheNext)
+{
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("VOXARELLE_EMULATED_SYNTH", {});
+    setenv ("VOXARELLE_EMULATED_SYNTH", "1", 1);
+    auto offered = qdk_platform::make_offered_devices();
+    setenv ("VOXARELLE_EMULATED_SYNTH", previous.toRawUTF8(), 1);
+    ASSERT_NE (offered, nullptr);
+    qdk_platform::DefaultMidiDevices program_devices (std::move (offered));
+    qdk_platform::ScopedMidiDevices scoped (program_devices.seam());
+    vx_test::patches_folder().createDirectory();
+
+    const auto start = []
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        auto* app = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor).get_app();
+        auto* port = app->get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
+        EXPECT_TRUE (vx_test::runMessageLoopUntil ([port] { return port->is_output_open(); }, 20000));
+        return processor;
+    };
+
+    juce::String saved;
+    {
+        auto first = start();
+        auto* app = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*first).get_app();
+        ASSERT_NE (app->get_instance_properties(), nullptr);
+        saved = app->get_instance_properties()->getValue ("midi_port_0");
+        EXPECT_EQ (saved, "ZORVASYNTH KB");
+        EXPECT_TRUE (app->get_instance_properties()->getFile().loadFileAsString().contains ("ZORVASYNTH KB"))
+            << "saved at once";
+    }
+
+    auto second = start();
+    auto* app = dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*second).get_app();
+    EXPECT_EQ (app->get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port)->saved_pair_name, saved);
 }
 } // namespace
 

@@ -118,8 +118,9 @@ TEST_F (StartupTest, FirstStartWritesThePatchFilesOnceASecondStartWritesNone)
     write_first_patch_files = true;
     start();
 
+    // They are written off the message thread and arrive as one folder.
     const auto patches = vx_test::patches_folder();
-    ASSERT_TRUE (patches.isDirectory());
+    ASSERT_TRUE (runUntil ([&patches] { return patches.isDirectory(); }, 30000));
     EXPECT_EQ (patches.getNumberOfChildFiles (juce::File::findFiles), qdk_vx::Zorva::App::os2_bank_size);
     const auto before = snapshot (data_folder().getChildFile ("patches"));
 

@@ -161,6 +161,19 @@ struct LabelledMarkers : ::testing::Test
         p->midi.dest_id2 = 2;
     }
 
+    /** Points modulation slot 0 at the parameter with a depth away from its centre. */
+    bool point_slot_at_parameter()
+    {
+        auto* dest = road.set.find_param (road.set.get_mod_path (0, 0, "dest"));
+        auto* depth = road.set.find_param (road.set.get_mod_path (0, 0, "depth"));
+        if (dest == nullptr)
+            return false;
+        dest->store_value (p->midi.dest_id2);
+        if (depth != nullptr)
+            depth->store_value (depth->midi.max);
+        return true;
+    }
+
     juce::Image painted()
     {
         juce::Image image (juce::Image::ARGB, 60, 60, true);
@@ -192,12 +205,7 @@ TEST_F (LabelledMarkers, ModOnlyMarkerSitsBelowAGreyMacroMarkerOrAtTheTop)
 // there, and only there.
 TEST_F (LabelledMarkers, TheMarkersAnswerARealPointerOverTheCaptionOrTheControl)
 {
-    auto* dest = road.set.find_param (road.set.get_mod_path (0, 0, "dest"));
-    auto* depth = road.set.find_param (road.set.get_mod_path (0, 0, "depth"));
-    ASSERT_NE (dest, nullptr);
-    dest->store_value (p->midi.dest_id2);
-    if (depth != nullptr)
-        depth->store_value (depth->midi.max);
+    ASSERT_TRUE (point_slot_at_parameter());
     vx_test::Recording_Host host;
     host.info.mod_names = {"Mod 1"};
     host.info.mod_params = {p};
@@ -231,13 +239,7 @@ TEST_F (LabelledMarkers, TheMarkersAnswerARealPointerOverTheCaptionOrTheControl)
 
 TEST_F (LabelledMarkers, MarkersFollowTheDelayedMappingStatusUpdate)
 {
-    // Point modulation slot 0 at the parameter with a depth away from its centre.
-    auto* dest = road.set.find_param (road.set.get_mod_path (0, 0, "dest"));
-    auto* depth = road.set.find_param (road.set.get_mod_path (0, 0, "depth"));
-    ASSERT_NE (dest, nullptr);
-    dest->store_value (p->midi.dest_id2);
-    if (depth != nullptr)
-        depth->store_value (depth->midi.max);
+    ASSERT_TRUE (point_slot_at_parameter());
 
     control.show_destination();
     EXPECT_FALSE (control.mod_mapped) << "refreshed later";
