@@ -125,9 +125,9 @@ Panel_Section built_controls (Edition_Set& edition)
 
         juce::StringArray kinds;
         for (auto* p : list)
-            kinds.add (juce::String (p->kind));
+            kinds.add (juce::String (p->kind) + " " + p->names.title);
         section.tiles.push_back (
-            {(touch ? "tablet layout, kinds " : "desktop, kinds ") + kinds.joinIntoString (" "), paint (panel)});
+            {(touch ? "tablet layout: " : "desktop: ") + kinds.joinIntoString (", "), paint (panel)});
         qdk_app::layout_tablet = false;
     }
 

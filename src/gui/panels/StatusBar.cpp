@@ -14,6 +14,7 @@ StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_
     name_label.setColour (juce::Label::backgroundColourId, juce::Colour (name_background));
     name_label.setColour (juce::Label::textColourId, juce::Colour (notice_text_colour)); // readable on the dark field
     version_label.setJustificationType (juce::Justification::right);
+    version_label.setColour (juce::Label::textColourId, juce::Colour (notice_text_colour));
 
     category_combo.setTooltip ("Category");
     genre_combo.setTooltip ("Genre");
