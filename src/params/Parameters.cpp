@@ -246,7 +246,8 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
 
     c->name = canonical;
     c->names.name_path = canonical;
-    c->names.display_name = display_words;
+    // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
+    c->names.display_name = display_words.trimEnd();
 
     if (c->midi.name_flag_a || c->midi.name_flag_b)
     {
