@@ -29,6 +29,14 @@ juce::String printable (const char* name)
     return shown;
 }
 
+/** The folder's entry of that name. Not File::getChildFile, which reads a name starting with "~" as
+    the home folder and one with "./" or "../" as a path.
+*/
+juce::File child_of (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+}
+
 bool matches_any (const juce::String& name, const juce::StringArray& wildcards)
 {
     const bool ignore_case = !juce::File::areFileNamesCaseSensitive();
@@ -147,9 +155,9 @@ Folder_Listing list_files (const juce::File& folder, const juce::String& wildcar
                             return;
 
                         if (qdk_app::SafeFileWriter::is_temporary_name (name))
-                            listing.temporary_files.add (folder.getChildFile (name));
+                            listing.temporary_files.add (child_of (folder, name));
                         else
-                            listing.files.add (folder.getChildFile (name));
+                            listing.files.add (child_of (folder, name));
                     });
 
     return listing;
@@ -163,7 +171,7 @@ juce::Array<juce::File> list_subfolders (const juce::File& folder)
                     [&] (const char* raw, const struct stat& info)
                     {
                         if (S_ISDIR (info.st_mode) && is_strict_utf8 (raw, std::strlen (raw)))
-                            folders.add (folder.getChildFile (juce::String::fromUTF8 (raw)));
+                            folders.add (child_of (folder, juce::String::fromUTF8 (raw)));
                     });
 
     return folders;
