@@ -1,6 +1,7 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 
 #include "app/ProcessFlags.h"
+#include "app/SafeXmlReader.h"
 
 #include <VxAssets.h>
 
@@ -45,8 +46,10 @@ constexpr juce::uint32 alert_button_colour = 0xff505050;
 //==============================================================================
 std::unique_ptr<juce::Drawable> create_drawable_from_svg_text (const juce::String& svg_text)
 {
-    if (auto xml = juce::parseXMLIfTagMatches (svg_text, "svg"))
-        return juce::Drawable::createFromSVG (*xml);
+    // Read through the one reader that cannot hang or read past its input, like every document.
+    auto document = qdk_app::SafeXmlReader::parse (svg_text);
+    if (document.ok() && document.element->hasTagName ("svg"))
+        return juce::Drawable::createFromSVG (*document.element);
     return {};
 }
 
