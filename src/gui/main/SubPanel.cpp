@@ -1,0 +1,370 @@
+#include "gui/main/SubPanel.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/MainGUI_Interface.h"
+#include "app/Preset_Interface.h"
+#include "app/Presets_Interface.h"
+#include "library/FileIO.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+
+namespace qdk_gui
+{
+namespace
+{
+// The panel's layout numbers.
+constexpr int button_column_width = 150;
+constexpr int button_height = 32;
+constexpr int gap = 4;
+constexpr int label_height = 26;
+constexpr float label_font_height = 20.0f;
+constexpr juce::uint32 background_colour = 0xff1c1c1c;
+constexpr juce::uint32 column_colour = 0xff262626;
+
+constexpr auto show_sub_panel_key = "show_sub_panel";
+constexpr auto control_surface_flag = "vxcontrol";
+constexpr auto cannot_save_title = "Favourites";
+constexpr int first_part = 0;
+} // namespace
+
+SubPanel::SubPanel (qdk_app::MainGUI_Interface* main_gui_in, Listener* listener_in)
+    : UIComponent_Base ("SubPanel")
+    , main_window (main_gui_in)
+    , hide_button ("Hide")
+    , settings_button ("Settings")
+    , xy_button ("XY / Performance")
+    , rand_morph_button ("Randomise / Morph")
+    , favourites_button ("Favourites")
+    , browse_button ("Browse")
+    , monitor_button ("MIDI Monitor")
+    , rand_label ("Randomise", "Randomise")
+    , morph_label ("Morph", "Morph")
+    , listener (listener_in)
+{
+    // The window calls ui_post_create on this panel itself, so it does not join the window's
+    // panel list (which would run it a second time).
+    main_gui = main_window;
+    app = main_window != nullptr ? main_window->get_app() : nullptr;
+
+    for (auto* view : std::initializer_list<juce::Component*>{&rand_controls, &morph_controls, &favourites, &browser})
+        addChildComponent (view);
+
+    for (auto [button, id] : get_tab_buttons())
+    {
+        juce::ignoreUnused (id);
+        button->setButtonText (button->getName());
+        button->setRadioGroupId (button_radio_group);
+        button->setClickingTogglesState (true);
+        button->addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    // The browser cannot be chosen until it exists as a view of its own.
+    browse_button.setEnabled (false);
+
+    for (auto* label : {&rand_label, &morph_label})
+    {
+        label->setJustificationType (juce::Justification::centred);
+        label->setFont (juce::Font (label_font_height));
+        label->setColour (juce::Label::textColourId, juce::Colours::white);
+        addChildComponent (label);
+    }
+
+    favourites.add_listener (this);
+    rand_controls.set_listener (this);
+    morph_controls.set_listener (this);
+}
+
+SubPanel::~SubPanel()
+{
+    favourites.remove_listener (this);
+    rand_controls.set_listener (nullptr);
+    morph_controls.set_listener (nullptr);
+
+    for (auto [button, id] : get_tab_buttons())
+    {
+        juce::ignoreUnused (id);
+        button->removeListener (this);
+    }
+}
+
+std::array<std::pair<MyTextButton*, int>, 7> SubPanel::get_tab_buttons()
+{
+    return {{{&hide_button, tab_hide},
+             {&settings_button, tab_settings},
+             {&xy_button, tab_xy_perf},
+             {&rand_morph_button, tab_rand_morph},
+             {&favourites_button, tab_favourites},
+             {&browse_button, tab_browse},
+             {&monitor_button, tab_monitor}}};
+}
+
+void SubPanel::set_owner_view (int tab_id, juce::Component* view)
+{
+    auto* slot = tab_id == tab_settings  ? &settings_view
+                 : tab_id == tab_xy      ? &xy_view
+                 : tab_id == tab_perf    ? &perf_view
+                 : tab_id == tab_monitor ? &monitor_view
+                                         : nullptr;
+    if (slot == nullptr)
+        return;
+
+    if (auto* old = slot->getComponent(); old != nullptr && old != view && old->getParentComponent() == this)
+        removeChildComponent (old);
+
+    *slot = view;
+
+    if (view != nullptr)
+        addChildComponent (view);
+
+    resized();
+    enable();
+}
+
+//==============================================================================
+void SubPanel::ui_post_create()
+{
+    favourites.ui_post_create();
+    rand_controls.ui_post_create();
+    morph_controls.ui_post_create();
+
+    if (auto* settings = get_settings())
+    {
+        has_xy = settings->get_flag ("has_xy");
+        has_perf = settings->get_flag ("has_perf");
+        has_rand = settings->get_flag ("has_rand");
+        has_morph = settings->get_flag ("has_morph");
+        has_presets = settings->get_flag ("has_presets");
+        has_setup = settings->get_flag ("has_setup");
+        has_favourites = settings->get_flag ("has_favourites");
+        has_patch_browse = settings->get_flag ("has_patch_browse");
+    }
+
+    if (has_patch_browse)
+        browser.ui_post_create();
+
+    if (has_rand)
+        rand_controls.build_options (false);
+
+    if (auto process_settings = qdk_app::global_app_state();
+        process_settings != nullptr && process_settings->get_flag (control_surface_flag))
+    {
+        tab = tab_hide;
+        return;
+    }
+
+    auto* settings = get_settings();
+
+    if (settings != nullptr && (bool) settings->get_setting_or (show_sub_panel_key, false))
+    {
+        settings_button.setToggleState (true, juce::dontSendNotification);
+        tab = tab_settings;
+    }
+    else
+    {
+        hide_button.setToggleState (true, juce::dontSendNotification);
+    }
+}
+
+void SubPanel::buttonClicked (juce::Button* button)
+{
+    if (!button->getToggleState())
+        return;
+
+    int id = -1;
+    for (auto [b, tab_id] : get_tab_buttons())
+        if (b == button)
+            id = tab_id;
+
+    if (id < 0)
+        return;
+
+    if (id == tab_rand_morph)
+        set_marking_modes();
+
+    tab = id;
+    browser.set_visible_state (tab == tab_browse);
+
+    if (listener != nullptr)
+    {
+        listener->show_sub_panel (tab != tab_hide);
+        if (tab == tab_hide)
+            listener->sub_panel_closed (true);
+    }
+
+    resized();
+    enable();
+}
+
+void SubPanel::set_marking_modes()
+{
+    auto* parameters = get_parameters();
+    if (parameters == nullptr)
+        return;
+
+    // Switching a kind off releases every control from marking, so the kind that is off goes
+    // first; otherwise it would undo the one that is on.
+    const std::array<std::pair<int, bool>, 2> modes{{{RandControls::exclusion_kind, rand_controls.is_exclude_on()},
+                                                     {MorphControls::exclusion_kind, morph_controls.is_exclude_on()}}};
+    for (bool on : {false, true})
+        for (auto [kind, kind_on] : modes)
+            if (kind_on == on)
+                parameters->set_exclusion_mode (on ? parameters : nullptr, on, kind);
+}
+
+//==============================================================================
+void SubPanel::rand_exclude_switched (bool exclude_on)
+{
+    if (exclude_on)
+        morph_controls.set_exclude_silently (false);
+}
+
+void SubPanel::morph_exclude_switched (bool exclude_on)
+{
+    if (exclude_on)
+        rand_controls.set_exclude_silently (false);
+}
+
+//==============================================================================
+qdk_app::Presets_Interface* SubPanel::favourites_list (bool plugin)
+{
+    if (get_app() == nullptr)
+        return nullptr;
+    return plugin ? app->get_plugin_favourites() : app->get_favourites();
+}
+
+void SubPanel::store_favourite (int index, bool plugin)
+{
+    auto* list = favourites_list (plugin);
+    auto* favourite = list != nullptr ? list->get (index, false, true, false) : nullptr;
+
+    if (favourite == nullptr)
+        return;
+
+    favourite->store_from_parameters (first_part, false, false);
+
+    if (!plugin)
+        save_global_favourites();
+}
+
+void SubPanel::clear_favourite (int index, bool plugin)
+{
+    auto* list = favourites_list (plugin);
+    auto* favourite = list != nullptr ? list->get (index, false, true, false) : nullptr;
+
+    if (favourite == nullptr)
+        return;
+
+    favourite->set_name (qdk_midi::Presets::empty_name, false);
+
+    if (!plugin)
+        save_global_favourites();
+}
+
+void SubPanel::recall_favourite (int index, bool plugin)
+{
+    auto* list = favourites_list (plugin);
+    auto* favourite =
+        dynamic_cast<qdk_midi::Preset*> (list != nullptr ? list->get (index, false, true, false) : nullptr);
+
+    // A cleared favourite keeps its old values under the empty name; recalling it would bring
+    // back a sound the user has thrown away.
+    if (favourite == nullptr || favourite->get_name (false, false) == qdk_midi::Presets::empty_name)
+        return;
+
+    favourite->load_gui ({});
+
+    if (auto* processor = get_midi_processor())
+        processor->send_current_patch();
+}
+
+bool SubPanel::save_global_favourites()
+{
+    auto* list = dynamic_cast<qdk_midi::Presets*> (favourites_list (false));
+    const auto folder = get_app() != nullptr ? app->get_data_folder() : juce::File();
+
+    if (list == nullptr)
+        return false;
+
+    if (folder == juce::File() || !folder.isDirectory())
+    {
+        qdk_midi::FileIO::show_alert (cannot_save_title,
+                                      "The favourites could not be saved: the data folder is missing.");
+        return false;
+    }
+
+    bool saved = false;
+    qdk_midi::FileIO::save_presets (folder.getChildFile (favourites_file_name).getFullPathName(), favourites_list_tag,
+                                    list, false, [&saved] (bool ok) { saved = ok; });
+    return saved;
+}
+
+//==============================================================================
+void SubPanel::enable()
+{
+    const auto show = [] (juce::Component* c, bool visible)
+    {
+        if (c != nullptr)
+            c->setVisible (visible);
+    };
+
+    show (settings_view, tab == tab_settings);
+    show (xy_view, tab == tab_xy || tab == tab_xy_perf);
+    show (perf_view, tab == tab_perf || tab == tab_xy_perf);
+    show (&rand_controls, tab == tab_rand || tab == tab_rand_morph);
+    show (&rand_label, tab == tab_rand || tab == tab_rand_morph);
+    show (&morph_controls, tab == tab_morph || tab == tab_rand_morph);
+    show (&morph_label, tab == tab_rand_morph);
+    show (&favourites, tab == tab_favourites);
+    show (&browser, tab == tab_browse);
+    show (monitor_view, tab == tab_monitor);
+}
+
+void SubPanel::resized()
+{
+    auto area = getLocalBounds();
+    auto column = area.removeFromLeft (button_column_width).reduced (gap);
+
+    for (auto [button, id] : get_tab_buttons())
+    {
+        juce::ignoreUnused (id);
+        button->setBounds (column.removeFromTop (button_height));
+        column.removeFromTop (gap);
+    }
+
+    area = area.reduced (gap);
+
+    for (auto* c : std::initializer_list<juce::Component*>{settings_view, &favourites, &browser, monitor_view})
+        if (c != nullptr)
+            c->setBounds (area);
+
+    // Two views share the area one above the other when a tab shows both.
+    const auto top_half = area.withHeight (area.getHeight() / 2);
+    const auto bottom_half = area.withTrimmedTop (area.getHeight() / 2);
+    const bool both_xy = tab == tab_xy_perf;
+    const bool both_rand = tab == tab_rand_morph;
+
+    if (xy_view != nullptr)
+        xy_view->setBounds (both_xy ? top_half : area);
+    if (perf_view != nullptr)
+        perf_view->setBounds (both_xy ? bottom_half : area);
+
+    auto rand_area = both_rand ? top_half : area;
+    rand_label.setBounds (rand_area.removeFromTop (label_height));
+    rand_controls.setBounds (rand_area);
+
+    auto morph_area = both_rand ? bottom_half : area;
+    morph_label.setBounds (morph_area.removeFromTop (label_height));
+    morph_controls.setBounds (both_rand ? morph_area : area);
+}
+
+void SubPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (background_colour));
+    g.setColour (juce::Colour (column_colour));
+    g.fillRect (getLocalBounds().removeFromLeft (button_column_width));
+}
+} // namespace qdk_gui
