@@ -23,4 +23,7 @@ struct Panel_Section
     edition's parameters, a paged panel, the status bar and the colour picker's content.
 */
 std::vector<Panel_Section> panel_sections();
+
+/** The side panel's tabs and the keyboard's pads. */
+std::vector<Panel_Section> side_panel_sections();
 } // namespace vx_gallery

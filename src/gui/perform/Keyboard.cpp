@@ -13,7 +13,6 @@ constexpr int controls_height = 30;
 constexpr int control_gap = 4;
 constexpr int slider_width = 140;
 constexpr int switch_width = 76;
-constexpr int repeat_width = 90;
 constexpr int key_columns = 12;
 constexpr int drum_columns = 4;
 constexpr int pad_gap = 4;
@@ -206,8 +205,9 @@ void Keyboard::resized()
     {
         row.removeFromLeft (control_gap);
         quant_button.setBounds (row.removeFromLeft (switch_width));
-        row.removeFromLeft (control_gap);
-        repeat_grid.setBounds (row);
+        // The repeat rates take a row of their own: their captions need the width.
+        area.removeFromTop (control_gap);
+        repeat_grid.setBounds (area.removeFromTop (controls_height));
         repeat_grid.layout_cells (true);
     }
 

@@ -1,0 +1,163 @@
+// The side panel with its tabs and the keyboard's pads in the gallery, on the desktop and the
+// tablet layout.
+
+#include "GalleryPanels.h"
+
+#include "app/MainGUI_Interface.h"
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioApp_Base.h"
+#include "editions/zorva/AppState.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+#include "gui/main/SubPanel.h"
+#include "gui/perform/Keyboard.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+
+namespace vx_gallery
+{
+namespace
+{
+juce::Image paint_component (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+/** An application object with favourites and nothing started. */
+class Side_App : public qdk_audio_app::AudioApp_Base
+{
+public:
+    Side_App()
+        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
+                         new qdk_vx::Zorva::AppState (nullptr))
+    {
+        const juce::StringArray names{"Warm Pad", "Glass Bells", "<Empty>", "Sub Bass", "Wide Lead", "<Empty>"};
+        if (auto* list = dynamic_cast<qdk_midi::Presets*> (get_favourites()))
+            for (int i = 0; i < list->get_size(); ++i)
+                list->attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, names[i % names.size()], "Patch"),
+                                     false);
+    }
+
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
+    {
+        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
+    }
+    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
+    void create_gui (bool) override {}
+};
+
+struct Side_Window : qdk_app::MainGUI_Interface
+{
+    qdk_app::AudioApp_Interface* get_app() override { return app; }
+    qdk_app::AudioApp_Interface* app = nullptr;
+};
+
+/** Where the window's own views (settings page, XY pads, monitor) sit in the side area. */
+struct Window_View : juce::Component
+{
+    explicit Window_View (const juce::String& text)
+        : juce::Component (text)
+    {
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff2a3440));
+        g.setColour (juce::Colours::white);
+        g.setFont (18.0f);
+        g.drawText (getName() + " (the main window's view)", getLocalBounds(), juce::Justification::centred);
+    }
+};
+
+void add_layouts (Panel_Section& section, const juce::String& caption, juce::Component& c,
+                  const std::function<void()>& prepare)
+{
+    struct Mode
+    {
+        const char* name;
+        bool tablet;
+    };
+    for (auto mode : {Mode{"desktop", false}, Mode{"tablet", true}})
+    {
+        qdk_app::layout_tablet = mode.tablet;
+        prepare();
+        c.resized();
+        section.tiles.push_back ({caption + ", " + mode.name, paint_component (c)});
+    }
+    qdk_app::layout_tablet = false;
+}
+
+Panel_Section side_panel()
+{
+    Panel_Section section{"Side panel: tabs", {}};
+
+    Side_App app;
+    Side_Window window;
+    window.app = &app;
+    qdk_gui::SubPanel panel (&window, nullptr);
+    Window_View settings ("Settings page"), xy ("XY pads"), perf ("Performance controls"), monitor ("MIDI monitor");
+    panel.set_owner_view (qdk_gui::SubPanel::tab_settings, &settings);
+    panel.set_owner_view (qdk_gui::SubPanel::tab_xy, &xy);
+    panel.set_owner_view (qdk_gui::SubPanel::tab_perf, &perf);
+    panel.set_owner_view (qdk_gui::SubPanel::tab_monitor, &monitor);
+    panel.setSize (760, 420);
+    panel.ui_post_create();
+
+    const auto choose = [&panel] (juce::Button& b)
+    {
+        return [&panel, &b]
+        {
+            b.setToggleState (true, juce::dontSendNotification);
+            panel.buttonClicked (&b);
+        };
+    };
+
+    add_layouts (section, "\"Hide\" (start)", panel, [] {});
+    add_layouts (section, "\"Settings\"", panel, choose (panel.settings_button));
+    add_layouts (section, "\"XY / Performance\"", panel, choose (panel.xy_button));
+
+    panel.rand_controls.set_exclude_silently (true);
+    add_layouts (section, "\"Randomise / Morph\", Exclude Rand on", panel, choose (panel.rand_morph_button));
+    panel.rand_controls.set_exclude_silently (false);
+
+    add_layouts (section, "\"Favourites\"", panel, choose (panel.favourites_button));
+    add_layouts (section, "\"MIDI Monitor\"", panel, choose (panel.monitor_button));
+    return section;
+}
+
+Panel_Section keyboard_pads()
+{
+    Panel_Section section{"Keyboard and drum pads", {}};
+
+    qdk_gui::Keyboard keys (qdk_gui::Keyboard::keyboard_mode_keys, 24);
+    keys.setSize (1000, 260);
+    // Two keys held, the latch switch on.
+    keys.get_pad (4)->setToggleState (true, juce::dontSendNotification);
+    keys.get_pad (7)->setToggleState (true, juce::dontSendNotification);
+    keys.latch_button.setToggleState (true, juce::dontSendNotification);
+    add_layouts (section, "keyboard, two keys held", keys, [] {});
+
+    qdk_gui::Keyboard drums (qdk_gui::Keyboard::keyboard_mode_drums, 16);
+    drums.setSize (1000, 440);
+    auto* selected = drums.get_pad (5);
+    drums.selected_drum_pad = selected;
+    selected->set_flash (true, selected->pad_colour, 1.0f, 0.5f);
+    drums.latch_button.setToggleState (true, juce::dontSendNotification);
+    drums.repeat_grid.set_selectable (true);
+    drums.repeat_grid.set_selected_index (4, false);
+    add_layouts (section, "drum pads, repeat rate chosen", drums, [] {});
+    selected->set_flash (false);
+    return section;
+}
+} // namespace
+
+std::vector<Panel_Section> side_panel_sections()
+{
+    std::vector<Panel_Section> sections;
+    sections.push_back (side_panel());
+    sections.push_back (keyboard_pads());
+    return sections;
+}
+} // namespace vx_gallery
