@@ -270,9 +270,7 @@ void SubPanel::recall_favourite (int index, bool plugin)
     auto* favourite =
         dynamic_cast<qdk_midi::Preset*> (list != nullptr ? list->get (index, false, true, false) : nullptr);
 
-    // A cleared favourite keeps its old values under the empty name; recalling it would bring
-    // back a sound the user has thrown away.
-    if (favourite == nullptr || favourite->get_name (false, false) == qdk_midi::Presets::empty_name)
+    if (favourite == nullptr)
         return;
 
     favourite->load_gui ({});

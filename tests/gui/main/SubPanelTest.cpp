@@ -244,3 +244,21 @@ TEST_F (SidePanel, OnlyTheGlobalFavouritesAreWrittenToTheFile)
     p.favourites.store (5, false);
     EXPECT_TRUE (favourites_file().existsAsFile());
 }
+
+TEST_F (SidePanel, RecallBringsBackTheStoredValues)
+{
+    auto& p = make_panel();
+    p.ui_post_create();
+    auto* parameter = road->wide_nrpn();
+    ASSERT_NE (parameter, nullptr);
+
+    parameter->set_val (700);
+    p.favourites.store (1, false);
+    parameter->set_val (10);
+    p.favourites.recall (1, false);
+    EXPECT_EQ (parameter->value, 700);
+
+    // A slot outside the list recalls nothing.
+    p.favourites.recall (40, false);
+    EXPECT_EQ (parameter->value, 700);
+}

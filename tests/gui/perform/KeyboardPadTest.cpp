@@ -4,6 +4,7 @@
 
 #include "gui/controls/ControlTestSupport.h"
 #include "gui/panels/PanelRoad.h"
+#include "app/AppState.h"
 #include "gui/perform/Keyboard.h"
 #include "support/TestFixtures.h"
 
@@ -203,6 +204,21 @@ TEST_F (KeyboardPad, InLatchModeAPressTogglesAndTheReleaseLeavesTheNoteSounding)
     k.up (0);
     EXPECT_EQ (k.recorder.take(), vx_test::texts ({"off 1 48"}));
     EXPECT_FALSE (k.pad (0).latched);
+}
+
+TEST_F (KeyboardPad, TheLeftHandSettingMirrorsThePadRows)
+{
+    for (const char* left_hand : {"0", "1"})
+    {
+        vx_test::ScopedGlobalAppState process_settings;
+        qdk_app::global_app_state()->set_setting ("left_hand", left_hand, false);
+        EXPECT_EQ (qdk_gui::setting_left_hand(), juce::String (left_hand) == "1");
+
+        qdk_gui::Keyboard keyboard (qdk_gui::Keyboard::keyboard_mode_keys, 12);
+        keyboard.setSize (1200, 200);
+        const bool lowest_at_left = keyboard.get_pad (0)->getX() < keyboard.get_pad (11)->getX();
+        EXPECT_EQ (lowest_at_left, juce::String (left_hand) == "0");
+    }
 }
 
 //==============================================================================
