@@ -23,4 +23,7 @@ struct Panel_Section
     edition's parameters, a paged panel, the status bar and the colour picker's content.
 */
 std::vector<Panel_Section> panel_sections();
+
+/** The tuning page, the custom scale editor and the MIDI monitor. */
+std::vector<Panel_Section> tuning_sections();
 } // namespace vx_gallery
