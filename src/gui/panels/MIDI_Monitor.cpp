@@ -9,15 +9,13 @@ namespace qdk_gui
 {
 namespace
 {
-const juce::String monitor_font_name ("Courier New");
-
 /** One column of a row: the text left-aligned, vertically centred, inset from the column's left. */
-void draw_column (juce::Graphics& g, const juce::String& text, float font_height, juce::Rectangle<int> column)
+void draw_column (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> column)
 {
     if (text.isEmpty() || column.getWidth() <= MIDI_Monitor::text_inset)
         return;
 
-    g.setFont (juce::Font (monitor_font_name, font_height, juce::Font::plain));
+    g.setFont (font);
     g.drawText (text, column.withTrimmedLeft (MIDI_Monitor::text_inset), juce::Justification::centredLeft, true);
 }
 
@@ -31,6 +29,8 @@ juce::Rectangle<int> take (juce::Rectangle<int>& rest, int width)
 //==============================================================================
 MIDI_Monitor::Lines::Lines (MIDI_Monitor& owner_in)
     : owner (owner_in)
+    , small_face ("Courier New", small_font, juce::Font::plain)
+    , large_face ("Courier New", large_font, juce::Font::plain)
 {
 }
 
@@ -187,26 +187,26 @@ void MIDI_Monitor::Lines::paintListBoxItem (int row, juce::Graphics& g, int widt
     g.setColour (owner.getLookAndFeel().findColour (juce::Label::textColourId));
 
     juce::Rectangle<int> rest (0, 0, width, height);
-    draw_column (g, r.first ? juce::String (r.line) : juce::String(), small_font, take (rest, number_width));
+    draw_column (g, r.first ? juce::String (r.line) : juce::String(), small_face, take (rest, number_width));
     draw_column (g,
                  r.first && r.has_bytes && r.has_direction ? juce::String (r.inbound ? "In" : "Out") : juce::String(),
-                 small_font, take (rest, direction_width));
+                 small_face, take (rest, direction_width));
 
     if (!r.has_bytes)
     {
-        draw_column (g, r.description, small_font, rest);
+        draw_column (g, r.description, small_face, rest);
     }
     else if (r.show_text)
     {
-        draw_column (g, r.hex, large_font, take (rest, rest.getWidth() - text_bytes_reserve));
-        draw_column (g, r.text, large_font, take (rest, text_width));
-        draw_column (g, r.description, small_font, take (rest, text_description_width));
+        draw_column (g, r.hex, large_face, take (rest, rest.getWidth() - text_bytes_reserve));
+        draw_column (g, r.text, large_face, take (rest, text_width));
+        draw_column (g, r.description, small_face, take (rest, text_description_width));
     }
     else
     {
-        draw_column (g, r.hex, large_font, take (rest, hex_width));
-        draw_column (g, r.label, small_font, take (rest, label_width));
-        draw_column (g, r.description, small_font, rest);
+        draw_column (g, r.hex, large_face, take (rest, hex_width));
+        draw_column (g, r.label, small_face, take (rest, label_width));
+        draw_column (g, r.description, small_face, rest);
     }
 }
 

@@ -91,6 +91,8 @@ public:
         int dropped_at_rebuild = 0;
         /** Lines indexed since construction: each line is indexed once unless the index is rebuilt. */
         juce::int64 lines_indexed = 0;
+        /** Made once: rows are painted often, and a font is found by its name. */
+        juce::Font small_face, large_face;
     };
 
     MIDI_Monitor();
