@@ -5,9 +5,9 @@
 #include "midi/MIDI_Monitor_Buffer.h"
 
 // The MIDI monitor under a flood: 10,000 lines a second for 10 s, the window refreshing every
-// 50 ms (500 new lines a tick) and repainting the rows in view. Figure: the time of one tick, the
-// buffer full and dropping its oldest lines. Goal: well under the 50 ms between ticks, so the
-// window stays responsive. Baseline: the same tick with the whole index rebuilt from the buffer.
+// 50 ms (500 new lines a tick) and, with paint, repainting the rows in view. Figure: the time of
+// one tick, the buffer full and dropping its oldest lines. Goal: well under the 50 ms between
+// ticks, so the window stays responsive. Baseline: the same tick with the whole index rebuilt.
 
 namespace
 {
@@ -17,6 +17,7 @@ constexpr int lines_per_tick = lines_per_second / ticks_per_second;
 void flood (benchmark::State& state)
 {
     const bool rebuild_every_tick = state.range (0) != 0;
+    const bool with_paint = state.range (1) != 0;
     juce::ScopedJuceInitialiser_GUI gui;
     qdk_gui::VoxarelleLookAndFeel laf;
     juce::LookAndFeel::setDefaultLookAndFeel (&laf);
@@ -30,6 +31,7 @@ void flood (benchmark::State& state)
 
         const uint8_t note[] = {0x90, 0x3c, 0x64};
         int added = 0, tick = 0;
+        juce::int64 ticks = 0;
 
         auto add_tick = [&]
         {
@@ -44,6 +46,7 @@ void flood (benchmark::State& state)
         {
             add_tick();
             monitor.refresh();
+            ++ticks;
         }
 
         for (auto _ : state)
@@ -55,9 +58,13 @@ void flood (benchmark::State& state)
             state.ResumeTiming();
 
             monitor.refresh();
-            juce::Graphics g (image);
-            monitor.paintEntireComponent (g, false);
+            if (with_paint)
+            {
+                juce::Graphics g (image);
+                monitor.paintEntireComponent (g, false);
+            }
 
+            ++ticks;
             if (++tick == seconds * ticks_per_second)
             {
                 state.PauseTiming();
@@ -68,11 +75,11 @@ void flood (benchmark::State& state)
 
         state.counters["rows"] = monitor.lines.getNumRows();
         state.counters["lines_indexed_per_tick"] =
-            (double) monitor.lines.lines_indexed / (double) juce::jmax<juce::int64> (1, tick);
+            (double) monitor.lines.lines_indexed / (double) juce::jmax<juce::int64> (1, ticks);
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 } // namespace
 
-BENCHMARK (flood)->ArgName ("rebuild")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (flood)->ArgNames ({"rebuild", "paint"})->ArgsProduct ({{0, 1}, {0, 1}})->Unit (benchmark::kMillisecond);
