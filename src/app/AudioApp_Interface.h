@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainGUI_Options.h"
 #include "app/Storage_Interface.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,6 +75,13 @@ public:
     virtual bool get_custom_layouts_limited() = 0;
     virtual AppState* get_app_state() = 0;
     virtual Features* get_features() = 0;
+
+    /** The main window's options; an application without options of its own answers the defaults. */
+    virtual const MainGUI_Options& get_main_gui_options()
+    {
+        static const MainGUI_Options defaults;
+        return defaults;
+    }
     virtual qdk_audio_app::BrowserDB* get_browser_db() = 0;
     virtual qdk_audio_app::BrowserDB* get_multi_browser_db() = 0;
 

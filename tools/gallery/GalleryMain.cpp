@@ -1166,21 +1166,15 @@ int main (int argc, char** argv)
         sections.push_back (startup_placeholder());
         sections.push_back (skins());
 
-        for (auto& panels : vx_gallery::panel_sections())
-        {
-            Section s{panels.name, {}};
-            for (auto& tile : panels.tiles)
-                s.add (tile.caption, tile.image);
-            sections.push_back (s);
-        }
-
-        for (auto& panels : vx_gallery::side_panel_sections())
-        {
-            Section s{panels.name, {}};
-            for (auto& tile : panels.tiles)
-                s.add (tile.caption, tile.image);
-            sections.push_back (s);
-        }
+        // Each family of panels and pages renders its own sections.
+        for (auto* family : {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections})
+            for (auto& panels : family())
+            {
+                Section s{panels.name, {}};
+                for (auto& tile : panels.tiles)
+                    s.add (tile.caption, tile.image);
+                sections.push_back (s);
+            }
 
         std::vector<juce::Image> bands;
         int total_height = 0;

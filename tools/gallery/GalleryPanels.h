@@ -26,4 +26,7 @@ std::vector<Panel_Section> panel_sections();
 
 /** The side panel's tabs and the keyboard's pads. */
 std::vector<Panel_Section> side_panel_sections();
+
+/** The tuning page, the custom scale editor and the MIDI monitor. */
+std::vector<Panel_Section> tuning_sections();
 } // namespace vx_gallery
