@@ -249,11 +249,14 @@ public:
     static constexpr juce::uint32 header_button_colour = 0xff303030;
     static constexpr juce::uint32 touch_button_colour = 0xff808080;
 
-protected:
     /** The section's settings object when it holds the preset store, else null. */
     qdk_audio_app::AppState* get_preset_store();
     /** The names of the preset row, ten entries; empty when the row has no slots. */
     juce::StringArray preset_row_names();
+    /** The open naming dialog, or null. */
+    qdk_app::VoxarelleDynamicAlertWindow* get_naming_dialog() const { return naming_dialog.get(); }
+
+protected:
     /** Whether the section runs on a touch layout (phone or tablet). */
     static bool touch_layout();
     static bool tablet_layout();
