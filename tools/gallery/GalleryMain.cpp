@@ -1166,7 +1166,11 @@ int main (int argc, char** argv)
         sections.push_back (startup_placeholder());
         sections.push_back (skins());
 
-        for (auto& panels : vx_gallery::panel_sections())
+        auto panel_families = vx_gallery::panel_sections();
+        for (auto& family : vx_gallery::section_panel_sections())
+            panel_families.push_back (std::move (family));
+
+        for (auto& panels : panel_families)
         {
             Section s{panels.name, {}};
             for (auto& tile : panels.tiles)

@@ -23,4 +23,7 @@ struct Panel_Section
     edition's parameters, a paged panel, the status bar and the colour picker's content.
 */
 std::vector<Panel_Section> panel_sections();
+
+/** Section panels: the header layouts, the dirty mark, A/B compare, the menus, auto sections. */
+std::vector<Panel_Section> section_panel_sections();
 } // namespace vx_gallery
