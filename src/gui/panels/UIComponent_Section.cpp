@@ -36,16 +36,6 @@ constexpr float header_font_ratio = 0.8f, button_width_ratio = 2.5f;
 constexpr int overlay_margin_small = 2, overlay_margin = 5;
 constexpr int slider_step = 1, slider_big_step = 10;
 
-/** The value a panel works with: the stored value, else the default, else 0. */
-int current_value (const qdk_midi::Parameter& p)
-{
-    if (const int v = p.value.load(); v != qdk_midi::unset_value)
-        return v;
-    if (p.midi.default_value != qdk_midi::unset_value)
-        return p.midi.default_value;
-    return 0;
-}
-
 juce::Colour scaled (juce::Colour c, float factor)
 {
     return juce::Colour ((juce::uint8) (int) ((float) c.getRed() * factor),
@@ -504,7 +494,7 @@ bool UIComponent_Section::value_changed (int index, int value)
     auto* set = get_parameters();
     auto* p = set != nullptr ? set->get_param (index) : nullptr;
 
-    if (p == nullptr || value == current_value (*p))
+    if (p == nullptr || value == p->get_value())
         return false;
 
     update_dirty_state (true);
@@ -512,6 +502,27 @@ bool UIComponent_Section::value_changed (int index, int value)
 }
 
 //============================================================================== A/B
+void UIComponent_Section::hold_controls (bool hold)
+{
+    if (hold)
+    {
+        saved_enabled.clear();
+
+        for (auto* c : controls)
+        {
+            saved_enabled.push_back (c == nullptr || c->isEnabled());
+            if (c != nullptr)
+                c->setEnabled (false);
+        }
+        return;
+    }
+
+    // A control the record does not know was added since: it is enabled.
+    for (int i = 0; i < controls.size(); ++i)
+        if (auto* c = controls[i])
+            c->setEnabled ((size_t) i < saved_enabled.size() ? saved_enabled[(size_t) i] : true);
+}
+
 void UIComponent_Section::set_ab_compare (bool on, bool silent)
 {
     if (on == ab_on)
@@ -524,25 +535,7 @@ void UIComponent_Section::set_ab_compare (bool on, bool silent)
         b->setEnabled (!on);
 
     if (!touch_layout() || desktop_colours)
-    {
-        if (on)
-        {
-            saved_enabled.clear();
-
-            for (auto* c : controls)
-            {
-                saved_enabled.push_back (c == nullptr || c->isEnabled());
-                if (c != nullptr)
-                    c->setEnabled (false);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < controls.size(); ++i)
-                if (auto* c = controls[i])
-                    c->setEnabled ((size_t) i < saved_enabled.size() ? saved_enabled[(size_t) i] : true);
-        }
-    }
+        hold_controls (on);
 
     ab_on = on;
     build_section_menu();
@@ -716,7 +709,7 @@ void UIComponent_Section::valueChanged (juce::Value& v)
             auto* set = get_parameters();
             auto* p = set != nullptr ? set->get_param (index) : nullptr;
 
-            if (p != nullptr && button->getToggleState() != (current_value (*p) != 0))
+            if (p != nullptr && button->getToggleState() != (p->get_value() != 0))
                 control_moved (index, button->getToggleState() ? p->midi.max : p->midi.min, false);
             return;
         }
@@ -791,24 +784,7 @@ void UIComponent_Section::show_touch_editor (bool show, bool from_main)
         return;
 
     if (!ab_on)
-    {
-        if (show)
-        {
-            saved_enabled.clear();
-            for (auto* c : controls)
-            {
-                saved_enabled.push_back (c == nullptr || c->isEnabled());
-                if (c != nullptr)
-                    c->setEnabled (false);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < controls.size(); ++i)
-                if (auto* c = controls[i])
-                    c->setEnabled ((size_t) i < saved_enabled.size() ? saved_enabled[(size_t) i] : true);
-        }
-    }
+        hold_controls (show);
 
     const auto r = layout_header();
     const int m = overlay_kind == 2 || qdk_app::layout_phone.load() ? overlay_margin_small : overlay_margin;

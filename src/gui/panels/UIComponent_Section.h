@@ -264,6 +264,9 @@ protected:
 private:
     void init (const juce::String& prefix_in, int section_id_in, SectionOptions options_in);
     void show_dirty_result();
+    /** Disables every control and records its state, or gives the recorded states back. */
+    void hold_controls (bool hold);
+    MyTextButton& add_header_button (const juce::String& name, bool shown);
     bool is_own_header_button (juce::Button* b) const;
     juce::Colour colour_table_entry (int index);
 

@@ -380,6 +380,24 @@ juce::Rectangle<int> UIComponent_Section::layout_grid_by_paths (std::vector<std:
 }
 
 //============================================================================== header buttons
+MyTextButton& UIComponent_Section::add_header_button (const juce::String& name, bool shown)
+{
+    auto* b = custom_buttons.add (new MyTextButton (name));
+    b->setButtonText (name);
+    b->setColour (juce::TextButton::buttonColourId, juce::Colour (header_button_colour));
+    b->own_font_height = get_header_font_height();
+    b->addListener (this);
+    b->setWantsKeyboardFocus (false);
+    if (touch_layout())
+        b->own_h_indent = b->own_v_indent = 1;
+
+    if (shown)
+        addAndMakeVisible (b);
+    else
+        b->setVisible (false);
+    return *b;
+}
+
 void UIComponent_Section::set_header_buttons (const juce::StringArray& names, bool relayout, std::vector<float> weights,
                                               bool keep_in_header, bool radio, int selected)
 {
@@ -395,17 +413,7 @@ void UIComponent_Section::set_header_buttons (const juce::StringArray& names, bo
     }
 
     for (const auto& n : names)
-    {
-        auto* b = custom_buttons.add (new MyTextButton (n));
-        b->setButtonText (n);
-        b->setColour (juce::TextButton::buttonColourId, juce::Colour (header_button_colour));
-        b->own_font_height = get_header_font_height();
-        b->addListener (this);
-        b->setWantsKeyboardFocus (false);
-        if (touch_layout())
-            b->own_h_indent = b->own_v_indent = 1;
-        addAndMakeVisible (b);
-    }
+        add_header_button (n, true);
 
     if (relayout)
         layout_header();
@@ -435,23 +443,9 @@ void UIComponent_Section::set_header_buttons_right (const juce::StringArray& nam
     }
     else
     {
+        // An empty name keeps a place in the list without a button on show.
         for (const auto& n : names)
-        {
-            auto* b = custom_buttons.add (new MyTextButton (n));
-            b->setButtonText (n);
-            b->setColour (juce::TextButton::buttonColourId, juce::Colour (header_button_colour));
-            b->own_font_height = get_header_font_height();
-            b->addListener (this);
-            b->setWantsKeyboardFocus (false);
-            if (touch_layout())
-                b->own_h_indent = b->own_v_indent = 1;
-
-            // An empty name keeps a place in the list without a button on show.
-            if (n.isNotEmpty())
-                addAndMakeVisible (b);
-            else
-                b->setVisible (false);
-        }
+            add_header_button (n, n.isNotEmpty());
     }
 
     if (relayout)
