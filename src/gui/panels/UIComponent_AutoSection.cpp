@@ -93,8 +93,10 @@ UIComponent_AutoSection::Instance_Request UIComponent_AutoSection::instance_of_p
     int index = -1;
     if (k >= 0)
     {
+        // Instance numbers are short; a longer run of digits is read no further than fits an int.
+        constexpr int max_digits = 9;
         int end = k;
-        while (end < s.length() && juce::CharacterFunctions::isDigit (s[end]))
+        while (end < s.length() && end - k < max_digits && juce::CharacterFunctions::isDigit (s[end]))
             ++end;
         index = s.substring (k, end).getIntValue() - 1;
     }

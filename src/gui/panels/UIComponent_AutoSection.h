@@ -35,7 +35,8 @@ public:
     static Instance_Request instance_of_path (const juce::String& path);
 
     int instance_count = 0;
-    bool auto_on = true;
+    /** Read by follow_parameter, which may run on the thread that reported the change. */
+    std::atomic<bool> auto_on{true};
 
 private:
     static SectionOptions numbered (SectionOptions options, int instance_index);

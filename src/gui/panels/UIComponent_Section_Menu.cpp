@@ -387,12 +387,14 @@ void UIComponent_Section::open_naming_dialog (int slot, const juce::String& prop
     naming_dialog->place_and_focus();
 
     juce::Component::SafePointer<UIComponent_Section> safe (this);
+    auto* shown = naming_dialog.get();
     naming_dialog->enterModalState (
         true,
         juce::ModalCallbackFunction::create (
-            [safe, slot] (int result)
+            [safe, slot, shown] (int result)
             {
-                if (safe == nullptr || safe->naming_dialog == nullptr)
+                // A dialog closed by a newer one, or by the section going, stores nothing.
+                if (safe == nullptr || safe->naming_dialog.get() != shown)
                     return;
 
                 const auto text = safe->naming_dialog->getTextEditorContents ("Filename");

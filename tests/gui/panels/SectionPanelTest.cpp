@@ -474,6 +474,13 @@ TEST_F (SectionPanel, SectionGoesWhileItsDialogAndListAreOpen)
     s->load_save_section (false);
     s->selection_clicked (&s->get_preset_list(), 1, {}, {});
     ASSERT_NE (s->get_naming_dialog(), nullptr);
+
+    // A second dialog replaces the first, whose closing leaves the second alone.
+    s->load_save_section (false);
+    s->selection_clicked (&s->get_preset_list(), 3, "Named", juce::ModifierKeys::shiftModifier);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_NE (s->get_naming_dialog(), nullptr);
+    EXPECT_EQ (s->get_naming_dialog()->getTextEditorContents ("Filename"), "Named");
     s->load_save_section (true);
     s.reset();
     EXPECT_EQ (road.window.getNumChildComponents(), 0);
@@ -536,7 +543,7 @@ TEST_F (SectionPanel, AutoSectionAsksItsOwnerForInstances)
         int instance;
     };
     for (const auto& k : {Case{"/env3/attack", "/env", 2}, Case{"/arp/mode", "/arp", -1}, Case{"/osc0/x", "/osc0", -1},
-                          Case{"/lfo12", "/lfo", 11}, Case{"", "/", -1}})
+                          Case{"/lfo12", "/lfo", 11}, Case{"", "/", -1}, Case{"/lfo12345678901/x", "/lfo", 123456788}})
     {
         const auto r = qdk_gui::UIComponent_AutoSection::instance_of_path (k.path);
         EXPECT_EQ (r.prefix, k.prefix) << k.path;
