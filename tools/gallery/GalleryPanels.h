@@ -29,4 +29,7 @@ std::vector<Panel_Section> side_panel_sections();
 
 /** The tuning page, the custom scale editor and the MIDI monitor. */
 std::vector<Panel_Section> tuning_sections();
+
+/** Section panels: the header layouts, the dirty mark, A/B compare, the menus, auto sections. */
+std::vector<Panel_Section> section_panel_sections();
 } // namespace vx_gallery
