@@ -17,6 +17,11 @@ constexpr juce::uint32 disabled_value = 0x80606060;
 constexpr juce::uint32 disabled_knob = 0x80808080;
 constexpr juce::uint32 inner_ring_pie = 0xff808080;
 
+/** The size-only parts of a knob kept as images, and how many the cache keeps at most. */
+constexpr int dashed_ring = 0, knob_artwork = 1;
+constexpr size_t max_cached_knob_parts = 64;
+constexpr int part_margin = 2;
+
 /** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
 constexpr int resample_limit = 96;
 
@@ -194,11 +199,15 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         const auto bounds = knob->getDrawableBounds();
         const float side = (float) (sm - 14);
         if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-            knob->draw (g, 1.0f,
-                        juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
-                            .scaled (side / bounds.getWidth(), side / bounds.getHeight())
-                            .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
-                                         (float) y + 7.0f + (float) (h - sm) / 2.0f));
+            draw_knob_part (g, {knob_artwork, x, y, w, h, false, 0.0f},
+                            [&] (juce::Graphics& kg)
+                            {
+                                knob->draw (kg, 1.0f,
+                                            juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                                                .scaled (side / bounds.getWidth(), side / bounds.getHeight())
+                                                .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
+                                                             (float) y + 7.0f + (float) (h - sm) / 2.0f));
+                            });
         return;
     }
 
@@ -215,7 +224,7 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
     if (S == 1)
     {
-        draw_dashed_ring_knob (g, slider, cx, cy, r, angle, start, end, p);
+        draw_dashed_ring_knob (g, slider, {x, y, w, h}, r, angle, start, end, p);
         return;
     }
 
@@ -242,8 +251,47 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
 }
 
-void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, float cx, float cy, float r,
-                                                  float angle, float start, float end, float p)
+void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
+                                           const std::function<void (juce::Graphics&)>& draw)
+{
+    // Drawn at the context's pixel density, so that a scaled display gets a sharp copy. At a
+    // fractional density the copy would not land on the same pixel grid: drawn directly there.
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (!paint_caching || key.w <= 0 || key.h <= 0 || key.scale != std::round (key.scale) || key.scale < 1.0f)
+    {
+        draw (g);
+        return;
+    }
+    auto found = knob_part_cache.find (key);
+    if (found == knob_part_cache.end())
+    {
+        // Sizes change while a window is resized: keep the cache from growing without end.
+        if (knob_part_cache.size() >= max_cached_knob_parts)
+            knob_part_cache.clear();
+
+        // A margin keeps the edge pixels of strokes that reach the area's rim: the destination's
+        // own clip trims them as it would trim the part drawn directly.
+        const int m = part_margin;
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) (key.w + 2 * m) * key.scale)),
+                           juce::jmax (1, (int) std::ceil ((float) (key.h + 2 * m) * key.scale)), true,
+                           juce::SoftwareImageType());
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (
+                juce::AffineTransform::translation ((float) (m - key.x), (float) (m - key.y)).scaled (key.scale));
+            draw (ig);
+        }
+        found = knob_part_cache.emplace (key, image).first;
+    }
+
+    // An image is drawn with the opacity of the current colour: the part was drawn opaque.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (found->second, juce::AffineTransform::scale (1.0f / key.scale)
+                                               .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
+}
+
+void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<int> area,
+                                                  float r, float angle, float start, float end, float p)
 {
     const bool enabled = slider.isEnabled();
     const bool over = enabled && slider.isMouseOverOrDragging();
@@ -251,24 +299,31 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
     const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
     const float dash = centre ? 4.8f : 5.6f;
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const float cx = (float) area.getX() + 0.5f * (float) area.getWidth();
+    const float cy = (float) area.getY() + 0.5f * (float) area.getHeight();
 
-    if (!centre)
-    {
-        juce::Path ring;
-        ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-    }
-    else
-    {
-        // Two halves from the top centre outwards, so that the dashes start at the top.
-        const float middle = start + 0.5f * (end - start);
-        juce::Path ring;
-        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-        ring.clear();
-        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-    }
+    // The ring under the value is the same at every value: it is made once per size.
+    draw_knob_part (g, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, 0.0f},
+                    [&] (juce::Graphics& rg)
+                    {
+                        if (!centre)
+                        {
+                            juce::Path ring;
+                            ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                        }
+                        else
+                        {
+                            // Two halves from the top centre outwards, so that the dashes start at the top.
+                            const float middle = start + 0.5f * (end - start);
+                            juce::Path ring;
+                            ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
+                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                            ring.clear();
+                            ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
+                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                        }
+                    });
 
     ZeroArc arc{start, true};
     if (centre)
