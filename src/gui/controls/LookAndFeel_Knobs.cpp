@@ -21,6 +21,7 @@ constexpr juce::uint32 inner_ring_pie = 0xff808080;
 constexpr int dashed_ring = 0, knob_artwork = 1;
 constexpr size_t max_cached_knob_parts = 64;
 constexpr int part_margin = 2;
+constexpr size_t max_cached_dashed_arcs = 1024;
 
 /** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
 constexpr int resample_limit = 96;
@@ -199,7 +200,7 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         const auto bounds = knob->getDrawableBounds();
         const float side = (float) (sm - 14);
         if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-            draw_knob_part (g, {knob_artwork, x, y, w, h, false, 0.0f},
+            draw_knob_part (g, {knob_artwork, x, y, w, h, false, 0.0f, 0.0f, 0.0f},
                             [&] (juce::Graphics& kg)
                             {
                                 knob->draw (kg, 1.0f,
@@ -290,6 +291,36 @@ void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
                                                .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
 }
 
+juce::Path VoxarelleLookAndFeel::dashed_arc_outline (juce::Graphics& g, Dashed_Arc_Key key)
+{
+    // What Graphics::strokePath fills for the dashed arc, at the same accuracy.
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto make = [&key]
+    {
+        juce::Path arc;
+        arc.addCentredArc (key.cx, key.cy, key.r, key.r, 0.0f, key.from, key.to, true);
+        const juce::PathStrokeType stroke (key.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const float dashes[] = {key.dash, key.dash};
+        juce::Path dashed, outline;
+        stroke.createDashedStroke (dashed, arc, dashes, 2);
+        stroke.createStrokedPath (outline, dashed, {}, key.scale);
+        return outline;
+    };
+
+    if (!paint_caching)
+        return make();
+
+    auto found = dashed_arc_cache.find (key);
+    if (found == dashed_arc_cache.end())
+    {
+        // A dragged knob passes through many values: start again rather than grow without end.
+        if (dashed_arc_cache.size() >= max_cached_dashed_arcs)
+            dashed_arc_cache.clear();
+        found = dashed_arc_cache.emplace (key, make()).first;
+    }
+    return found->second;
+}
+
 void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<int> area,
                                                   float r, float angle, float start, float end, float p)
 {
@@ -302,8 +333,13 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
     const float cx = (float) area.getX() + 0.5f * (float) area.getWidth();
     const float cy = (float) area.getY() + 0.5f * (float) area.getHeight();
 
-    // The ring under the value is the same at every value: it is made once per size.
-    draw_knob_part (g, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, 0.0f},
+    const float half = 0.5f * r;
+
+    // The ring under the value and the disc in the middle are the same at every value: they are
+    // made once per size. The disc lies well inside the value arc, so drawing it first changes no pixel.
+    draw_knob_part (g,
+                    {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end,
+                     0.0f},
                     [&] (juce::Graphics& rg)
                     {
                         if (!centre)
@@ -323,6 +359,8 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
                             ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
                             stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
                         }
+                        fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
+                                  juce::Colour (centre_disc));
                     });
 
     ZeroArc arc{start, true};
@@ -331,16 +369,15 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
 
     if (arc.drawn)
     {
-        juce::Path value;
-        value.addCentredArc (cx, cy, r, r, 0.0f, arc.angle, angle, true);
-        stroke_dashed (g, value, 3.0f, dash,
-                       enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
+        g.setColour (enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
+        g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 3.0f, dash, 0.0f}));
         if (inner_ring)
-            stroke_dashed (g, value, 1.5f, dash, juce::Colour (enabled ? inner_line : inner_line_disabled));
+        {
+            g.setColour (juce::Colour (enabled ? inner_line : inner_line_disabled));
+            g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 1.5f, dash, 0.0f}));
+        }
     }
 
-    const float half = 0.5f * r;
-    fill_pie (g, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f, juce::Colour (centre_disc));
     g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
     g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
 }

@@ -97,7 +97,8 @@ public:
     }
 
     /** Parts of a knob that change with its size alone (the dashed ring, the drawable artwork) are
-        drawn once per size into an image and reused, and the layout of a label's text is kept
+        drawn once per size into an image and reused, dashed value arcs keep their outlines by
+        value, and the layout of a label's text is kept
         while its text, font and area stay. Off, everything is made afresh on each paint; what is
         already kept is dropped.
     */
@@ -105,6 +106,7 @@ public:
     {
         paint_caching = on;
         knob_part_cache.clear();
+        dashed_arc_cache.clear();
         text_layout_cache.clear();
     }
     size_t cached_knob_parts() const noexcept { return knob_part_cache.size(); }
@@ -115,14 +117,24 @@ public:
     size_t cached_button_images() const noexcept { return button_image_cache.size(); }
 
 private:
-    /** Which size-only part of a knob, drawn at which place of which size. */
+    /** Which size-only part of a knob, drawn at which place of which size, between which angles. */
     struct Knob_Part_Key
     {
         int part, x, y, w, h;
         bool centre;
-        float scale;
+        float start, end, scale;
         auto operator<=> (const Knob_Part_Key&) const = default;
     };
+
+    /** A dashed value arc: centre, radius, angles, stroke width, dash length, pixel density. */
+    struct Dashed_Arc_Key
+    {
+        float cx, cy, r, from, to, width, dash, scale;
+        auto operator<=> (const Dashed_Arc_Key&) const = default;
+    };
+
+    /** The outline that stroking the dashed arc fills, kept while caching is on. */
+    juce::Path dashed_arc_outline (juce::Graphics&, Dashed_Arc_Key key);
 
     /** Draws the part through draw, from the cache when caching is on; area is where draw paints. */
     void draw_knob_part (juce::Graphics&, Knob_Part_Key key, const std::function<void (juce::Graphics&)>& draw);
@@ -150,6 +162,7 @@ private:
     /** Resampled button images by image set, pressed, width and height. */
     std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
     std::map<Knob_Part_Key, juce::Image> knob_part_cache;
+    std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
     /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.
