@@ -464,7 +464,8 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
             const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
             if (area.getWidth() > 0 && area.getHeight() > 0)
-                draw_fitted_text (g, text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
+                draw_fitted_text (g, text, area, label.getJustificationType(), lines,
+                                  label.getMinimumHorizontalScale());
         }
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));

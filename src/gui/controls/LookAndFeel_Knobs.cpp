@@ -287,8 +287,9 @@ void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
 
     // An image is drawn with the opacity of the current colour: the part was drawn opaque.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (found->second, juce::AffineTransform::scale (1.0f / key.scale)
-                                               .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
+    g.drawImageTransformed (found->second,
+                            juce::AffineTransform::scale (1.0f / key.scale)
+                                .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
 }
 
 juce::Path VoxarelleLookAndFeel::dashed_arc_outline (juce::Graphics& g, Dashed_Arc_Key key)
@@ -337,31 +338,30 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
 
     // The ring under the value and the disc in the middle are the same at every value: they are
     // made once per size. The disc lies well inside the value arc, so drawing it first changes no pixel.
-    draw_knob_part (g,
-                    {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end,
-                     0.0f},
-                    [&] (juce::Graphics& rg)
-                    {
-                        if (!centre)
-                        {
-                            juce::Path ring;
-                            ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
-                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-                        }
-                        else
-                        {
-                            // Two halves from the top centre outwards, so that the dashes start at the top.
-                            const float middle = start + 0.5f * (end - start);
-                            juce::Path ring;
-                            ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
-                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-                            ring.clear();
-                            ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
-                            stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-                        }
-                        fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
-                                  juce::Colour (centre_disc));
-                    });
+    draw_knob_part (
+        g, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end, 0.0f},
+        [&] (juce::Graphics& rg)
+        {
+            if (!centre)
+            {
+                juce::Path ring;
+                ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+            }
+            else
+            {
+                // Two halves from the top centre outwards, so that the dashes start at the top.
+                const float middle = start + 0.5f * (end - start);
+                juce::Path ring;
+                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                ring.clear();
+                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+            }
+            fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
+                      juce::Colour (centre_disc));
+        });
 
     ZeroArc arc{start, true};
     if (centre)

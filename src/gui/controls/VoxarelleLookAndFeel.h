@@ -167,8 +167,8 @@ private:
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.
     */
-    using Text_Layout_Key = std::tuple<juce::String, juce::String, float, float, float, int, juce::String, int, int, int,
-                                       int, int, int, float>;
+    using Text_Layout_Key = std::tuple<juce::String, juce::String, float, float, float, int, juce::String, int, int,
+                                       int, int, int, int, float>;
     std::map<Text_Layout_Key, juce::GlyphArrangement> text_layout_cache;
     bool paint_caching = true;
 

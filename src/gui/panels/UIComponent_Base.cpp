@@ -546,9 +546,8 @@ void UIComponent_Base::paint (juce::Graphics& g)
 
     const auto fill_gradient = [this, area] (juce::Graphics& gg)
     {
-        gg.setGradientFill (juce::ColourGradient (juce::Colour (gradient_light), (float) getWidth(),
-                                                  getHeight() / 2.0f, juce::Colour (gradient_dark), 0.0f,
-                                                  getHeight() / 2.0f, false));
+        gg.setGradientFill (juce::ColourGradient (juce::Colour (gradient_light), (float) getWidth(), getHeight() / 2.0f,
+                                                  juce::Colour (gradient_dark), 0.0f, getHeight() / 2.0f, false));
         gg.fillRect (area);
     };
 
@@ -571,7 +570,7 @@ void UIComponent_Base::paint (juce::Graphics& g)
         background_scale = scale;
     }
     g.setOpacity (1.0f);
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale)
-                                            .translated ((float) area.getX(), (float) area.getY()));
+    g.drawImageTransformed (
+        background, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
 }
 } // namespace qdk_gui

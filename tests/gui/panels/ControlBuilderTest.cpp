@@ -171,6 +171,7 @@ TEST_F (ControlBuilder, MirrorsFollowABoundKnobButNotABoundLabelledList)
     auto& mirror_list = dynamic_cast<qdk_gui::LabelMultiCombo*> (layout.controls[1])->get_combo();
 
     EXPECT_EQ (mirror_knob.getValue(), 40.0);
+    EXPECT_EQ (mirror_knob.getMaximum(), 100.0) << "a mirror moves over the bound knob's range";
     bound_knob->get_slider_ref().setValue (70, juce::dontSendNotification);
     EXPECT_EQ (mirror_knob.getValue(), 70.0) << "both share one value";
     EXPECT_FALSE (dynamic_cast<qdk_gui::LabelSlider*> (layout.controls[0])->mappable);
@@ -220,8 +221,8 @@ TEST_F (ControlBuilder, ValuePopUpsFollowShowValAndShowVals)
     {
         bool show_val, show_vals, popups;
     };
-    for (const auto& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false},
-                          Case{false, true, false}})
+    for (const auto& c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}, Case{false, true, false}})
     {
         road.engine.show_val = c.show_val;
         road.engine.show_vals = c.show_vals;

@@ -321,8 +321,8 @@ TEST_F (PanelBase, TheKeptBackgroundFollowsSizeInsetsAndSkin)
         const char* what;
         int w, h, inset_h, inset_v;
     };
-    for (const auto& c : {Change{"wider", 500, 200, 1, 1}, Change{"lower", 500, 90, 1, 1},
-                          Change{"other insets", 500, 90, 4, 3}})
+    for (const auto& c :
+         {Change{"wider", 500, 200, 1, 1}, Change{"lower", 500, 90, 1, 1}, Change{"other insets", 500, 90, 4, 3}})
     {
         kept.setSize (c.w, c.h);
         kept.inset_h = c.inset_h;
