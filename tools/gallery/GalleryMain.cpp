@@ -32,6 +32,7 @@ using namespace qdk_gui;
 namespace
 {
 constexpr int caption_height = 16;
+constexpr float caption_font_height = 12.0f;
 constexpr int tile_gap = 10;
 constexpr int sheet_width = 1100;
 const juce::Colour page_colour (0xff2a2a2a);
@@ -69,6 +70,13 @@ struct Section
         add (caption, image);
     }
 
+    /** A tile is as wide as its image or its caption, whichever is wider, so no caption is cut. */
+    static int tile_width (const Tile& t)
+    {
+        const int text = (int) std::ceil (juce::Font (caption_font_height).getStringWidthFloat (t.caption)) + 2;
+        return juce::jmin (sheet_width - 2 * tile_gap, juce::jmax (t.image.getWidth(), 90, text));
+    }
+
     juce::Image render() const
     {
         // Flow the tiles left to right, wrapping at the sheet width.
@@ -76,7 +84,7 @@ struct Section
         std::vector<juce::Point<int>> positions;
         for (const auto& t : tiles)
         {
-            const int w = juce::jmax (t.image.getWidth(), 90);
+            const int w = tile_width (t);
             if (x + w + tile_gap > sheet_width && x > tile_gap)
             {
                 x = tile_gap;
@@ -95,15 +103,15 @@ struct Section
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (18.0f, juce::Font::bold));
         g.drawText (name, tile_gap, 4, sheet_width, 20, juce::Justification::centredLeft);
-        g.setFont (12.0f);
+        g.setFont (caption_font_height);
         for (size_t i = 0; i < tiles.size(); ++i)
         {
             const auto& t = tiles[i];
             const auto p = positions[i];
             g.drawImageAt (t.image, p.x, p.y);
             g.setColour (juce::Colours::lightgrey);
-            g.drawText (t.caption, p.x, p.y + t.image.getHeight() + 1, juce::jmax (t.image.getWidth(), 90),
-                        caption_height - 2, juce::Justification::centredLeft);
+            g.drawText (t.caption, p.x, p.y + t.image.getHeight() + 1, tile_width (t), caption_height - 2,
+                        juce::Justification::centredLeft);
         }
         return sheet;
     }

@@ -74,10 +74,17 @@ Panel_Section built_controls (Edition_Set& edition)
 {
     Panel_Section section{"Panels: built controls", {}};
 
-    // The first parameter of each kind the edition's table has, shown with its value.
+    // The first parameter of each kind the edition's table has that a section would show: it has a
+    // name for its caption, and the kinds that offer choices have names to choose from.
+    const auto showable = [] (const qdk_midi::Parameter& p)
+    {
+        const bool choices = p.kind == Kind::list || p.kind == Kind::slider_refreshed_apart ||
+                             p.kind == Kind::list_kind6 || p.kind == Kind::radio;
+        return !p.midi.remote && p.names.title.trim().isNotEmpty() && (!choices || !p.value_names.isEmpty());
+    };
     std::map<int, qdk_midi::Parameter*> by_kind;
     for (int i = 0; i < edition.set.size(); ++i)
-        if (auto* p = edition.set.get_param (i); p != nullptr && !p->midi.remote && by_kind.count (p->kind) == 0)
+        if (auto* p = edition.set.get_param (i); p != nullptr && showable (*p) && by_kind.count (p->kind) == 0)
             by_kind[p->kind] = p;
 
     for (const bool touch : {false, true})

@@ -21,6 +21,9 @@ constexpr juce::uint32 disabled_tick = 0xff808080;
 /** Buttons at least this big in both directions let the graphics context scale their image. */
 constexpr int resample_limit = 96;
 
+/** How many fitted text layouts the look-and-feel keeps before it starts again. */
+constexpr size_t max_cached_text_layouts = 2048;
+
 /** The paging-arrow glyphs, decoded once for the process. */
 const juce::Image& arrow_image (bool left)
 {
@@ -379,6 +382,48 @@ void VoxarelleLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Labe
 }
 
 //==============================================================================
+void VoxarelleLookAndFeel::draw_fitted_text (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                                             juce::Justification justification, int lines, float minimum_scale)
+{
+    if (!paint_caching)
+    {
+        g.drawFittedText (text, area, justification, lines, minimum_scale);
+        return;
+    }
+    if (text.isEmpty() || area.isEmpty() || !g.clipRegionIntersects (area))
+        return;
+
+    const auto font = g.getCurrentFont();
+    Text_Layout_Key key{font.getTypefaceName(),
+                        font.getTypefaceStyle(),
+                        font.getHeight(),
+                        font.getHorizontalScale(),
+                        font.getExtraKerningFactor(),
+                        font.getStyleFlags(),
+                        text,
+                        area.getX(),
+                        area.getY(),
+                        area.getWidth(),
+                        area.getHeight(),
+                        justification.getFlags(),
+                        lines,
+                        minimum_scale};
+
+    auto found = text_layout_cache.find (key);
+    if (found == text_layout_cache.end())
+    {
+        // Value texts change all the time: start again rather than grow without end.
+        if (text_layout_cache.size() >= max_cached_text_layouts)
+            text_layout_cache.clear();
+
+        juce::GlyphArrangement arrangement;
+        arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                                   (float) area.getHeight(), justification, lines, minimum_scale);
+        found = text_layout_cache.emplace (std::move (key), std::move (arrangement)).first;
+    }
+    found->second.draw (g);
+}
+
 void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const int w = label.getWidth(), h = label.getHeight();
@@ -419,7 +464,8 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
             const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
             if (area.getWidth() > 0 && area.getHeight() > 0)
-                g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
+                draw_fitted_text (g, text, area, label.getJustificationType(), lines,
+                                  label.getMinimumHorizontalScale());
         }
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));

@@ -17,6 +17,12 @@ constexpr juce::uint32 disabled_value = 0x80606060;
 constexpr juce::uint32 disabled_knob = 0x80808080;
 constexpr juce::uint32 inner_ring_pie = 0xff808080;
 
+/** The size-only parts of a knob kept as images, and how many the cache keeps at most. */
+constexpr int dashed_ring = 0, knob_artwork = 1;
+constexpr size_t max_cached_knob_parts = 64;
+constexpr int part_margin = 2;
+constexpr size_t max_cached_dashed_arcs = 1024;
+
 /** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
 constexpr int resample_limit = 96;
 
@@ -194,11 +200,15 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         const auto bounds = knob->getDrawableBounds();
         const float side = (float) (sm - 14);
         if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-            knob->draw (g, 1.0f,
-                        juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
-                            .scaled (side / bounds.getWidth(), side / bounds.getHeight())
-                            .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
-                                         (float) y + 7.0f + (float) (h - sm) / 2.0f));
+            draw_knob_part (g, {knob_artwork, x, y, w, h, false, 0.0f, 0.0f, 0.0f},
+                            [&] (juce::Graphics& kg)
+                            {
+                                knob->draw (kg, 1.0f,
+                                            juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                                                .scaled (side / bounds.getWidth(), side / bounds.getHeight())
+                                                .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
+                                                             (float) y + 7.0f + (float) (h - sm) / 2.0f));
+                            });
         return;
     }
 
@@ -215,7 +225,7 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
     if (S == 1)
     {
-        draw_dashed_ring_knob (g, slider, cx, cy, r, angle, start, end, p);
+        draw_dashed_ring_knob (g, slider, {x, y, w, h}, r, angle, start, end, p);
         return;
     }
 
@@ -242,8 +252,78 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
 }
 
-void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, float cx, float cy, float r,
-                                                  float angle, float start, float end, float p)
+void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
+                                           const std::function<void (juce::Graphics&)>& draw)
+{
+    // Drawn at the context's pixel density, so that a scaled display gets a sharp copy. At a
+    // fractional density the copy would not land on the same pixel grid: drawn directly there.
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (!paint_caching || key.w <= 0 || key.h <= 0 || key.scale != std::round (key.scale) || key.scale < 1.0f)
+    {
+        draw (g);
+        return;
+    }
+    auto found = knob_part_cache.find (key);
+    if (found == knob_part_cache.end())
+    {
+        // Sizes change while a window is resized: keep the cache from growing without end.
+        if (knob_part_cache.size() >= max_cached_knob_parts)
+            knob_part_cache.clear();
+
+        // A margin keeps the edge pixels of strokes that reach the area's rim: the destination's
+        // own clip trims them as it would trim the part drawn directly.
+        const int m = part_margin;
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) (key.w + 2 * m) * key.scale)),
+                           juce::jmax (1, (int) std::ceil ((float) (key.h + 2 * m) * key.scale)), true,
+                           juce::SoftwareImageType());
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (
+                juce::AffineTransform::translation ((float) (m - key.x), (float) (m - key.y)).scaled (key.scale));
+            draw (ig);
+        }
+        found = knob_part_cache.emplace (key, image).first;
+    }
+
+    // An image is drawn with the opacity of the current colour: the part was drawn opaque.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (found->second,
+                            juce::AffineTransform::scale (1.0f / key.scale)
+                                .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
+}
+
+juce::Path VoxarelleLookAndFeel::dashed_arc_outline (juce::Graphics& g, Dashed_Arc_Key key)
+{
+    // What Graphics::strokePath fills for the dashed arc, at the same accuracy.
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto make = [&key]
+    {
+        juce::Path arc;
+        arc.addCentredArc (key.cx, key.cy, key.r, key.r, 0.0f, key.from, key.to, true);
+        const juce::PathStrokeType stroke (key.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const float dashes[] = {key.dash, key.dash};
+        juce::Path dashed, outline;
+        stroke.createDashedStroke (dashed, arc, dashes, 2);
+        stroke.createStrokedPath (outline, dashed, {}, key.scale);
+        return outline;
+    };
+
+    if (!paint_caching)
+        return make();
+
+    auto found = dashed_arc_cache.find (key);
+    if (found == dashed_arc_cache.end())
+    {
+        // A dragged knob passes through many values: start again rather than grow without end.
+        if (dashed_arc_cache.size() >= max_cached_dashed_arcs)
+            dashed_arc_cache.clear();
+        found = dashed_arc_cache.emplace (key, make()).first;
+    }
+    return found->second;
+}
+
+void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<int> area,
+                                                  float r, float angle, float start, float end, float p)
 {
     const bool enabled = slider.isEnabled();
     const bool over = enabled && slider.isMouseOverOrDragging();
@@ -251,24 +331,37 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
     const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
     const float dash = centre ? 4.8f : 5.6f;
     const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const float cx = (float) area.getX() + 0.5f * (float) area.getWidth();
+    const float cy = (float) area.getY() + 0.5f * (float) area.getHeight();
 
-    if (!centre)
-    {
-        juce::Path ring;
-        ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-    }
-    else
-    {
-        // Two halves from the top centre outwards, so that the dashes start at the top.
-        const float middle = start + 0.5f * (end - start);
-        juce::Path ring;
-        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-        ring.clear();
-        ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
-        stroke_dashed (g, ring, 3.0f, dash, juce::Colour (ring_colour));
-    }
+    const float half = 0.5f * r;
+
+    // The ring under the value and the disc in the middle are the same at every value: they are
+    // made once per size. The disc lies well inside the value arc, so drawing it first changes no pixel.
+    draw_knob_part (
+        g, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end, 0.0f},
+        [&] (juce::Graphics& rg)
+        {
+            if (!centre)
+            {
+                juce::Path ring;
+                ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+            }
+            else
+            {
+                // Two halves from the top centre outwards, so that the dashes start at the top.
+                const float middle = start + 0.5f * (end - start);
+                juce::Path ring;
+                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                ring.clear();
+                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
+                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+            }
+            fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
+                      juce::Colour (centre_disc));
+        });
 
     ZeroArc arc{start, true};
     if (centre)
@@ -276,16 +369,15 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
 
     if (arc.drawn)
     {
-        juce::Path value;
-        value.addCentredArc (cx, cy, r, r, 0.0f, arc.angle, angle, true);
-        stroke_dashed (g, value, 3.0f, dash,
-                       enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
+        g.setColour (enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
+        g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 3.0f, dash, 0.0f}));
         if (inner_ring)
-            stroke_dashed (g, value, 1.5f, dash, juce::Colour (enabled ? inner_line : inner_line_disabled));
+        {
+            g.setColour (juce::Colour (enabled ? inner_line : inner_line_disabled));
+            g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 1.5f, dash, 0.0f}));
+        }
     }
 
-    const float half = 0.5f * r;
-    fill_pie (g, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f, juce::Colour (centre_disc));
     g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
     g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <compare>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <memory>
@@ -88,14 +90,60 @@ public:
     const juce::Drawable* get_knob() const noexcept { return knob.get(); }
 
     /** Drops the knob artwork, so that drawable-styled knobs fall back to the drawn look. */
-    void drop_knob() { knob.reset(); }
+    void drop_knob()
+    {
+        knob.reset();
+        knob_part_cache.clear();
+    }
+
+    /** Parts of a knob that change with its size alone (the dashed ring, the drawable artwork) are
+        drawn once per size into an image and reused, dashed value arcs keep their outlines by
+        value, and the layout of a label's text is kept
+        while its text, font and area stay. Off, everything is made afresh on each paint; what is
+        already kept is dropped.
+    */
+    void set_paint_caching (bool on)
+    {
+        paint_caching = on;
+        knob_part_cache.clear();
+        dashed_arc_cache.clear();
+        text_layout_cache.clear();
+    }
+    size_t cached_knob_parts() const noexcept { return knob_part_cache.size(); }
+    size_t cached_text_layouts() const noexcept { return text_layout_cache.size(); }
 
     /** How many resampled images the knob and button caches hold (for tests and the gallery). */
     size_t cached_knob_frames() const noexcept { return knob_frame_cache.size() + centre_knob_frame_cache.size(); }
     size_t cached_button_images() const noexcept { return button_image_cache.size(); }
 
 private:
-    void draw_dashed_ring_knob (juce::Graphics&, juce::Slider&, float cx, float cy, float r, float angle,
+    /** Which size-only part of a knob, drawn at which place of which size, between which angles. */
+    struct Knob_Part_Key
+    {
+        int part, x, y, w, h;
+        bool centre;
+        float start, end, scale;
+        auto operator<=> (const Knob_Part_Key&) const = default;
+    };
+
+    /** A dashed value arc: centre, radius, angles, stroke width, dash length, pixel density. */
+    struct Dashed_Arc_Key
+    {
+        float cx, cy, r, from, to, width, dash, scale;
+        auto operator<=> (const Dashed_Arc_Key&) const = default;
+    };
+
+    /** The outline that stroking the dashed arc fills, kept while caching is on. */
+    juce::Path dashed_arc_outline (juce::Graphics&, Dashed_Arc_Key key);
+
+    /** Draws the part through draw, from the cache when caching is on; area is where draw paints. */
+    void draw_knob_part (juce::Graphics&, Knob_Part_Key key, const std::function<void (juce::Graphics&)>& draw);
+
+    /** Draws text fitted into the area as Graphics::drawFittedText does, with the layout kept. */
+    void draw_fitted_text (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area,
+                           juce::Justification justification, int lines, float minimum_scale);
+
+    void draw_dashed_ring_knob (juce::Graphics&, juce::Slider&, juce::Rectangle<int> area, float r, float angle,
                                 float start_angle, float end_angle, float proportion);
     bool draw_skin_knob (juce::Graphics&, int x, int y, int w, int h, juce::Slider&);
     void draw_skin_slider_background (juce::Graphics&, int x, int y, int w, int h, float position,
@@ -113,6 +161,16 @@ private:
     std::map<int, juce::Image> image_cache_4;
     /** Resampled button images by image set, pressed, width and height. */
     std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
+    std::map<Knob_Part_Key, juce::Image> knob_part_cache;
+    std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
+    /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
+        justification, lines and minimum scale. A page shows more labels than the framework's own
+        layout cache keeps, so that one would make every layout again on every repaint.
+    */
+    using Text_Layout_Key = std::tuple<juce::String, juce::String, float, float, float, int, juce::String, int, int,
+                                       int, int, int, int, float>;
+    std::map<Text_Layout_Key, juce::GlyphArrangement> text_layout_cache;
+    bool paint_caching = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoxarelleLookAndFeel)
 };

@@ -414,7 +414,9 @@ void UIComponent_Controls::follow_bound_control (juce::Component& made, qdk_midi
 
     if (is_slider_kind (p.kind))
     {
-        auto* source = dynamic_cast<LabelSlider*> (bound);
+        // Every labelled slider, the note slider's included, shows its value in one inner slider.
+        auto* labelled_source = dynamic_cast<Labelled_Slider_Base*> (bound);
+        auto* source = labelled_source != nullptr ? labelled_source->get_slider() : nullptr;
         auto* inner = LabelSlider_as_slider (&made);
 
         if (auto* labelled = dynamic_cast<Labelled_Slider_Base*> (&made))
@@ -422,8 +424,11 @@ void UIComponent_Controls::follow_bound_control (juce::Component& made, qdk_midi
 
         if (source != nullptr && inner != nullptr)
         {
-            inner->setValue (source->get_slider_ref().getValue(), juce::dontSendNotification);
-            inner->getValueObject().referTo (source->get_slider_ref().getValueObject());
+            // A mirror is never attached, which is where a slider takes its range: it takes the
+            // bound slider's, or it would clamp a shared value to the framework's default range.
+            inner->setRange (source->getRange(), source->getInterval());
+            inner->setValue (source->getValue(), juce::dontSendNotification);
+            inner->getValueObject().referTo (source->getValueObject());
         }
     }
     else if (p.kind == Kind::list)

@@ -525,17 +525,52 @@ void UIComponent_Base::clear_flex_tree (juce::FlexBox& box)
 //============================================================================== paint
 void UIComponent_Base::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff000000));
-
     const auto area = juce::Rectangle<int> (inset_h, inset_v, getWidth() - 2 * inset_h, getHeight() - 2 * inset_v);
+
+    // Black shows only at the inset edges: the background covers the rest opaquely.
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        if (!area.isEmpty())
+            g.excludeClipRegion (area);
+        g.fillAll (juce::Colour (0xff000000));
+    }
+
     auto* processor = get_midi_processor();
 
     if (processor != nullptr && processor->skin == flat_skin)
+    {
         g.setColour (juce::Colour (flat_skin_colour));
-    else
-        g.setGradientFill (juce::ColourGradient (juce::Colour (gradient_light), (float) getWidth(), getHeight() / 2.0f,
-                                                 juce::Colour (gradient_dark), 0.0f, getHeight() / 2.0f, false));
+        g.fillRect (area);
+        return;
+    }
 
-    g.fillRect (area);
+    const auto fill_gradient = [this, area] (juce::Graphics& gg)
+    {
+        gg.setGradientFill (juce::ColourGradient (juce::Colour (gradient_light), (float) getWidth(), getHeight() / 2.0f,
+                                                  juce::Colour (gradient_dark), 0.0f, getHeight() / 2.0f, false));
+        gg.fillRect (area);
+    };
+
+    if (area.isEmpty())
+        return;
+
+    // A gradient costs more than copying the same pixels: it is drawn once per size and pixel density.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (background.isNull() || background_area != area || background_scale != scale)
+    {
+        // Opaque, so drawing it back is a copy rather than a blend.
+        background = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
+                                  juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), true,
+                                  juce::SoftwareImageType());
+        juce::Graphics bg (background);
+        bg.addTransform (
+            juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+        fill_gradient (bg);
+        background_area = area;
+        background_scale = scale;
+    }
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (
+        background, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
 }
 } // namespace qdk_gui

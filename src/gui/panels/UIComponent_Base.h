@@ -193,6 +193,10 @@ protected:
     qdk_app::AppState* get_settings();
 
 private:
+    /** The gradient background as last painted, with the area and pixel density it was made for. */
+    juce::Image background;
+    juce::Rectangle<int> background_area;
+    float background_scale = 0.0f;
     /** Per map entry, the name of the parameter it was bound to (a rebuild of the set may give the
         same index to another parameter while the controls stay) and the control as it was passed.
     */

@@ -1,3 +1,4 @@
+#include "ControlTestSupport.h"
 #include "LafTestSupport.h"
 
 #include "gui/controls/Controls.h"
@@ -457,4 +458,175 @@ TEST_F (LafTest, SkinSlidersDrawTrackAndFillFromTheirImages)
     image = paint_with (laf, *vertical);
     EXPECT_TRUE (near (image.getPixelAt (3, 3), juce::Colour (254, 0, 0)));
     EXPECT_FALSE (near (image.getPixelAt (20, 170), fill));
+}
+
+namespace
+{
+/** The largest difference on any channel of any pixel of two images of the same size. */
+int largest_difference (const juce::Image& a, const juce::Image& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            for (const int d : {p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue(),
+                                p.getAlpha() - q.getAlpha()})
+                most = juce::jmax (most, std::abs (d));
+        }
+    return most;
+}
+
+/** Paints the component at the given pixel density, as a scaled display would. */
+juce::Image paint_scaled (juce::LookAndFeel& laf, juce::Component& c, float scale)
+{
+    c.setLookAndFeel (&laf);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) c.getWidth() * scale),
+                       (int) std::ceil ((float) c.getHeight() * scale), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        c.paintEntireComponent (g, true);
+    }
+    c.setLookAndFeel (nullptr);
+    return image;
+}
+} // namespace
+
+// The parts of a knob kept between paints must never show a stale look: one look-and-feel keeps
+// its cache across a row of changes, and after each the knob paints what an uncached one paints
+// (a kept image is composited once more, which may round a channel by a step or two).
+TEST_F (LafTest, CachedKnobPartsPaintWhatDirectDrawingPaintsAfterEveryChange)
+{
+    qdk_gui::VoxarelleLookAndFeel uncached;
+    uncached.set_paint_caching (false);
+    vx_test::Recording_Target target;
+
+    auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 48, 48, 0, 127, 90);
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        float scale = 1.0f;
+    };
+    const Step steps[] = {
+        {"dashed ring", [&] { use_slider_style (1); }},
+        {"another value", [&] { knob->setValue (20, juce::dontSendNotification); }},
+        {"bigger", [&] { knob->setSize (72, 72); }},
+        {"not square", [&] { knob->setSize (90, 60); }},
+        {"other angles", [&] { knob->setRotaryParameters (3.5f, 9.0f, true); }},
+        {"colour", [&] { knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffd04020)); }},
+        {"inner ring", [&] { knob->getProperties().set ("has_inner_ring", true); }},
+        {"centre origin", [&] { knob->centre_origin = 1; }},
+        {"disabled", [&] { knob->setEnabled (false); }},
+        {"mapping overlay", [&] { knob->set_mapping_target (&target, 1, false); }},
+        {"scaled display", [] {}, 2.0f},
+        {"drawable", [&] { use_slider_style (2); }},
+        {"drawable, smaller", [&] { knob->setSize (40, 40); }},
+        {"drawable, enabled, no overlay",
+         [&]
+         {
+             knob->setEnabled (true);
+             knob->set_mapping_target (nullptr, 0, false);
+         }},
+        {"drawable, fractional scale (drawn directly)", [] {}, 1.5f},
+        {"back to the dashed ring at the first size",
+         [&]
+         {
+             use_slider_style (1);
+             knob->centre_origin = 0;
+             knob->setSize (48, 48);
+         }},
+        {"artwork dropped",
+         [&]
+         {
+             use_slider_style (2);
+             laf.drop_knob();
+             uncached.drop_knob();
+         }},
+    };
+
+    for (const auto& step : steps)
+    {
+        step.apply();
+        const auto cached_image = paint_scaled (laf, *knob, step.scale);
+        const auto direct_image = paint_scaled (uncached, *knob, step.scale);
+        EXPECT_LE (largest_difference (cached_image, direct_image), 2) << step.change;
+        EXPECT_EQ (uncached.cached_knob_parts(), 0u) << step.change;
+    }
+}
+
+// The kept parts are made once per size: repainting, even at other values, adds none.
+TEST_F (LafTest, KnobPartsAreMadeOncePerSize)
+{
+    for (const int style : {1, 2})
+    {
+        use_slider_style (style);
+        qdk_gui::VoxarelleLookAndFeel fresh;
+        auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 48, 48, 0, 127, 90);
+        paint_with (fresh, *knob);
+        const auto after_first = fresh.cached_knob_parts();
+        EXPECT_EQ (after_first, 1u) << "style " << style;
+        for (const double value : {0.0, 30.0, 127.0})
+        {
+            knob->setValue (value, juce::dontSendNotification);
+            paint_with (fresh, *knob);
+        }
+        EXPECT_EQ (fresh.cached_knob_parts(), after_first) << "style " << style;
+        knob->setSize (64, 64);
+        paint_with (fresh, *knob);
+        EXPECT_EQ (fresh.cached_knob_parts(), after_first + 1) << "style " << style;
+    }
+}
+
+// Label texts keep their layout between paints; a change of text, font, size or justification
+// paints what a fresh layout paints. A page has more captions than the framework's own layout
+// cache holds, so repainting one must make no layout again.
+TEST_F (LafTest, KeptTextLayoutsFollowEveryChangeAndServeAWholePage)
+{
+    qdk_gui::VoxarelleLookAndFeel uncached;
+    uncached.set_paint_caching (false);
+
+    juce::Label label ("caption", "Cutoff");
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setSize (80, 20);
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"first text", [] {}},
+        {"other text", [&] { label.setText ("Resonance", juce::dontSendNotification); }},
+        {"bigger font", [&] { label.setFont (juce::Font (17.0f)); }},
+        {"bold", [&] { label.setFont (juce::Font (17.0f, juce::Font::bold)); }},
+        {"narrower, squeezed", [&] { label.setSize (50, 20); }},
+        {"two lines high", [&] { label.setSize (50, 40); }},
+        {"right", [&] { label.setJustificationType (juce::Justification::centredRight); }},
+        {"colour", [&] { label.setColour (juce::Label::textColourId, juce::Colour (0xffd04020)); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (largest_difference (paint_with (laf, label), paint_with (uncached, label)), 0) << step.change;
+    }
+    EXPECT_EQ (uncached.cached_text_layouts(), 0u);
+
+    qdk_gui::VoxarelleLookAndFeel page_laf;
+    juce::Component page;
+    page.setSize (1600, 100);
+    juce::OwnedArray<juce::Label> captions;
+    for (int i = 0; i < 200; ++i)
+    {
+        auto* c = captions.add (new juce::Label ({}, "Control " + juce::String (i)));
+        c->setBounds ((i % 20) * 80, (i / 20) * 10, 80, 10);
+        page.addAndMakeVisible (c);
+    }
+    page.setLookAndFeel (&page_laf);
+    paint_component (page);
+    const auto layouts = page_laf.cached_text_layouts();
+    EXPECT_EQ (layouts, 200u);
+    paint_component (page);
+    EXPECT_EQ (page_laf.cached_text_layouts(), layouts);
+    page.setLookAndFeel (nullptr);
 }

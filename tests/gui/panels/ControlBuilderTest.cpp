@@ -1,5 +1,6 @@
 #include "PanelRoad.h"
 
+#include "gui/controls/ControlTestSupport.h"
 #include "gui/controls/LabeledControl.h"
 #include "gui/controls/MyLabel.h"
 #include "gui/controls/MyTextButton.h"
@@ -170,6 +171,7 @@ TEST_F (ControlBuilder, MirrorsFollowABoundKnobButNotABoundLabelledList)
     auto& mirror_list = dynamic_cast<qdk_gui::LabelMultiCombo*> (layout.controls[1])->get_combo();
 
     EXPECT_EQ (mirror_knob.getValue(), 40.0);
+    EXPECT_EQ (mirror_knob.getMaximum(), 100.0) << "a mirror moves over the bound knob's range";
     bound_knob->get_slider_ref().setValue (70, juce::dontSendNotification);
     EXPECT_EQ (mirror_knob.getValue(), 70.0) << "both share one value";
     EXPECT_FALSE (dynamic_cast<qdk_gui::LabelSlider*> (layout.controls[0])->mappable);
@@ -177,6 +179,74 @@ TEST_F (ControlBuilder, MirrorsFollowABoundKnobButNotABoundLabelledList)
     EXPECT_TRUE (layout.control_map.empty());
 
     EXPECT_EQ (mirror_list.getSelectedItemIndex(), 0) << "the check is for the inner combo class";
+}
+
+// A note slider is a labelled slider too: its mirror shares the bound note slider's value and
+// range, so a move on either side reaches the other unclamped.
+TEST_F (ControlBuilder, ANoteSliderMirrorFollowsTheBoundNoteSlider)
+{
+    auto& note = add ("/test/note", Kind::note_slider);
+    note.set_max (127);
+    panel.build_controls ({&note}, false, false);
+    auto* bound = dynamic_cast<qdk_gui::LabelNoteSlider*> (panel.controls[0]);
+    ASSERT_NE (bound, nullptr);
+    bound->get_note_slider().setValue (60, juce::dontSendNotification);
+
+    UIComponent_Controls layout{&road.app, "Layout"};
+    ASSERT_EQ (layout.build_controls ({&note}, true, false), 1);
+    auto* mirror = dynamic_cast<qdk_gui::LabelNoteSlider*> (layout.controls[0]);
+    ASSERT_NE (mirror, nullptr);
+
+    EXPECT_EQ (mirror->get_note_slider().getValue(), 60.0);
+    bound->get_note_slider().setValue (72, juce::dontSendNotification);
+    EXPECT_EQ (mirror->get_note_slider().getValue(), 72.0);
+    mirror->get_note_slider().setValue (48, juce::dontSendNotification);
+    EXPECT_EQ (bound->get_note_slider().getValue(), 48.0) << "both share one value";
+    EXPECT_EQ (note.control, bound) << "a mirror takes no MIDI slot";
+}
+
+// Value pop-ups show on a drag only when "show_val" is on and "show_vals" (the values shown on
+// the controls themselves) is off, and never for a parameter that asks for none.
+TEST_F (ControlBuilder, ValuePopUpsFollowShowValAndShowVals)
+{
+    auto& knob = add ("/test/knob", Kind::label_slider);
+    auto& fader = add ("/test/fader", Kind::label_slider_b);
+    auto& note = add ("/test/note", Kind::note_slider);
+    auto& quiet = add ("/test/quiet", Kind::label_slider);
+    quiet.value_box_always = true;
+    for (auto* p : {&knob, &fader, &note, &quiet})
+        p->set_max (127);
+
+    struct Case
+    {
+        bool show_val, show_vals, popups;
+    };
+    for (const auto& c :
+         {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}, Case{false, true, false}})
+    {
+        road.engine.show_val = c.show_val;
+        road.engine.show_vals = c.show_vals;
+        ASSERT_EQ (panel.build_controls ({&knob, &fader, &note, &quiet}, false, false), 4);
+        panel.setBounds (0, 0, 400, 200);
+
+        for (int i = 0; i < panel.controls.size(); ++i)
+        {
+            auto* slider = qdk_gui::LabelSlider_as_slider (panel.controls[i]);
+            if (auto* labelled = dynamic_cast<qdk_gui::Labelled_Slider_Base*> (panel.controls[i]))
+                slider = dynamic_cast<qdk_gui::MySlider*> (labelled->get_slider());
+            ASSERT_NE (slider, nullptr);
+            slider->setBounds (0, 0, 60, 60);
+
+            const auto centre = juce::Point<float> (30.0f, 30.0f);
+            slider->mouseDown (vx_test::mouse_at (*slider, centre, vx_test::left_button));
+            const bool shown = slider->getCurrentPopupDisplay() != nullptr;
+            slider->mouseUp (vx_test::mouse_at (*slider, centre, {}));
+
+            EXPECT_EQ (shown, c.popups && i != 3)
+                << "control " << i << ", show_val " << c.show_val << ", show_vals " << c.show_vals;
+        }
+    }
+    road.engine.show_val = road.engine.show_vals = false;
 }
 
 TEST_F (ControlBuilder, APathTakesItsGroupOrEveryParameterBelowIt)

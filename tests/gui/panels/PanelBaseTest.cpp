@@ -292,6 +292,56 @@ TEST_F (PanelBase, TheBackgroundIsFlatForSkinThreeElseAGradient)
     EXPECT_NEAR (left.getRed(), 0x10, 2);
 }
 
+// The gradient is kept between paints: after a resize or new insets the panel paints exactly
+// what a panel built at that size paints, and the flat skin still wins over a kept gradient.
+TEST_F (PanelBase, TheKeptBackgroundFollowsSizeInsetsAndSkin)
+{
+    const auto paint_of = [] (qdk_gui::UIComponent_Base& p)
+    {
+        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        p.paint (g);
+        return image;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return a.getBounds() == b.getBounds();
+    };
+
+    qdk_gui::UIComponent_Base kept ("kept");
+    kept.setSize (300, 200);
+    paint_of (kept);
+
+    struct Change
+    {
+        const char* what;
+        int w, h, inset_h, inset_v;
+    };
+    for (const auto& c :
+         {Change{"wider", 500, 200, 1, 1}, Change{"lower", 500, 90, 1, 1}, Change{"other insets", 500, 90, 4, 3}})
+    {
+        kept.setSize (c.w, c.h);
+        kept.inset_h = c.inset_h;
+        kept.inset_v = c.inset_v;
+        qdk_gui::UIComponent_Base fresh ("fresh");
+        fresh.setSize (c.w, c.h);
+        fresh.inset_h = c.inset_h;
+        fresh.inset_v = c.inset_v;
+        EXPECT_TRUE (same (paint_of (kept), paint_of (fresh))) << c.what;
+    }
+
+    panel.setSize (300, 200);
+    road.engine.skin = 0;
+    paint_of (panel);
+    road.engine.skin = 3;
+    EXPECT_EQ (paint_of (panel).getPixelAt (150, 100).getARGB(), 0xff202020u);
+    road.engine.skin = 0;
+}
+
 namespace
 {
 /** A set whose rebuild can put a row in front of the others and leave one out, as a rebuild for
