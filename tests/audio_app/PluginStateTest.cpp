@@ -14,7 +14,6 @@
 #include "support/ProcessorFixture.h"
 
 #include <atomic>
-#include <iostream>
 #include <thread>
 
 // The plug-in's state in the host's project: what is saved, what a fresh instance makes of it, what
@@ -468,6 +467,9 @@ TEST_F (PluginStateTest, EveryHostParameterComesBackInAFreshInstance)
         return now;
     };
 
+    // The fixture builds the host parameters after start-up loaded the patch: the host is told
+    // where each stands, as it is once the plug-in has started.
+    app().get_parameters()->update_host_all (true, -1);
     const auto& host = processor->getParameters();
     const auto positions = moved_positions (host);
     for (int i = 0; i < host.size(); ++i)
@@ -486,6 +488,7 @@ TEST_F (PluginStateTest, EveryHostParameterComesBackInAFreshInstance)
     load_patches_on_restore();
     wait_connected();
     app().get_parameters()->recreate_parameters (true);
+    app().get_parameters()->update_host_all (true, -1);
 
     restore (state);
     vx_test::runMessageLoopFor (300);
