@@ -450,12 +450,6 @@ void AudioProcessor_Base::reopen_midi_ports()
     if (engine == nullptr)
         return;
 
-    // Parts of the restored patch land after the restore itself (values the instrument's answer and
-    // the refresh settle): the host is told where every parameter stands now, or it keeps reading
-    // the values it had before.
-    if (auto* set = app->get_parameters())
-        set->update_host_all (false, -1);
-
     // Ports that are open stay, unless the restored state names another device.
     if (auto* port = engine->get_port (qdk_midi::MIDIProcessor::synth_port);
         port != nullptr && port->is_input_open() && port->is_output_open() &&
