@@ -64,8 +64,7 @@ struct Stress_Home
     juce::String previous;
 };
 
-template <typename Condition>
-bool run_until (Condition condition)
+template <typename Condition> bool run_until (Condition condition)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
 

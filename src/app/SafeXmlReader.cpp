@@ -137,7 +137,8 @@ std::vector<juce::Identifier> pooled_in_order (const SafeXmlReader::Attribute_Li
         names.push_back (attribute.first);
 
     // The pool's own comparison, so that the order is the order it keeps.
-    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    std::sort (names.begin(), names.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 
     std::vector<juce::Identifier> pooled;
     pooled.reserve (names.size());

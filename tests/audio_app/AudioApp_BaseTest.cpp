@@ -198,8 +198,8 @@ TEST_F (AudioAppTest, ThePreReleaseSuffixIsAddedOnce)
 TEST_F (AudioAppTest, StartingRemovesOldTemporaryFilesOfOursOnly)
 {
     BareApp app;
-    const auto data = qdk_platform::StandardFolders::documents().getChildFile ("Quillmere").getChildFile (
-        app.get_app_name());
+    const auto data =
+        qdk_platform::StandardFolders::documents().getChildFile ("Quillmere").getChildFile (app.get_app_name());
     const auto hours_ago = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
     const auto stale = data.getChildFile (".auto_save_temp3c.xml");
     const auto stale_in_sub = data.getChildFile ("patches/.Patch_7_temp5e.xml");

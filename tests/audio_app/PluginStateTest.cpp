@@ -65,6 +65,18 @@ protected:
         scoped_devices.reset();
     }
 
+    /** The instance is closed and a new one made, as a host reopening the project does. */
+    void fresh_instance()
+    {
+        base().remove_listener (&reports);
+        processor.reset();
+        processor.reset (createPluginFilter());
+        qdk_app::host_is_vst3 = true;
+        base().add_listener (&reports);
+        load_patches_on_restore();
+        wait_connected();
+    }
+
     void load_patches_on_restore() { app().get_own_app_state()->set_setting ("plugin_load_at_startup", 1, false); }
 
     qdk_midi::MIDIPort& port() { return *app().get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port); }
@@ -143,13 +155,7 @@ TEST_F (PluginStateTest, AFreshInstanceGetsBackWhatWasHeard)
         paths.push_back (p->name);
     }
 
-    base().remove_listener (&reports);
-    processor.reset();
-    processor.reset (createPluginFilter());
-    qdk_app::host_is_vst3 = true;
-    base().add_listener (&reports);
-    load_patches_on_restore();
-    wait_connected();
+    fresh_instance();
     synth.clear_received();
 
     restore (state);
@@ -408,13 +414,7 @@ TEST_F (PluginStateTest, ARestoredStateReopensThePortItNames)
     ASSERT_TRUE (state.contains ("midi_port_0=\"ZORVASYNTH KB\""));
 
     // A fresh instance with both instruments on the machine takes the first one it finds.
-    base().remove_listener (&reports);
-    processor.reset();
-    processor.reset (createPluginFilter());
-    qdk_app::host_is_vst3 = true;
-    base().add_listener (&reports);
-    load_patches_on_restore();
-    wait_connected();
+    fresh_instance();
     auto* engine = app().get_midi_processor();
     ASSERT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH KB");
 
@@ -483,13 +483,7 @@ TEST_F (PluginStateTest, DISABLED_EveryHostParameterComesBackInAFreshInstance)
     const auto saved = positions_now();
     const auto state = saved_state();
 
-    base().remove_listener (&reports);
-    processor.reset();
-    processor.reset (createPluginFilter());
-    qdk_app::host_is_vst3 = true;
-    base().add_listener (&reports);
-    load_patches_on_restore();
-    wait_connected();
+    fresh_instance();
     app().get_parameters()->recreate_parameters (true);
     app().get_parameters()->update_host_all (true, -1);
 
@@ -566,8 +560,8 @@ TEST_F (PluginStateTest, ChangesFromManyThreadsLeaveTheMessageQueueShort)
             [&, t]
             {
                 for (int i = 0; i < changes; ++i)
-                    host[first_synth_host_index + (i * threads + t) % count]->setValue (
-                        (float) ((i * 7 + t) % 101) / 100.0f);
+                    host[first_synth_host_index + (i * threads + t) % count]->setValue ((float) ((i * 7 + t) % 101) /
+                                                                                        100.0f);
                 --running;
             });
     ASSERT_TRUE (runUntil ([&] { return running.load() == 0; }, 120000));

@@ -497,7 +497,10 @@ TEST_F (UpdateCheckTest, RedirectsAreFollowedOnlyWhereARequestMayGo)
                                                                           {"/loop", base + "/loop"}})},
                                           {"installer", vx_test::object ({{"size", 10}})}}));
     const auto open = [] (const juce::String& address, juce::String& refused)
-    { return UpdateService::open (juce::URL (address), {}, [] (juce::WebInputStream*) { return true; }, refused); };
+    {
+        return UpdateService::open (
+            juce::URL (address), {}, [] (juce::WebInputStream*) { return true; }, refused);
+    };
 
     juce::String refused;
     const auto followed = open (base + "/hop", refused);
