@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -118,6 +119,36 @@ constexpr int most_escapes_inline = 64;
 */
 constexpr int most_values_set_after = 64;
 
+/** The attribute names, put into the framework's string pool in its own order.
+
+    Every attribute name an element holds is an entry of one process-wide pool, an array kept
+    sorted, and a name new to it is inserted by moving every entry after it: thousands of new
+    names in document order cost the square of their number. Taken in the pool's order, each new
+    name lands after the one before it, so only the entries the program held already ever move.
+    The pool keeps a name while anything refers to it: the caller holds these until the element
+    holds its own.
+*/
+std::vector<juce::Identifier> pooled_in_order (const SafeXmlReader::Attribute_List& attributes)
+{
+    std::vector<juce::String> names;
+    names.reserve (attributes.size());
+
+    for (const auto& attribute : attributes)
+        names.push_back (attribute.first);
+
+    // The pool's own comparison, so that the order is the order it keeps.
+    std::sort (names.begin(), names.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+    std::vector<juce::Identifier> pooled;
+    pooled.reserve (names.size());
+
+    for (const auto& name : names)
+        pooled.emplace_back (name);
+
+    return pooled;
+}
+
 /** An element carrying the attributes, already checked (names JUCE reads back, valid UTF-8, no
     repeats); null with an error when refused.
 
@@ -190,6 +221,7 @@ std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
         return nullptr;
     }
 
+    const auto pooled = pooled_in_order (attributes);
     auto element = juce::parseXML (text.toUTF8());
 
     if (element == nullptr || element->getNumAttributes() != (int) attributes.size())

@@ -197,6 +197,12 @@ bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool loa
         if (auto* port = midi_processor->get_port (qdk_midi::MIDIProcessor::synth_port))
             port->saved_pair_name = port_name == qdk_midi::MIDIPort::none_name ? juce::String() : port_name;
 
+        // A patch sent to another instrument than the one the project names is not restored on
+        // it: the reopen step sends it again once that one is open.
+        if (port_name.isNotEmpty() && port_name != qdk_midi::MIDIPort::none_name &&
+            port_name != midi_processor->get_port_name (qdk_midi::MIDIProcessor::synth_port))
+            state_restored_pending = false;
+
         // The channel comes from the host's project: only a channel the port can use is taken.
         const int channel = qdk_app::parse_leading_int (instance->getStringAttribute (channel_attribute, "0"));
 

@@ -210,7 +210,7 @@ std::unique_ptr<juce::WebInputStream> UpdateService::open (juce::URL url,
 
         untrack();
         const auto location = stream->getResponseHeaders()["Location"];
-        const auto next = redirect_target (url, location);
+        auto next = redirect_target (url, location);
 
         if (!next.has_value())
         {
@@ -218,7 +218,8 @@ std::unique_ptr<juce::WebInputStream> UpdateService::open (juce::URL url,
             return nullptr;
         }
 
-        url = *next;
+        // Moved, not copied: the framework's copy of an empty post-data block passes null to memcpy.
+        url = std::move (*next);
     }
 
     refused = "too many redirects";

@@ -19,11 +19,11 @@ namespace
 constexpr auto sysex_extension = ".syx";
 constexpr auto xml_extension = ".xml";
 using qdk_midi::file_texts::cannot_read_title;
+using qdk_midi::file_texts::unreadable_name_note;
 constexpr auto default_category_path = "/patch/category";
 constexpr auto default_genre_path = "/patch/genre";
 
 /** After a file name that is not valid UTF-8 in the scan's alert (shown with "?" for its bytes). */
-constexpr auto unreadable_name_note = " (name is not valid UTF-8)";
 
 /** A SysEx file past this holds no bank of this instrument: it is not read whole. */
 constexpr juce::int64 max_sysex_file_bytes = 64 * 1024 * 1024;

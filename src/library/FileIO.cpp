@@ -318,6 +318,20 @@ void FileIO::show_alert (const juce::String& title, const juce::String& message)
     dialogs().show_alert (alert_options (title, message), [] { alert_open = false; });
 }
 
+void FileIO::report_unreadable_names (const juce::File& folder, const juce::StringArray& names)
+{
+    if (names.isEmpty())
+        return;
+
+    juce::StringArray paths;
+
+    for (const auto& name : names)
+        paths.add (folder.getFullPathName() + juce::File::getSeparatorString() + name +
+                   file_texts::unreadable_name_note);
+
+    show_stacking_alert (file_texts::cannot_read_title, paths.joinIntoString ("\n"));
+}
+
 void FileIO::show_stacking_alert (const juce::String& title, const juce::String& message)
 {
     if (!juce::MessageManager::existsAndIsCurrentThread())

@@ -353,6 +353,12 @@ public:
     /** An alert that may stack on others. Any thread, like show_alert. */
     static void show_stacking_alert (const juce::String& title, const juce::String& message);
 
+    /** Tells of the files a folder load left out because their names are not valid UTF-8 (as the
+        folder listing shows them): one "Cannot open for reading" alert naming each. Nothing when
+        there are none. Any thread.
+    */
+    static void report_unreadable_names (const juce::File& folder, const juce::StringArray& names);
+
 private:
     /** Writes the element as a document; the subject word names it in the dialog's alerts. */
     static void save_single_xml (const juce::String& path_or_pattern, const juce::String& subject,

@@ -227,7 +227,10 @@ void FileIO::read_bank_folder (const juce::String& folder_path, Presets* bank, s
 
     if (bank != nullptr && folder_path.isNotEmpty() && folder.isDirectory())
     {
-        for (const auto& file : qdk_platform::list_files (folder, "*.xml").files)
+        const auto listing = qdk_platform::list_files (folder, "*.xml");
+        report_unreadable_names (folder, listing.skipped);
+
+        for (const auto& file : listing.files)
         {
             const auto number = leading_number (file.getFileName());
 

@@ -336,9 +336,11 @@ void FileIO::read_sysex_folder (const juce::String& folder_path, Presets* bank, 
 
     if (message_length > 0)
     {
-        const auto files = qdk_platform::list_files (juce::File (folder_path), folder_file_pattern).files;
+        const juce::File folder (folder_path);
+        const auto listing = qdk_platform::list_files (folder, folder_file_pattern);
+        report_unreadable_names (folder, listing.skipped);
 
-        for (const auto& file : files)
+        for (const auto& file : listing.files)
         {
             const auto number = leading_number (file.getFileName());
 

@@ -12,6 +12,7 @@
 #include "midi/MIDIProcessor.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
 #include "platform/DefaultMidiDevices.h"
+#include "platform/StandardFolders.h"
 #include "params/Parameters.h"
 #include "support/PresetFixture.h"
 #include "support/ProcessorFixture.h"
@@ -26,6 +27,7 @@ class BareApp : public vx_test::BareAudioApp
 public:
     using AudioApp_Base::sequencer;
     using AudioApp_Base::state_restored_pending;
+    using AudioApp_Base::version;
 };
 
 class RecordingSequencer : public qdk_app::Sequencer_Interface
@@ -176,6 +178,51 @@ TEST_F (AudioAppTest, VersionTextAndMidiMonitorFollowLayoutAndReleaseStage)
     EXPECT_FALSE (app.show_midi_monitor (true));
     global_with ({"testflight"});
     EXPECT_TRUE (app.show_midi_monitor (false));
+}
+
+// The edition keeps the version text in the application object's own version and shows it again
+// later: the pre-release suffix is added once, however often the text is asked for.
+TEST_F (AudioAppTest, ThePreReleaseSuffixIsAddedOnce)
+{
+    auto global = global_with ({});
+    global->set_version ("b3");
+    BareApp app;
+    app.version = app.get_version_info();
+    EXPECT_EQ (app.version, "2.0.4b3");
+    EXPECT_EQ (app.get_version_info(), "2.0.4b3");
+    EXPECT_TRUE (app.make_version_log_line().startsWith ("Version: 2.0.4b3;"));
+}
+
+// A save killed half-way leaves its hidden temporary file beside the target. Starting clears out
+// old ones of our own naming, in the data folder and its subfolders, and nothing else.
+TEST_F (AudioAppTest, StartingRemovesOldTemporaryFilesOfOursOnly)
+{
+    BareApp app;
+    const auto data =
+        qdk_platform::StandardFolders::documents().getChildFile ("Quillmere").getChildFile (app.get_app_name());
+    const auto hours_ago = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    const auto stale = data.getChildFile (".auto_save_temp3c.xml");
+    const auto stale_in_sub = data.getChildFile ("patches/.Patch_7_temp5e.xml");
+    const auto fresh = data.getChildFile ("patches/.Patch_8_temp6f.xml");
+    const auto users = data.getChildFile ("patches/.Patch_9_tempXYZ.xml");
+    const auto patch = data.getChildFile ("patches/Patch_7.xml");
+
+    for (const auto& f : {stale, stale_in_sub, fresh, users, patch})
+    {
+        ASSERT_TRUE (f.create().wasOk());
+        ASSERT_TRUE (f.replaceWithText ("x"));
+        if (f != fresh)
+        {
+            ASSERT_TRUE (f.setLastModificationTime (hours_ago));
+        }
+    }
+
+    app.init_data_folder_and_skins();
+    EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (stale_in_sub.exists());
+    EXPECT_TRUE (fresh.exists()) << "a save may be writing it right now";
+    EXPECT_TRUE (users.exists());
+    EXPECT_TRUE (patch.exists());
 }
 
 TEST_F (AudioAppTest, TempoClockTicksEightTimesPerBeatWhileTheSequencerRuns)

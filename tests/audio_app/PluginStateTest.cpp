@@ -10,6 +10,7 @@
 #include "params/HostParameters.h"
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
+#include "platform/StandardFolders.h"
 #include "support/ProcessorFixture.h"
 
 #include <atomic>
@@ -62,6 +63,18 @@ protected:
         qdk_app::host_is_vst3 = false;
         qdk_app::host_is_standalone = false;
         scoped_devices.reset();
+    }
+
+    /** The instance is closed and a new one made, as a host reopening the project does. */
+    void fresh_instance()
+    {
+        base().remove_listener (&reports);
+        processor.reset();
+        processor.reset (createPluginFilter());
+        qdk_app::host_is_vst3 = true;
+        base().add_listener (&reports);
+        load_patches_on_restore();
+        wait_connected();
     }
 
     void load_patches_on_restore() { app().get_own_app_state()->set_setting ("plugin_load_at_startup", 1, false); }
@@ -142,13 +155,7 @@ TEST_F (PluginStateTest, AFreshInstanceGetsBackWhatWasHeard)
         paths.push_back (p->name);
     }
 
-    base().remove_listener (&reports);
-    processor.reset();
-    processor.reset (createPluginFilter());
-    qdk_app::host_is_vst3 = true;
-    base().add_listener (&reports);
-    load_patches_on_restore();
-    wait_connected();
+    fresh_instance();
     synth.clear_received();
 
     restore (state);
@@ -396,3 +403,186 @@ TEST_F (PluginStateTest, ARestoredProgramNumberIsTakenOnlyInsideTheMainBank)
 }
 
 } // namespace
+
+//============================================================================== restored instance
+// Two instruments on the machine: a project made with the second one reconnects to it, whichever
+// the instance found first.
+TEST_F (PluginStateTest, ARestoredStateReopensThePortItNames)
+{
+    qdk_platform::EmulatedZorvasynth second (devices, "ZORVASYNTH DR");
+    const auto state = saved_state().toString();
+    ASSERT_TRUE (state.contains ("midi_port_0=\"ZORVASYNTH KB\""));
+
+    // A fresh instance with both instruments on the machine takes the first one it finds.
+    fresh_instance();
+    auto* engine = app().get_midi_processor();
+    ASSERT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH KB");
+
+    const auto text = state.replace ("midi_port_0=\"ZORVASYNTH KB\"", "midi_port_0=\"ZORVASYNTH DR\"");
+    restore (juce::MemoryBlock (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8()));
+
+    ASSERT_TRUE (runUntil (
+        [&]
+        {
+            return engine->get_port_name (qdk_midi::MIDIProcessor::synth_port) == "ZORVASYNTH DR" &&
+                   port().is_input_open() && port().is_output_open() && second.get_last_uploaded_slot() >= 0;
+        },
+        5000));
+    EXPECT_TRUE (devices.is_input_open (second.get_port().input.identifier));
+    EXPECT_TRUE (devices.is_output_open (second.get_port().output.identifier));
+    EXPECT_FALSE (devices.is_output_open (synth.get_port().output.identifier));
+    EXPECT_EQ (second.get_last_uploaded_slot(), scratch_slot);
+    EXPECT_EQ (reports.results, (std::vector<bool>{false, true})) << "restored once the named instrument has it";
+}
+
+/** For each host parameter, a legal position away from its current one. */
+static std::vector<float> moved_positions (const juce::Array<juce::AudioProcessorParameter*>& host)
+{
+    std::vector<float> positions;
+    for (auto* h : host)
+    {
+        const int steps = juce::jmax (2, h->getNumSteps());
+        const float step = 1.0f / (float) (steps - 1);
+        const float now = h->getValue();
+        // One or two steps up, or down near the top: never the default and never out of range.
+        positions.push_back (now + 2.0f * step <= 1.0f ? now + (steps > 2 ? 2.0f : 1.0f) * step : now - step);
+    }
+    return positions;
+}
+
+// A host checking "state restored" compares every parameter it sees. Not yet passing: every
+// parameter's own value comes back, but for about eighty patch rows part of the restored patch
+// lands shortly after the restore has told the host, and the host keeps reading the value the
+// row had before.
+TEST_F (PluginStateTest, DISABLED_EveryHostParameterComesBackInAFreshInstance)
+{
+    // Where each parameter the host sees stands, as the host reads it.
+    const auto positions_now = [this]
+    {
+        std::vector<std::pair<juce::String, float>> now;
+        const auto params = app().get_parameters()->get_host_params();
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+        {
+            auto* p = params[(size_t) i];
+            now.emplace_back (processor->getParameters()[i]->getName (100),
+                              p != nullptr ? qdk_midi::host_position (*p, p->get_value()) : -1.0f);
+        }
+        return now;
+    };
+
+    // The fixture builds the host parameters after start-up loaded the patch: the host is told
+    // where each stands, as it is once the plug-in has started.
+    app().get_parameters()->update_host_all (true, -1);
+    const auto& host = processor->getParameters();
+    const auto positions = moved_positions (host);
+    for (int i = 0; i < host.size(); ++i)
+        host[i]->setValueNotifyingHost (positions[(size_t) i]);
+    // Morph and the modulation rows move other parameters as they change: what is saved is what
+    // they settled at.
+    vx_test::runMessageLoopFor (300);
+    const auto saved = positions_now();
+    const auto state = saved_state();
+
+    fresh_instance();
+    app().get_parameters()->recreate_parameters (true);
+    app().get_parameters()->update_host_all (true, -1);
+
+    restore (state);
+    vx_test::runMessageLoopFor (300);
+    const auto restored = positions_now();
+    ASSERT_EQ (restored.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        EXPECT_NEAR (restored[i].second, saved[i].second, 1.0e-5f) << i << " " << saved[i].first;
+        EXPECT_NEAR (processor->getParameters()[(int) i]->getValue(), saved[i].second, 1.0e-5f)
+            << i << " " << saved[i].first << " as the host reads it";
+    }
+}
+
+// Hosts automate while the user opens and closes the editor: what the host set last stays.
+TEST_F (PluginStateTest, HostAutomationSurvivesTheEditorComingAndGoing)
+{
+    const auto moved = automatable (4);
+    ASSERT_EQ (moved.size(), 4u);
+
+    std::atomic<bool> stop{false};
+    std::thread automation (
+        [&]
+        {
+            for (int round = 0; !stop; ++round)
+                for (auto& [host, p] : moved)
+                    host->setValue ((round % 2) == 0 ? 1.0f : 0.0f);
+        });
+
+    for (int round = 0; round < 30; ++round)
+    {
+        auto editor = make_editor();
+        vx_test::runMessageLoopFor (2);
+        editor.reset();
+        vx_test::runMessageLoopFor (2);
+    }
+    stop = true;
+    automation.join();
+
+    // The last values the host set, once more after the rounds, as a host's last automation point.
+    for (auto& [host, p] : moved)
+        host->setValue (1.0f);
+    for (int round = 0; round < 5; ++round)
+    {
+        auto editor = make_editor();
+        vx_test::runMessageLoopFor (5);
+        editor.reset();
+        vx_test::runMessageLoopFor (5);
+    }
+
+    for (auto& [host, p] : moved)
+    {
+        EXPECT_EQ (p->get_value(), p->midi.max) << p->name;
+        EXPECT_FLOAT_EQ (host->getValue(), 1.0f) << p->name;
+    }
+}
+
+// A host's parameter thread-safety stress with the instrument connected: the changes from several
+// threads are drained by the processor's timer, not posted one by one, so the message queue stays
+// short and closing the plug-in afterwards waits behind nothing.
+TEST_F (PluginStateTest, ChangesFromManyThreadsLeaveTheMessageQueueShort)
+{
+    constexpr int threads = 4, changes = 5000;
+    const auto& host = processor->getParameters();
+    const int count = juce::jmin (128, host.size() - first_synth_host_index);
+    auto* set = app().get_parameters();
+    const int posted_before = set->get_posted_updates();
+
+    std::atomic<int> running{threads};
+    std::vector<std::thread> movers;
+    for (int t = 0; t < threads; ++t)
+        movers.emplace_back (
+            [&, t]
+            {
+                for (int i = 0; i < changes; ++i)
+                    host[first_synth_host_index + (i * threads + t) % count]->setValue ((float) ((i * 7 + t) % 101) /
+                                                                                        100.0f);
+                --running;
+            });
+    ASSERT_TRUE (runUntil ([&] { return running.load() == 0; }, 120000));
+    for (auto& m : movers)
+        m.join();
+
+    // The processor's timer drains the set; at most a pending update per drain is ever posted.
+    EXPECT_LT (set->get_posted_updates() - posted_before, 100) << "no message per change";
+
+    // A message posted now is reached after what is already queued: a handful of turns of the loop.
+    std::atomic<bool> reached{false};
+    juce::MessageManager::callAsync ([&reached] { reached = true; });
+    int turns = 0;
+    while (!reached && turns < 1000)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        ++turns;
+    }
+    EXPECT_TRUE (reached);
+    EXPECT_LT (turns, 50);
+
+    base().remove_listener (&reports);
+    processor.reset();
+}

@@ -464,6 +464,59 @@ TEST_F (UpdateCheckTest, AnOwnerDestroyedMidDownloadIsNeverCalledBack)
 }
 
 //==============================================================================
+// The framework's own redirect following would take an HTTPS address on over plain HTTP: requests
+// follow redirects themselves, and only to where a request may go.
+TEST_F (UpdateCheckTest, RedirectsAreFollowedOnlyWhereARequestMayGo)
+{
+    const struct
+    {
+        const char* from;
+        const char* location;
+        const char* expected; // empty: refused
+    } targets[] = {
+        {"https://updates.example.com/v", "http://updates.example.com/v", ""},
+        {"https://updates.example.com/v", "HTTP://updates.example.com/v", ""},
+        {"https://updates.example.com/v", "http://127.0.0.1:8080/v", ""},
+        {"https://updates.example.com/v", "https://cdn.example.com/Setup.exe", "https://cdn.example.com/Setup.exe"},
+        {"https://updates.example.com:8443/v", "/Setup.exe", "https://updates.example.com:8443/Setup.exe"},
+        {"https://updates.example.com/v", "//evil.example.com/x", ""},
+        {"https://updates.example.com/v", "Setup.exe", ""},
+        {"http://127.0.0.1:8080/v", "http://127.0.0.1:8080/w", "http://127.0.0.1:8080/w"},
+        {"http://127.0.0.1:8080/v", "http://example.com/w", ""},
+    };
+    for (const auto& t : targets)
+    {
+        const auto to = UpdateService::redirect_target (juce::URL (t.from), t.location);
+        EXPECT_EQ (to.has_value() ? to->toString (true) : juce::String(), juce::String (t.expected))
+            << t.from << " -> " << t.location;
+    }
+
+    const auto base = service->address();
+    service->configure (vx_test::object ({{"redirects", vx_test::object ({{"/hop", base + "/installer"},
+                                                                          {"/out", "http://example.com/x"},
+                                                                          {"/loop", base + "/loop"}})},
+                                          {"installer", vx_test::object ({{"size", 10}})}}));
+    const auto open = [] (const juce::String& address, juce::String& refused)
+    {
+        return UpdateService::open (
+            juce::URL (address), {}, [] (juce::WebInputStream*) { return true; }, refused);
+    };
+
+    juce::String refused;
+    const auto followed = open (base + "/hop", refused);
+    ASSERT_NE (followed, nullptr) << refused;
+    EXPECT_EQ (followed->getStatusCode(), 200);
+    EXPECT_EQ (followed->getTotalLength(), 10);
+
+    EXPECT_EQ (open (base + "/out", refused), nullptr);
+    EXPECT_TRUE (refused.startsWith ("redirect refused")) << refused;
+    refused = {};
+    EXPECT_EQ (open (base + "/loop", refused), nullptr);
+    EXPECT_EQ (refused, "too many redirects");
+    const auto paths = service->requests();
+    EXPECT_EQ (paths.size(), 2 + 1 + 1 + UpdateService::max_redirects) << "nothing requested past a refusal";
+}
+
 TEST (UpdateReplies, OutsideFieldsAreCheckedOneByOne)
 {
     struct Case

@@ -282,6 +282,28 @@ TEST_F (BankFilesTest, BankFoldersRoundTripByTheNumberAtTheStartOfEachName)
     }
 }
 
+// A file whose name is not valid UTF-8 cannot be opened by its name: the load goes on without it
+// and says which file it left out, as it says of any file it cannot read.
+TEST_F (BankFilesTest, BankFoldersReportFilesWhoseNamesAreNotText)
+{
+    fill (1);
+    const auto folder = home.folder().getChildFile ("Folder");
+    Outcome saved;
+    FileIO::save_bank (folder.getFullPathName(), nullptr, &bank, true, false, 0, 1, saved.callback(), false);
+    ASSERT_EQ (saved.result, true);
+    const vx_test::ScopedRawFile overlong (folder, "2 - \xC0\xBA\xC0\xBA.xml");
+
+    auto target = fresh_bank (640);
+    Outcome loaded;
+    FileIO::read_bank_folder (folder.getFullPathName(), target.get(), loaded.callback());
+    vx_test::runMessageLoopFor (20);
+    EXPECT_EQ (loaded.result, true);
+    EXPECT_EQ (target->get (0)->name, "P0");
+    ASSERT_EQ (dialogs->alert_titles().joinIntoString (","), "Cannot open for reading");
+    EXPECT_EQ (dialogs->alerts[0].getMessage(),
+               folder.getChildFile ("2 - ????.xml").getFullPathName() + " (name is not valid UTF-8)");
+}
+
 TEST_F (BankFilesTest, BankFoldersWithoutPatchesOrWithoutAnAnswerReportFalse)
 {
     fill (2);

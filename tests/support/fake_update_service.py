@@ -14,6 +14,7 @@ Configuration keys (all optional):
       served for any other path: size bytes; announce sends Content-Length (default true);
       stall_after stops sending after that many bytes and keeps the connection open;
       delay_ms pauses after every 64 KiB
+  redirects: {path: location}   answers a request for path with 302 and that Location
 """
 import json
 import sys
@@ -55,6 +56,14 @@ class Handler(BaseHTTPRequestHandler):
         key = self.headers.get("X-API-Key")
         with open(LOG, "a") as f:
             f.write(json.dumps({"path": url.path, "query": urllib.parse.parse_qs(url.query), "key": key}) + "\n")
+
+        location = cfg.get("redirects", {}).get(url.path)
+        if location is not None:
+            self.send_response(302)
+            self.send_header("Location", location)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
 
         if url.path == "/default/app_version":
             if key != cfg.get("version_key"):
