@@ -1174,6 +1174,14 @@ int main (int argc, char** argv)
             sections.push_back (s);
         }
 
+        for (auto& envelopes : vx_gallery::envelope_sections())
+        {
+            Section s{envelopes.name, {}};
+            for (auto& tile : envelopes.tiles)
+                s.add (tile.caption, tile.image);
+            sections.push_back (s);
+        }
+
         std::vector<juce::Image> bands;
         int total_height = 0;
         for (const auto& section : sections)

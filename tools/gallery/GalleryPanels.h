@@ -23,4 +23,7 @@ struct Panel_Section
     edition's parameters, a paged panel, the status bar and the colour picker's content.
 */
 std::vector<Panel_Section> panel_sections();
+
+/** Envelope drawings of every type with their handles, special states and the bound editor. */
+std::vector<Panel_Section> envelope_sections();
 } // namespace vx_gallery
