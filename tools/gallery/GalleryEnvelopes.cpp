@@ -120,6 +120,11 @@ std::vector<Panel_Section> envelope_sections()
             Edition_Set edition;
             qdk_gui::Envelope envelope (&edition.set);
             envelope.setBounds (0, 0, w, h);
+            // A patch's values, set before binding so that the editor draws them at once.
+            for (auto [suffix, share] : {std::pair{"/delay", 0.1}, {"/attack", 0.3}, {"/hold", 0.2}, {"/decay", 0.5},
+                                         {"/sustain", 0.6}, {"/release", 0.7}})
+                if (auto* p = edition.set.find_param (juce::String ("/env1") + suffix))
+                    p->set_val ((int) (p->midi.max * share));
             envelope.set_type (D::DAHDSR, "/env1");
             for (auto [suffix, field] : {std::pair{"/delay", &D::delay_max},
                                          {"/attack", &D::attack_max},

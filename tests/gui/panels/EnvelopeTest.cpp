@@ -233,3 +233,60 @@ TEST_F (EnvelopeRoad, AVerticalAttackDragWithoutAnAttackLevelChangesTheAttackTim
     EXPECT_GT (param ("/attack").get_value(), 0);
     EXPECT_EQ (param ("/attack").get_value(), (int) d.attack);
 }
+
+TEST_F (EnvelopeRoad, ARightClickOnAHandleOpensTheMappingMenuOfItsKnobUnlessEnvelopeControlsShow)
+{
+    envelope.set_type (D::DAHDSR, prefix);
+    auto& d = envelope.display;
+    d.update_geometry();
+    int opened = 0;
+    knobs["/sustain"]->menu_override = [&] { ++opened; };
+    const auto handle = d.handle_position (*d.find_stage (D::stage_sustain)).toFloat();
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    EXPECT_EQ (d.map_control_for (D::stage_sustain), static_cast<qdk_gui::UIControl*> (knobs["/sustain"].get()));
+    d.mouseDown (mouse_at (d, handle, right));
+    EXPECT_EQ (opened, 1);
+    EXPECT_FALSE (d.dragging) << "a right click starts no drag";
+
+    road.app.state.set_setting ("show_env_controls", 1, false);
+    d.mouseDown (mouse_at (d, handle, right));
+    EXPECT_EQ (opened, 1);
+}
+
+TEST_F (EnvelopeRoad, TheBubbleShowsTheHoveredStageFollowsTheDragAndGoesAfterTheMouseLeaves)
+{
+    param ("/attack").set_val (0);
+    param ("/hold").set_val (0);
+    envelope.set_type (D::DAHDSR, prefix);
+    auto& d = envelope.display;
+    d.update_geometry();
+    const auto attack = d.handle_position (*d.find_stage (D::stage_attack)).toFloat();
+    const auto sustain = d.handle_position (*d.find_stage (D::stage_sustain)).toFloat();
+
+    d.mouseMove (mouse_at (d, sustain, {}));
+    ASSERT_NE (d.get_popup(), nullptr);
+    const auto first = d.get_popup()->get_text();
+    EXPECT_TRUE (first.startsWith ("Sustain: ")) << first;
+
+    // Straight on to another handle: the bubble keeps its text.
+    d.mouseMove (mouse_at (d, attack, {}));
+    EXPECT_EQ (d.get_popup()->get_text(), first);
+
+    // Over no handle the bubble goes at once.
+    d.mouseMove (mouse_at (d, {300, 50}, {}));
+    EXPECT_EQ (d.get_popup(), nullptr);
+
+    // While dragging, the bubble shows the new value; after leaving it goes 500 ms later.
+    d.mouseMove (mouse_at (d, sustain, {}));
+    d.mouseDown (mouse_at (d, sustain, left_button));
+    d.mouseDrag (mouse_at (d, {sustain.x, 70}, left_button));
+    d.mouseDrag (mouse_at (d, {sustain.x, 60}, left_button));
+    ASSERT_NE (d.get_popup(), nullptr);
+    EXPECT_EQ (d.get_popup()->get_text(), "Sustain: " + juce::String (param ("/sustain").get_value()));
+    d.mouseUp (mouse_at (d, {sustain.x, 60}, {}));
+    d.mouseExit (mouse_at (d, {sustain.x, 60}, {}));
+    EXPECT_NE (d.get_popup(), nullptr);
+    pump_until ([&] { return d.get_popup() == nullptr; });
+    EXPECT_EQ (d.get_popup(), nullptr);
+}
