@@ -2,6 +2,7 @@
 // value bubble and the editor bound to the edition's first envelope.
 
 #include "GalleryPanels.h"
+#include "GalleryEdition.h"
 
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/Parameters.h"
@@ -43,22 +44,6 @@ const char* type_name (int type)
     static const char* names[] = {"none", "ADSR", "AHD", "AHDSR", "A-AD-DSR", "AD", "DAHDSR", "DADSR", "AR"};
     return type >= 0 && type <= 8 ? names[type] : "?";
 }
-
-struct Edition_Set
-{
-    Edition_Set()
-        : settings (nullptr)
-        , set (&settings)
-        , engine (nullptr, nullptr, &set, nullptr, 113)
-    {
-        set.set_midi_processor (&engine);
-        set.create_parameters();
-    }
-
-    qdk_vx::Zorva::AppState settings;
-    qdk_vx::Zorva::Parameters set;
-    qdk_midi::MIDIProcessor engine;
-};
 } // namespace
 
 std::vector<Panel_Section> envelope_sections()
@@ -121,8 +106,12 @@ std::vector<Panel_Section> envelope_sections()
             qdk_gui::Envelope envelope (&edition.set);
             envelope.setBounds (0, 0, w, h);
             // A patch's values, set before binding so that the editor draws them at once.
-            for (auto [suffix, share] : {std::pair{"/delay", 0.1}, {"/attack", 0.3}, {"/hold", 0.2}, {"/decay", 0.5},
-                                         {"/sustain", 0.6}, {"/release", 0.7}})
+            for (auto [suffix, share] : {std::pair{"/delay", 0.1},
+                                         {"/attack", 0.3},
+                                         {"/hold", 0.2},
+                                         {"/decay", 0.5},
+                                         {"/sustain", 0.6},
+                                         {"/release", 0.7}})
                 if (auto* p = edition.set.find_param (juce::String ("/env1") + suffix))
                     p->set_val ((int) (p->midi.max * share));
             envelope.set_type (D::DAHDSR, "/env1");

@@ -223,38 +223,31 @@ void Envelope::write_curve (int curve_code, double value)
     display.repaint();
 }
 
-void Envelope::update_env (int code, int value)
+void Envelope::run_on_message_thread (std::function<void (Envelope&)> write)
 {
     if (on_message_thread())
     {
-        write_value (code, value);
+        write (*this);
         return;
     }
 
     juce::Component::SafePointer<Envelope> safe (this);
     juce::MessageManager::callAsync (
-        [safe, code, value]
+        [safe, write = std::move (write)]
         {
             if (auto* self = safe.getComponent())
-                self->write_value (code, value);
+                write (*self);
         });
+}
+
+void Envelope::update_env (int code, int value)
+{
+    run_on_message_thread ([code, value] (Envelope& e) { e.write_value (code, value); });
 }
 
 void Envelope::update_env (int curve_code, double value)
 {
-    if (on_message_thread())
-    {
-        write_curve (curve_code, value);
-        return;
-    }
-
-    juce::Component::SafePointer<Envelope> safe (this);
-    juce::MessageManager::callAsync (
-        [safe, curve_code, value]
-        {
-            if (auto* self = safe.getComponent())
-                self->write_curve (curve_code, value);
-        });
+    run_on_message_thread ([curve_code, value] (Envelope& e) { e.write_curve (curve_code, value); });
 }
 
 void Envelope::handleCommandMessage (int id)

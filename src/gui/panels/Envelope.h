@@ -3,6 +3,7 @@
 #include "gui/panels/EnvelopeDisplay.h"
 #include "gui/panels/UIComponent_Base.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,6 +120,8 @@ private:
     void apply_value (Gate gate, const std::function<void (Envelope&, int)>& apply, int value);
     void unbind_all();
     bool synced() const;
+    /** Runs the write now on the message thread, else posts it there (dropped if the envelope goes). */
+    void run_on_message_thread (std::function<void (Envelope&)> write);
     void write_value (int code, int value);
     void write_curve (int curve_code, double value);
     /** Moves the slider bound to the parameter; false when the parameter does not exist. */

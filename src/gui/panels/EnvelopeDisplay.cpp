@@ -595,6 +595,17 @@ void EnvelopeDisplay::mouseDrag (const juce::MouseEvent& e)
         return std::clamp (truncate_to_int ((H - p.y) / H * maximum), 0, truncate_to_int (maximum));
     };
 
+    // A vertical drag edits the level when the owner has one; otherwise, or sideways, the time.
+    auto level_else_time = [&] (std::optional<int> level_value, bool (Listener::*level_changed) (int),
+                                std::optional<int> time_value, void (Listener::*time_changed) (int))
+    {
+        if (vertical && level_value && (listener->*level_changed) (*level_value))
+            return true;
+        if (time_value)
+            (listener->*time_changed) (*time_value);
+        return false;
+    };
+
     bool level_edit = false;
 
     switch (drag_stage)
@@ -604,20 +615,12 @@ void EnvelopeDisplay::mouseDrag (const juce::MouseEvent& e)
                 listener->delay_changed (*v);
             break;
         case stage_attack:
-            if (vertical)
-                if (auto v = level (attack_level_max))
-                    level_edit = listener->attack_level_changed (*v);
-            if (!level_edit)
-                if (auto v = time (attack_slot, attack_max))
-                    listener->attack_changed (*v);
+            level_edit = level_else_time (level (attack_level_max), &Listener::attack_level_changed,
+                                          time (attack_slot, attack_max), &Listener::attack_changed);
             break;
         case stage_attack_decay:
-            if (vertical)
-                if (auto v = level (ad_level_max))
-                    level_edit = listener->ad_level_changed (*v);
-            if (!level_edit)
-                if (auto v = time (ad_slot, ad_time_max))
-                    listener->ad_time_changed (*v);
+            level_edit = level_else_time (level (ad_level_max), &Listener::ad_level_changed,
+                                          time (ad_slot, ad_time_max), &Listener::ad_time_changed);
             break;
         case stage_hold:
             if (auto v = time (hold_slot, hold_max))
