@@ -2,6 +2,7 @@
 // painted into images, as the program would show them.
 
 #include "GalleryPanels.h"
+#include "GalleryEdition.h"
 
 #include "app/ProcessFlags.h"
 #include "editions/zorva/AppState.h"
@@ -27,23 +28,6 @@ juce::Image paint (juce::Component& c)
     c.paintEntireComponent (g, true);
     return image;
 }
-
-/** The edition's set on a MIDI processor without ports, as panels find it through their links. */
-struct Edition_Set
-{
-    Edition_Set()
-        : settings (nullptr)
-        , set (&settings)
-        , engine (nullptr, nullptr, &set, nullptr, 113)
-    {
-        set.set_midi_processor (&engine);
-        set.create_parameters();
-    }
-
-    qdk_vx::Zorva::AppState settings;
-    qdk_vx::Zorva::Parameters set;
-    qdk_midi::MIDIProcessor engine;
-};
 
 /** The size a built control of a kind takes in a section. */
 juce::Point<int> size_of (int kind)

@@ -32,4 +32,7 @@ std::vector<Panel_Section> tuning_sections();
 
 /** Section panels: the header layouts, the dirty mark, A/B compare, the menus, auto sections. */
 std::vector<Panel_Section> section_panel_sections();
+
+/** Envelope drawings of every type with their handles, special states and the bound editor. */
+std::vector<Panel_Section> envelope_sections();
 } // namespace vx_gallery
