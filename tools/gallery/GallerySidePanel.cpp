@@ -9,8 +9,10 @@
 #include "editions/zorva/AppState.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/main/SubPanel.h"
+#include "gui/panels/MIDI_Monitor.h"
 #include "gui/perform/Keyboard.h"
 #include "library/Preset.h"
+#include "midi/MIDI_Monitor_Buffer.h"
 #include "library/Presets.h"
 
 namespace vx_gallery
@@ -97,7 +99,17 @@ Panel_Section side_panel()
     Side_Window window;
     window.app = &app;
     qdk_gui::SubPanel panel (&window, nullptr);
-    Window_View settings ("Settings page"), xy ("XY pads"), perf ("Performance controls"), monitor ("MIDI monitor");
+    Window_View settings ("Settings page"), xy ("XY pads"), perf ("Performance controls");
+
+    // The monitor tab shows the real monitor window over a few lines.
+    qdk_midi::MIDI_Monitor_Buffer buffer;
+    const uint8_t note_on[] = {0x90, 0x3c, 0x64}, note_off[] = {0x80, 0x3c, 0x00};
+    buffer.add (qdk_midi::MIDI_Monitor_Line::make_text ("Connected: ZORVASYNTH KB"), true);
+    buffer.add (qdk_midi::MIDI_Monitor_Line::make_midi (false, note_on, 3, "Note On", "C3 vel 100"), true);
+    buffer.add (qdk_midi::MIDI_Monitor_Line::make_midi (false, note_off, 3, "Note Off", "C3"), true);
+    qdk_gui::MIDI_Monitor monitor;
+    monitor.set_buffer (&buffer);
+    monitor.refresh();
     panel.set_owner_view (qdk_gui::SubPanel::tab_settings, &settings);
     panel.set_owner_view (qdk_gui::SubPanel::tab_xy, &xy);
     panel.set_owner_view (qdk_gui::SubPanel::tab_perf, &perf);
