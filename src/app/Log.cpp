@@ -1,6 +1,8 @@
 #include "app/Log.h"
 #include "platform/StandardFolders.h"
 
+#include <juce_events/juce_events.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -56,6 +58,14 @@ public:
         if (log.out == nullptr && !open (file, log))
             return false;
 
+        // Files still open when the framework shuts down are closed then, before its leak
+        // counters are checked; a line written later opens its file again.
+        if (!closer_registered)
+        {
+            new Closer (*this);
+            closer_registered = true;
+        }
+
         if (log.header_lines < Log::header_lines)
         {
             log.header << line;
@@ -103,6 +113,25 @@ public:
     }
 
 private:
+    struct Closer : juce::DeletedAtShutdown
+    {
+        explicit Closer (Open_Logs& logs_in)
+            : logs (logs_in)
+        {
+        }
+
+        ~Closer() override
+        {
+            {
+                const std::lock_guard<std::mutex> guard (logs.lock);
+                logs.closer_registered = false;
+            }
+            logs.flush (true);
+        }
+
+        Open_Logs& logs;
+    };
+
     struct File_State
     {
         std::unique_ptr<juce::FileOutputStream> out;
@@ -175,6 +204,7 @@ private:
     std::map<juce::String, File_State> files;
     std::thread flusher;
     bool stopping = false;
+    bool closer_registered = false;
 };
 
 Open_Logs& open_logs()
