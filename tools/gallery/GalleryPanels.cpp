@@ -17,10 +17,6 @@
 
 namespace vx_gallery
 {
-namespace
-{
-namespace Kind = qdk_midi::Control_Kind;
-
 juce::Image paint (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
@@ -28,6 +24,10 @@ juce::Image paint (juce::Component& c)
     c.paintEntireComponent (g, true);
     return image;
 }
+
+namespace
+{
+namespace Kind = qdk_midi::Control_Kind;
 
 /** The size a built control of a kind takes in a section. */
 juce::Point<int> size_of (int kind)

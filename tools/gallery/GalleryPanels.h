@@ -19,6 +19,9 @@ struct Panel_Section
     std::vector<Panel_Tile> tiles;
 };
 
+/** Paints a component with its children into an image of its size (transparent background). */
+juce::Image paint (juce::Component& c);
+
 /** The panel framework's sections of the gallery: built controls of each kind bound to the
     edition's parameters, a paged panel, the status bar and the colour picker's content.
 */

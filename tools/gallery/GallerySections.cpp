@@ -14,14 +14,6 @@ namespace vx_gallery
 {
 namespace
 {
-juce::Image paint (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
 /** A page that owns the sections and asks nothing of them. */
 struct Gallery_Page : qdk_gui::SynthMain_Interface
 {

@@ -19,14 +19,6 @@ namespace vx_gallery
 {
 namespace
 {
-juce::Image paint_component (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
 /** An application object with favourites and nothing started. */
 class Side_App : public qdk_audio_app::AudioApp_Base
 {
@@ -86,7 +78,7 @@ void add_layouts (Panel_Section& section, const juce::String& caption, juce::Com
         qdk_app::layout_tablet = mode.tablet;
         prepare();
         c.resized();
-        section.tiles.push_back ({caption + ", " + mode.name, paint_component (c)});
+        section.tiles.push_back ({caption + ", " + mode.name, paint (c)});
     }
     qdk_app::layout_tablet = false;
 }

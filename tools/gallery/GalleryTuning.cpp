@@ -19,14 +19,6 @@ namespace vx_gallery
 {
 namespace
 {
-juce::Image paint (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
 /** An application object with a MIDI processor and a tuning bank, whose options switch the tuning
     page on with the full fine range.
 */
