@@ -81,19 +81,7 @@ bool Envelope::bind (const juce::String& suffix, Gate gate, std::function<void (
     // another thread: both are caught here.
     auto callback = [safe, gate, apply] (int value)
     {
-        if (!on_message_thread())
-        {
-            juce::MessageManager::callAsync (
-                [safe, gate, apply, value]
-                {
-                    if (auto* self = safe.getComponent())
-                        self->apply_value (gate, apply, value);
-                });
-            return true;
-        }
-
-        if (auto* self = safe.getComponent())
-            self->apply_value (gate, apply, value);
+        run_on_message_thread (safe, [gate, apply, value] (Envelope& e) { e.apply_value (gate, apply, value); });
         return true;
     };
 
@@ -223,15 +211,16 @@ void Envelope::write_curve (int curve_code, double value)
     display.repaint();
 }
 
-void Envelope::run_on_message_thread (std::function<void (Envelope&)> write)
+void Envelope::run_on_message_thread (juce::Component::SafePointer<Envelope> safe,
+                                      std::function<void (Envelope&)> write)
 {
     if (on_message_thread())
     {
-        write (*this);
+        if (auto* self = safe.getComponent())
+            write (*self);
         return;
     }
 
-    juce::Component::SafePointer<Envelope> safe (this);
     juce::MessageManager::callAsync (
         [safe, write = std::move (write)]
         {
@@ -242,12 +231,12 @@ void Envelope::run_on_message_thread (std::function<void (Envelope&)> write)
 
 void Envelope::update_env (int code, int value)
 {
-    run_on_message_thread ([code, value] (Envelope& e) { e.write_value (code, value); });
+    run_on_message_thread (this, [code, value] (Envelope& e) { e.write_value (code, value); });
 }
 
 void Envelope::update_env (int curve_code, double value)
 {
-    run_on_message_thread ([curve_code, value] (Envelope& e) { e.write_curve (curve_code, value); });
+    run_on_message_thread (this, [curve_code, value] (Envelope& e) { e.write_curve (curve_code, value); });
 }
 
 void Envelope::handleCommandMessage (int id)

@@ -120,8 +120,11 @@ private:
     void apply_value (Gate gate, const std::function<void (Envelope&, int)>& apply, int value);
     void unbind_all();
     bool synced() const;
-    /** Runs the write now on the message thread, else posts it there (dropped if the envelope goes). */
-    void run_on_message_thread (std::function<void (Envelope&)> write);
+    /** Runs the write now on the message thread, else posts it there; dropped once the envelope is
+        gone. Parameters may call back on another thread, after the envelope went.
+    */
+    static void run_on_message_thread (juce::Component::SafePointer<Envelope> safe,
+                                       std::function<void (Envelope&)> write);
     void write_value (int code, int value);
     void write_curve (int curve_code, double value);
     /** Moves the slider bound to the parameter; false when the parameter does not exist. */
