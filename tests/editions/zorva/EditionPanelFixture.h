@@ -79,7 +79,7 @@ protected:
     void clear_received() { z->synth.clear_received(); }
 
     /** The panel's slider bound to the parameter, or null. */
-    static juce::Slider* slider_of (qdk_gui::UIComponent_Section& panel, qdk_midi::Parameter& p)
+    static juce::Slider* bound_slider (qdk_gui::UIComponent_Section& panel, qdk_midi::Parameter& p)
     {
         return panel.get_slider (panel.parameters.indexOf (&p));
     }

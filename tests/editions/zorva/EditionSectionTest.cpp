@@ -130,7 +130,7 @@ TEST_F (EditionSection, FetchedValuesShowAndAMovedKnobSendsItsNrpn)
     ASSERT_TRUE (fetch_random_patch());
 
     auto& attack = param ("/env1/attack");
-    auto* slider = slider_of (*e, attack);
+    auto* slider = bound_slider (*e, attack);
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ ((int) slider->getValue(), attack.get_value());
 

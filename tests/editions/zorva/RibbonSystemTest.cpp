@@ -79,7 +79,7 @@ TEST_F (RibbonSystem, AFetchedPatchShowsAndATurnedKnobSendsItsBytes)
     ASSERT_TRUE (fetch_random_patch());
 
     auto& span = param ("/ribbon/span");
-    auto* slider = slider_of (*ribbon, span);
+    auto* slider = bound_slider (*ribbon, span);
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ ((int) slider->getValue(), span.get_value());
 
