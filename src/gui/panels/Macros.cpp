@@ -14,8 +14,8 @@ namespace
 /** The numbers of the macro panels' layouts, in pixels unless said otherwise. */
 struct Macro_Metrics
 {
-    static constexpr int edge = 5;             // around the tab and the header row
-    static constexpr int name_gap = 5;         // between the name and the position control
+    static constexpr int edge = 5;     // around the tab and the header row
+    static constexpr int name_gap = 5; // between the name and the position control
     static constexpr float header_row_max = 30.0f;
     static constexpr float position_flex = 4.0f;
     static constexpr float tab_flex_single = 8.0f;
@@ -274,16 +274,8 @@ Macro::Macro (qdk_app::AudioApp_Interface& app_in, Macros& owner_in, int colour_
 {
     // The macro's own rows sit right under its prefix; its destinations' rows lie deeper.
     if (auto* set = get_parameters())
-    {
-        juce::Array<qdk_midi::Parameter*> own;
-        const auto base = prefix + "/";
+        build_controls (parameters_under (*set, prefix + "/", true), false, false);
 
-        for (auto* p : set->params)
-            if (p != nullptr && p->path.startsWith (base) && !p->path.substring (base.length()).containsChar ('/'))
-                own.add (p);
-
-        build_controls (own, false, false);
-    }
     preset_section_id = preset_row;
 
     if (touch_layout())
@@ -337,8 +329,8 @@ void Macro::init()
     if (auto* set = get_parameters())
         name_parameter = set->find_param (prefix + "/name");
 
-    header_combo.item_colours = [safe = juce::Component::SafePointer<Macro> (this)] (const juce::StringArray& names,
-                                                                                      int, int)
+    header_combo.item_colours =
+        [safe = juce::Component::SafePointer<Macro> (this)] (const juce::StringArray& names, int, int)
     {
         juce::Array<juce::Colour> colours;
         auto* self = safe.getComponent();
@@ -419,16 +411,19 @@ void Macro::resized()
     {
         outer.flexDirection = juce::FlexBox::Direction::row;
         outer.items.add (juce::FlexItem (header_row).withFlex (1.0f).withMargin (margin (e, e, 0, e)));
-        outer.items.add (juce::FlexItem (first).withFlex (M::tab_flex_single)
+        outer.items.add (juce::FlexItem (first)
+                             .withFlex (M::tab_flex_single)
                              .withMargin (margin (e, tablet_layout() ? 0.0f : e, 0, e)));
     }
 
     outer.performLayout (content);
 
+    // The further tabs share the first one's place; the page on show stays on show, so that a
+    // resize never leaves the macro without its destinations.
     for (int t = 1; t < tabs.size(); ++t)
     {
         tabs[t]->setBounds (first.getBounds());
-        tabs[t]->setVisible (false);
+        tabs[t]->setVisible (t == shown_page);
     }
 }
 
@@ -480,7 +475,8 @@ void Macro::set_single (bool b)
     }
 
     const int s = owner_panel != nullptr ? owner_panel->selected : -1;
-    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s) : 0,
+    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s)
+                                                                                         : 0,
                                 juce::dontSendNotification);
     resized();
 }
@@ -516,7 +512,13 @@ void Macro::create_instance_buttons (bool relayout)
         }
     }
 
-    set_header_buttons (names, relayout, weights, true, true, mixer_button ? 1 : 0);
+    // The button of the page on show starts on (the first page's at first); buttons made afresh
+    // for a view change must not turn the macro back to its first page.
+    set_header_buttons (names, relayout, weights, true, true, -1);
+
+    if (auto* b = custom_buttons[(mixer_button ? 1 : 0) + shown_page])
+        b->setToggleState (true, juce::dontSendNotification);
+
     update_tab_button_colours();
 }
 
@@ -541,6 +543,8 @@ void Macro::custom_button_pressed (int button, bool)
 
 void Macro::show_page (int page)
 {
+    shown_page = page;
+
     for (int j = 0; j < tabs.size(); ++j)
         tabs[j]->setVisible (j == page);
 }
@@ -610,6 +614,9 @@ void Macros::fill()
         addAndMakeVisible (m);
         rows.add (m);
     }
+
+    // The view gives each macro its header buttons.
+    set_single (single_view);
 }
 
 SynthMain_Interface* Macros::find_synth_page()

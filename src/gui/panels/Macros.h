@@ -113,6 +113,8 @@ public:
     int index = 0;
     int dests_per_page = 4;
     int pages = 2;
+    /** The tab that show_page last showed. */
+    int shown_page = 0;
     qdk_midi::Parameter* position_parameter = nullptr;
     qdk_midi::Parameter* name_parameter = nullptr;
 

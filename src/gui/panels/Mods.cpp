@@ -135,7 +135,8 @@ void Mod::set_single (bool a)
     create_instance_buttons (true);
 
     const int s = owner_panel != nullptr ? owner_panel->selected : -1;
-    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s) : 0,
+    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s)
+                                                                                         : 0,
                                 juce::dontSendNotification);
 }
 
@@ -196,6 +197,8 @@ void Mods::fill()
         addAndMakeVisible (m);
         rows.add (m);
     }
+
+    set_single (single_view);
 }
 
 void Mods::resized()

@@ -15,8 +15,7 @@ class Mods;
 class Mod : public UIComponent_Section
 {
 public:
-    Mod (SynthMain_Interface& owner, Mods& container, int index, const juce::String& prefix,
-         const juce::String& title);
+    Mod (SynthMain_Interface& owner, Mods& container, int index, const juce::String& prefix, const juce::String& title);
     ~Mod() override;
 
     virtual void set_single (bool single);

@@ -8,8 +8,19 @@
 #include <memory>
 #include <vector>
 
+namespace qdk_midi
+{
+class Parameters;
+}
+
 namespace qdk_gui
 {
+/** The parameters whose names lie under base (which ends with "/"), in the set's order; with
+    direct_only, only those right under it ("/m1/pos", not "/m1/desta/dest").
+*/
+juce::Array<qdk_midi::Parameter*> parameters_under (qdk_midi::Parameters& set, const juce::String& base,
+                                                    bool direct_only);
+
 /** The value callbacks a panel puts on parameters, taken off again when the panel goes (or binds
     afresh), so that none outlives the panel it captures. A parameter that went first is skipped.
     Message thread.
