@@ -670,6 +670,8 @@ void Macros::resized()
 
 void Macros::set_single (bool s)
 {
+    // Back in the grid, the selected one gives up the container's bounds.
+    const bool leaving = single_view && !s;
     single_view = s;
 
     for (int i = 0; i < rows.size(); ++i)
@@ -692,6 +694,9 @@ void Macros::set_single (bool s)
             m->setVisible (true);
         }
     }
+
+    if (leaving)
+        resized();
 }
 
 void Macros::select_macro (int index, int destination)

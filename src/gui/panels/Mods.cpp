@@ -247,6 +247,8 @@ void Mods::paint (juce::Graphics& g)
 
 void Mods::set_single (bool s)
 {
+    // Back in the grid, the selected one gives up the container's bounds.
+    const bool leaving = single_view && !s;
     single_view = s;
 
     for (int i = 0; i < rows.size(); ++i)
@@ -269,6 +271,9 @@ void Mods::set_single (bool s)
             m->set_single (false);
         }
     }
+
+    if (leaving)
+        resized();
 }
 
 void Mods::select_entry (int entry, int)
