@@ -246,15 +246,17 @@ void VMacroTab::handleCommandMessage (int d)
         return;
     }
 
+    // "None" and a number past the list (from a patch) leave nothing to act on.
+    const bool in_list = d > 0 && destination_parameters != nullptr && d < destination_parameters->size();
+
     for (int i = 1; i <= 3 && i < controls.size(); ++i)
         if (auto* c = controls[i])
-            c->setEnabled (d != 0);
+            c->setEnabled (in_list);
 
     if (d == current_destination)
         return;
 
     auto* record = macro != nullptr ? macro->get_record() : nullptr;
-    const bool in_list = d > 0 && destination_parameters != nullptr && d < destination_parameters->size();
     auto* p = in_list ? (*destination_parameters)[d] : nullptr;
 
     if (p != nullptr)
@@ -264,7 +266,7 @@ void VMacroTab::handleCommandMessage (int d)
         fit_range (2, end_parameter, *p, hi);
 
         auto* depth_slider = get_slider (3);
-        const int depth = depth_slider != nullptr ? (int) depth_slider->getValue()
+        const int depth = depth_slider != nullptr      ? (int) depth_slider->getValue()
                           : depth_parameter != nullptr ? depth_parameter->get_value()
                                                        : qdk_midi::VMacro_Data::Target().depth;
 
@@ -517,8 +519,10 @@ void VMacro::resized()
             outer.items.add (juce::FlexItem (*tabs[0]).withFlex (M::row_flex).withMargin (margin (e, e, 0, e)));
         if (position != nullptr)
             outer.items.add (position_item.withMargin (margin (e, e, 0, e)));
-        outer.items.add (
-            juce::FlexItem (name_label).withFlex (1.0f).withMaxHeight (M::name_height).withMargin (margin (e, e, 0, e)));
+        outer.items.add (juce::FlexItem (name_label)
+                             .withFlex (1.0f)
+                             .withMaxHeight (M::name_height)
+                             .withMargin (margin (e, e, 0, e)));
     }
 
     outer.performLayout (content);
@@ -595,7 +599,8 @@ void VMacro::set_expanded (bool e)
     }
 
     const int s = owner_panel != nullptr ? owner_panel->selected : -1;
-    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s) : 0,
+    header_combo.setSelectedId (juce::isPositiveAndBelow (s, header_combo.getNumItems()) ? header_combo.getItemId (s)
+                                                                                         : 0,
                                 juce::dontSendNotification);
 
     expanded = e;
@@ -653,7 +658,8 @@ void VMacro::update_tab_button_colours()
         if (b == nullptr)
             continue;
 
-        auto* dest = set != nullptr ? set->find_param (macro_base (index) + "dest" + letter (i, 'a') + "/dest") : nullptr;
+        auto* dest =
+            set != nullptr ? set->find_param (macro_base (index) + "dest" + letter (i, 'a') + "/dest") : nullptr;
         const int d = dest != nullptr ? dest->get_value() : 0;
 
         juce::Colour on (empty_button_on), off (empty_button_off);
@@ -738,7 +744,8 @@ VMacros::VMacros (qdk_app::AudioApp_Interface& app_in, int colour_index, qdk_mid
     if (set != nullptr)
     {
         const auto listed = set->get_vmacro_destinations();
-        const bool brackets = !listed.empty() && listed.front()->owner != nullptr && listed.front()->owner->bracket_names;
+        const bool brackets =
+            !listed.empty() && listed.front()->owner != nullptr && listed.front()->owner->bracket_names;
 
         for (auto* p : listed)
         {
