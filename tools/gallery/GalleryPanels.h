@@ -38,4 +38,7 @@ std::vector<Panel_Section> section_panel_sections();
 
 /** Envelope drawings of every type with their handles, special states and the bound editor. */
 std::vector<Panel_Section> envelope_sections();
+
+/** Macro and modulation-slot grids and single views, and the V-Macro panels. */
+std::vector<Panel_Section> macro_sections();
 } // namespace vx_gallery

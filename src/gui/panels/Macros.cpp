@@ -174,7 +174,8 @@ void MacroTab::set_tabbed (bool tabbed)
     {
         if (auto* labelled = dynamic_cast<LabeledControl*> (c))
         {
-            labelled->set_label_layout (true, kind, M::caption_size, M::caption_size, -1,
+            // 50 pixels is the width of a caption beside the control; above it keeps its height.
+            labelled->set_label_layout (true, kind, M::caption_size, tabbed ? -1 : M::caption_size, -1,
                                         labelled->caption_colour_index, {});
             if (text.isNotEmpty())
                 labelled->label_set_text (text);

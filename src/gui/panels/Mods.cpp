@@ -33,6 +33,8 @@ Mod::Mod (SynthMain_Interface& owner_in, Mods& container, int index, const juce:
     , owner_panel (&container)
 {
     preset_section_id = preset_row;
+    // In the grid the title stands left of the header's buttons, as set_single (false) leaves it.
+    title_left = true;
 
     auto* set = get_parameters();
     juce::Component::SafePointer<Mod> safe (this);

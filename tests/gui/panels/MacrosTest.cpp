@@ -243,8 +243,9 @@ TEST_F (MacroPanels, InSingleViewMixerReturnsToTheGridAndTheOtherButtonsShowPage
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (page.macro_requests, juce::Array<int> ({-2}));
 
-    // Out of single view the page buttons count from 0.
+    // Out of single view the page buttons count from 0, and the macro is back in its cell.
     macros->set_single (false);
+    EXPECT_EQ (m.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
     m.custom_buttons[0]->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (visible_tabs (m), std::vector<int> ({0}));
