@@ -295,7 +295,7 @@ TEST_F (VMacroPanels, TheGridHasGapsOnlyBetweenCellsAndTheSingleViewExpandsTheSe
     EXPECT_EQ (rows[4]->getY(), 205);
     // The title stands at the left, the letter buttons in the right-hand group.
     EXPECT_LE (rows[0]->title_label.getX(), 10);
-    EXPECT_GT (rows[0]->custom_buttons[0]->getX(), rows[0]->getWidth() / 2);
+    EXPECT_GT (rows[0]->custom_buttons[3]->getRight(), rows[0]->getWidth() * 2 / 3);
 
     panels->selected = 2;
     panels->set_single_view (true);
