@@ -1,5 +1,6 @@
 #include "gui/panels/Macros.h"
 
+#include "gui/panels/MacroPanelHelpers.h"
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
@@ -9,6 +10,12 @@
 
 namespace qdk_gui
 {
+using macro_panels::letter;
+using macro_panels::margin;
+using macro_panels::show_caption;
+using macro_panels::slider_of;
+using macro_panels::table_colour;
+
 namespace
 {
 /** The numbers of the macro panels' layouts, in pixels unless said otherwise. */
@@ -20,28 +27,12 @@ struct Macro_Metrics
     static constexpr float position_flex = 4.0f;
     static constexpr float tab_flex_single = 8.0f;
     static constexpr int stacked_tab_gap = 2;
-    static constexpr int max_grid_rows = 16;
     static constexpr float mixer_weight = 1.2f;
     static constexpr float page_weight_touch = 0.8f, page_weight_desktop = 0.5f, letter_weight = 0.5f;
     static constexpr int caption_size = 50;
     static constexpr int text_box_width = 80, text_box_height = 20, position_box_height = 12;
     static constexpr int position_max = 127;
 };
-
-juce::FlexItem::Margin margin (float l, float r, float t, float b)
-{
-    return {t, r, b, l};
-}
-
-juce::Colour table_colour (qdk_app::AudioApp_Interface* app, int index)
-{
-    auto* state = app != nullptr ? app->get_app_state() : nullptr;
-
-    if (state == nullptr || state->colours.isEmpty())
-        return juce::Colour (0xffffffff);
-
-    return juce::Colour ((juce::uint32) state->colours[juce::jlimit (0, state->colours.size() - 1, index)]);
-}
 
 SectionOptions macro_options (int colour_index)
 {
@@ -60,27 +51,6 @@ SectionOptions tab_options (int colour_index)
     return o;
 }
 
-juce::String letter (int tab, char first)
-{
-    return juce::String::charToString ((juce::juce_wchar) (first + tab));
-}
-
-/** The slider of a control: the inner slider of a labelled one, else the control when it is one. */
-juce::Slider* slider_of (juce::Component* control)
-{
-    if (auto* labelled = dynamic_cast<Labelled_Slider_Base*> (control))
-        return labelled->get_slider();
-    return dynamic_cast<juce::Slider*> (control);
-}
-
-/** Shows or hides the caption of a control: a labelled control's above it, a plain slider's own. */
-void show_caption (juce::Component* control, bool show)
-{
-    if (auto* labelled = dynamic_cast<LabeledControl*> (control))
-        labelled->set_label_layout (show, 0, -1, -1, -1, labelled->caption_colour_index, {});
-    else if (auto* slider = dynamic_cast<MySlider*> (control))
-        slider->show_name_label (show);
-}
 } // namespace
 
 //============================================================================== tab
@@ -630,38 +600,16 @@ SynthMain_Interface* Macros::find_synth_page()
 
 void Macros::resized()
 {
-    using M = Macro_Metrics;
-
     for (auto* m : rows)
         m->setVisible (false);
 
-    const int row_count = juce::jmin (grid_rows, M::max_grid_rows);
-    std::vector<juce::FlexBox> boxes ((size_t) juce::jmax (0, row_count));
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    const auto g = (float) gap;
+    // Every cell keeps the gap right and below, the last column and row included.
+    juce::Array<juce::Component*> cells;
+    for (auto* m : rows)
+        cells.add (m);
 
-    for (int r = 0; r < row_count; ++r)
-    {
-        auto& box = boxes[(size_t) r];
-
-        for (int c = 0; c < columns; ++c)
-        {
-            auto* m = rows[r * columns + c];
-
-            if (m == nullptr)
-                continue;
-
-            // Every cell keeps the gap right and below, the last column and row included.
-            box.items.add (juce::FlexItem (*m).withFlex (1.0f).withMargin (margin (0, g, 0, g)));
-            m->setVisible (true);
-        }
-
-        column.items.add (juce::FlexItem (box).withFlex (1.0f));
-    }
-
+    macro_panels::layout_cells (cells, columns, grid_rows, gap, false, getLocalBounds());
     select_button.setVisible (false);
-    column.performLayout (getLocalBounds());
 
     // A resize in single view keeps that view: the grid alone would show every macro again,
     // under the selected one.

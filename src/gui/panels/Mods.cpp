@@ -1,5 +1,6 @@
 #include "gui/panels/Mods.h"
 
+#include "gui/panels/MacroPanelHelpers.h"
 #include "gui/controls/LabeledControl.h"
 #include "params/Parameters.h"
 
@@ -8,7 +9,6 @@ namespace qdk_gui
 namespace
 {
 constexpr float mixer_weight = 1.2f;
-constexpr int max_grid_rows = 16;
 constexpr juce::uint32 black_background = 0xff000000;
 
 SectionOptions slot_options (int index, int part)
@@ -20,10 +20,6 @@ SectionOptions slot_options (int index, int part)
     return o;
 }
 
-juce::FlexItem::Margin margin (float right, float bottom)
-{
-    return {0.0f, right, bottom, 0.0f};
-}
 } // namespace
 
 //============================================================================== slot
@@ -208,34 +204,13 @@ void Mods::resized()
     for (auto* m : rows)
         m->setVisible (false);
 
-    const int row_count = juce::jmin (grid_rows, max_grid_rows);
-    std::vector<juce::FlexBox> boxes ((size_t) juce::jmax (0, row_count));
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
+    // The gap only stands between cells.
+    juce::Array<juce::Component*> cells;
+    for (auto* m : rows)
+        cells.add (m);
 
-    for (int r = 0; r < row_count; ++r)
-    {
-        auto& box = boxes[(size_t) r];
-
-        for (int c = 0; c < columns; ++c)
-        {
-            auto* m = rows[r * columns + c];
-
-            if (m == nullptr)
-                continue;
-
-            // The gap only stands between cells.
-            const float right = c < columns - 1 ? (float) gap : 0.0f;
-            const float bottom = r < row_count - 1 ? (float) gap : 0.0f;
-            box.items.add (juce::FlexItem (*m).withFlex (1.0f).withMargin (margin (right, bottom)));
-            m->setVisible (true);
-        }
-
-        column.items.add (juce::FlexItem (box).withFlex (1.0f));
-    }
-
+    macro_panels::layout_cells (cells, columns, grid_rows, gap, true, getLocalBounds());
     select_button.setVisible (false);
-    column.performLayout (getLocalBounds());
 
     // A resize in single view keeps that view.
     if (single_view)

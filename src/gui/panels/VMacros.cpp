@@ -1,5 +1,6 @@
 #include "gui/panels/VMacros.h"
 
+#include "gui/panels/MacroPanelHelpers.h"
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
@@ -11,6 +12,12 @@
 
 namespace qdk_gui
 {
+using macro_panels::letter;
+using macro_panels::margin;
+using macro_panels::show_caption;
+using macro_panels::slider_of;
+using macro_panels::table_colour;
+
 namespace
 {
 /** The numbers of the V-Macro layouts, in pixels unless said otherwise. */
@@ -25,30 +32,9 @@ struct VMacro_Metrics
     static constexpr float expanded_tablet_weight = 0.7f;
     static constexpr float letter_weight = 0.5f;
     static constexpr int combo_columns = 4, combo_rows = 2, combo_width = 50;
-    static constexpr int grid_rows = 2;
 };
 
 constexpr const char* mixer_text = "Mixer";
-
-juce::FlexItem::Margin margin (float l, float r, float t, float b)
-{
-    return {t, r, b, l};
-}
-
-juce::String letter (int tab, char first)
-{
-    return juce::String::charToString ((juce::juce_wchar) (first + tab));
-}
-
-juce::Colour table_colour (qdk_app::AudioApp_Interface* app, int index)
-{
-    auto* state = app != nullptr ? app->get_app_state() : nullptr;
-
-    if (state == nullptr || state->colours.isEmpty())
-        return juce::Colour (0xffffffff);
-
-    return juce::Colour ((juce::uint32) state->colours[juce::jlimit (0, state->colours.size() - 1, index)]);
-}
 
 /** White text up to half luminance, black above. */
 juce::Colour text_colour_for (juce::Colour c)
@@ -62,21 +48,6 @@ juce::Colour scaled (juce::Colour c, float factor)
     return juce::Colour ((juce::uint8) (int) ((float) c.getRed() * factor),
                          (juce::uint8) (int) ((float) c.getGreen() * factor),
                          (juce::uint8) (int) ((float) c.getBlue() * factor), c.getAlpha());
-}
-
-juce::Slider* slider_of (juce::Component* control)
-{
-    if (auto* labelled = dynamic_cast<Labelled_Slider_Base*> (control))
-        return labelled->get_slider();
-    return dynamic_cast<juce::Slider*> (control);
-}
-
-void show_caption (juce::Component* control, bool show)
-{
-    if (auto* labelled = dynamic_cast<LabeledControl*> (control))
-        labelled->set_label_layout (show, 0, -1, -1, -1, labelled->caption_colour_index, {});
-    else if (auto* slider = dynamic_cast<MySlider*> (control))
-        slider->show_name_label (show);
 }
 
 SectionOptions vmacro_options (int index)
@@ -780,22 +751,12 @@ VMacros::~VMacros()
 
 void VMacros::resized()
 {
-    using M = VMacro_Metrics;
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    juce::FlexBox boxes[M::grid_rows];
+    // Two rows of four, the gap only between cells.
+    juce::Array<juce::Component*> cells;
+    for (auto* panel : rows)
+        cells.add (panel);
 
-    for (int r = 0; r < M::grid_rows; ++r)
-    {
-        for (int c = 0; c < columns; ++c)
-            if (auto* panel = rows[r * columns + c])
-                boxes[r].items.add (juce::FlexItem (*panel).withFlex (1.0f).withMargin (
-                    margin (0, c < columns - 1 ? (float) gap : 0.0f, 0, r == 0 ? (float) gap : 0.0f)));
-
-        column.items.add (juce::FlexItem (boxes[r]).withFlex (1.0f));
-    }
-
-    column.performLayout (getLocalBounds());
+    macro_panels::layout_cells (cells, columns, panel_count / columns, gap, true, getLocalBounds());
     set_single_view (single);
 }
 
