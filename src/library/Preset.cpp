@@ -43,29 +43,6 @@ juce::String vmacro_slot_path (int macro, int slot)
            "/";
 }
 
-/** The parameters a virtual macro may drive, numbered from 1 as the patch stores them: those of
-    the set's macro destination list, in list order. The list stamps each parameter with the
-    number of its entry; entries without a parameter are left out.
-*/
-std::vector<Parameter*> vmacro_destinations (const Parameters& set)
-{
-    const auto& list = set.macro_dests;
-    std::vector<Parameter*> by_entry (list.entries.size(), nullptr);
-
-    for (auto* p : set.params)
-        if (p != nullptr && p->midi.dest_group == list.number_b && p->midi.dest_id >= 0 &&
-            p->midi.dest_id < (int) by_entry.size())
-            by_entry[(size_t) p->midi.dest_id] = p;
-
-    std::vector<Parameter*> result;
-
-    for (auto* p : by_entry)
-        if (p != nullptr)
-            result.push_back (p);
-
-    return result;
-}
-
 bool is_two_part_edition()
 {
     auto state = qdk_app::global_app_state();
@@ -652,7 +629,7 @@ void Preset::apply_vmacros()
     if (processor == nullptr || services == nullptr || !app_flag ("has_vmacro"))
         return;
 
-    const auto destinations = parameters != nullptr ? vmacro_destinations (*parameters) : std::vector<Parameter*>{};
+    const auto destinations = parameters != nullptr ? parameters->get_vmacro_destinations() : std::vector<Parameter*>{};
 
     // A key the patch lacks counts as 0 and is kept, so that the patch names every destination.
     auto stored = [this] (const juce::String& key) { return values.try_emplace (key, 0).first->second; };

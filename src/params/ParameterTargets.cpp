@@ -166,6 +166,25 @@ juce::String Parameters::get_macro_path (int macro, int dest, const juce::String
     return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
 }
 
+std::vector<Parameter*> Parameters::get_vmacro_destinations() const
+{
+    const auto& list = macro_dests;
+    std::vector<Parameter*> by_entry (list.entries.size(), nullptr);
+
+    for (auto* p : params)
+        if (p != nullptr && p->midi.dest_group == list.number_b && p->midi.dest_id >= 0 &&
+            p->midi.dest_id < (int) by_entry.size())
+            by_entry[(size_t) p->midi.dest_id] = p;
+
+    std::vector<Parameter*> result;
+
+    for (auto* p : by_entry)
+        if (p != nullptr)
+            result.push_back (p);
+
+    return result;
+}
+
 void Parameters::link_macro_dests (int part)
 {
     const Selector_Codes macro_codes (macro_dests);

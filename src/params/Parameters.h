@@ -334,6 +334,12 @@ public:
     /** The same for a macro destination: combined = macro x destinations per macro + destination. */
     void set_macro_dest (int combined, const Parameter& target, bool unmap);
 
+    /** The parameters a virtual macro may drive, numbered from 1 as patches store a virtual macro's
+        destination: those of the macro destination list, in list order (the list stamps each
+        parameter with the number of its entry); entries without a parameter are left out.
+    */
+    std::vector<Parameter*> get_vmacro_destinations() const;
+
     MappingInfo get_mod_targets (const Parameter& p);
     MappingInfo get_macro_targets (const Parameter& p);
 

@@ -41,4 +41,6 @@ std::vector<Panel_Section> envelope_sections();
 
 /** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
 std::vector<Panel_Section> edition_base_sections();
+/** Macro and modulation-slot grids and single views, and the V-Macro panels. */
+std::vector<Panel_Section> macro_sections();
 } // namespace vx_gallery

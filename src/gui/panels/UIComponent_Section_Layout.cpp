@@ -195,8 +195,9 @@ juce::Rectangle<int> UIComponent_Section::layout_header()
             if (two_line_header && !second.items.isEmpty())
                 second.performLayout (row.translated (0, M::second_line_offset));
 
+            // A left-aligned title starts after the buttons only when they stand on its left.
             int t = 0;
-            if (title_left && !custom_buttons.isEmpty())
+            if (title_left && buttons_left && !two_line_header && !custom_buttons.isEmpty())
                 t = custom_buttons.getLast()->getRight() + M::title_gap;
 
             title_label.setBounds (margin_h + 2 + t, margin_v, getWidth() - 2 * margin_h - 4 - t, band - 2 * margin_v);
