@@ -38,4 +38,7 @@ std::vector<Panel_Section> section_panel_sections();
 
 /** Envelope drawings of every type with their handles, special states and the bound editor. */
 std::vector<Panel_Section> envelope_sections();
+
+/** The virtual modulation page with its modulator, LFO and envelope panels. */
+std::vector<Panel_Section> vmods_sections();
 } // namespace vx_gallery
