@@ -17,19 +17,14 @@ bool on_message_thread()
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
-/** The options every virtual panel is built with: numbered from 1 in title and prefix, no part. */
+/** The options every virtual panel is built with: the defaults (copy and paste, presets, A/B, the
+    menu, no part), numbered from 1 in title and prefix.
+*/
 SectionOptions virtual_section_options (int index)
 {
-    SectionOptions o;
+    auto o = auto_section_options_init();
     o.instance_index = index;
     o.first_instance_number = 1;
-    o.part = -1;
-    o.copy_paste = true;
-    o.presets = true;
-    o.ab_button = true;
-    o.menu = true;
-    o.number_in_title = true;
-    o.number_in_prefix = true;
     o.space_before_number = false; // the titles end in a space already
     return o;
 }
@@ -243,15 +238,18 @@ VMod::VMod (qdk_app::AudioApp_Interface& app, VMods& container_in, int index_in,
     bind (*this, callbacks, "/dest", true,
           [safe] (int value)
           {
-              if (!on_message_thread())
+              // Off the message thread the value is posted as the panel's command; the panel is
+              // looked at only there, where it may have gone meanwhile.
+              const auto deliver = [safe, value]
               {
-                  // Posting is safe from any thread and dropped once the panel is gone.
                   if (auto* self = safe.getComponent())
-                      self->postCommandMessage (value);
-                  return;
-              }
-              if (auto* self = safe.getComponent())
-                  self->handleCommandMessage (value);
+                      self->handleCommandMessage (value);
+              };
+
+              if (on_message_thread())
+                  deliver();
+              else
+                  juce::MessageManager::callAsync (deliver);
           });
     bind (*this, callbacks, "/depth", true,
           [safe] (int value)

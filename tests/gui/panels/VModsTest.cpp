@@ -121,10 +121,18 @@ TEST_F (VModsRoad, ThePageBuildsItsPanelsAndLaysOutOverSetsMissingSomeOrAllOfThe
         param ("/vmodb/dest").set_val (target);
         EXPECT_EQ (page->vmods[1]->last_target, target);
 
+        // Two rows of modulators, 5 pixels apart, then the LFOs and envelopes at three quarters
+        // of a row each.
+        const auto row = page->vmods[0]->getBounds();
+        EXPECT_EQ (page->vmods[1]->getX(), row.getRight() + 5);
+        EXPECT_EQ (page->vmods[4]->getY(), row.getBottom() + 5);
+        EXPECT_EQ (page->vmods[4]->getHeight(), row.getHeight());
+        EXPECT_NEAR (page->lfos.getHeight(), 0.75 * row.getHeight(), 1.0);
+        EXPECT_EQ (page->envs.getBottom(), page->getHeight());
+        EXPECT_EQ (page->lfos.panels[3]->getRight(), page->getWidth());
+
         const auto image = render (*page);
         EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 255) << "the page paints its background";
-        EXPECT_GT (page->vmods[7]->getBottom(), 0);
-        EXPECT_GT (page->envs.getBottom(), page->lfos.getBottom());
     }
 }
 
@@ -224,15 +232,25 @@ TEST_F (VModsRoad, TheTargetChoiceEnablesTheModulatorAndHandsTheTargetWithItsRan
     EXPECT_EQ (engine_vmod.target, target);
     EXPECT_EQ (panel.last_target, (int) page->targets.size());
 
-    // A value from another thread reaches the panel on the message thread.
-    std::thread other ([&] { param ("/vmoda/dest").set_val (2); });
+    // Run on another thread (the parameter model may run copies of its callbacks there), the
+    // callback leaves the choice to the message thread.
+    const auto callbacks = param ("/vmoda/dest").value_callbacks;
+    std::thread other (
+        [&]
+        {
+            for (const auto& fn : callbacks)
+                fn (2);
+        });
     other.join();
+    EXPECT_EQ (panel.last_target, (int) page->targets.size());
     pump_until ([&] { return panel.last_target == 2; });
     EXPECT_EQ (engine_vmod.target, page->targets[2]);
 
     // An edit makes the page dirty until it is undone.
+    EXPECT_FALSE (page->is_dirty (true));
+    param ("/vmoda/depth").set_val (33);
     EXPECT_TRUE (page->is_dirty (true));
-    param ("/vmoda/dest").set_val (0);
+    param ("/vmoda/depth").set_val (0);
     EXPECT_FALSE (page->is_dirty (true));
 }
 
