@@ -126,11 +126,6 @@ LFO::LFO (qdk_app::AudioApp_Interface& app, LFOs& container_in, int index)
           });
 }
 
-LFO::~LFO()
-{
-    callbacks.clear();
-}
-
 qdk_midi::LFO* LFO::source()
 {
     auto* processor = get_midi_processor();
@@ -265,11 +260,6 @@ VMod::VMod (qdk_app::AudioApp_Interface& app, VMods& container_in, int index_in,
                   if (auto* m = self->modulator())
                       m->muted = value == 1;
           });
-}
-
-VMod::~VMod()
-{
-    callbacks.clear();
 }
 
 qdk_midi::VMod* VMod::modulator()

@@ -62,7 +62,6 @@ class LFO : public UIComponent_Section
 {
 public:
     LFO (qdk_app::AudioApp_Interface& app, LFOs& container_in, int index);
-    ~LFO() override;
 
     void resized() override;
 
@@ -104,7 +103,6 @@ class VMod : public UIComponent_Section
 public:
     VMod (qdk_app::AudioApp_Interface& app, VMods& container_in, int index, const juce::StringArray& target_names,
           const std::vector<qdk_midi::Parameter*>& target_list);
-    ~VMod() override;
 
     void resized() override;
 
