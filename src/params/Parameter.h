@@ -196,6 +196,14 @@ public:
     void mark_sent (int v);
     void mark_repaint();
 
+    /** As add_value_callback, answering a handle (never 0) with which remove_value_callback takes
+        the callback off again: for a panel that binds itself for a while and may bind again.
+    */
+    int add_removable_value_callback (Value_Callback fn, bool call_now);
+
+    /** Takes off the value callback of the handle; false when this parameter holds none of it. */
+    bool remove_value_callback (int handle);
+
     void add_value_callback (Value_Callback fn, bool call_now);
     void add_midi_in_callback (Value_Callback fn);
     void set_value_updated_callback (UIListener* listener, int id, bool unused = false);

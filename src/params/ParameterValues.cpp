@@ -2,6 +2,8 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qdk_midi
@@ -656,5 +658,46 @@ void Parameter::set_value_updated_callback (UIListener* listener, int id, bool)
 
     value_callbacks.push_back (forward);
     forward (value);
+}
+
+//==============================================================================
+namespace
+{
+/** A value callback with the handle that finds it again among its parameter's callbacks. */
+struct Handled_Callback
+{
+    int handle;
+    Parameter::Value_Callback fn;
+
+    bool operator() (int v) const { return fn ? fn (v) : true; }
+};
+
+std::atomic<int> last_callback_handle{0};
+} // namespace
+
+int Parameter::add_removable_value_callback (Value_Callback fn, bool call_now)
+{
+    int handle = ++last_callback_handle;
+
+    if (handle == 0) // wrapped round
+        handle = ++last_callback_handle;
+
+    add_value_callback (Handled_Callback{handle, std::move (fn)}, call_now);
+    return handle;
+}
+
+bool Parameter::remove_value_callback (int handle)
+{
+    const auto found = std::find_if (value_callbacks.begin(), value_callbacks.end(),
+                                     [handle] (const Value_Callback& c)
+                                     {
+                                         const auto* handled = c.target<Handled_Callback>();
+                                         return handled != nullptr && handled->handle == handle;
+                                     });
+    if (found == value_callbacks.end())
+        return false;
+
+    value_callbacks.erase (found);
+    return true;
 }
 } // namespace qdk_midi

@@ -4,7 +4,8 @@
 
 namespace qdk_midi
 {
-/** Value callbacks that can be taken off their parameter again. A panel that binds itself to
+/** Value callbacks that can be taken off their parameter again, through the parameter's own
+    add_removable_value_callback and remove_value_callback. A panel that binds itself to
     parameters for a while (and may bind again, as its layout changes) adds its callbacks this way,
     and removes them with the handle it was given, so that they do not pile up or outlive it.
     Message thread, as for Parameter::add_value_callback.

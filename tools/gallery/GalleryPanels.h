@@ -43,4 +43,6 @@ std::vector<Panel_Section> envelope_sections();
 std::vector<Panel_Section> edition_base_sections();
 /** Macro and modulation-slot grids and single views, and the V-Macro panels. */
 std::vector<Panel_Section> macro_sections();
+/** The virtual modulation page with its modulator, LFO and envelope panels. */
+std::vector<Panel_Section> vmods_sections();
 } // namespace vx_gallery

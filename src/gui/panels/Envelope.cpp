@@ -4,7 +4,6 @@
 #include "gui/controls/MySlider.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
-#include "params/RemovableCallbacks.h"
 
 namespace qdk_gui
 {
@@ -42,10 +41,7 @@ Envelope::Envelope (qdk_midi::Parameters* parameters_in)
     display.listener = this;
 }
 
-Envelope::~Envelope()
-{
-    unbind_all();
-}
+Envelope::~Envelope() = default;
 
 juce::String Envelope::path_of (const juce::String& suffix) const
 {
@@ -85,17 +81,8 @@ bool Envelope::bind (const juce::String& suffix, Gate gate, std::function<void (
         return true;
     };
 
-    const int handle = qdk_midi::removable_callbacks::add (*p, callback, true);
-    bindings.push_back ({p, p->get_liveness(), handle});
+    bindings.add (*p, callback, true);
     return true;
-}
-
-void Envelope::unbind_all()
-{
-    for (const auto& b : bindings)
-        if (auto alive = b.alive.lock())
-            qdk_midi::removable_callbacks::remove (*b.parameter, b.handle);
-    bindings.clear();
 }
 
 void Envelope::set_type (int type, const juce::String& prefix_in, int)
@@ -108,7 +95,7 @@ void Envelope::set_type (int type, const juce::String& prefix_in, int)
 
     // Owners call this again on every sync change: the earlier callbacks go first, so they do not
     // pile up on the parameters.
-    unbind_all();
+    bindings.clear();
 
     using D = EnvelopeDisplay;
     auto value = [] (int code) { return [code] (Envelope& e, int v) { e.update_env (code, v); }; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/panels/BoundValueCallbacks.h"
 #include "gui/panels/EnvelopeDisplay.h"
 #include "gui/panels/UIComponent_Base.h"
 
@@ -94,7 +95,7 @@ public:
     void release_changed (int value) override;
 
     /** The number of value callbacks this envelope has on parameters now. */
-    int bound_callback_count() const noexcept { return (int) bindings.size(); }
+    int bound_callback_count() const noexcept { return bindings.size(); }
 
     EnvelopeDisplay display;
     qdk_midi::Parameters* parameters;
@@ -118,7 +119,6 @@ private:
     bool bind (const juce::String& suffix, Gate gate, std::function<void (Envelope&, int)> apply);
     /** Runs a bound parameter's new value through its gate on the message thread. */
     void apply_value (Gate gate, const std::function<void (Envelope&, int)>& apply, int value);
-    void unbind_all();
     bool synced() const;
     /** Runs the write now on the message thread, else posts it there; dropped once the envelope is
         gone. Parameters may call back on another thread, after the envelope went.
@@ -130,13 +130,7 @@ private:
     /** Moves the slider bound to the parameter; false when the parameter does not exist. */
     bool move_slider (const juce::String& suffix, int value);
 
-    struct Binding
-    {
-        qdk_midi::Parameter* parameter;
-        std::weak_ptr<int> alive; // the parameter's liveness: it may go before the envelope
-        int handle;
-    };
-    std::vector<Binding> bindings;
+    Bound_Value_Callbacks bindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Envelope)
 };

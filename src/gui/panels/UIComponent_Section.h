@@ -260,6 +260,8 @@ protected:
     /** Whether the section runs on a touch layout (phone or tablet). */
     static bool touch_layout();
     static bool tablet_layout();
+    /** The settings' colour table at the index (limited to the table), opaque white when empty. */
+    juce::Colour colour_table_entry (int index);
 
 private:
     void init (const juce::String& prefix_in, int section_id_in, SectionOptions options_in);
@@ -268,7 +270,6 @@ private:
     void hold_controls (bool hold);
     MyTextButton& add_header_button (const juce::String& name, bool shown);
     bool is_own_header_button (juce::Button* b) const;
-    juce::Colour colour_table_entry (int index);
 
     /** Set while a dirty_command is on its way, so that a burst of off-thread changes posts one. */
     std::atomic<bool> dirty_post_pending{false};

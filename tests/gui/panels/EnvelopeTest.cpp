@@ -290,3 +290,63 @@ TEST_F (EnvelopeRoad, TheBubbleShowsTheHoveredStageFollowsTheDragAndGoesAfterThe
     pump_until ([&] { return d.get_popup() == nullptr; });
     EXPECT_EQ (d.get_popup(), nullptr);
 }
+
+TEST_F (EnvelopeRoad, WithTheMapShownADestinationsHandleIsRedAndTurnsGreenOnceAMacroOrSlotDrivesIt)
+{
+    envelope.set_type (D::DAHDSR, prefix);
+    auto& d = envelope.display;
+    d.delay = 20;
+    d.attack = 30;
+    d.hold = 20;
+    d.decay = 40;
+    d.sustain = 64;
+    d.release = 50;
+
+    // A stage that no macro or modulation slot can reach keeps a white handle.
+    auto& delay = param ("/delay");
+    delay.midi.dest_id = delay.midi.dest_id2 = -1;
+    auto& sustain = param ("/sustain");
+    ASSERT_NE (sustain.midi.dest_id, -1) << "the sustain is a macro destination";
+
+    const auto handle = [&] (int stage)
+    {
+        juce::Image image (juce::Image::ARGB, d.getWidth(), d.getHeight(), true);
+        juce::Graphics g (image);
+        d.paint (g);
+        const auto at = d.handle_position (*d.find_stage (stage));
+        return image.getPixelAt (at.x + 1, at.y + 1);
+    };
+    const juce::Colour white (0xffffffff), red (0xffff0000), green (0xff008000);
+
+    EXPECT_EQ (handle (D::stage_sustain), white) << "without the map every handle is white";
+
+    road.app.state.set_setting ("show_macro_mod_map", 1, false);
+    EXPECT_EQ (handle (D::stage_sustain), red) << "a destination nothing drives yet";
+    EXPECT_EQ (handle (D::stage_delay), white);
+
+    // Macro 1's first destination pointed at the sustain, with a depth.
+    auto* selector = road.set.find_param (road.set.get_macro_path (0, 0, "dest"));
+    auto* depth = road.set.find_param (road.set.get_macro_path (0, 0, "depth"));
+    ASSERT_NE (selector, nullptr);
+    ASSERT_NE (depth, nullptr);
+    ASSERT_TRUE (selector->set_val (sustain.midi.dest_id));
+    depth->set_val (depth->midi.max);
+    EXPECT_EQ (handle (D::stage_sustain), green);
+    EXPECT_EQ (handle (D::stage_delay), white);
+
+    // A macro without depth drives nothing; the first modulation slot then does.
+    depth->set_val (0);
+    EXPECT_EQ (handle (D::stage_sustain), red);
+    ASSERT_NE (sustain.midi.dest_id2, -1) << "the sustain is a modulation destination";
+    auto* slot = road.set.find_param (road.set.get_mod_path (sustain.midi.link_key, 0, "dest"));
+    auto* amount = road.set.find_param (road.set.get_mod_path (sustain.midi.link_key, 0, "depth"));
+    ASSERT_NE (slot, nullptr);
+    ASSERT_NE (amount, nullptr);
+    ASSERT_TRUE (slot->set_val (sustain.midi.dest_id2));
+    amount->set_val (amount->midi.max);
+    EXPECT_EQ (handle (D::stage_sustain), green);
+
+    // While the envelope's own controls show, they carry the map: the handles stay white.
+    road.app.state.set_setting ("show_env_controls", 1, false);
+    EXPECT_EQ (handle (D::stage_sustain), white);
+}
