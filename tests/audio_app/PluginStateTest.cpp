@@ -450,11 +450,10 @@ static std::vector<float> moved_positions (const juce::Array<juce::AudioProcesso
     return positions;
 }
 
-// A host checking "state restored" compares every parameter it sees. Not yet passing: every
-// parameter's own value comes back, but for about eighty patch rows part of the restored patch
-// lands shortly after the restore has told the host, and the host keeps reading the value the
-// row had before.
-TEST_F (PluginStateTest, DISABLED_EveryHostParameterComesBackInAFreshInstance)
+// A host checking "state restored" compares every parameter it sees. The instrument's patch, which
+// the plug-in fetches when it connects, can land after the host has moved parameters, before the
+// save and after the restore: the host reads what the fetch brought as well.
+TEST_F (PluginStateTest, EveryHostParameterComesBackInAFreshInstance)
 {
     // Where each parameter the host sees stands, as the host reads it.
     const auto positions_now = [this]

@@ -1,4 +1,5 @@
 #include "editions/zorva/ZorvaMIDIProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -386,6 +387,8 @@ void MIDIProcessor::apply_edited_image (const Bytes& image)
 
     zorva_sysex->apply_sysex_to_parameters (parameters, current_part, image.data(), false, false, true);
     values_changed = true;
+    // A host reads the fetched sound as it reads every other change the plug-in makes.
+    get_sysex_engine().update_host_all (-1);
 }
 
 Sysex_Host::Bytes MIDIProcessor::get_patch_image (bool from_library, int index, bool use_temporary)
