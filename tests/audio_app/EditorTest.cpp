@@ -50,6 +50,27 @@ TEST_F (EditorTest, SizeLimitsAndAspectFollowTheWindowsBaseSize)
     EXPECT_EQ (editor->getHeight(), 600);
 }
 
+// The plug-in attaches its window hidden and the window shows itself once laid out; attaching
+// another window keeps the visibility it is given and replaces the one before.
+TEST_F (EditorTest, AWindowAttachedHiddenStaysHidden)
+{
+    auto editor = make_editor();
+    ASSERT_TRUE (runUntil ([&editor] { return editor->get_main_gui() != nullptr; }));
+
+    juce::Component window, shown;
+    window.setSize (800, 500);
+    shown.setSize (800, 500);
+    editor->attach_window (&window, false);
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (window.getParentComponent(), editor.get());
+    EXPECT_EQ (editor->get_main_gui(), &window);
+
+    editor->attach_window (&shown, true);
+    EXPECT_TRUE (shown.isVisible());
+    EXPECT_EQ (window.getParentComponent(), nullptr);
+    editor->removeChildComponent (&shown);
+}
+
 // Host resizing is debounced: the zoom changes once, 300 ms after the last size change, and never
 // drops below the smallest scale.
 TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)

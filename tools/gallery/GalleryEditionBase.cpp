@@ -1,11 +1,13 @@
 // The edition's section base in the gallery: an envelope instance after a fetch from the emulated
-// instrument, with the edition's header on the desktop and the phone layouts.
+// instrument, with the edition's header on the desktop and the phone layouts; the ribbon and system
+// sections.
 
 #include "GalleryInstrument.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
 #include "editions/zorva/panels/EditionSection.h"
+#include "editions/zorva/panels/RibbonSystem.h"
 
 namespace vx_gallery
 {
@@ -39,6 +41,19 @@ std::vector<Panel_Section> edition_base_sections()
         qdk_app::layout_tablet = false;
         qdk_app::layout_phone = false;
     }
-    return {base};
+    Panel_Section mixer_area{"Edition sections: ribbon and system (in the mixer's place)", {}};
+    {
+        Fetched_Edition e;
+        qdk_vx::Zorva::Ribbon ribbon (e.page);
+        qdk_vx::Zorva::System system (e.page);
+        ribbon.setSize (640, 130);
+        system.setSize (540, 130);
+        e.fetch();
+        ribbon.resized();
+        system.resized();
+        mixer_area.tiles.push_back ({"ribbon", paint (ribbon)});
+        mixer_area.tiles.push_back ({"system", paint (system)});
+    }
+    return {base, mixer_area};
 }
 } // namespace vx_gallery

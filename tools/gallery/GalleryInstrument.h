@@ -3,6 +3,9 @@
 #include "editions/zorva/ZorvaInstrument.h"
 #include "gui/panels/SectionRoad.h"
 #include "platform/DefaultMidiDevices.h"
+#include "support/FakeAudioApp.h"
+
+#include <memory>
 
 namespace vx_gallery
 {
@@ -13,7 +16,8 @@ namespace vx_gallery
 struct Fetched_Edition
 {
     explicit Fetched_Edition (bool os2 = true)
-        : scoped (devices)
+        : global (qdk_app::global_app_state() == nullptr ? std::make_unique<vx_test::ScopedGlobalAppState>() : nullptr)
+        , scoped (devices)
         , zorva (devices, qdk_platform::EmulatedZorvasynth::default_port_name, os2)
         , page (zorva.app)
     {
@@ -31,6 +35,10 @@ struct Fetched_Edition
 
     qdk_vx::Zorva::Parameters& set() { return *zorva.set; }
 
+    /** The handshake that enables output reads the process-wide settings: one is made when the
+        program has none.
+    */
+    std::unique_ptr<vx_test::ScopedGlobalAppState> global;
     qdk_platform::InMemoryMidiDevices devices;
     qdk_platform::ScopedMidiDevices scoped;
     vx_test::Emulated_Zorva zorva;

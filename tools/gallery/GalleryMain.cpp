@@ -1142,6 +1142,12 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The pictured program logs and keeps settings as it runs: under a home of its own beside the
+    // pictures, never in the user's.
+    const auto home = folder.getChildFile (".home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
     int failures = 0;
     {
         // The look-and-feel and colours the program itself makes, so that what the gallery shows

@@ -295,6 +295,11 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
             else if (auto* button = dynamic_cast<MyTextButton*> (c))
             {
                 int f = button->own_font_height;
+                // A button without a text height of its own is as high as the section's control
+                // text in a weighted cell: built from a parameter whose button text height is left
+                // at its default, it would otherwise be 1 px high and never seen.
+                if (f == -1 && w >= 0.0f)
+                    f = control_font_height;
                 if (f != -1)
                     f += M::button_text_extra;
                 if (w >= 0.0f)

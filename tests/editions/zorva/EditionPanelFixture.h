@@ -2,7 +2,6 @@
 
 #include "editions/zorva/ZorvaMidiFixture.h"
 #include "gui/panels/SectionRoad.h"
-#include "support/InstrumentRoad.h"
 
 #include <memory>
 #include <utility>
@@ -79,10 +78,46 @@ protected:
 
     void clear_received() { z->synth.clear_received(); }
 
-    /** The bytes of one NRPN message of the parameter at value. */
+    /** The panel's slider bound to the parameter, or null. */
+    static juce::Slider* slider_of (qdk_gui::UIComponent_Section& panel, qdk_midi::Parameter& p)
+    {
+        return panel.get_slider (panel.parameters.indexOf (&p));
+    }
+
+    /** Turns the slider as a user does and answers what reached the instrument for it. */
+    std::vector<juce::uint8> turn (juce::Slider& slider, int value)
+    {
+        settle();
+        clear_received();
+        slider.setValue (value, juce::sendNotificationSync);
+        settle();
+        return received_bytes();
+    }
+
+    /** A legal value of the parameter other than its current one. */
+    static int other_value (const qdk_midi::Parameter& p)
+    {
+        const int lowest = p.midi.min;
+        return p.get_value() == lowest ? lowest + 1 : lowest;
+    }
+
+    /** The bytes of one NRPN message of the parameter at value on channel 1: a selector NRPN puts
+        its index into the data MSB, a 7-bit one sends the data MSB alone.
+    */
     static std::vector<juce::uint8> nrpn_bytes (const qdk_midi::Parameter& p, int value)
     {
-        return Instrument_Road<No_App>::nrpn_bytes (p, value);
+        const int number = p.value_to_midi (value, false, false);
+        std::vector<juce::uint8> bytes{0xB0, 0x63, (juce::uint8) p.midi.nrpn_msb,
+                                       0xB0, 0x62, (juce::uint8) p.midi.nrpn_lsb};
+        const int index = p.midi.nrpn_index;
+        if (!p.midi.fourteen_bit)
+        {
+            bytes.insert (bytes.end(), {0xB0, 0x06, (juce::uint8) (number & 0x7F)});
+            return bytes;
+        }
+        bytes.insert (bytes.end(), {0xB0, 0x06, (juce::uint8) (index != -1 ? index : (number >> 7) & 0x7F), 0xB0, 0x26,
+                                    (juce::uint8) (number & 0x7F)});
+        return bytes;
     }
 
     Zorva_Instance* z = nullptr;

@@ -130,15 +130,12 @@ TEST_F (EditionSection, FetchedValuesShowAndAMovedKnobSendsItsNrpn)
     ASSERT_TRUE (fetch_random_patch());
 
     auto& attack = param ("/env1/attack");
-    auto* slider = e->get_slider (e->parameters.indexOf (&attack));
+    auto* slider = slider_of (*e, attack);
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ ((int) slider->getValue(), attack.get_value());
 
-    clear_received();
-    const int moved = attack.get_value() == 10 ? 20 : 10;
-    slider->setValue (moved, juce::sendNotificationSync);
-    settle();
+    const int moved = other_value (attack);
+    EXPECT_EQ (turn (*slider, moved), nrpn_bytes (attack, moved));
     EXPECT_EQ (attack.get_value(), moved);
-    EXPECT_EQ (received_bytes(), nrpn_bytes (attack, moved));
 }
 } // namespace

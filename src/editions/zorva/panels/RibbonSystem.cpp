@@ -1,0 +1,42 @@
+#include "editions/zorva/panels/RibbonSystem.h"
+
+#include "gui/panels/SynthMain_Interface.h"
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+constexpr float mixer_button_weight = 1.5f;
+constexpr int row_direction = 0;
+} // namespace
+
+Mixer_Area_Section::Mixer_Area_Section (qdk_gui::SynthMain_Interface& owner_in, const juce::String& prefix_in,
+                                        const juce::String& title_in, int section_id_in, int expected_controls,
+                                        int cells)
+    : UIComponent_Section (owner_in, prefix_in, title_in, section_id_in, qdk_gui::auto_section_options_init())
+    , cell_count (cells)
+{
+    add_controls_here (expected_controls);
+    set_header_buttons (juce::StringArray ("Mixer"), false, {mixer_button_weight}, false, false, -1);
+}
+
+void Mixer_Area_Section::resized()
+{
+    layout_grid (row_direction, {std::vector<float> ((size_t) cell_count, 1.0f)});
+}
+
+void Mixer_Area_Section::custom_button_pressed (int, bool state)
+{
+    ask_owner_to_show (base_prefix, -1, state);
+}
+
+Ribbon::Ribbon (qdk_gui::SynthMain_Interface& owner_in)
+    : Mixer_Area_Section (owner_in, "/ribbon", "Ribbon", section_id, expected_controls, cells)
+{
+}
+
+System::System (qdk_gui::SynthMain_Interface& owner_in)
+    : Mixer_Area_Section (owner_in, "/system", "System", section_id, expected_controls, cells)
+{
+}
+} // namespace qdk_vx::Zorva

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "editions/zorva/panels/EditionSection.h"
+
+namespace qdk_vx::Zorva
+{
+/** A small section that shares the mixer's place on the synth page, with a "Mixer" header button
+    that switches back: its controls sit in one row of equal cells.
+*/
+class Mixer_Area_Section : public UIComponent_Section
+{
+public:
+    Mixer_Area_Section (qdk_gui::SynthMain_Interface& owner, const juce::String& prefix, const juce::String& title,
+                        int section_id, int expected_controls, int cells);
+
+    void resized() override;
+    /** Every header button asks the page to go back to the mixer, with the button's state. */
+    void custom_button_pressed (int index, bool state) override;
+
+    const int cell_count;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mixer_Area_Section)
+};
+
+/** The instrument's ribbon controller: its first six controls share the row. */
+class Ribbon : public Mixer_Area_Section
+{
+public:
+    static constexpr int section_id = 69, expected_controls = 16, cells = 6;
+
+    explicit Ribbon (qdk_gui::SynthMain_Interface& owner);
+};
+
+/** The instrument's system settings: control voltage source, after-touch timing and overflow. */
+class System : public Mixer_Area_Section
+{
+public:
+    static constexpr int section_id = 28, expected_controls = 5, cells = 5;
+
+    explicit System (qdk_gui::SynthMain_Interface& owner);
+};
+} // namespace qdk_vx::Zorva
