@@ -1,5 +1,6 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/Osc.h"
+#include "gui/controls/MySlider.h"
 #include "platform/StandardFolders.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,16 @@ TEST_F (OscPanel, FetchedValuesShowAndAMovedKnobSendsItsNrpn)
             ++sliders;
         }
     EXPECT_GE (sliders, 3);
+
+    // The wave pickers name the fetched waves.
+    for (auto* suffix : {"/type", "/wave1", "/wave2"})
+    {
+        auto& p = param ("/osc1" + juce::String (suffix));
+        auto* picker = o->get_slider (o->parameters.indexOf (&p));
+        ASSERT_NE (picker, nullptr);
+        auto& combo = *dynamic_cast<qdk_gui::MySlider&> (*picker).choice_combo;
+        EXPECT_EQ (combo.getText(), p.value_names[p.get_value()]) << suffix;
+    }
 
     // The fetched mode and waves reached the layout and the pictures.
     const bool scan = param ("/osc1/mode").get_value() == 1;
