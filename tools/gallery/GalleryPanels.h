@@ -41,4 +41,7 @@ std::vector<Panel_Section> envelope_sections();
 
 /** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
 std::vector<Panel_Section> edition_base_sections();
+
+/** The oscillator and filter panels in their modes after a fetch, and the wave display's cases. */
+std::vector<Panel_Section> osc_filter_sections();
 } // namespace vx_gallery
