@@ -747,7 +747,7 @@ const std::vector<Target>& targets()
         {"folder_listing", folder_listing},
     };
     // clang-format on
-    static const auto with_files = with_bank_file_targets (all);
+    static const auto with_files = with_wave_file_targets (with_bank_file_targets (all));
     return with_files;
 }
 

@@ -23,6 +23,9 @@ const std::vector<Target>& targets();
 /** The list with the targets of the bank archive and SysEx bank and file readers appended. */
 std::vector<Target> with_bank_file_targets (std::vector<Target> list);
 
+/** The list with the target of the wave file reader appended. */
+std::vector<Target> with_wave_file_targets (std::vector<Target> list);
+
 /** The folder the file readers' inputs are written to; made on first use. */
 const juce::File& work_folder();
 

@@ -499,7 +499,15 @@ bool Parameters::update_ui (Parameter* p, int value)
     else
     {
         if (auto* ci = control_interface (*p))
+        {
             ci->set_value (value, false);
+
+            // A labelled slider of these kinds carries its list selector inside: a silent change
+            // does not reach the slider's change handling, so the selector is made to follow here.
+            if (p->kind == Control_Kind::slider_refreshed_apart || p->kind == Control_Kind::list_kind6)
+                if (auto* inner = ci->get_slider())
+                    inner->valueChanged();
+        }
 
         p->names.notify_control = false;
         return false;

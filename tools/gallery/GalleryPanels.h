@@ -45,4 +45,7 @@ std::vector<Panel_Section> edition_base_sections();
 std::vector<Panel_Section> macro_sections();
 /** The virtual modulation page with its modulator, LFO and envelope panels. */
 std::vector<Panel_Section> vmods_sections();
+
+/** The oscillator and filter panels in their modes after a fetch, and the wave display's cases. */
+std::vector<Panel_Section> osc_filter_sections();
 } // namespace vx_gallery
