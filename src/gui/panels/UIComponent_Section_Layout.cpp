@@ -7,6 +7,7 @@
 #include "gui/controls/Radio.h"
 #include "midi/MIDIProcessor.h"
 #include "params/ParameterRecords.h"
+#include "params/Parameters.h"
 
 namespace qdk_gui
 {
@@ -344,10 +345,14 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
 Cell_Map UIComponent_Section::cell_map_for_paths (const juce::StringArray& names)
 {
     Cell_Map map;
+    auto* set = get_parameters();
 
     for (const auto& n : names)
     {
         const auto path = prefix + "/" + n;
+        // The set also finds a parameter by its section prefix and key ("/env1" + "/bpmsync" for
+        // "/envs-env1/bpm_sync"), as the edition's sections name them.
+        const auto* named = set != nullptr ? set->find_param (path) : nullptr;
         int place = 0;
 
         for (auto* c : controls)
@@ -358,7 +363,7 @@ Cell_Map UIComponent_Section::cell_map_for_paths (const juce::StringArray& names
             if (p == nullptr)
                 continue;
 
-            if (p->path == path)
+            if (p->path == path || (named != nullptr && p == named))
             {
                 map.push_back (place);
                 break;
