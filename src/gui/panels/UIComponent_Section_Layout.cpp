@@ -295,7 +295,11 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
             }
             else if (auto* button = dynamic_cast<MyTextButton*> (c))
             {
+                // A button with no text height of its own (no main window style gave one) takes the
+                // panel's control text height in a fixed cell, rather than |-1|, one pixel.
                 int f = button->own_font_height;
+                if (f == -1 && w >= 0.0f && control_font_height > 0)
+                    f = control_font_height;
                 if (f != -1)
                     f += M::button_text_extra;
                 if (w >= 0.0f)

@@ -167,6 +167,10 @@ TEST_F (EnvPanel, StageSlidersAreAsTallAsAttackWithAndWithoutOs2)
         for (auto* key : {"/delay", "/hold", "/sustain", "/release", "/decay"})
             EXPECT_EQ (e->control_for (key)->getHeight(), attack.getHeight()) << key;
 
+        // The switches keep a button's height in their column, also without a main window's style.
+        for (auto* key : {"/bpmsync", "/legato", "/free", "/reset"})
+            EXPECT_EQ (e->control_for (key)->getHeight(), e->control_font_height + 5) << key;
+
         if (os2)
         {
             const auto quantize = e->control_for ("/quantize")->getBounds();
