@@ -31,6 +31,7 @@ struct Fetched_Edition
 
     qdk_vx::Zorva::Parameters& set() { return *zorva.set; }
 
+    vx_test::ScopedGlobalAppState global_state; // the MIDI processor opens its ports through it
     qdk_platform::InMemoryMidiDevices devices;
     qdk_platform::ScopedMidiDevices scoped;
     vx_test::Emulated_Zorva zorva;

@@ -41,4 +41,7 @@ std::vector<Panel_Section> envelope_sections();
 
 /** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
 std::vector<Panel_Section> edition_base_sections();
+
+/** The envelope and LFO panels in every mode they lay out differently. */
+std::vector<Panel_Section> env_lfo_sections();
 } // namespace vx_gallery
