@@ -19,7 +19,6 @@ LFO::LFO (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
     : UIComponent_AutoSection (owner_in, "/lfo", instance_index, instance_count, "LFO", section_id_first,
                                qdk_gui::auto_section_options_init())
 {
-    step_button.setName ("S");
     step_button.setButtonText ("S");
 
     add_controls (prefix, os2 ? controls_with_os2 : controls_without_os2);
