@@ -949,6 +949,7 @@ int Sysex_Processor::apply_sysex_to_parameters (Parameters*, int, const juce::ui
                                                fn (v);
                                    });
 
+            p->call_display_callbacks (v);
             mark_in_step (*p);
             ++count;
         }

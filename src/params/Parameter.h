@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qdk_app
@@ -206,6 +207,19 @@ public:
 
     void add_value_callback (Value_Callback fn, bool call_now);
     void add_midi_in_callback (Value_Callback fn);
+
+    /** Adds a callback that the engine calls with the stored value whenever it has stored a value
+        decoded from received SysEx, on the thread that decoded it; it is not called now. Answers
+        the handle that takes it off again (never 0). Any thread.
+    */
+    int add_display_callback (Value_Callback fn);
+    /** Takes the display callback of the handle off; once this returns it is not running and does
+        not run again. False when the parameter holds none of that handle. Any thread, but not from
+        inside a display callback of another thread.
+    */
+    bool remove_display_callback (int handle);
+    /** Calls every display callback with the value, on the calling thread. Any thread. */
+    void call_display_callbacks (int value);
     void set_value_updated_callback (UIListener* listener, int id, bool unused = false);
 
     /** Gives the parameter a timer of its own, made when first needed (registration and the
@@ -314,6 +328,23 @@ public:
     std::function<bool (int)> value_interceptor;
     std::vector<Value_Callback> midi_in_callbacks;
     std::vector<Value_Callback> value_callbacks;
+
+    /** The display callbacks under their own lock: the engine runs them on its decoding thread
+        while panels add and remove theirs on the message thread. They belong to the live
+        parameter a panel registered on: a copy starts without them, a move takes them along.
+    */
+    struct Display_Callbacks
+    {
+        Display_Callbacks() = default;
+        Display_Callbacks (const Display_Callbacks&) {}
+        Display_Callbacks (Display_Callbacks&& other) noexcept;
+        Display_Callbacks& operator= (const Display_Callbacks&) { return *this; }
+        Display_Callbacks& operator= (Display_Callbacks&& other) noexcept;
+
+        std::recursive_mutex lock;
+        std::vector<std::pair<int, Value_Callback>> list;
+    };
+    Display_Callbacks display_callbacks;
     Parameter* target = nullptr;
     juce::int64 spare_wide = 0;
     Copyable_Atomic<bool> host_gesture{false}, host_gesture_once{false};

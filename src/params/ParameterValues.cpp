@@ -642,6 +642,58 @@ void Parameter::add_midi_in_callback (Value_Callback fn)
     midi_in_callbacks.push_back (std::move (fn));
 }
 
+int Parameter::add_display_callback (Value_Callback fn)
+{
+    static std::atomic<int> last_handle{0};
+    const int handle = ++last_handle;
+    const std::lock_guard<std::recursive_mutex> guard (display_callbacks.lock);
+    display_callbacks.list.emplace_back (handle, std::move (fn));
+    return handle;
+}
+
+bool Parameter::remove_display_callback (int handle)
+{
+    const std::lock_guard<std::recursive_mutex> guard (display_callbacks.lock);
+    auto& list = display_callbacks.list;
+    const auto found = std::find_if (list.begin(), list.end(), [handle] (const auto& e) { return e.first == handle; });
+
+    if (found == list.end())
+        return false;
+
+    list.erase (found);
+    return true;
+}
+
+void Parameter::call_display_callbacks (int v)
+{
+    // Held while the callbacks run, so that a panel taking its callback off waits for a call
+    // under way instead of being called after it has gone.
+    const std::lock_guard<std::recursive_mutex> guard (display_callbacks.lock);
+    const auto list = display_callbacks.list; // a callback may take itself off
+
+    for (const auto& [handle, fn] : list)
+        if (fn)
+            fn (v);
+}
+
+Parameter::Display_Callbacks::Display_Callbacks (Display_Callbacks&& other) noexcept
+{
+    const std::lock_guard<std::recursive_mutex> guard (other.lock);
+    list = std::move (other.list);
+    other.list.clear();
+}
+
+Parameter::Display_Callbacks& Parameter::Display_Callbacks::operator= (Display_Callbacks&& other) noexcept
+{
+    if (this != &other)
+    {
+        const std::scoped_lock guard (lock, other.lock);
+        list = std::move (other.list);
+        other.list.clear();
+    }
+    return *this;
+}
+
 void Parameter::set_value_updated_callback (UIListener* listener, int id, bool)
 {
     Value_Callback forward = [this, listener, id] (int v)

@@ -17,5 +17,37 @@ int add (Parameter& parameter, Parameter::Value_Callback fn, bool call_now);
 
 /** Takes off the callback of the handle; false when the parameter holds none of that handle. */
 bool remove (Parameter& parameter, int handle);
+
+/** The value and display callbacks one panel has on its parameters, taken off together when the
+    set is cleared or goes, so that none of them is left behind calling a panel that has gone. A
+    parameter that went first is skipped. Message thread.
+*/
+class Callback_Set
+{
+public:
+    Callback_Set() = default;
+    ~Callback_Set() { clear(); }
+
+    /** A value callback, as add does. */
+    void add_value (Parameter& parameter, Parameter::Value_Callback fn, bool call_now);
+    /** A display callback (Parameter::add_display_callback). */
+    void add_display (Parameter& parameter, Parameter::Value_Callback fn);
+    void clear();
+    /** The callbacks the set holds now. */
+    int size() const noexcept { return (int) entries.size(); }
+
+private:
+    struct Entry
+    {
+        Parameter* parameter;
+        std::weak_ptr<int> alive;
+        int handle;
+        bool display;
+    };
+    std::vector<Entry> entries;
+
+    Callback_Set (const Callback_Set&) = delete;
+    Callback_Set& operator= (const Callback_Set&) = delete;
+};
 } // namespace removable_callbacks
 } // namespace qdk_midi

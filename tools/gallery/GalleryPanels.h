@@ -48,4 +48,7 @@ std::vector<Panel_Section> vmods_sections();
 
 /** The oscillator and filter panels in their modes after a fetch, and the wave display's cases. */
 std::vector<Panel_Section> osc_filter_sections();
+
+/** The envelope and LFO panels in every mode they lay out differently. */
+std::vector<Panel_Section> env_lfo_sections();
 } // namespace vx_gallery

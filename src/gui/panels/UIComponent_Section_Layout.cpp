@@ -7,6 +7,7 @@
 #include "gui/controls/Radio.h"
 #include "midi/MIDIProcessor.h"
 #include "params/ParameterRecords.h"
+#include "params/Parameters.h"
 
 namespace qdk_gui
 {
@@ -299,7 +300,7 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
                 // A button without a text height of its own is as high as the section's control
                 // text in a weighted cell: built from a parameter whose button text height is left
                 // at its default, it would otherwise be 1 px high and never seen.
-                if (f == -1 && w >= 0.0f)
+                if (f == -1 && w >= 0.0f && control_font_height > 0)
                     f = control_font_height;
                 if (f != -1)
                     f += M::button_text_extra;
@@ -350,10 +351,14 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
 Cell_Map UIComponent_Section::cell_map_for_paths (const juce::StringArray& names)
 {
     Cell_Map map;
+    auto* set = get_parameters();
 
     for (const auto& n : names)
     {
         const auto path = prefix + "/" + n;
+        // The set also finds a parameter by its section prefix and key ("/env1" + "/bpmsync" for
+        // "/envs-env1/bpm_sync"), as the edition's sections name them.
+        const auto* named = set != nullptr ? set->find_param (path) : nullptr;
         int place = 0;
 
         for (auto* c : controls)
@@ -364,7 +369,7 @@ Cell_Map UIComponent_Section::cell_map_for_paths (const juce::StringArray& names
             if (p == nullptr)
                 continue;
 
-            if (p->path == path)
+            if (p->path == path || (named != nullptr && p == named))
             {
                 map.push_back (place);
                 break;

@@ -1,45 +1,101 @@
 #pragma once
 
+#include "gui/controls/MyLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace qdk_gui
 {
 /** The bars of a step editor: one value per step, drawn as bars that grow from the bottom or, for a
-    range on both sides of zero, from the middle.
+    range on both sides of zero, from the middle. Dragging over the bars draws new values; every
+    change is reported as a raw value (the display value counted from the minimum, plus raw_offset).
+
+    Message thread only.
 */
 class MultiSliderPanel : public juce::Component
-{
-public:
-    /** Takes the step values (plus offset) and recomputes every bar. */
-    void set_values (const juce::Array<int>& step_values, int offset = 0);
-    /** A bar's top as a proportion of the panel's height from the bottom (centre mode -1) or the
-        bar's signed length from the middle as a proportion of half the height (centre mode 0).
-    */
-    float bar_position (int value) const;
-
-    void paint (juce::Graphics& g) override;
-
-    int minimum = 0;
-    int maximum = 127;
-    int span = 127;
-    /** 0: bars grow from the middle; -1: from the bottom. */
-    int centre_mode = -1;
-    juce::Array<int> values;
-    juce::Array<float> bar_positions;
-};
-
-/** The step editor the LFO panel shows its steps in. */
-class MultiSlider : public juce::Component
 {
 public:
     class Listener
     {
     public:
         virtual ~Listener() = default;
-        virtual void step_changed (MultiSlider* source, int step, int value) = 0;
+        /** The user changed a step: its index and its new raw value. */
+        virtual void step_changed (int index, int raw) = 0;
     };
 
+    MultiSliderPanel();
+
+    /** The bar position of a display value in pixels from the bottom edge: the value itself before
+        the first layout (no height yet).
+    */
+    int value_to_pixel (int value) const;
+    /** Replaces the step values (raw units when raw is set, else display units) and redraws. */
+    void set_values (const std::vector<int>& new_values, bool raw);
+    /** Recomputes every bar position from the stored values. */
+    void recompute_bars();
+    /** The step whose column holds x, or -1 (the margins between columns belong to no step). */
+    int step_at (int x) const;
+
+    void add_listener (Listener* listener) { listeners.add (listener); }
+    void remove_listener (Listener* listener) { listeners.remove (listener); }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override { edit_at (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { edit_at (e); }
+    void mouseUp (const juce::MouseEvent&) override { last_drag_y = -1; }
+
+    static constexpr int max_steps = 128;
+
+    int step_count = 16;
+    int bar_height = 0;
+    int minimum = 0;
+    int maximum = 127;
+    int raw_offset = 0;
+    int span = 127;
+    /** 0: bars grow from the middle; -1: from the bottom. */
+    int centre_mode = -1;
+    /** The vertical position of the last fine (Shift) drag event; -1 while none is under way. */
+    int last_drag_y = -1;
+    /** Bars are drawn fainter the shorter they are; cleared, every bar takes the bar colour as it is. */
+    bool shade_by_height = true;
+    juce::Colour background_colour{0xff000000};
+    juce::Colour bar_colour{0xffffffff};
+    std::vector<int> values = std::vector<int> (max_steps, 0);
+    std::vector<int> bar_heights = std::vector<int> (max_steps, 0);
+    std::vector<int> column_left, column_right;
+
+private:
+    void edit_at (const juce::MouseEvent& e);
+    int clamp_to_range (int value) const
+    {
+        return juce::jlimit (juce::jmin (minimum, maximum), juce::jmax (minimum, maximum), value);
+    }
+
+    juce::ListenerList<Listener> listeners;
+};
+
+/** The step editor: a bar area with a row of value labels under it, for short step lists. The
+    owner pushes values in (set_values, set_step) and hears every drag through its listeners.
+
+    Message thread only.
+*/
+class MultiSlider : public juce::Component, private MultiSliderPanel::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The user dragged step index to the raw value (0 at the range's minimum). */
+        virtual void step_value_changed (MultiSlider& source, int index, int raw) = 0;
+    };
+
+    /** 16 steps with value labels. */
     MultiSlider();
+    ~MultiSlider() override;
 
     /** A null listener or one already listed is ignored. */
     void add_listener (Listener* listener);
@@ -47,9 +103,38 @@ public:
     /** The bars' value range; a range across zero makes them grow from the middle at once. */
     void set_range (int min, int max);
 
-    void resized() override { panel.setBounds (getLocalBounds()); }
+    /** Sets the step count and rebuilds the value labels: one "Val" label per step when labels are
+        allowed and there are at most 16 steps, else none.
+    */
+    void create_value_labels (int n);
+    /** Replaces every step's value (raw units when raw is set, else display units). */
+    void set_values (const std::vector<int>& new_values, bool raw);
+    /** One step's value from outside: its label and bar follow, no listener is told. An index
+        outside the step lists is ignored.
+    */
+    void set_step (int index, int raw);
+
+    int display_of_raw (int raw) const { return raw - panel.raw_offset + panel.minimum; }
+    int raw_of_display (int display) const { return display - panel.minimum + panel.raw_offset; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int max_label_steps = 16;
+    static constexpr int label_row_height = 20;
 
     MultiSliderPanel panel;
+    int step_count = 16;
+    bool labels_allowed = true;
+    bool labels_shown = true;
+    std::vector<int> raw_values = std::vector<int> (64, 0);
+    juce::OwnedArray<MyLabel> value_labels;
     juce::ListenerList<Listener> listeners;
+
+private:
+    void step_changed (int index, int raw) override;
+    void show_label (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiSlider)
 };
 } // namespace qdk_gui

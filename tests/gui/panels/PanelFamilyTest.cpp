@@ -339,7 +339,7 @@ TEST (MultiSliderRange, ARangeAcrossZeroCentresTheBarsAtOnce)
 {
     struct Step_Listener : qdk_gui::MultiSlider::Listener
     {
-        void step_changed (qdk_gui::MultiSlider*, int, int) override {}
+        void step_value_changed (qdk_gui::MultiSlider&, int, int) override {}
     } listener;
 
     qdk_gui::MultiSlider steps;
@@ -348,21 +348,23 @@ TEST (MultiSliderRange, ARangeAcrossZeroCentresTheBarsAtOnce)
     steps.add_listener (&listener);
     EXPECT_EQ (steps.listeners.size(), 1);
 
-    steps.panel.set_values ({0, 64, 127});
-    const auto bars = steps.panel.bar_positions;
+    steps.setSize (320, 120); // a bar area 100 px high above the label row
+    ASSERT_EQ (steps.panel.bar_height, 100);
+    steps.panel.set_values ({0, 64, 127}, false);
+    const auto bars = steps.panel.bar_heights;
 
     for (const auto& [lo, hi] : {std::pair (0, 127), std::pair (-5, 0), std::pair (0, 0)})
     {
         steps.set_range (lo, hi);
         EXPECT_EQ (steps.panel.centre_mode, -1) << lo << " " << hi;
-        EXPECT_EQ (steps.panel.bar_positions, bars) << "not recomputed";
+        EXPECT_EQ (steps.panel.bar_heights, bars) << "not recomputed";
     }
 
-    steps.panel.set_values ({-512, 0, 256});
+    steps.panel.set_values ({-512, 0, 256}, false);
     steps.set_range (-512, 512);
     EXPECT_EQ (steps.panel.centre_mode, 0);
     EXPECT_EQ (steps.panel.span, 1024);
-    EXPECT_EQ (steps.panel.bar_positions, juce::Array<float> ({-1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ (steps.panel.bar_heights, std::vector<int> ({0, 50, 75}));
 }
 
 TEST (PresetsUI, TheSendColourIsPaintedOnceAndCallsFromOtherThreadsArePosted)

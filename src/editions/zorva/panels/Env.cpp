@@ -1,0 +1,250 @@
+#include "editions/zorva/panels/Env.h"
+
+#include "app/AppState.h"
+#include "gui/controls/LabeledControl.h"
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+constexpr int dahdsr = qdk_gui::EnvelopeDisplay::DAHDSR;
+constexpr int controls_without_os2 = 23, controls_with_os2 = 24;
+constexpr int second_envelope = 1;
+constexpr int note_on_trigger = 1;
+constexpr int legato_on = 1;
+
+/** Display maxima of the time stages: free-running times and tempo divisions. */
+constexpr double delay_max_free = 127, stage_max_free = 128, stage_max_synced = 36, sustain_max = 1024;
+
+/** Room the layout leaves between the editor and the sliders' cells. */
+constexpr int editor_gap_alone = 2, editor_gap_above_strips = 52, editor_extra_width = 20;
+
+const char* const time_keys[] = {"/delay", "/attack", "/hold", "/decay", "/release"};
+const char* const sync_keys[] = {"/delaysync", "/attacksync", "/holdsync", "/decaysync", "/releasesync"};
+const char* const free_stages[] = {"/delay", "/attack", "/hold", "/decay", "/sustain", "/release"};
+const char* const synced_stages[] = {"/delaysync", "/attacksync", "/holdsync",
+                                     "/decaysync", "/sustain",    "/releasesync"};
+
+juce::Slider* slider_of (juce::Component* control)
+{
+    if (auto* bound = dynamic_cast<qdk_midi::Parameter::Control_Interface*> (control))
+        return bound->get_slider();
+    return dynamic_cast<juce::Slider*> (control);
+}
+} // namespace
+
+Env::Env (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
+    : UIComponent_AutoSection (owner_in, "/env", instance_index, instance_count, "Env", section_id_first,
+                               qdk_gui::auto_section_options_init())
+    , envelope (get_parameters())
+{
+    add_controls (prefix, os2 ? controls_with_os2 : controls_without_os2);
+
+    preset_section_id = section_id_first;
+    follows_page_layout = true;
+
+    legato_parameter = get_parameter ("/legato");
+    bpm_sync_parameter = get_parameter ("/bpmsync");
+
+    addChildComponent (envelope);
+    envelope.owner_listener = this;
+    envelope.set_type (dahdsr, prefix, -1);
+
+    // The panel's callbacks are held so that they go with it; each one checks that the panel is
+    // still there, since a change made on another thread reaches them later, on the message thread.
+    juce::Component::SafePointer<Env> safe (this);
+    auto bound = [safe] (bool (Env::*fn) (int))
+    { return [safe, fn] (int v) { return safe != nullptr ? (safe.getComponent()->*fn) (v) : true; }; };
+
+    if (legato_parameter != nullptr)
+        callbacks.add_value (*legato_parameter, bound (&Env::legato_changed), true);
+
+    if (os2)
+        if (auto* quantize = get_parameter ("/quantize"))
+            callbacks.add_value (*quantize, bound (&Env::quantize_changed), true);
+
+    if (bpm_sync_parameter != nullptr)
+        callbacks.add_value (*bpm_sync_parameter, bound (&Env::bpm_sync_changed), true);
+
+    // The second envelope is always started by the note: its first trigger is not the user's to change.
+    if (instance_index == second_envelope)
+        if (auto* trigger = dynamic_cast<qdk_gui::LabelMultiCombo*> (control_for ("/trig1")))
+        {
+            trigger->get_combo().setSelectedItemIndex (note_on_trigger, juce::dontSendNotification);
+            trigger->get_combo().setEnabled (false);
+        }
+}
+
+Env::~Env()
+{
+    callbacks.clear();
+    envelope.owner_listener = nullptr;
+}
+
+juce::Component* Env::control_for (const juce::String& key)
+{
+    auto* p = get_parameter (key);
+    const int i = p != nullptr ? parameters.indexOf (p) : -1;
+    return i >= 0 ? controls[i] : nullptr;
+}
+
+int Env::bpm_sync_value()
+{
+    return bpm_sync_parameter != nullptr ? bpm_sync_parameter->get_value() : 0;
+}
+
+bool Env::is_synced()
+{
+    return bpm_sync_value() != 0;
+}
+
+int Env::quantise_levels (int value)
+{
+    // 1 to 8 give 257 down to 3 levels; anything else (0, or a value the list does not have)
+    // draws smoothly rather than shifting by a negative count.
+    return value >= 1 && value <= 8 ? (1 << (9 - value)) + 1 : 0;
+}
+
+//============================================================================== callbacks
+bool Env::legato_changed (int value)
+{
+    if (auto* reset = control_for ("/reset"))
+        reset->setEnabled (value != legato_on);
+    return true;
+}
+
+bool Env::quantize_changed (int value)
+{
+    envelope.display.quantise_steps = quantise_levels (value);
+    envelope.display.repaint();
+    return true;
+}
+
+bool Env::bpm_sync_changed (int value)
+{
+    const bool synced = value != 0;
+
+    for (auto* key : time_keys)
+        if (auto* c = control_for (key))
+            c->setVisible (!synced);
+
+    for (auto* key : sync_keys)
+        if (auto* c = control_for (key))
+            c->setVisible (synced);
+
+    auto& d = envelope.display;
+    d.delay_max = synced ? stage_max_synced : delay_max_free;
+    d.attack_max = d.hold_max = d.decay_max = d.release_max = synced ? stage_max_synced : stage_max_free;
+    d.sustain_max = sustain_max;
+
+    // Rebinding draws the synchronised or the free values; the editor drops its earlier bindings.
+    envelope.set_type (dahdsr, prefix, -1);
+    resized();
+    return true;
+}
+
+//============================================================================== look
+void Env::show_line_colour()
+{
+    auto* settings = get_settings();
+    const auto colour = settings != nullptr && !settings->colours.isEmpty()
+                            ? juce::Colour ((juce::uint32) settings->colours[0])
+                            : juce::Colour (default_line_colour);
+
+    envelope.display.line_colour = colour;
+    envelope.display.repaint();
+}
+
+void Env::lookAndFeelChanged()
+{
+    UIComponent_AutoSection::lookAndFeelChanged();
+    show_line_colour();
+}
+
+void Env::resized()
+{
+    show_line_colour();
+
+    const bool synced = is_synced();
+
+    std::vector<std::vector<float>> columns;
+    juce::StringArray names;
+
+    if (os2)
+    {
+        columns.push_back ({4, 1});
+        names.addArray ({"delay", "quantize"});
+    }
+    else
+    {
+        columns.push_back ({1});
+        names.add ("delay");
+    }
+
+    columns.push_back ({4, 1});
+    names.addArray ({"attack", "attackcurve"});
+    columns.push_back ({1});
+    names.add ("hold");
+    columns.push_back ({4, 1});
+    names.addArray ({"decay", "decaycurve"});
+    columns.push_back ({1});
+    names.add ("sustain");
+    columns.push_back ({4, 1});
+    names.addArray ({"release", "relcurve"});
+    columns.push_back ({-1, -1, -1, -1});
+    names.addArray ({"trig1", "trig2", "trig3", "trig4"});
+    columns.push_back ({1, 1, 1, 1, 1});
+    names.addArray ({"bpmsync", "legato", "loop", "free", "reset"});
+
+    layout_grid_by_paths (columns, names, {}, {10});
+
+    // Each tempo twin takes its time control's cell.
+    for (size_t i = 0; i < std::size (time_keys); ++i)
+        if (auto* twin = control_for (sync_keys[i]))
+            if (auto* time = control_for (time_keys[i]))
+                twin->setBounds (time->getBounds());
+
+    // Every stage slider is as tall as the attack slider, also those without a curve below them.
+    auto* attack = control_for ("/attack");
+    const int r = attack != nullptr ? juce::jmax (0, attack->getHeight()) : 0;
+
+    for (auto* key : {"/delay", "/hold", "/sustain", "/delaysync", "/holdsync"})
+        if (auto* c = control_for (key))
+            c->setSize (c->getWidth(), r);
+
+    auto* settings = get_settings();
+    const bool show_env = settings != nullptr && (bool) settings->get_setting_or ("show_env", false);
+    const bool show_controls = settings != nullptr && (bool) settings->get_setting_or ("show_env_controls", false);
+
+    std::vector<juce::Component*> stages;
+    for (auto* key : synced ? synced_stages : free_stages)
+        stages.push_back (control_for (key));
+
+    const auto first = stages.front() != nullptr ? stages.front()->getBounds() : juce::Rectangle<int>();
+    const int h = first.getHeight();
+
+    if (h != 0)
+    {
+        const int editor_height = h - (show_controls ? editor_gap_above_strips : editor_gap_alone);
+
+        for (auto* c : stages)
+        {
+            if (c == nullptr)
+                continue;
+
+            if (show_env && show_controls)
+                c->setBounds (c->getX(), first.getY() + h - stage_strip_height, c->getWidth(), stage_strip_height);
+
+            if (auto* slider = slider_of (c))
+                slider->setSliderStyle (show_env ? juce::Slider::LinearHorizontal : juce::Slider::LinearVertical);
+
+            c->setVisible (!show_env || show_controls);
+        }
+
+        envelope.setBounds (first.getX(), first.getY(), 6 * first.getWidth() + editor_extra_width, editor_height);
+        envelope.setInterceptsMouseClicks (false, true);
+    }
+
+    envelope.setVisible (show_env);
+}
+} // namespace qdk_vx::Zorva
