@@ -3,6 +3,7 @@
 #include "editions/zorva/ZorvaInstrument.h"
 #include "gui/panels/SectionRoad.h"
 #include "platform/DefaultMidiDevices.h"
+#include "support/FakeAudioApp.h"
 
 namespace vx_gallery
 {
@@ -31,6 +32,9 @@ struct Fetched_Edition
 
     qdk_vx::Zorva::Parameters& set() { return *zorva.set; }
 
+    // The handshake enables output only with a process-wide settings object, which the gallery
+    // has no application to make.
+    vx_test::ScopedGlobalAppState global_state;
     qdk_platform::InMemoryMidiDevices devices;
     qdk_platform::ScopedMidiDevices scoped;
     vx_test::Emulated_Zorva zorva;
