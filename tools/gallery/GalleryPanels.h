@@ -41,4 +41,7 @@ std::vector<Panel_Section> envelope_sections();
 
 /** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
 std::vector<Panel_Section> edition_base_sections();
+
+/** The mixer, amplifier, ring-noise, arpeggiator and voice panels after a fetch. */
+std::vector<Panel_Section> mixer_sections();
 } // namespace vx_gallery
