@@ -16,6 +16,26 @@ using qdk_vx::Zorva::keyed_control;
 
 class ArpPanel : public vx_test::Edition_Panel_Test
 {
+protected:
+    /** The main window's text height for built buttons, which the switches' natural height follows. */
+    struct Styled_Window : vx_test::Fake_Window, qdk_gui::Main_Window_Style
+    {
+        int get_button_font_size() override { return 15; }
+    };
+
+    void SetUp() override
+    {
+        Edition_Panel_Test::SetUp();
+        z->app.main_gui = &window;
+    }
+
+    void TearDown() override
+    {
+        z->app.main_gui = nullptr;
+        Edition_Panel_Test::TearDown();
+    }
+
+    Styled_Window window;
 };
 
 TEST_F (ArpPanel, NineColumnsOrTenWithTheStepOffset)
@@ -24,6 +44,7 @@ TEST_F (ArpPanel, NineColumnsOrTenWithTheStepOffset)
     {
         SCOPED_TRACE (os2 ? "OS 2.0" : "before OS 2.0");
         use_instance (os2);
+        z->app.main_gui = &window;
         auto a = make_panel<Arp> (800, 220);
         ASSERT_EQ (a->controls.size(), os2 ? Arp::expected_controls_os2 : Arp::expected_controls);
         a->resized();
@@ -67,8 +88,9 @@ TEST_F (ArpPanel, TheFourChoicesShareTheirColumnsHeight)
     // Stretched, the four fill the column but for their gaps; at their natural height they would not.
     EXPECT_GT (total, content.getHeight() - 20);
     EXPECT_LE (keyed_control (*a, "/division")->getBottom(), content.getBottom());
-    // The switches keep their natural height.
-    EXPECT_LT (keyed_control (*a, "/on")->getHeight(), content.getHeight() / 4);
+    // The switches keep their natural height: the button text and 5 px.
+    for (auto* key : {"/on", "/latch", "/taptrig", "/clocklock"})
+        EXPECT_EQ (keyed_control (*a, key)->getHeight(), 20) << key;
 }
 
 TEST_F (ArpPanel, MixerButtonGivesThePlaceBackAndThereIsNoAB)

@@ -151,6 +151,14 @@ TEST_F (MixerPanel, OnThePhoneTheMixerKeepsItsHeaderAtTheTop)
     EXPECT_EQ (content.getX(), 3);
     EXPECT_GE (content.getY(), 30 + 3);
 
+    // The header buttons became items of the section menu, so the phone keeps every choice.
+    EXPECT_TRUE (m->custom_buttons.isEmpty());
+    const auto menu = m->menu_items_as_text().joinIntoString ("|");
+    for (auto* caption : {"Arp", "Voice", "Ribbon/System", "Macro/Mod"})
+        EXPECT_TRUE (menu.contains (caption)) << caption;
+    m->menu_item_chosen (101);
+    EXPECT_EQ (owner->requests.joinIntoString ("|"), "/mixer 1 1");
+
     // The other sections of the edition take a band on the left.
     EXPECT_TRUE (ring->vertical_header);
     const auto side = ring->layout_header();
