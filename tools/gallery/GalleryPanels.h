@@ -51,4 +51,7 @@ std::vector<Panel_Section> osc_filter_sections();
 
 /** The envelope and LFO panels in every mode they lay out differently. */
 std::vector<Panel_Section> env_lfo_sections();
+
+/** The mixer, amplifier, ring-noise, arpeggiator and voice panels after a fetch. */
+std::vector<Panel_Section> mixer_sections();
 } // namespace vx_gallery

@@ -1,0 +1,20 @@
+#include "editions/zorva/panels/Amp.h"
+
+namespace qdk_vx::Zorva
+{
+Amp::Amp (qdk_gui::SynthMain_Interface& owner)
+    : UIComponent_Section (owner, "/amp", "Amp", section, options_without_ab())
+{
+    add_controls_here (expected_controls);
+}
+
+void Amp::resized()
+{
+    layout_grid (0, {{1.0f, 1.0f, 1.0f}});
+}
+
+void Amp::custom_button_pressed (int index, bool state)
+{
+    ask_owner_to_show ("/amp", index, state);
+}
+} // namespace qdk_vx::Zorva
