@@ -292,7 +292,9 @@ void Parameters::collect_assignables()
 
 juce::Array<Parameter*> Parameters::get_name_group (const juce::String& group) const
 {
-    const auto found = name_groups.find (group);
+    // Groups are kept by their first segment without the leading "/"; sections ask by their path
+    // prefix ("/env1"), which names the same group.
+    const auto found = name_groups.find (group.startsWithChar ('/') ? group.substring (1) : group);
     return found != name_groups.end() ? found->second : juce::Array<Parameter*>();
 }
 } // namespace qdk_midi

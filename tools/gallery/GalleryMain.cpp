@@ -1175,8 +1175,9 @@ int main (int argc, char** argv)
         sections.push_back (skins());
 
         // Each family of panels and pages renders its own sections.
-        for (auto* family : {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
-                             vx_gallery::section_panel_sections, vx_gallery::envelope_sections})
+        for (auto* family :
+             {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
+              vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections})
             for (auto& panels : family())
             {
                 Section s{panels.name, {}};

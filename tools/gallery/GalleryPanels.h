@@ -38,4 +38,7 @@ std::vector<Panel_Section> section_panel_sections();
 
 /** Envelope drawings of every type with their handles, special states and the bound editor. */
 std::vector<Panel_Section> envelope_sections();
+
+/** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
+std::vector<Panel_Section> edition_base_sections();
 } // namespace vx_gallery

@@ -22,7 +22,6 @@ using Bytes = std::vector<juce::uint8>;
 using qdk_vx::Zorva::Sysex_Processor;
 
 constexpr int fetched_slot = 5;
-constexpr int random_seed = 5;
 constexpr int late_answer_bound_ms = 5000;
 constexpr int posted_work_ms = 50; // a decode posted to the message thread runs within it
 
@@ -32,63 +31,6 @@ constexpr int pair_controller = 20;
 constexpr int pair_low_controller = pair_controller + 32;
 /** The value type of a byte-wide value (0..255), which a controller pair needs to map its low half. */
 constexpr int byte_value_type = 10;
-
-/** Declares the table; the set registers the patch image it lives in itself. */
-void declare (Z& set, qdk_midi::MIDIProcessor& engine)
-{
-    set.set_midi_processor (&engine);
-    set.create_parameters();
-}
-
-/** A legal value of the parameter: an entry of its list, else a value of its range. */
-int random_legal_value (const qdk_midi::Parameter& p, juce::Random& random)
-{
-    const auto& entries = p.value_list.entries;
-    std::vector<int> legal;
-    for (const auto& e : entries)
-        if (e.value >= p.midi.min && e.value <= p.midi.max)
-            legal.push_back (e.value);
-    if (!legal.empty())
-        return legal[(size_t) random.nextInt ((int) legal.size())];
-    const int lo = p.midi.min, hi = p.midi.max;
-    return hi > lo ? lo + random.nextInt (hi - lo + 1) : lo;
-}
-
-/** The edition's set on a processor of its own, filled with random legal values, and its image. */
-struct Random_Patch
-{
-    Random_Patch (const qdk_app::AppState* settings)
-        : set (settings)
-        , link (engine)
-    {
-        engine.sysex_processor = &sysex;
-        sysex.eight_bit = true;
-        sysex.packed_bit_order = true;
-        engine.current_part = Z::patch_block_key;
-        engine.current_patch_type = Z::patch_block_sub;
-        sysex.set_midi_processor (&engine);
-        sysex.set_engine (&link);
-        declare (set, engine);
-        sysex.load_buffers (set);
-
-        juce::Random random (random_seed);
-        for (int i = 0; i < set.size(); ++i)
-            if (auto* p = set.get_param (i))
-                p->set_val (random_legal_value (*p, random));
-        set.find_param ("/patch/name")->set_val (juce::String ("Road Test"), false);
-
-        image.assign ((size_t) Z::patch_image_length, 0);
-        sysex.store_sysex (&set, Z::patch_block_key, image.data(), false, false);
-    }
-
-    ~Random_Patch() { engine.sysex_processor = nullptr; }
-
-    qdk_midi::MIDIProcessor engine;
-    qdk_midi::Sysex_Processor sysex;
-    Z set;
-    qdk_midi::MIDIProcessor_Sysex_Engine link;
-    Bytes image;
-};
 
 class HeadlessRoad : public vx_test::Zorva_Midi
 {
@@ -206,7 +148,7 @@ qdk_midi::Parameter* first_of (Z& set, const std::function<bool (const qdk_midi:
 
 TEST_F (HeadlessRoad, FetchedSlotShowsEveryValueOfTheInstrument)
 {
-    Random_Patch patch (settings());
+    vx_test::Random_Patch patch (settings());
     ASSERT_EQ (set().size(), patch.set.size());
     ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
 
@@ -265,7 +207,7 @@ TEST_F (HeadlessRoad, SingleValuesReachTheInstrumentAsNrpns)
 
 TEST_F (HeadlessRoad, EditedPatchUploadsToTheScratchSlot)
 {
-    Random_Patch patch (settings());
+    vx_test::Random_Patch patch (settings());
     ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (fetched_slot));
 
@@ -364,7 +306,7 @@ TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
         {"completion damaged", Fault::corrupt_checksum, P::cmd_transfer_completed, 0},
     };
 
-    Random_Patch patch (settings());
+    vx_test::Random_Patch patch (settings());
     ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();
@@ -401,7 +343,7 @@ TEST_F (HeadlessRoad, AGivenUpFetchLeavesNothingForALaterCompletion)
 // A packet that comes twice would shift the rest of the image: the fetch fails, says so and loads nothing.
 TEST_F (HeadlessRoad, APacketOutOfSequenceFailsTheFetch)
 {
-    Random_Patch patch (settings());
+    vx_test::Random_Patch patch (settings());
     ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();
@@ -438,7 +380,7 @@ TEST_F (HeadlessRoad, ACompletionOutOfTurnLoadsNothing)
         {"before a new fetch's first packet", Fault::drop_answer, P::cmd_start_transfer, 0, good_slot, nullptr},
     };
 
-    Random_Patch patch (settings());
+    vx_test::Random_Patch patch (settings());
     ASSERT_TRUE (synth().set_slot (fetched_slot, patch.image));
     ASSERT_TRUE (fetch (good_slot));
     const auto before = edited_values();

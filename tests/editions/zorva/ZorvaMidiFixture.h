@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editions/zorva/ZorvaInstrument.h"
 #include "app/MainGUI_Interface.h"
 #include "editions/zorva/EmulatedZorvasynth.h"
 #include "editions/zorva/Parameters.h"
@@ -33,104 +34,10 @@ struct Following_Window : qdk_app::MainGUI_Interface, qdk_vx::Zorva::Program_Fol
     bool all_on_message_thread = true;
 };
 
-/** A light application with the edition's real settings object, a main window and collections a
-    test may give it, and the audio processor's current program.
-*/
-class Zorva_Test_App : public FakeAudioApp
+/** An edition instance whose parameters a test looks up by name. */
+struct Zorva_Instance : Emulated_Zorva
 {
-public:
-    Zorva_Test_App() { settings.set_setting ("show_midi_monitor", 1, false); }
-
-    qdk_app::AppState* get_app_state() override { return &settings; }
-    qdk_app::MainGUI_Interface* get_main_gui() override { return main_gui; }
-    qdk_app::Presets_Interface* get_presets() override { return main_bank; }
-    qdk_app::Presets_Interface* get_second_presets() override { return second_list; }
-    qdk_app::Presets_Interface* get_current_presets() override { return main_bank; }
-    int get_current_program() override { return current_program; }
-    void set_current_program (int program) override { current_program = program; }
-
-    Zorva_Flag_Settings settings;
-    qdk_app::MainGUI_Interface* main_gui = nullptr;
-    qdk_midi::Presets* main_bank = nullptr;
-    qdk_midi::Presets* second_list = nullptr;
-    int current_program = 0;
-};
-
-/** The shipped processor, observed: every fetched image handed to the edited patch is recorded once
-    the parameters have taken it (the count goes up on the message thread, after the decode).
-*/
-class Observed_Zorva_Processor : public qdk_vx::Zorva::MIDIProcessor
-{
-public:
-    using MIDIProcessor::MIDIProcessor;
-
-    void load_into_edited_patch (const Bytes& image) override
-    {
-        MIDIProcessor::load_into_edited_patch (image);
-        juce::MessageManager::callAsync (
-            [token = std::weak_ptr<int> (alive), this, image]
-            {
-                if (token.expired())
-                    return;
-                std::lock_guard lock (mutex);
-                last_edited = image;
-                ++edited_loads;
-            });
-    }
-
-    int get_edited_loads() const
-    {
-        std::lock_guard lock (mutex);
-        return edited_loads;
-    }
-
-    Bytes get_last_edited() const
-    {
-        std::lock_guard lock (mutex);
-        return last_edited;
-    }
-
-private:
-    std::shared_ptr<int> alive = std::make_shared<int> (0);
-    mutable std::mutex mutex;
-    int edited_loads = 0;
-    Bytes last_edited;
-};
-
-/** One instance of the edition as its data model builds it: the real settings object, the whole
-    parameter set and the shipped MIDI processor, connected to an emulated instrument of its own.
-*/
-struct Zorva_Instance
-{
-    Zorva_Instance (qdk_platform::InMemoryMidiDevices& devices, const juce::String& port_name, bool os2 = true)
-        : synth (devices, port_name)
-    {
-        app.settings.set_flag ("os_2.0", os2);
-        set = std::make_unique<qdk_vx::Zorva::Parameters> (&app.settings);
-        processor = std::make_unique<Observed_Zorva_Processor> (&app, nullptr, set.get());
-        set->set_midi_processor (processor.get());
-        set->create_parameters();
-        processor->get_zorva_sysex().patch_image_edits();
-        processor->midi_channel = 1;
-        processor->input_active = true;
-    }
-
-    ~Zorva_Instance()
-    {
-        processor.reset();
-        set.reset();
-    }
-
-    /** Opens port 0 both ways on the instrument; without a reply pattern it counts as connected. */
-    bool connect (bool fetch_on_connect = false)
-    {
-        processor->fetch_on_connect = fetch_on_connect;
-        const auto& name = synth.get_port().output.name;
-        return processor->open_ports (0, name, false) && processor->open_output_by_name (0, name, false) &&
-               processor->output_enabled.load();
-    }
-
-    qdk_vx::Zorva::Sysex_Processor& zorva() { return processor->get_zorva_sysex(); }
+    using Emulated_Zorva::Emulated_Zorva;
 
     qdk_midi::Parameter& param (const juce::String& name)
     {
@@ -138,11 +45,6 @@ struct Zorva_Instance
         EXPECT_NE (p, nullptr) << name;
         return *p;
     }
-
-    Zorva_Test_App app;
-    qdk_platform::EmulatedZorvasynth synth;
-    std::unique_ptr<qdk_vx::Zorva::Parameters> set;
-    std::unique_ptr<Observed_Zorva_Processor> processor;
 };
 
 /** In-memory devices, a process-wide settings object and a temporary home for edition instances. */

@@ -29,7 +29,8 @@ struct Section_App : FakeAudioApp
     qdk_app::AppState* settings = nullptr;
 };
 
-/** A synth page that records what its sections ask of it ("prefix instance state"). */
+/** A synth page that records what its sections ask of it ("prefix instance state", and
+    "mod panel show option slot"). */
 struct Fake_Owner : qdk_gui::SynthMain_Interface
 {
     explicit Fake_Owner (qdk_app::AudioApp_Interface& a)
@@ -57,7 +58,11 @@ struct Fake_Owner : qdk_gui::SynthMain_Interface
     void set_macro_full (bool) override {}
     void set_mod_full (bool) override {}
     void show_macro_panel (bool, int, int) override {}
-    void show_mod_panel (bool, int, int) override {}
+    void show_mod_panel (bool show, int option, int slot) override
+    {
+        requests.add ("mod panel " + juce::String (show ? 1 : 0) + " " + juce::String (option) + " " +
+                      juce::String (slot));
+    }
     void set_enabled (bool) override {}
     int get_page() override { return -1; }
     void set_page (int) override {}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "gui/panels/UIComponent_AutoSection.h"
+#include "gui/panels/UIComponent_Section.h"
+
+namespace qdk_app
+{
+class AppState;
+}
+
+namespace qdk_vx::Zorva
+{
+/** The header metrics every panel of the Zorvasynth's synth page shares: a 30 px band with small
+    text on every layout, wider buttons on touch layouts.
+*/
+struct Edition_Header
+{
+    static constexpr int height = 30;
+    static constexpr int extra = 0;
+    static constexpr int font_touch = 15, font_desktop = 11;
+    static constexpr int button_width_touch = 40, button_width_desktop = 32;
+    static constexpr juce::uint32 phone_button_colour = 0xff808080;
+
+    static int font_height();
+    static int button_width();
+    /** Whether the instrument runs OS 2.0, which adds parameters and controls to several panels. */
+    static bool read_os2 (qdk_app::AppState* settings);
+    /** The phone layout's header: vertical, shown only with a title, with grey "A/B" and "Opt". */
+    static void arrange_phone_header (qdk_gui::UIComponent_Section& section);
+};
+
+/** A section of the instrument that exists once on the synth page (arpeggiator, amplifier, mixer,
+    effects and the like).
+*/
+class UIComponent_Section : public qdk_gui::UIComponent_Section
+{
+public:
+    UIComponent_Section (qdk_gui::SynthMain_Interface& owner, const juce::String& prefix, const juce::String& title,
+                         int section_id, qdk_gui::SectionOptions options);
+
+    /** Reads the OS 2.0 flag and, on the phone layout, arranges the header. */
+    void read_os2_flag();
+
+    int get_header_height() override { return Edition_Header::height; }
+    int get_header_extra() override { return Edition_Header::extra; }
+    int get_header_font_height() override { return Edition_Header::font_height(); }
+    int get_header_button_width() override { return Edition_Header::button_width(); }
+
+    /** The default options with the A/B compare button hidden, as the arpeggiator, amplifier and
+        ring-noise panels have them.
+    */
+    static qdk_gui::SectionOptions options_without_ab();
+
+    bool os2 = false;
+
+protected:
+    /** What a header button of a panel shown in the mixer's place asks of the page: the owner
+        decides which panel comes to the front for this prefix, index and state.
+    */
+    void ask_owner_to_show (const juce::String& fixed_prefix, int index, bool state);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIComponent_Section)
+};
+
+/** A section with several instances sharing one place on the synth page (oscillators, filters,
+    envelopes, LFOs, mutators). Instance i of prefix "/env" and title "Env" edits "/env" + (i + 1),
+    is titled "Env " + (i + 1) and has the section id + i.
+*/
+class UIComponent_AutoSection : public qdk_gui::UIComponent_AutoSection
+{
+public:
+    UIComponent_AutoSection (qdk_gui::SynthMain_Interface& owner, const juce::String& prefix, int instance_index,
+                             int instance_count, const juce::String& title, int section_id,
+                             qdk_gui::SectionOptions options);
+
+    int get_header_height() override { return Edition_Header::height; }
+    int get_header_extra() override { return Edition_Header::extra; }
+    int get_header_font_height() override { return Edition_Header::font_height(); }
+    int get_header_button_width() override { return Edition_Header::button_width(); }
+
+    /** Brings the parameter's section to the front and flashes its control; a modulation slot's
+        parameter opens the page's modulation panel at that slot instead.
+    */
+    void go_to_control (qdk_midi::Parameter& p) override;
+
+    bool os2 = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UIComponent_AutoSection)
+};
+} // namespace qdk_vx::Zorva
