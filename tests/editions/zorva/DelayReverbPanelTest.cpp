@@ -1,6 +1,8 @@
 #include "editions/zorva/panels/Delay.h"
 #include "editions/zorva/panels/Reverb.h"
 
+#include "EditionPanelFixture.h"
+#include "gui/controls/LabeledControl.h"
 #include "gui/panels/SectionRoad.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +102,41 @@ TEST_F (DelayReverbPanel, FourColumnsWithTheTypeAloneInTheFirst)
     // The reverb's seven controls always show.
     for (auto* c : reverb.controls)
         EXPECT_TRUE (c->isVisible());
+}
+
+//==============================================================================
+namespace
+{
+class DelayReverbPanelRoad : public vx_test::Edition_Panel_Test
+{
+};
+} // namespace
+
+TEST_F (DelayReverbPanelRoad, FetchedValuesShowAndMovedKnobsSendTheirNrpn)
+{
+    auto delay = make_panel<Delay> (500, 180);
+    auto reverb = make_panel<Reverb> (500, 180);
+    ASSERT_TRUE (fetch_random_patch());
+
+    const bool synced = param ("/fx/del/bpmsync").get_value() != 0;
+    auto control_of = [this] (qdk_gui::UIComponent_Section& s, const juce::String& name)
+    { return s.controls[s.parameters.indexOf (&param (name))]; };
+
+    EXPECT_EQ (control_of (*delay, "/fx/del/time")->isVisible(), !synced);
+    EXPECT_EQ (control_of (*delay, "/fx/del/timesync")->isVisible(), synced);
+
+    for (auto [section, name] : {std::pair<qdk_gui::UIComponent_Section*, const char*>{delay.get(), "/fx/del/fback"},
+                                 {reverb.get(), "/fx/rev/lodamp"}})
+    {
+        SCOPED_TRACE (name);
+        auto& slider = dynamic_cast<qdk_gui::LabelSlider*> (control_of (*section, name))->get_slider_ref();
+        const auto& p = param (name);
+        EXPECT_EQ ((int) slider.getValue(), p.get_value());
+
+        const int moved = p.get_value() == p.midi.max ? p.midi.min.load() : p.midi.max.load();
+        clear_received();
+        slider.setValue (moved, juce::sendNotificationSync);
+        settle();
+        EXPECT_EQ (received_bytes(), nrpn_bytes (p, moved));
+    }
 }

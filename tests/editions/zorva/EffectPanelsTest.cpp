@@ -1,6 +1,8 @@
 #include "editions/zorva/panels/PreFX.h"
 
 #include "gui/controls/LabeledControl.h"
+#include "EditionPanelFixture.h"
+#include "editions/zorva/Parameters.h"
 #include "gui/panels/SectionRoad.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +309,73 @@ TEST_F (EffectPanels, PresetListStartsOnThePatchsPreset)
     ASSERT_TRUE (param ("/fx/pre/preset").set_val (5));
     param ("/fx/pre/type").set_val (Fx::lo_fi);
     EXPECT_EQ (presets (*fx).getText(), "Lo-Fi 1");
+}
+
+//==============================================================================
+namespace
+{
+class EffectPanelsRoad : public vx_test::Edition_Panel_Test
+{
+protected:
+    /** The first seed from `from` whose patch has a pre-effect type other than those given. */
+    int seed_with_type_other_than (std::initializer_list<int> types, int from = 1)
+    {
+        for (int seed = from; seed < from + 50; ++seed)
+        {
+            vx_test::Random_Patch patch (&z->app.settings, seed);
+            const int type = patch.set.find_param ("/fx/pre/type")->get_value();
+            if (std::find (types.begin(), types.end(), type) == types.end())
+                return seed;
+        }
+        return -1;
+    }
+
+    void expect_knobs_show_the_patch (PreFX& fx)
+    {
+        const int type = param ("/fx/pre/type").get_value();
+        const auto names = qdk_vx::Zorva::Parameters::fx_param_names (type);
+        ASSERT_EQ (names.size(), PreFX::knob_count);
+
+        for (int k = 0; k < PreFX::knob_count; ++k)
+        {
+            auto& labelled = *dynamic_cast<qdk_gui::LabelSlider*> (fx.controls[PreFX::first_knob_index + k]);
+            const auto& p = param ("/fx/pre/param" + juce::String (k + 1));
+            SCOPED_TRACE (names[k]);
+            EXPECT_EQ (labelled.caption.getText(), names[k]);
+            EXPECT_EQ (labelled.get_slider_ref().getMinimum(), p.midi.min);
+            EXPECT_EQ (labelled.get_slider_ref().getMaximum(), p.midi.max);
+            EXPECT_EQ ((int) labelled.get_slider_ref().getValue(), p.get_value());
+        }
+    }
+};
+} // namespace
+
+TEST_F (EffectPanelsRoad, AFetchedTypeRelabelsTheKnobsAndATurnedKnobSendsItsBytes)
+{
+    auto fx = make_panel<PreFX> (600, 160, true);
+
+    const int first = seed_with_type_other_than ({Fx::bypass});
+    ASSERT_GT (first, 0);
+    ASSERT_TRUE (fetch_random_patch (first));
+    const int first_type = param ("/fx/pre/type").get_value();
+    expect_knobs_show_the_patch (*fx);
+
+    // The instrument's patch has another type: the fetch relabels and re-ranges the knobs.
+    const int second = seed_with_type_other_than ({Fx::bypass, first_type}, first + 1);
+    ASSERT_GT (second, 0);
+    ASSERT_TRUE (fetch_random_patch (second));
+    ASSERT_NE (param ("/fx/pre/type").get_value(), first_type);
+    ASSERT_NE (qdk_vx::Zorva::Parameters::fx_param_names (param ("/fx/pre/type").get_value()),
+               qdk_vx::Zorva::Parameters::fx_param_names (first_type));
+    expect_knobs_show_the_patch (*fx);
+
+    // Turning a knob sends exactly its NRPN.
+    auto& knob = dynamic_cast<qdk_gui::LabelSlider*> (fx->controls[PreFX::first_knob_index + 1])->get_slider_ref();
+    const auto& p = param ("/fx/pre/param2");
+    const int moved = p.get_value() == p.midi.max ? p.midi.min.load() : p.midi.max.load();
+    clear_received();
+    knob.setValue (moved, juce::sendNotificationSync);
+    settle();
+    EXPECT_EQ (param ("/fx/pre/param2").get_value(), moved);
+    EXPECT_EQ (received_bytes(), nrpn_bytes (p, moved));
 }

@@ -1,5 +1,7 @@
 #include "editions/zorva/panels/Mutator.h"
 
+#include "EditionPanelFixture.h"
+#include "gui/controls/LabeledControl.h"
 #include "gui/panels/SectionRoad.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +133,37 @@ TEST_F (MutatorPanel, FourInstancesShareOnePresetGroup)
         EXPECT_EQ (m.preset_section_id, 15);
         EXPECT_EQ (m.controls.size(), Mutator::expected_controls);
     }
+}
+
+//==============================================================================
+namespace
+{
+class MutatorPanelRoad : public vx_test::Edition_Panel_Test
+{
+};
+} // namespace
+
+TEST_F (MutatorPanelRoad, AFetchedModeShowsItsControlsAndAMovedKnobSendsItsNrpn)
+{
+    auto mutator = make_panel<Mutator> (700, 200, 2);
+    ASSERT_TRUE (fetch_random_patch());
+
+    const int mode = param ("/mutant3/mode").get_value();
+    auto control = [&] (const juce::String& key)
+    { return mutator->controls[mutator->parameters.indexOf (&param ("/mutant3" + key))]; };
+
+    EXPECT_EQ (control ("/feedback")->isVisible(), mode != Mutator::wav_stack);
+    EXPECT_EQ (control ("/warp1")->isVisible(), mode == Mutator::pw_kld);
+    EXPECT_EQ (dynamic_cast<qdk_gui::LabelMultiCombo*> (control ("/mode"))->get_combo().getSelectedItemIndex(), mode);
+
+    auto* depth = dynamic_cast<qdk_gui::LabelSlider*> (control ("/depth"));
+    ASSERT_NE (depth, nullptr);
+    const auto& p = param ("/mutant3/depth");
+    EXPECT_EQ ((int) depth->get_slider_ref().getValue(), p.get_value());
+
+    const int moved = p.get_value() == p.midi.max ? p.midi.min.load() : p.midi.max.load();
+    clear_received();
+    depth->get_slider_ref().setValue (moved, juce::sendNotificationSync);
+    settle();
+    EXPECT_EQ (received_bytes(), nrpn_bytes (p, moved));
 }
