@@ -3,6 +3,7 @@
 #include "editions/zorva/ZorvaInstrument.h"
 #include "gui/panels/SectionRoad.h"
 #include "platform/DefaultMidiDevices.h"
+#include "support/FakeAudioApp.h"
 
 namespace vx_gallery
 {
@@ -31,6 +32,9 @@ struct Fetched_Edition
 
     qdk_vx::Zorva::Parameters& set() { return *zorva.set; }
 
+    // The processor enables its output after the handshake only while a process-wide settings
+    // object exists, as it does in the program; without it nothing could be fetched.
+    vx_test::ScopedGlobalAppState global_state;
     qdk_platform::InMemoryMidiDevices devices;
     qdk_platform::ScopedMidiDevices scoped;
     vx_test::Emulated_Zorva zorva;

@@ -1177,7 +1177,8 @@ int main (int argc, char** argv)
         // Each family of panels and pages renders its own sections.
         for (auto* family :
              {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
-              vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections})
+              vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections,
+              vx_gallery::effects_sections})
             for (auto& panels : family())
             {
                 Section s{panels.name, {}};

@@ -41,4 +41,7 @@ std::vector<Panel_Section> envelope_sections();
 
 /** The edition's section base: an instance after a fetch, on the desktop and phone layouts. */
 std::vector<Panel_Section> edition_base_sections();
+
+/** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
+std::vector<Panel_Section> effects_sections();
 } // namespace vx_gallery
