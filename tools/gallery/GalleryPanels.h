@@ -54,4 +54,7 @@ std::vector<Panel_Section> env_lfo_sections();
 
 /** The mixer, amplifier, ring-noise, arpeggiator and voice panels after a fetch. */
 std::vector<Panel_Section> mixer_sections();
+
+/** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
+std::vector<Panel_Section> effects_sections();
 } // namespace vx_gallery

@@ -642,6 +642,20 @@ int Sysex_Processor::set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_
     return qdk_midi::Sysex_Processor::set_preset_from_sysex (preset, source, part, with_header);
 }
 
+int Sysex_Processor::apply_sysex_to_parameters (qdk_midi::Parameters* set, int part, const juce::uint8* image,
+                                                bool with_header, bool only_changed, bool force)
+{
+    // A fetched patch's knobs are read in the ranges of its own effect types, not of the types the
+    // parameters had before, whether or not a work patch took the image first.
+    if (auto* buffer = current_image_buffer(); buffer != nullptr && midi_processor != nullptr)
+    {
+        const auto* fields = image == nullptr ? buffer->get_image() : image + (with_header ? buffer->header_length : 0);
+        prepare_effect_ranges (*this, set != nullptr ? set : midi_processor->parameters, fields);
+    }
+
+    return qdk_midi::Sysex_Processor::apply_sysex_to_parameters (set, part, image, with_header, only_changed, force);
+}
+
 int Sysex_Processor::sysex_to_value (const qdk_midi::Parameter& p, int number, int converted)
 {
     image_rules.capture (p, number);

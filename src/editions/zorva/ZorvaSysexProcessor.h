@@ -169,6 +169,10 @@ public:
     int set_preset_from_sysex (qdk_midi::Sysex_Preset* preset, qdk_midi::Sysex_Buffer* source, int part,
                                bool with_header) override;
 
+    /** Gives the effect knobs the image's type ranges, then decodes the image into the parameters. */
+    int apply_sysex_to_parameters (qdk_midi::Parameters* set, int part, const juce::uint8* image, bool with_header,
+                                   bool only_changed, bool force) override;
+
     /** Records the captured times; the value is returned unchanged. */
     int sysex_to_value (const qdk_midi::Parameter& p, int number, int converted) override;
     int value_to_sysex (qdk_midi::Sysex_Preset* preset, const qdk_midi::Parameter& p, int value, int number) override;

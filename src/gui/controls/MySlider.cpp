@@ -504,6 +504,15 @@ void MySlider::mouseDoubleClick (const juce::MouseEvent& e)
 void MySlider::set_value (int value, bool notify)
 {
     setValue (value, notify ? juce::sendNotificationSync : juce::dontSendNotification);
+
+    // A quiet change reaches no listener, the choice combo's update among them.
+    if (!notify)
+        valueChanged();
+}
+
+void MySlider::show_value (int value)
+{
+    set_value (value, false);
 }
 
 void MySlider::control_set_label_texts (const juce::String& text)

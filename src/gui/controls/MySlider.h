@@ -76,7 +76,7 @@ public:
     void comboBoxChanged (juce::ComboBox* box) override;
 
     void set_value (int value, bool notify) override;
-    void show_value (int value) override { setValue (value, juce::dontSendNotification); }
+    void show_value (int value) override;
     juce::Slider* get_slider() override { return this; }
 
     static constexpr juce::uint32 dimmed_label_text = 0xff808080;

@@ -66,9 +66,13 @@ int UIComponent_Controls::build_controls_for_path (qdk_midi::Parameters& set, co
     if (list.isEmpty() && path.endsWith ("/"))
         list = set.get_name_group (path.dropLastCharacters (1));
 
+    // A section path is either the parameters' declared path or their derived name, which puts the
+    // table's group before a path declared below it ("/fx/pre" for the rows declared as "/pre/...").
     if (list.isEmpty())
         for (int i = 0; i < set.size(); ++i)
-            if (auto* p = set.get_param (i); p != nullptr && p->path.startsWith (path))
+            if (auto* p = set.get_param (i);
+                p != nullptr &&
+                (p->path.startsWith (path) || p->name.startsWith (path.trimCharactersAtEnd ("/") + "/")))
                 list.add (p);
 
     return build_controls (list, false, false);

@@ -71,8 +71,6 @@ void expect_range (const Parameter& p, const Range& r, const juce::String& where
     EXPECT_EQ (p.get_unit_text(), juce::String (r.unit));
     EXPECT_TRUE (p.range_set && p.midi_range_set);
 }
-
-constexpr Range plain{0, 1024, 0, 8192, 0, 1024, false, 0, -1, -1, ""};
 } // namespace
 
 TEST_F (EffectRows, DeclaredInOrderUnderTheirDerivedNames)
@@ -254,7 +252,7 @@ TEST_F (EffectRows, PhaserToChorusAndBack)
     set->set_fx_param_names (tables::Fx_Type::phaser, true, false);
     expect_range (param ("/fx/pre/param2"), {-630, 630, 64, 8128, 0, 1024, true, 2, -630, 630, ""}, "phaser feedback");
     expect_range (param ("/fx/pre/param4"), {0, 127, 0, 1016, 0, 127, false, 0, -1, -1, ""}, "phaser phase");
-    expect_range (param ("/fx/pre/param3"), plain, "phaser depth");
+    expect_range (param ("/fx/pre/param3"), {0, 127, 0, 1016, 0, 127, false, 0, -1, -1, ""}, "phaser depth");
     expect_range (param ("/fx/pre/param1"), {0, 1024, 0, 8192, 0, 1024, false, 0, -1, -1, " Hz"}, "phaser rate");
 
     set->set_fx_param_names (tables::Fx_Type::chorus, true, false);
@@ -277,12 +275,12 @@ TEST_F (EffectRows, PhaserToChorusAndBack)
 TEST_F (EffectRows, OutputDependsOnTheTypeAndPhaseOnTheSlot)
 {
     set->set_fx_param_names (tables::Fx_Type::compress, false, false);
-    expect_range (param ("/fx/post/param5"), plain, "compress output");
+    expect_range (param ("/fx/post/param5"), {0, 512, 0, 4096, 0, 512, false, 0, -1, -1, ""}, "compress output");
     EXPECT_EQ (param ("/fx/post/param1").get_unit_text(), ":1");
     EXPECT_EQ (param ("/fx/post/param3").get_unit_text(), " ms");
 
     set->set_fx_param_names (tables::Fx_Type::lo_fi, false, false);
-    expect_range (param ("/fx/post/param5"), {0, 15, 8, 128, 1, 16, false, 0, -1, -1, ""}, "lo-fi sampling");
+    expect_range (param ("/fx/post/param5"), {0, 15, 8, 128, 1, 16, false, 0, -1, -1, " Hz"}, "lo-fi sampling");
     expect_range (param ("/fx/post/param4"), {-6, 36, 464, 800, 0, 1024, true, 0, -1, -1, " dB"}, "lo-fi output");
 
     set->set_fx_param_names (tables::Fx_Type::distort, false, false);
@@ -294,13 +292,13 @@ TEST_F (EffectRows, OutputDependsOnTheTypeAndPhaseOnTheSlot)
 
     set->set_fx_param_names (tables::Fx_Type::eq, false, false);
     expect_range (param ("/fx/post/param3"), {-360, 240, 0, 4800, 0, 600, true, 2, -360, 240, " dB"}, "mid gain");
-    expect_range (param ("/fx/post/param5"), {0, 968, 256, 8000, 32, 1000, false, 0, -1, -1, ""}, "crossover hi");
+    expect_range (param ("/fx/post/param5"), {0, 968, 256, 8000, 32, 1000, false, 0, -1, -1, " Hz"}, "crossover hi");
 
     // No type, or a number past the list: the knobs keep what they have.
     for (int type : {0, 10, -3})
     {
         set->set_fx_param_names (type, false, false);
-        expect_range (param ("/fx/post/param5"), {0, 968, 256, 8000, 32, 1000, false, 0, -1, -1, ""}, "kept");
+        expect_range (param ("/fx/post/param5"), {0, 968, 256, 8000, 32, 1000, false, 0, -1, -1, " Hz"}, "kept");
     }
 }
 
@@ -345,4 +343,52 @@ TEST_F (EffectRows, PostedRepaintsAfterTheSetIsGoneDoNothing)
     bool marker = false;
     juce::MessageManager::callAsync ([&marker] { marker = true; });
     EXPECT_TRUE (runUntil ([&] { return marker; }));
+}
+
+TEST_F (EffectRows, NarrowedKnobsKeepThePlainScaling)
+{
+    // Knobs that take only part of the plain 0..1024: every value they offer goes to the wire and
+    // into the image as the plain knob sent and stored it (eight steps per value, the value itself).
+    struct Case
+    {
+        int type, knob, lo, hi;
+    };
+
+    using namespace tables::Fx_Type;
+    const Case cases[] = {
+        {phaser, 3, 0, 127},   {rotary, 3, 0, 127},   {rotary, 4, 0, 127},   {tremelo, 5, 0, 127},
+        {compress, 3, 1, 400}, {compress, 4, 5, 560}, {compress, 5, 0, 512}, {distort, 3, 0, 128},
+        {distort, 4, 0, 128},  {chorus, 5, 0, 1},     {lo_fi, 3, 0, 5},      {tremelo, 3, 0, 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        set->set_fx_param_names (c.type, true, false);
+        const auto& p = param ("/fx/pre/param" + juce::String (c.knob));
+        SCOPED_TRACE (juce::String (c.type) + " " + p.name);
+        EXPECT_EQ (p.midi.min, c.lo);
+        EXPECT_EQ (p.midi.max, c.hi);
+        EXPECT_FALSE (p.midi.bipolar);
+
+        for (int v : {c.lo, (c.lo + c.hi) / 2, c.hi})
+        {
+            EXPECT_EQ (p.value_to_midi (v, false, false), 8 * v);
+            EXPECT_EQ (p.value_to_midi (v, true, true), v);
+            EXPECT_EQ (p.midi_to_value (8 * v, false), v);
+            EXPECT_EQ (p.midi_to_value (v, true), v);
+        }
+    }
+
+    set->set_fx_param_names (compress, true, false);
+    EXPECT_EQ (param ("/fx/pre/param3").get_unit_text(), " ms");
+    EXPECT_EQ (param ("/fx/pre/param4").get_unit_text(), " ms");
+    EXPECT_EQ (param ("/fx/pre/param5").get_unit_text(), "");
+
+    // The hertz knobs keep their unit through every switch, a fetch's among them.
+    set->set_fx_param_names (lo_fi, true, false);
+    EXPECT_EQ (param ("/fx/pre/param1").get_unit_text(), " Hz");
+    EXPECT_EQ (param ("/fx/pre/param5").get_unit_text(), " Hz");
+    set->set_fx_param_names (eq, true, false);
+    EXPECT_EQ (param ("/fx/pre/param4").get_unit_text(), " Hz");
+    EXPECT_EQ (param ("/fx/pre/param5").get_unit_text(), " Hz");
 }

@@ -130,6 +130,17 @@ struct Random_Patch
         for (int i = 0; i < set.size(); ++i)
             if (auto* p = set.get_param (i))
                 p->set_val (random_legal_value (*p, random));
+
+        // What an effect knob takes depends on its slot's type.
+        for (const bool pre : {true, false})
+        {
+            const juce::String slot (pre ? "/fx/pre" : "/fx/post");
+            set.set_fx_param_names (set.find_param (slot + "/type")->get_value(), pre, false);
+
+            for (int k = 1; k <= 5; ++k)
+                if (auto* knob = set.find_param (slot + "/param" + juce::String (k)))
+                    knob->set_val (random_legal_value (*knob, random));
+        }
         set.find_param ("/patch/name")->set_val (juce::String ("Road Test"), false);
 
         image.assign ((size_t) qdk_vx::Zorva::Parameters::patch_image_length, 0);

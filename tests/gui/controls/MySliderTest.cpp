@@ -260,6 +260,12 @@ TEST (MySliderChoice, TheChoiceComboFollowsTheValueAndSetsIt)
     slider->getTextFromValue (1);
     EXPECT_EQ (combo.getSelectedItemIndex(), 1);
 
+    // A value shown from the parameter (a fetch) notifies nobody, yet the combo follows it.
+    slider->show_value (2);
+    EXPECT_EQ (combo.getSelectedItemIndex(), 2);
+    slider->set_value (0, false);
+    EXPECT_EQ (combo.getSelectedItemIndex(), 0);
+
     combo.setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_TRUE (vx_test::runMessageLoopUntil ([&] { return slider->getValue() == 0.0; }));
 

@@ -38,33 +38,42 @@ struct Knob_Rule
 
 using namespace Fx_Type;
 
-// First rule whose name (exact, case-sensitive) and type match wins.
-const std::array<Knob_Rule, 25>& knob_rules()
+// First rule whose name (exact, case-sensitive) and type match wins. These rules are the one
+// source of the knobs' ranges: the effect panel gives each knob the range of its parameter. Where
+// the instrument takes only part of the plain 0..1024 for a knob, the rule names that part with the
+// plain form's scaling (eight wire steps per value, the image holding the value itself), so every
+// value means on the wire and in a stored patch what it always meant, and knobs, randomising,
+// morphing and the host only offer values the instrument takes.
+const std::array<Knob_Rule, 28>& knob_rules()
 {
-    static const std::array<Knob_Rule, 25> rules{{
+    static const std::array<Knob_Rule, 28> rules{{
         {{"Depth"}, {chorus, flanger, tremelo}, Action::set_range, {0, 1024}, {0, 8192}, {0, 1024}, true, {0, 1280}},
-        {{"Depth"}, {}, Action::reset_only},
+        {{"Depth"}, {}, Action::set_range, {0, 127}, {0, 1016}, {0, 127}},
         {{"Offset"}, {}, Action::set_range, {-180, 180}, {0, 2880}, {0, 360}},
         {{"Phase"}, {phaser}, Action::set_range, {0, 127}, {0, 1016}, {0, 127}},
         {{"Phase"}, {}, Action::set_range, {-180, 180}, {0, 2880}, {0, 1016}},
         {{"Low/High"}, {}, Action::set_range, {-63, 63}, {8, 1016}, {0, 1024}},
         {{"Feedback"}, {chorus, flanger}, Action::set_range, {-63, 63}, {8, 1016}, {0, 127}},
         {{"Feedback"}, {}, Action::set_range, {-630, 630}, {64, 8128}, {0, 1024}, true, {-630, 630}},
-        {{"Lo-Depth", "Hi-Depth", "Pitch Mod"}, {}, Action::reset_only},
+        {{"Lo-Depth", "Hi-Depth", "Pitch Mod"}, {}, Action::set_range, {0, 127}, {0, 1016}, {0, 127}},
         {{"Res"}, {}, Action::set_range, {10, 120}, {0, 8192}, {0, 1024}, true, {10, 120}},
         {{"Ratio"}, {}, Action::set_range, {10, 200}, {408, 8160}, {0, 1024}, true, {10, 200}, ":1"},
         {{"Output"}, {lo_fi}, Action::set_range, {-6, 36}, {464, 800}, {0, 1024}, false, {}, " dB"},
         {{"Output"}, {distort}, Action::set_range, {-360, 240}, {0, 4800}, {0, 600}, true, {-360, 240}, " dB"},
-        {{"Output"}, {}, Action::reset_only},
+        {{"Output"}, {}, Action::set_range, {0, 512}, {0, 4096}, {0, 512}},
         {{"Mid Gain"}, {}, Action::set_range, {-360, 240}, {0, 4800}, {0, 600}, true, {-360, 240}, " dB"},
         {{"Lo Gain", "Hi Gain"}, {}, Action::set_range, {-360, 240}, {0, 8160}, {0, 1024}, true, {-360, 240}, " dB"},
-        {{"Crossover Lo"}, {}, Action::set_range, {0, 984}, {128, 8000}, {16, 1000}},
-        {{"Crossover Hi"}, {}, Action::set_range, {0, 968}, {256, 8000}, {32, 1000}},
+        {{"Crossover Lo"}, {}, Action::set_range, {0, 984}, {128, 8000}, {16, 1000}, false, {}, " Hz"},
+        {{"Crossover Hi"}, {}, Action::set_range, {0, 968}, {256, 8000}, {32, 1000}, false, {}, " Hz"},
         {{"Thresh"}, {}, Action::set_range, {-640, 0}, {0, 8192}, {0, 1024}, true, {-640, 0}, " dB"},
-        {{"Attack", "Release"}, {}, Action::reset_only, {}, {}, {}, false, {}, " ms"},
-        {{"Rate", "Lo-Speed", "Hi-Speed"}, {}, Action::reset_only, {}, {}, {}, false, {}, " Hz"},
-        {{"Mono/Stereo", "Filter Type", "LFO Shape", "Asym", "Curve", "Cutoff"}, {}, Action::reset_only},
-        {{"Sampling"}, {}, Action::set_range, {0, 15}, {8, 128}, {1, 16}},
+        {{"Attack"}, {}, Action::set_range, {1, 400}, {8, 3200}, {1, 400}, false, {}, " ms"},
+        {{"Release"}, {}, Action::set_range, {5, 560}, {40, 4480}, {5, 560}, false, {}, " ms"},
+        {{"Rate", "Lo-Speed", "Hi-Speed", "Cutoff"}, {}, Action::reset_only, {}, {}, {}, false, {}, " Hz"},
+        {{"Asym", "Curve"}, {}, Action::set_range, {0, 128}, {0, 1024}, {0, 128}},
+        // The choice knobs: one value per entry of the list the panel offers.
+        {{"Mono/Stereo", "LFO Shape"}, {}, Action::set_range, {0, 1}, {0, 8}, {0, 1}},
+        {{"Filter Type"}, {}, Action::set_range, {0, 5}, {0, 40}, {0, 5}},
+        {{"Sampling"}, {}, Action::set_range, {0, 15}, {8, 128}, {1, 16}, false, {}, " Hz"},
         {{"Tone"}, {}, Action::set_range, {-640, 640}, {0, 8192}, {0, 1024}, true, {-640, 640}},
         {{"Drive"}, {}, Action::set_range, {0, 1280}, {0, 8192}, {0, 1024}, true, {0, 1280}},
     }};

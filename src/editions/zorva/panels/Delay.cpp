@@ -1,0 +1,48 @@
+#include "editions/zorva/panels/Delay.h"
+
+namespace qdk_vx::Zorva
+{
+const std::vector<std::vector<float>>& Delay::grid_columns()
+{
+    // The empty second cell of the first column (weight 0) takes no control, so the type combo
+    // keeps its own height with room below it.
+    static const std::vector<std::vector<float>> columns{{1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
+    return columns;
+}
+
+Delay::Delay (qdk_gui::SynthMain_Interface& owner_in)
+    : UIComponent_Section (owner_in, "/fx/del", "Delay", section_id_value, qdk_gui::auto_section_options_init())
+{
+    add_controls_here (expected_controls);
+
+    if (auto* sync = get_parameter ("/bpmsync"))
+        callbacks.add (
+            *sync, [this] (int v) { return bpm_sync_changed (v); }, true);
+}
+
+Delay::~Delay() = default;
+
+bool Delay::bpm_sync_changed (int value)
+{
+    // The two times share one cell: nothing moves.
+    if (auto* time = get_parameter ("/time"); time != nullptr && time->control != nullptr)
+        time->control->setVisible (value == 0);
+
+    if (auto* synced = get_parameter ("/timesync"); synced != nullptr && synced->control != nullptr)
+        synced->control->setVisible (value != 0);
+
+    return true;
+}
+
+void Delay::resized()
+{
+    layout_grid (grid_by_columns, grid_columns());
+
+    // The synchronised time, which the grid leaves out, takes the free time's cell.
+    auto* time = get_parameter ("/time");
+    auto* synced = get_parameter ("/timesync");
+
+    if (time != nullptr && synced != nullptr && time->control != nullptr && synced->control != nullptr)
+        synced->control->setBounds (time->control->getBounds());
+}
+} // namespace qdk_vx::Zorva

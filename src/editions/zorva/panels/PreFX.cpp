@@ -1,0 +1,199 @@
+#include "editions/zorva/panels/PreFX.h"
+
+#include "editions/zorva/Parameters.h"
+#include "gui/controls/LabeledControl.h"
+#include "gui/controls/MyCombo.h"
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+// Layout: four columns of two cells, read as two rows (type, preset, knob 1, knob 2 over
+// knob 3, knob 4, knob 5, dry/wet). The combos' cells stretch them (weight -1).
+constexpr int grid_by_columns = 2;
+const std::vector<std::vector<float>> grid_columns{{-1.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
+const qdk_gui::Cell_Map grid_cells{0, 4, 1, 5, 2, 6, 3, 7};
+
+bool is_type (int type)
+{
+    return type >= tables::Fx_Type::bypass && type < tables::Fx_Type::count;
+}
+} // namespace
+
+PreFX::PreFX (qdk_gui::SynthMain_Interface& owner_in, bool pre_in)
+    : UIComponent_Section (owner_in, pre_in ? "/fx/pre" : "/fx/post", pre_in ? "Pre FX" : "Post FX",
+                           pre_in ? pre_section_id : post_section_id, qdk_gui::auto_section_options_init())
+    , pre (pre_in)
+{
+    type_presets = {{
+        {"Chorus 1", "Chorus 2", "Chorus 3"},
+        {"Flanger 1", "Flanger 2", "Flanger 3"},
+        {"Rotary 1", "Rotary 2", "Rotary 3"},
+        {"Phaser 1", "Phaser 2", "Phaser 3"},
+        {"Lo-Fi 1", "Lo-Fi 2"},
+        {"Tremelo 1", "Tremelo 2", "Tremelo 3"},
+        {"Flat", "Low Boost", "Bass Cut", "High Cut", "Smile", "Lo-Fi", "Warm"},
+        // The compressor keeps its sidechain source where the others keep their preset; its
+        // preset combo is hidden.
+        {"Off", "BPM Duck", "Tap", "Mod In 1", "Mod In 2", "Lo-Fi", "Warm"},
+        {"Drive 1", "Drive 2", "Drive 3"},
+    }};
+
+    add_controls_here (expected_controls);
+
+    if (auto* type = get_parameter ("/type"))
+        callbacks.add (
+            *type, [this] (int t) { return type_changed (t); }, true);
+}
+
+PreFX::~PreFX() = default;
+
+//==============================================================================
+void PreFX::resized()
+{
+    layout_grid (grid_by_columns, grid_columns, {}, grid_cells);
+
+    // The sidechain source shows where the compressor has no preset.
+    if (controls.size() > sidechain_index && controls[sidechain_index] != nullptr && controls[preset_index] != nullptr)
+        controls[sidechain_index]->setBounds (controls[preset_index]->getBounds());
+}
+
+//==============================================================================
+bool PreFX::type_changed (int type)
+{
+    const auto show = [this] (int index, bool visible)
+    {
+        if (juce::isPositiveAndBelow (index, controls.size()) && controls[index] != nullptr)
+            controls[index]->setVisible (visible);
+    };
+
+    show (preset_index, type != tables::Fx_Type::bypass && type != tables::Fx_Type::compress);
+    show (sidechain_index, type == tables::Fx_Type::compress);
+
+    for (int k = 0; k < knob_count; ++k)
+        show (first_knob_index + k, type != tables::Fx_Type::bypass);
+
+    refill_presets (type);
+
+    auto* set = dynamic_cast<Parameters*> (get_parameters());
+
+    if (set != nullptr)
+        set->set_fx_param_names (type, pre, true);
+
+    const auto names = Parameters::fx_param_names (type);
+
+    for (int k = 0; k < knob_count; ++k)
+        set_up_knob (k, names[k], type);
+
+    return true;
+}
+
+void PreFX::refill_presets (int type)
+{
+    auto* combo = dynamic_cast<qdk_gui::MultiCombo*> (get_combo (preset_index));
+
+    if (combo == nullptr)
+        return;
+
+    const juce::StringArray items =
+        is_type (type) && type != tables::Fx_Type::bypass ? type_presets[(size_t) type - 1] : juce::StringArray();
+
+    // The list starts on the preset the patch holds, the first one when the new list has no such entry.
+    int selected = 0;
+
+    if (auto* preset = get_parameter ("/preset"))
+        if (juce::isPositiveAndBelow (preset->get_value(), items.size()))
+            selected = preset->get_value();
+
+    combo->set_item_list (items, items[selected]);
+}
+
+const juce::StringArray& PreFX::choices_for (const juce::String& name) const
+{
+    static const juce::StringArray none;
+
+    if (name == "Mono/Stereo")
+        return mono_stereo_items;
+    if (name == "Filter Type")
+        return filter_type_items;
+    if (name == "LFO Shape")
+        return lfo_shape_items;
+    return none;
+}
+
+void PreFX::set_up_knob (int knob, const juce::String& name, int type)
+{
+    const int index = first_knob_index + knob;
+    auto* labelled = juce::isPositiveAndBelow (index, controls.size())
+                         ? dynamic_cast<qdk_gui::LabelSlider*> (controls[index])
+                         : nullptr;
+    auto* p = get_parameter ("/param" + juce::String (knob + 1));
+
+    if (labelled == nullptr || p == nullptr)
+        return;
+
+    auto& slider = labelled->get_slider_ref();
+
+    slider.control_set_label_texts (name);
+    slider.setName (name);
+
+    // The display mapping the type switch has just given the parameter.
+    slider.display_mode = p->labels.display_mode;
+    slider.display_min = p->labels.display_lo;
+    slider.display_max = p->labels.display_hi;
+
+    const auto labels = build_value_labels (name, type);
+    slider.value_names = labels.labels;
+
+    // The knobs' numbers go to the instrument as they are: no lookup table of an earlier meaning.
+    if (!p->midi.midi_values.isEmpty())
+        p->midi.midi_values.clear();
+    if (!p->midi.sysex_values.isEmpty())
+        p->midi.sysex_values.clear();
+
+    if (labels.suffix.isNotEmpty())
+        p->set_unit_text (labels.suffix);
+
+    const auto& choices = choices_for (name);
+
+    if (!choices.isEmpty())
+    {
+        qdk_gui::SelectionComponent::Options options;
+        options.columns_hint = 1;
+        options.rows_hint = choices.size();
+        slider.set_choice_combo (true, this, choices, options, -1, -1, -1);
+        slider.value_names = choices;
+        // The choice combo takes the clicks; the knob body is not drawn.
+        slider.setInterceptsMouseClicks (false, true);
+        slider.draw_with_look_and_feel = false;
+    }
+    else
+    {
+        if (slider.choice_combo_shown())
+        {
+            slider.choice_combo_flag = false;
+            slider.choice_width = -1;
+            slider.choice_items.clear();
+            slider.choice_combo->setVisible (false);
+            slider.resized();
+        }
+
+        slider.setInterceptsMouseClicks (true, true);
+        slider.draw_with_look_and_feel = true;
+
+        if (auto* set = get_parameters())
+            set->update_value_display (p);
+    }
+
+    // One source for the range: the parameter as the type switch has set it up, so the knob never
+    // offers a value the parameter would refuse or shows one it cannot reach.
+    const int lo = p->midi.min.load(), hi = p->midi.max.load();
+
+    slider.repaint();
+    slider.setRange (lo, hi, 1.0);
+    slider.flag = p->midi.bipolar.load();
+
+    // The new range may have clamped what the knob shows; the parameter's value is unchanged.
+    slider.show_value (p->get_value());
+}
+} // namespace qdk_vx::Zorva
