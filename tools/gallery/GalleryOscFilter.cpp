@@ -97,7 +97,10 @@ juce::Image fetched_panel (const Layout& l, int instance, int w, int h,
     p.setSize (w, h);
     e.fetch();
     if (after_fetch)
+    {
         after_fetch (e, p);
+        e.set().refresh_controls (false); // the controls show what the tile set, as after a fetch
+    }
     p.resized();
     return paint (p);
 }
