@@ -8,6 +8,7 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/panels/EditionSection.h"
 #include "editions/zorva/panels/RibbonSystem.h"
+#include "editions/zorva/panels/SynthMain.h"
 
 namespace vx_gallery
 {
@@ -54,6 +55,20 @@ std::vector<Panel_Section> edition_base_sections()
         mixer_area.tiles.push_back ({"ribbon", paint (ribbon)});
         mixer_area.tiles.push_back ({"system", paint (system)});
     }
-    return {base, mixer_area};
+    Panel_Section page{"Synth page after a fetch", {}};
+    {
+        Fetched_Edition e;
+        vx_test::Fake_Window window;
+        qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
+        synth.setSize (1600, 1000);
+        e.fetch();
+        synth.resized();
+        page.tiles.push_back ({"desktop grid, 1600 x 1000, scaled to the sheet",
+                               paint (synth).rescaled (1080, 675, juce::Graphics::highResamplingQuality)});
+        synth.show_section ("/env", 5, true);
+        page.tiles.push_back (
+            {"envelopes expanded", paint (synth).rescaled (1080, 675, juce::Graphics::highResamplingQuality)});
+    }
+    return {base, mixer_area, page};
 }
 } // namespace vx_gallery

@@ -1,5 +1,7 @@
 #include "editions/zorva/panels/EditionSection.h"
 
+#include "editions/zorva/panels/SynthMain.h"
+
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
 #include "gui/panels/SynthMain_Interface.h"
@@ -104,5 +106,20 @@ void UIComponent_AutoSection::go_to_control (qdk_midi::Parameter& p)
     }
 
     flash_control (p);
+}
+
+void UIComponent_AutoSection::create_instance_buttons (bool relayout)
+{
+    auto* page = dynamic_cast<SynthMain*> (owner);
+    const auto group = SynthMain::group_of (base_prefix);
+
+    if (page != nullptr && group.has_value() && page->is_expanded (*group))
+    {
+        set_header_buttons (juce::StringArray ("X"), relayout, {}, true, false, -1);
+        return;
+    }
+
+    qdk_gui::UIComponent_AutoSection::create_instance_buttons (false);
+    set_header_buttons_right (juce::StringArray ("Ex"), relayout);
 }
 } // namespace qdk_vx::Zorva

@@ -84,6 +84,11 @@ public:
     */
     void go_to_control (qdk_midi::Parameter& p) override;
 
+    /** "Auto", "1" to "N" and a right-hand "Ex" that shows the whole group; while the synth page
+        shows the group expanded, the single button "X" that closes that view.
+    */
+    void create_instance_buttons (bool relayout) override;
+
     bool os2 = false;
 
 private:

@@ -1,0 +1,167 @@
+#include "editions/zorva/EditionPanelFixture.h"
+#include "editions/zorva/panels/SynthMain.h"
+
+#include <gtest/gtest.h>
+
+// The synth page: the four-row grid, one instance of each group on show or the whole group side by
+// side, and the panels that take the mixer's place, as the sections' header buttons ask.
+
+namespace
+{
+using qdk_vx::Zorva::SynthMain;
+using G = SynthMain::Group;
+
+class SynthPage : public vx_test::Edition_Panel_Test
+{
+protected:
+    void SetUp() override
+    {
+        Edition_Panel_Test::SetUp();
+        page = std::make_unique<SynthMain> (&z->app, &window);
+        page->setSize (width, 800);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        Edition_Panel_Test::TearDown();
+    }
+
+    static juce::StringArray buttons (qdk_gui::UIComponent_Section& s)
+    {
+        juce::StringArray names;
+        for (auto* b : s.custom_buttons)
+            names.add (b->getButtonText());
+        return names;
+    }
+
+    static constexpr int width = 1000;
+    vx_test::Fake_Window window;
+    std::unique_ptr<SynthMain> page;
+};
+
+TEST_F (SynthPage, DesktopGridPutsTheGroupsInFourRows)
+{
+    auto& p = *page;
+    // Three oscillators, five envelopes, five LFOs, two filters, four mutators and eleven single panels.
+    EXPECT_EQ (p.sections.size(), 30u);
+
+    // The last panel of each row ends flush with the page; the others leave a gap.
+    for (juce::Component* last : {(juce::Component*) p.ring_noise.get(), (juce::Component*) p.filters[0].get(),
+                                  (juce::Component*) p.lfos[0].get(), (juce::Component*) p.post_fx.get()})
+        EXPECT_EQ (last->getRight(), width) << last->getName();
+    EXPECT_EQ (p.oscs[0]->getRight() + SynthMain::panel_gap, p.mutators[0]->getX());
+
+    // Row shares: 40/40/20, 60/40, 20/40/40, 25 each; four rows of equal height.
+    EXPECT_NEAR (p.oscs[0]->getWidth(), 0.4 * width, 3);
+    EXPECT_NEAR (p.mixer->getWidth(), 0.6 * width, 3);
+    EXPECT_NEAR (p.amp->getWidth(), 0.2 * width, 3);
+    EXPECT_NEAR (p.delay->getWidth(), 0.25 * width, 3);
+    EXPECT_EQ (p.mixer->getY(), 200);
+    EXPECT_EQ (p.amp->getY(), 400);
+    EXPECT_EQ (p.pre_fx->getY(), 600);
+
+    // Instances share their cell; the first of each group shows.
+    EXPECT_EQ (p.oscs[2]->getBounds(), p.oscs[0]->getBounds());
+    EXPECT_EQ (p.envs[4]->getBounds(), p.envs[0]->getBounds());
+    EXPECT_EQ (p.filters[1]->getBounds(), p.filters[0]->getBounds());
+    EXPECT_TRUE (p.oscs[0]->isVisible());
+    EXPECT_FALSE (p.oscs[1]->isVisible());
+    EXPECT_TRUE (p.mixer->isVisible());
+    EXPECT_FALSE (p.arp->isVisible());
+    EXPECT_EQ (buttons (*p.oscs[0]), juce::StringArray ("Auto", "1", "2", "3", "Ex"));
+}
+
+TEST_F (SynthPage, ExpandingTheOscillatorsAndClosingWithX)
+{
+    auto& p = *page;
+    p.show_section ("/osc", 1, true); // "2"
+    ASSERT_EQ (p.get_selected (G::osc), 1);
+
+    p.oscs[1]->custom_button_pressed (4, true); // "Ex": index N + 1 of the instance buttons
+    ASSERT_TRUE (p.is_expanded (G::osc));
+    for (auto& o : p.oscs)
+    {
+        EXPECT_TRUE (o->isVisible());
+        EXPECT_EQ (o->getY(), 0);
+        EXPECT_FALSE (o->auto_on.load());
+        EXPECT_EQ (buttons (*o), juce::StringArray ("X"));
+    }
+    EXPECT_EQ (p.oscs[2]->getRight(), width - SynthMain::panel_gap) << "an expanded row keeps its last gap";
+    for (auto& m : p.mutators)
+        EXPECT_FALSE (m->isVisible());
+    EXPECT_FALSE (p.ring_noise->isVisible());
+
+    p.oscs[0]->custom_button_pressed (0, true); // "X"
+    EXPECT_FALSE (p.is_expanded (G::osc));
+    EXPECT_TRUE (p.oscs[1]->isVisible()) << "the oscillator selected before";
+    EXPECT_FALSE (p.oscs[0]->isVisible());
+    EXPECT_TRUE (p.oscs[0]->auto_on.load());
+    EXPECT_EQ (buttons (*p.oscs[0]), juce::StringArray ("Auto", "1", "2", "3", "Ex"));
+    EXPECT_TRUE (p.ring_noise->isVisible());
+}
+
+TEST_F (SynthPage, ExpandedEnvelopesFillRowsThreeAndFour)
+{
+    auto& p = *page;
+    p.show_section ("/env", 5, true);
+    EXPECT_EQ (p.envs[0]->getY(), 400);
+    EXPECT_EQ (p.envs[1]->getY(), 400);
+    EXPECT_EQ (p.envs[2]->getY(), 600);
+    EXPECT_EQ (p.envs[4]->getRight(), width - SynthMain::panel_gap);
+    for (auto& e : p.envs)
+        EXPECT_TRUE (e->isVisible());
+    for (juce::Component* hidden :
+         {(juce::Component*) p.amp.get(), (juce::Component*) p.filters[1].get(), (juce::Component*) p.pre_fx.get(),
+          (juce::Component*) p.post_fx.get(), (juce::Component*) p.lfos[0].get()})
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+}
+
+TEST_F (SynthPage, ExpandingTheFiltersCollapsesTheLfos)
+{
+    auto& p = *page;
+    p.show_section ("/lfo", 5, true);
+    ASSERT_TRUE (p.is_expanded (G::lfo));
+    p.show_section ("/filter", 2, true);
+    EXPECT_TRUE (p.is_expanded (G::filter));
+    EXPECT_FALSE (p.is_expanded (G::lfo));
+    EXPECT_EQ (p.filters[1]->getBounds(), p.lfos[0]->getBounds());
+    EXPECT_TRUE (p.filters[1]->isVisible());
+    for (auto& l : p.lfos)
+        EXPECT_FALSE (l->isVisible());
+}
+
+TEST_F (SynthPage, AutoOfOneInstanceSetsTheWholeGroup)
+{
+    auto& p = *page;
+    p.lfos[2]->custom_button_pressed (0, false); // "Auto" off
+    for (auto& l : p.lfos)
+        EXPECT_FALSE (l->auto_on.load());
+    EXPECT_TRUE (p.lfos[0]->isVisible()) << "the shown LFO does not change";
+}
+
+TEST_F (SynthPage, PanelsInTheMixersPlace)
+{
+    auto& p = *page;
+    p.mixer->custom_button_pressed (1, true); // "Voice"
+    EXPECT_TRUE (p.voice->isVisible());
+    EXPECT_FALSE (p.mixer->isVisible());
+    EXPECT_EQ (p.voice->getBounds(), p.mixer->getBounds());
+
+    p.voice->custom_button_pressed (0, true); // "Mixer"
+    EXPECT_FALSE (p.voice->isVisible());
+    EXPECT_TRUE (p.mixer->isVisible());
+
+    p.show_section ("/mixer", 2, true); // "Ribbon/System"
+    EXPECT_TRUE (p.ribbon->isVisible());
+    EXPECT_TRUE (p.system->isVisible());
+    EXPECT_EQ (p.ribbon->getX(), p.mixer->getX());
+    EXPECT_EQ (p.system->getRight(), p.mixer->getRight());
+
+    p.show_section ("/mixer", 3, true); // "Macro/Mod"
+    for (juce::Component* c :
+         {(juce::Component*) p.mixer.get(), (juce::Component*) p.arp.get(), (juce::Component*) p.voice.get(),
+          (juce::Component*) p.ribbon.get(), (juce::Component*) p.system.get()})
+        EXPECT_FALSE (c->isVisible()) << c->getName();
+}
+} // namespace
