@@ -10,6 +10,7 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/panels/Macros.h"
 #include "gui/panels/Mods.h"
+#include "gui/panels/SectionRoad.h"
 #include "gui/panels/VMacros.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
@@ -48,37 +49,8 @@ public:
     qdk_app::MainGUI_Options options;
 };
 
-/** A page for the slots' owner; it asks nothing of them. */
-struct Page : qdk_gui::SynthMain_Interface
-{
-    explicit Page (qdk_app::AudioApp_Interface& a)
-        : app (a)
-    {
-    }
-    qdk_app::AudioApp_Interface* get_app() override { return &app; }
-    qdk_app::AudioApp_Interface* get_main_app() override { return &app; }
-    void relayout() override {}
-    juce::uint32 get_part_colour() override { return 0; }
-    void update_dirty (bool) override {}
-    int get_part (bool) override { return -1; }
-    int get_part_count() override { return 1; }
-    void show_section (const juce::String&, int, bool) override {}
-    void enable_page() override {}
-    void resize_page() override {}
-    void enable_self() override {}
-    bool is_visible() override { return true; }
-    bool is_full_screen() override { return false; }
-    void post_command (int) override {}
-    void set_macro_full (bool) override {}
-    void set_mod_full (bool) override {}
-    void show_macro_panel (bool, int, int) override {}
-    void show_mod_panel (bool, int, int) override {}
-    void set_enabled (bool) override {}
-    int get_page() override { return -1; }
-    void set_page (int) override {}
-
-    qdk_app::AudioApp_Interface& app;
-};
+/** The slots' owner: the tests' synth page, which only records what it is asked. */
+using Page = vx_test::Fake_Owner;
 
 /** A tab on the edition's destination rows ("/m" n "t" k): what the edition's tab will do. */
 struct Tab : qdk_gui::MacroTab

@@ -111,9 +111,8 @@ SynthMain::~SynthMain()
     voice.reset();
     amp.reset();
     arp.reset();
-    for (auto* group : {&mutators})
-        for (auto& m : *group)
-            m.reset();
+    for (auto& m : mutators)
+        m.reset();
     for (auto& f : filters)
         f.reset();
     for (auto& l : lfos)
