@@ -939,15 +939,10 @@ int Sysex_Processor::apply_sysex_to_parameters (Parameters*, int, const juce::ui
         if (p->set_from_raw (n, false, true) || force)
         {
             const int v = p->get_value();
-            auto callbacks = p->value_callbacks;
 
-            run_on_message_thread (p->get_liveness(),
-                                   [callbacks, v]
-                                   {
-                                       for (const auto& fn : callbacks)
-                                           if (fn)
-                                               fn (v);
-                                   });
+            // The list of callbacks belongs to the message thread, where panels add and take off
+            // theirs: it is read there, when the call runs, so a panel gone meanwhile is not called.
+            run_on_message_thread (p->get_liveness(), [p, v] { p->notify_value_listeners (v); });
 
             p->call_display_callbacks (v);
             mark_in_step (*p);

@@ -208,6 +208,11 @@ public:
     void add_value_callback (Value_Callback fn, bool call_now);
     void add_midi_in_callback (Value_Callback fn);
 
+    /** Calls the value callbacks with v. The callbacks are added, taken off and called on the
+        message thread only.
+    */
+    void notify_value_listeners (int v);
+
     /** Adds a callback that the engine calls with the stored value whenever it has stored a value
         decoded from received SysEx, on the thread that decoded it; it is not called now. Answers
         the handle that takes it off again (never 0). Any thread.
@@ -434,7 +439,6 @@ private:
     juce::int64 signed_wire_number (juce::int64 v, bool sysex) const noexcept;
     juce::int64 resolve_signed_reading (int raw, bool sysex, juce::int64 reading) const noexcept;
     int value_offset() const noexcept;
-    void notify_value_listeners (int v);
     bool may_have_listeners() const;
     void deliver_change (int v);
     void update_owner_dirty_state();

@@ -128,6 +128,44 @@ TEST_F (SysexProcessorTest, ApplyWithForceCallsTheValueCallbacksOfUnchangedParam
     EXPECT_EQ (last, 50);
 }
 
+TEST_F (SysexProcessorTest, ACallbackTakenOffBeforeADecodedValueArrivesIsNotCalled)
+{
+    // A patch decoded on the MIDI thread reaches the value callbacks later, on the message
+    // thread: a panel that took its callback off in between (it closed) must not be called.
+    set_live_values (2, 0, 0, 50, {});
+    sysex().store_sysex (nullptr, -1, nullptr, false, false);
+
+    std::atomic<int> calls{0};
+    auto& level = param ("/amp/level");
+    const int handle = level.add_removable_value_callback (
+        [&calls] (int)
+        {
+            ++calls;
+            return true;
+        },
+        false);
+
+    std::thread decoder ([this] { sysex().apply_sysex_to_parameters (nullptr, -1, nullptr, false, false, true); });
+    decoder.join();
+
+    EXPECT_TRUE (level.remove_value_callback (handle));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calls.load(), 0);
+
+    // A callback still there when the call runs gets the value.
+    level.add_removable_value_callback (
+        [&calls] (int)
+        {
+            ++calls;
+            return true;
+        },
+        false);
+    std::thread again ([this] { sysex().apply_sysex_to_parameters (nullptr, -1, nullptr, false, false, true); });
+    again.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (calls.load(), 1);
+}
+
 TEST_F (SysexProcessorTest, ListsTravelInTheImageAsTheirAlternativeCodes)
 {
     // Entry k goes out over MIDI as k x 8 and sits in the image as k.
