@@ -27,7 +27,7 @@ juce::Image paint (juce::Component& c);
 */
 std::vector<Panel_Section> panel_sections();
 
-/** The side panel's tabs and the keyboard's pads. */
+/** The side panel's tabs. */
 std::vector<Panel_Section> side_panel_sections();
 
 /** The tuning page, the custom scale editor and the MIDI monitor. */
