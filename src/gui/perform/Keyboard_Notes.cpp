@@ -124,10 +124,13 @@ std::vector<int> Keyboard::custom_scale_steps() const
 
 void Keyboard::refresh_pads (bool relayout_after)
 {
+    // The part's colour marks the chosen octave; on the grid's dark cells it would not read, so
+    // they keep white text.
     const auto dark = dark_part_colour();
     for (int i = 0; i < octave_grid.get_cell_count(); ++i)
         if (auto* cell = octave_grid.get_cell (i, true))
-            cell->setColour (juce::Label::textColourId, dark);
+            cell->setColour (juce::Label::textColourId,
+                             i == octave_grid.get_current_index() ? dark : juce::Colours::white);
     keyboard_component.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, dark);
 
     auto* c = current();

@@ -2,6 +2,7 @@
 // hold and after-touch, the sliders, the stored choices, the "Octave" grid and the layout.
 
 #include "gui/controls/ControlTestSupport.h"
+#include "editions/zorva/EditionPanelFixture.h"
 #include "gui/panels/PanelRoad.h"
 #include "gui/perform/KeyboardRoad.h"
 #include "app/AppState.h"
@@ -623,23 +624,29 @@ TEST_F (KeyboardTest, PhoneLaysOutLikeTheDesktopAndLeftHandMirrors)
 //============================================================================== the instrument
 namespace
 {
-class KeyboardRoadTest : public vx_test::MessageLoop
+/** The keyboard on the emulated instrument, with the main window's side as a forwarder. */
+class KeyboardRoadTest : public vx_test::Edition_Panel_Test
 {
+protected:
+    std::vector<juce::uint8> sent()
+    {
+        settle();
+        auto bytes = received_bytes();
+        clear_received();
+        return bytes;
+    }
 };
 } // namespace
 
 TEST_F (KeyboardRoadTest, MousePressesReachTheInstrumentAsNotes)
 {
-    vx_test::ScopedGlobalAppState process_settings;
-    vx_test::Panel_Road road;
-    ASSERT_TRUE (road.opened);
-    vx_test::Keyboard_Forwarder window (&road.app, &road.engine);
+    vx_test::Keyboard_Forwarder window (&z->app, z->processor.get());
     Keyboard k (&window, Keyboard::keyboard_mode);
     k.set_keyboard_config ({});
     k.setSize (1000, 400);
     vx_test::Pointer pointer (k); // on the test display: the piano takes presses only on keys on show
     k.item_selected (&k.chord_grid, 0, {});
-    road.clear_sent();
+    sent();
 
     // A key of the piano view, pressed and released with the mouse: C plus its chord.
     auto& piano = k.keyboard_component;
@@ -652,28 +659,28 @@ TEST_F (KeyboardRoadTest, MousePressesReachTheInstrumentAsNotes)
     const auto key = piano.getPosition() + c3.roundToInt();
     pointer.press (key, vx_test::left_button);
     pointer.release (key);
-    const auto piano_bytes = road.sent();
+    const auto piano_bytes = sent();
     ASSERT_EQ (piano_bytes.size(), 18u);
     EXPECT_EQ (piano_bytes[0], 0x90);
     EXPECT_EQ (piano_bytes[1], 60);
     EXPECT_GE (piano_bytes[2], 1);
-    EXPECT_EQ ((std::vector<uint8_t> (piano_bytes.begin() + 9, piano_bytes.end())),
-               (std::vector<uint8_t>{0x90, 60, 0, 0x90, 64, 0, 0x90, 67, 0}));
+    EXPECT_EQ ((std::vector<juce::uint8> (piano_bytes.begin() + 9, piano_bytes.end())),
+               (std::vector<juce::uint8>{0x90, 60, 0, 0x90, 64, 0, 0x90, 67, 0}));
 
     // A pad of the Iso grid at octave cell 3 (note 36), pressed at its top edge.
     k.view_mode_combo.setSelectedItemIndex (1, juce::sendNotificationSync);
     k.octave_grid.set_selected_index (3, true);
-    road.clear_sent();
+    sent();
     const auto top_of_pad = k.get_pad (56)->getBounds().getTopLeft() + juce::Point<int> (4, 1);
     ASSERT_EQ (pointer.under (top_of_pad), k.get_pad (56));
     pointer.press (top_of_pad, vx_test::left_button);
     pointer.release (top_of_pad);
-    EXPECT_EQ (road.sent(), (std::vector<uint8_t>{0x90, 36, 100, 0x90, 40, 100, 0x90, 43, 100, 0x90, 36, 0, 0x90, 40, 0,
-                                                  0x90, 43, 0}));
+    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0x90, 36, 100, 0x90, 40, 100, 0x90, 43, 100, 0x90, 36, 0, 0x90, 40, 0,
+                                                 0x90, 43, 0}));
 
     // "Bend" let go with "Auto" on returns to the centre.
     k.bend_slider.setValue (2000, juce::sendNotificationSync);
-    road.clear_sent();
+    sent();
     k.sliderDragEnded (&k.bend_slider);
-    EXPECT_EQ (road.sent(), (std::vector<uint8_t>{0xE0, 0x00, 0x40}));
+    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0xE0, 0x00, 0x40}));
 }
