@@ -1182,8 +1182,7 @@ int main (int argc, char** argv)
 
         // Each family of panels and pages renders its own sections.
         for (auto* family :
-             {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::keyboard_sections,
-              vx_gallery::tuning_sections,
+             {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
               vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections,
               vx_gallery::macro_sections, vx_gallery::vmods_sections, vx_gallery::osc_filter_sections,
               vx_gallery::env_lfo_sections, vx_gallery::mixer_sections, vx_gallery::effects_sections})
@@ -1194,6 +1193,13 @@ int main (int argc, char** argv)
                     s.add (tile.caption, tile.image);
                 sections.push_back (s);
             }
+        for (auto& panels : vx_gallery::keyboard_sections())
+        {
+            Section s{panels.name, {}};
+            for (auto& tile : panels.tiles)
+                s.add (tile.caption, tile.image);
+            sections.push_back (s);
+        }
 
         std::vector<juce::Image> bands;
         int total_height = 0;
