@@ -28,19 +28,7 @@ struct Shown_Keyboard
             stored (settings);
 
         keyboard = std::make_unique<qdk_gui::Keyboard> (&window, qdk_gui::Keyboard::keyboard_mode);
-        qdk_gui::SynthPartsOptions options;
-        options.channels.clear();
-        options.names.clear();
-        options.colour_indexes.clear();
-        for (int i = 0; i < parts; ++i)
-        {
-            options.channels.add (i + 1);
-            options.names.add ("Synth " + juce::String (i + 1));
-            options.colour_indexes.add (i);
-        }
-        options.show_aftertouch_slider = true;
-        options.pad_aftertouch = true;
-        keyboard->set_keyboard_config (options);
+        keyboard->set_keyboard_config (vx_test::synth_parts (parts));
         keyboard->setSize (keyboard_width, keyboard_height);
     }
 

@@ -61,19 +61,7 @@ struct Keys
         if (stored)
             stored (*recorder.app.get_app_state());
         keyboard = std::make_unique<Keyboard> (&recorder, Keyboard::keyboard_mode);
-        qdk_gui::SynthPartsOptions options;
-        options.channels.clear();
-        options.names.clear();
-        options.colour_indexes.clear();
-        for (int i = 0; i < parts; ++i)
-        {
-            options.channels.add (i + 1);
-            options.names.add ("Synth " + juce::String (i + 1));
-            options.colour_indexes.add (0);
-        }
-        options.show_aftertouch_slider = true;
-        options.pad_aftertouch = true;
-        keyboard->set_keyboard_config (options);
+        keyboard->set_keyboard_config (vx_test::synth_parts (parts));
         keyboard->setSize (1000, 600);
     }
 
@@ -245,6 +233,20 @@ TEST_F (KeyboardTest, PadsAboveTheNoteRangeAreBlankAndSilent)
     keys.up (0);
     EXPECT_TRUE (keys.recorder.take().isEmpty());
     EXPECT_GE (keys.k().pad_notes[56], 0);
+}
+
+TEST_F (KeyboardTest, APadReleasesTheNoteItsPressStarted)
+{
+    Keys keys;
+    keys.view (1);
+    // A pad without a note of its own plays the table's; the grid changes while it is held.
+    keys.pad (60).note = -1;
+    keys.k().pad_notes[60] = 70;
+    keys.k().pad_pressed (60, 50);
+    keys.scale (1);
+    keys.k().pad_released (60);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 70 100", "off 1 70"}));
+    EXPECT_EQ (keys.pad (60).sounding_note, -1);
 }
 
 TEST_F (KeyboardTest, AnEmptyCustomScalePlaysChromatic)
@@ -653,7 +655,7 @@ TEST_F (KeyboardRoadTest, MousePressesReachTheInstrumentAsNotes)
     k.key_width_slider.setValue (20, juce::sendNotificationSync);
     juce::Point<float> c3;
     for (float x = 0; x < (float) piano.getWidth(); x += 2.0f)
-        if (piano.getNoteAtPosition ({x, piano.getHeight() * 0.9f}) == 60)
+        if (piano.getNoteAndVelocityAtPosition ({x, piano.getHeight() * 0.9f}).note == 60)
             c3 = {x, piano.getHeight() * 0.9f};
     ASSERT_GT (c3.x, 0.0f);
     const auto key = piano.getPosition() + c3.roundToInt();
