@@ -563,6 +563,19 @@ TEST_F (KeyboardTest, SeveralPartsGetAChannelsRow)
     EXPECT_FALSE (one.k().channels_grid.isVisible());
 }
 
+TEST_F (KeyboardTest, WithoutOptionalSlidersTheVelocityBoxTakesTheRow)
+{
+    Keys keys;
+    auto options = vx_test::synth_parts (1);
+    options.show_mod_slider = options.show_bend_slider = options.show_aftertouch_slider = false;
+    keys.k().set_keyboard_config (options);
+    auto& k = keys.k();
+    for (auto* hidden :
+         std::initializer_list<juce::Component*>{&k.mod_slider, &k.bend_slider, &k.auto_button, &k.at_slider})
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+    EXPECT_EQ (k.vel_slider.getWidth(), 180);
+}
+
 TEST_F (KeyboardTest, SwitchingPartsShowsThePartsOwnChoices)
 {
     Keys keys ({}, 2);
