@@ -1193,6 +1193,13 @@ int main (int argc, char** argv)
                     s.add (tile.caption, tile.image);
                 sections.push_back (s);
             }
+        for (auto& panels : vx_gallery::keyboard_sections())
+        {
+            Section s{panels.name, {}};
+            for (auto& tile : panels.tiles)
+                s.add (tile.caption, tile.image);
+            sections.push_back (s);
+        }
 
         std::vector<juce::Image> bands;
         int total_height = 0;

@@ -27,8 +27,11 @@ juce::Image paint (juce::Component& c);
 */
 std::vector<Panel_Section> panel_sections();
 
-/** The side panel's tabs and the keyboard's pads. */
+/** The side panel's tabs. */
 std::vector<Panel_Section> side_panel_sections();
+
+/** The on-screen keyboard: piano view, pad grids, chord pop-ups, parts and hands. */
+std::vector<Panel_Section> keyboard_sections();
 
 /** The tuning page, the custom scale editor and the MIDI monitor. */
 std::vector<Panel_Section> tuning_sections();

@@ -1,5 +1,4 @@
-// The side panel with its tabs and the keyboard's pads in the gallery, on the desktop and the
-// tablet layout.
+// The side panel with its tabs in the gallery, on the desktop and the tablet layout.
 
 #include "GalleryPanels.h"
 
@@ -10,7 +9,6 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/main/SubPanel.h"
 #include "gui/panels/MIDI_Monitor.h"
-#include "gui/perform/Keyboard.h"
 #include "library/Preset.h"
 #include "midi/MIDI_Monitor_Buffer.h"
 #include "library/Presets.h"
@@ -131,37 +129,12 @@ Panel_Section side_panel()
     return section;
 }
 
-Panel_Section keyboard_pads()
-{
-    Panel_Section section{"Keyboard and drum pads", {}};
-
-    qdk_gui::Keyboard keys (qdk_gui::Keyboard::keyboard_mode_keys, 24);
-    keys.setSize (1000, 260);
-    // Two keys held, the latch switch on.
-    keys.get_pad (4)->setToggleState (true, juce::dontSendNotification);
-    keys.get_pad (7)->setToggleState (true, juce::dontSendNotification);
-    keys.latch_button.setToggleState (true, juce::dontSendNotification);
-    add_layouts (section, "keyboard, two keys held", keys, [] {});
-
-    qdk_gui::Keyboard drums (qdk_gui::Keyboard::keyboard_mode_drums, 16);
-    drums.setSize (1000, 440);
-    auto* selected = drums.get_pad (5);
-    drums.selected_drum_pad = selected;
-    selected->set_flash (true, selected->pad_colour, 1.0f, 0.5f);
-    drums.latch_button.setToggleState (true, juce::dontSendNotification);
-    drums.repeat_grid.set_selectable (true);
-    drums.repeat_grid.set_selected_index (4, false);
-    add_layouts (section, "drum pads, repeat rate chosen", drums, [] {});
-    selected->set_flash (false);
-    return section;
-}
 } // namespace
 
 std::vector<Panel_Section> side_panel_sections()
 {
     std::vector<Panel_Section> sections;
     sections.push_back (side_panel());
-    sections.push_back (keyboard_pads());
     return sections;
 }
 } // namespace vx_gallery

@@ -1,236 +1,365 @@
+// The keyboard's construction: its controls, the stored choices it restores, the parts it plays
+// and the "Octave" grid.
+
 #include "gui/perform/Keyboard.h"
 
 #include "app/AppState.h"
-#include "midi/ArpRepeat.h"
-#include "midi/MIDIProcessor.h"
+#include "app/AudioApp_Interface.h"
+#include "app/MainGUI_Interface.h"
+#include "app/ProcessFlags.h"
 
 namespace qdk_gui
 {
 namespace
 {
-constexpr int first_drum_note = 36;
-constexpr int controls_height = 30;
-constexpr int control_gap = 4;
-constexpr int slider_width = 140;
-constexpr int switch_width = 76;
-constexpr int key_columns = 12;
-constexpr int drum_columns = 4;
-constexpr int pad_gap = 4;
-constexpr int status_note_on = 0x90;
-constexpr int status_poly_pressure = 0xA0;
 constexpr auto left_hand_key = "left_hand";
-} // namespace
+constexpr int grid_cell_width = 100, grid_cell_height = 25;
+constexpr int root_cell_width = 50, root_cell_height = 40;
+constexpr int scale_cell_width = 120;
+constexpr int root_columns = 4, root_rows = 3;
+constexpr int scale_columns = 3, scale_rows = 7;
+constexpr int chord_config_columns = 6, chord_config_rows = 4;
+constexpr int lowest_octave_number = -2;
+constexpr int key_width_default = 80;
+constexpr int scroll_button_width = 20;
+constexpr int lowest_visible_key = 36;
+constexpr juce::uint32 channel_text_colour = 0xffffff00;
+constexpr float channel_cell_darkening = 0.1f; // cells at 1 / 1.1 of the part colour
 
-int Keyboard::Kit::held_count() const
+const juce::StringArray root_names{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+const juce::StringArray view_mode_names{"Standard", "Iso", "Piano", "Root"};
+
+qdk_app::AudioApp_Interface* app_of (Keyboard::Listener* listener)
 {
-    int n = 0;
-    for (bool h : held)
-        n += h ? 1 : 0;
-    return n;
+    auto* window = dynamic_cast<qdk_app::MainGUI_Interface*> (listener);
+    return window != nullptr ? window->get_app() : nullptr;
 }
 
-Keyboard::Keyboard (int mode, int pad_count, int first_note)
-    : keyboard_mode (mode)
+SelectionComponent::Options fixed_cells (int width, int height)
 {
-    setName ("Keyboard");
-    kits.resize (1);
-    pad_count = juce::jlimit (0, max_pads, pad_count);
-    const int base = mode == keyboard_mode_drums ? first_drum_note : first_note;
+    SelectionComponent::Options o;
+    o.cell_width = width;
+    o.cell_height = height;
+    o.auto_width = false;
+    return o;
+}
+} // namespace
 
-    for (int i = 0; i < max_pads; ++i)
-        pad_notes[(size_t) i] = juce::jlimit (0, 127, base + i);
+Keyboard::Keyboard (Listener* listener_in, Mode)
+    : UIComponent_Base (app_of (listener_in), "Keyboard")
+    , listener (listener_in)
+{
+    pad_notes.fill (-1);
+    chord_names() = qdk_app::is_phone_or_tablet() ? chord_names_touch() : chord_names_desktop();
 
-    for (int i = 0; i < pad_count; ++i)
-    {
-        auto pad = std::make_unique<Pad> (this, i);
-        pad->setButtonText (juce::MidiMessage::getMidiNoteName (pad_notes[(size_t) i], true, true, 4));
-        addAndMakeVisible (*pad);
-        pads.push_back (std::move (pad));
+    create_controls();
+    restore_settings();
 
-        auto slider = std::make_unique<MySlider> ("Vel " + juce::String (i + 1));
-        slider->setSliderStyle (juce::Slider::LinearBar);
-        slider->setRange (0, 127, 1);
-        slider->setValue (default_velocity, juce::dontSendNotification);
-        addChildComponent (*slider);
-        velocity_sliders.push_back (std::move (slider));
-    }
+    octave_grid.listener = this;
+    octave_grid.quiet = false;
+    channels_grid.set_callback ([this] (const juce::StringArray&, int, int count) { return channel_colours (count); });
 
-    vel_slider.setSliderStyle (juce::Slider::LinearBar);
-    vel_slider.setRange (0, 127, 1);
-    vel_slider.setValue (default_velocity, juce::dontSendNotification);
-    addAndMakeVisible (vel_slider);
+    restore_chord_slots();
+    chord_config_grid.apply_options (chord_config_columns, chord_config_rows, chord_names(),
+                                     fixed_cells (grid_cell_width, grid_cell_height));
+    chord_inv_grid.apply_options (2, 2, {}, fixed_cells (grid_cell_width, grid_cell_height));
+    hold_button.set_on_press ([this] (bool down) { hold_pressed (down); });
+    after_touch_button.set_on_press ([this] (bool down) { after_touch_pressed (down); });
 
-    for (auto* b : {&fixed_button, &vel_sens_button, &latch_button, &hold_button})
-        make_switch (*b);
-
-    vel_sens_button.setToggleState (true, juce::dontSendNotification);
-    latch_button.onClick = [this] { latch_mode = latch_button.getToggleState(); };
-
-    addAndMakeVisible (send_off_button);
-    send_off_button.setButtonText ("Send Off");
-    addChildComponent (after_touch_button);
-    after_touch_button.setButtonText ("After Touch");
-    after_touch_button.onStateChange = [this] { after_touch_mode = after_touch_button.isDown(); };
-
-    if (mode == keyboard_mode_drums)
-    {
-        make_switch (quant_button);
-        SelectionComponent::Options options;
-        options.font_height = 13;
-        repeat_grid.apply_options (repeat_rate_names().size(), 1, repeat_rate_names(), options);
-        repeat_grid.set_selectable (false);
-        addAndMakeVisible (repeat_grid);
-    }
+    build_quant_selector (true);
 }
 
 Keyboard::~Keyboard()
 {
     stopTimer();
-    selected_drum_pad = nullptr;
+    keyboard_state.removeListener (this);
+    if (custom_scale != nullptr)
+        custom_scale->remove_listener (this);
 }
 
-void Keyboard::make_switch (MyTextButton& button)
+void Keyboard::create_controls()
 {
-    button.setButtonText (button.getName());
-    button.setClickingTogglesState (true);
-    addAndMakeVisible (button);
-}
+    for (auto* slider : {&key_width_slider, &vel_slider, &bend_slider, &mod_slider, &at_slider})
+    {
+        slider->addListener (this);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        slider->show_name_label (true);
+    }
+    key_width_slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    key_width_slider.setRange (20, 100, 1);
+    for (auto* slider : {&vel_slider, &bend_slider, &mod_slider, &at_slider})
+        slider->setSliderStyle (juce::Slider::LinearVertical);
+    vel_slider.setRange (0, 127, 1);
+    bend_slider.setRange (-8192, 8191, 1);
+    bend_slider.setDoubleClickReturnValue (true, 0.0);
+    mod_slider.setRange (-64, 63, 1);
+    at_slider.setRange (0, 127, 1);
 
-juce::StringArray Keyboard::repeat_rate_names()
-{
-    juce::StringArray names{"Off"};
-    for (const auto* label : qdk_midi::ArpRepeat::rate_labels)
-        names.add (label);
-    return names;
+    for (auto* button : {&fixed_button, &hold_button, &send_off_button, &vel_sens_button, &auto_button, &latch_button,
+                         &conf_button, &after_touch_button})
+    {
+        button->addListener (this);
+        button->setButtonText (button->getName());
+    }
+    for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button})
+        button->setClickingTogglesState (true);
+    chords_toggle.addListener (this);
+    chords_toggle.setButtonText (chords_toggle.getName());
+    chords_toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+
+    for (auto* combo : {&root_combo, &scale_combo, &view_mode_combo})
+        combo->addListener (this);
+
+    custom_scale = std::make_unique<CustomScale> (app);
+
+    for (auto* grid : {&channels_grid, &octave_grid, &chord_grid, &chord_config_grid, &chord_inv_grid})
+    {
+        grid->listener = this;
+        grid->quiet = false;
+    }
+
+    for (auto* c : std::initializer_list<juce::Component*>{&keyboard_component, &key_width_slider, &vel_slider,
+                                                           &mod_slider, &bend_slider, &at_slider, &fixed_button,
+                                                           &view_mode_combo, &auto_button})
+        addAndMakeVisible (c);
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &hold_button, &send_off_button, &vel_sens_button, &latch_button, &conf_button, &after_touch_button,
+             &chords_toggle, &root_combo, &scale_combo, custom_scale.get(), &channels_grid, &octave_grid, &chord_grid,
+             &chord_config_grid, &chord_inv_grid})
+        addChildComponent (c);
+    custom_scale->add_listener (this);
+    custom_scale->setEnabled (false);
+
+    keyboard_component.setScrollButtonWidth (scroll_button_width);
+    keyboard_component.setLowestVisibleKey (lowest_visible_key);
+    keyboard_state.addListener (this);
+    chords_toggle.setToggleState (true, juce::dontSendNotification);
+    auto_button.setToggleState (true, juce::dontSendNotification);
+    key_width_slider.setValue (key_width_default, juce::sendNotificationSync);
+    vel_slider.setValue (default_velocity, juce::sendNotificationSync);
+
+    for (int i = 0; i < pad_count; ++i)
+    {
+        auto pad = std::make_unique<Pad> (this, i);
+        pad->addListener (this);
+        addChildComponent (*pad);
+        pads.push_back (std::move (pad));
+    }
+
+    root_combo.setup (this, root_columns, root_rows, root_names, fixed_cells (root_cell_width, root_cell_height));
+    auto scale_options = fixed_cells (scale_cell_width, grid_cell_height);
+    scale_options.layout_mode = 1;
+    scale_options.min_combo_width = true;
+    scale_combo.setup (this, scale_columns, scale_rows, scale_names(), scale_options);
+    view_mode_combo.setup (this, 1, (int) view_mode_names.size(), view_mode_names, {});
 }
 
 //==============================================================================
-void Keyboard::note_on (int note, int velocity)
+void Keyboard::store_setting (const juce::String& key, const juce::var& value)
 {
-    if (listener != nullptr)
-        listener->send_note_on (current().channel, note, velocity);
+    if (auto* settings = get_settings())
+        settings->set_setting (key, value, true);
 }
 
-void Keyboard::note_off (int note)
+int Keyboard::stored_int (const juce::String& key, int lowest, int highest)
 {
-    if (listener != nullptr)
-        listener->send_note_off (current().channel, note);
+    // Settings files are outside input: an index that left its list would address the tables
+    // past their ends.
+    auto* settings = get_settings();
+    const int value = settings != nullptr ? (int) settings->get_setting_or (key, 0) : 0;
+    return juce::jlimit (lowest, highest, value);
 }
 
-void Keyboard::light_pads (int note, bool on)
+void Keyboard::restore_settings()
 {
-    for (int i = 0; i < (int) pads.size(); ++i)
-        if (get_sounding_note (i) == note)
-            pads[(size_t) i]->setToggleState (on, juce::dontSendNotification);
+    const int view_mode = stored_int ("keyboard_view_mode", 0, view_mode_names.size() - 1);
+    view_mode_combo.setSelectedItemIndex (view_mode, juce::dontSendNotification);
+    apply_view_mode (view_mode);
+
+    vel_sens_button.setToggleState (stored_int ("keyboard_vel_sens", 0, 1) != 0, juce::dontSendNotification);
+    chords_toggle.setToggleState (stored_int ("keyboard_chords", 0, 1) != 0, juce::dontSendNotification);
+    chords_on = chords_toggle.getToggleState();
+
+    root_combo.setSelectedItemIndex (stored_int ("keyboard_root_0", 0, 11), juce::dontSendNotification);
+    const int scale = stored_int ("keyboard_scale_0", 0, scale_count - 1);
+    scale_combo.setSelectedItemIndex (scale, juce::dontSendNotification);
+    custom_scale->setEnabled (scale == custom_scale_index);
+    custom_scale->fill_scales (stored_int ("keyboard_custom_scale_0", 0, std::numeric_limits<int>::max()), true);
 }
 
-void Keyboard::send_held_notes (bool)
+void Keyboard::restore_chord_slots()
 {
-    auto& kit = current();
-
-    for (auto& pad : pads)
+    chord_slots.clear();
+    for (int k = 0; k < chord_slot_count; ++k)
     {
-        const int note = pad->get_sounding_note();
+        const auto prefix = "chord_" + juce::String (k);
+        ChordSlot slot (stored_int (prefix + "_index", 0, chord_count - 1));
+        auto* settings = get_settings();
+        slot.chord_set_inversion (settings != nullptr ? (int) settings->get_setting_or (prefix + "_inversion", 0) : 0);
+        chord_slots.push_back (slot);
+    }
+    fill_chord_grid();
+}
 
-        if (pad->latched && pad->playing_note < 0)
-        {
-            const int velocity = pad->latch_velocity >= 0 ? pad->latch_velocity : (int) vel_slider.getValue();
-            note_on (note, velocity);
-            kit.set_held (note, true);
-            pad->playing_note = note;
-        }
-        else if (!pad->latched && pad->playing_note >= 0)
-        {
-            note_off (pad->playing_note);
-            kit.set_held (pad->playing_note, false);
-            pad->playing_note = -1;
-        }
+void Keyboard::fill_chord_grid()
+{
+    juce::StringArray names;
+    for (const auto& slot : chord_slots)
+        names.add (chord_names()[slot.chord_index]);
+
+    if (chord_grid.get_cell_count() == 0)
+    {
+        chord_grid.apply_options (1, chord_slot_count, names, fixed_cells (grid_cell_width, grid_cell_height));
+        chord_grid.set_selectable (latch_button.getToggleState());
+    }
+    else
+    {
+        chord_grid.set_items (names, false, false, names[active_chord_slot]);
     }
 }
 
-void Keyboard::update_chord_labels()
+void Keyboard::build_quant_selector (bool)
 {
-    for (auto& pad : pads)
-        pad->repaint();
-}
-
-int Keyboard::take_press_velocity (int velocity)
-{
-    if (press_pending)
-        return pending_velocity;
-
-    press_pending = true;
-    pending_velocity = velocity;
-    startTimer (pending_press_ms);
-    return velocity;
-}
-
-void Keyboard::timerCallback()
-{
-    stopTimer();
-    press_pending = false;
-}
-
-int Keyboard::get_sounding_note (int pad_index) const
-{
-    if (auto* pad = get_pad (pad_index); pad != nullptr && pad->note >= 0)
-        return pad->note;
-    return pad_index >= 0 && pad_index < max_pads ? pad_notes[(size_t) pad_index] : -1;
+    // The keyboard has no note-repeat rates to offer: the set-up only lays the keyboard out again.
+    relayout();
 }
 
 //==============================================================================
-void Keyboard::paint (juce::Graphics& g)
+void Keyboard::set_keyboard_config (const SynthPartsOptions& options)
 {
-    g.fillAll (juce::Colour (0xff181818));
+    part_options = options;
+    const int parts = options.channels.size();
+
+    channels_grid.listener = nullptr;
+    auto cells = fixed_cells (grid_cell_width, grid_cell_height);
+    cells.darken_amount = channel_cell_darkening;
+    channels_grid.apply_options (juce::jmax (1, parts), 1, options.names, cells);
+    for (int i = 0; i < channels_grid.get_cell_count(); ++i)
+        if (auto* cell = channels_grid.get_cell (i, true))
+            cell->setColour (juce::Label::textColourId, juce::Colour (channel_text_colour));
+    channels_grid.listener = this;
+
+    for (int n = channels.size(); n < parts; ++n)
+    {
+        KeyboardChannel part;
+        part.channel = options.channels[n];
+        if (!options.colour_indexes.isEmpty())
+        {
+            part.colour_index = options.colour_indexes[n];
+            part.colour = juce::Colours::white;
+        }
+        else
+        {
+            part.colour_index = -1;
+            part.colour = options.colours[n];
+        }
+        part.name = options.names[n];
+        const auto number = juce::String (n);
+        part.root = stored_int ("keyboard_root_" + number, 0, 11);
+        part.scale = stored_int ("keyboard_scale_" + number, 0, scale_count - 1);
+        part.octave = stored_int ("keyboard_oct_" + number, 0, std::numeric_limits<int>::max());
+        channels.add (part);
+    }
+    while (channels.size() > parts)
+        channels.removeLast();
+    current_channel = juce::jlimit (0, juce::jmax (0, channels.size() - 1), current_channel);
+
+    // The restored choices of the part being played show on its controls.
+    if (auto* c = current())
+    {
+        root_combo.setSelectedItemIndex (c->root, juce::dontSendNotification);
+        scale_combo.setSelectedItemIndex (c->scale, juce::dontSendNotification);
+        custom_scale->setEnabled (c->scale == custom_scale_index);
+        if (octave_grid.get_cell_count() > 0)
+            octave_grid.set_selected_index (juce::jmin (c->octave, octave_grid.get_cell_count() - 1), false);
+    }
+
+    channels_grid.refresh_from_source (true);
+    channels_grid.setVisible (parts > 1);
+    hold_button.setVisible (true);
+    send_off_button.setVisible (true);
+
+    refresh_channel_names();
+    relayout();
 }
 
-void Keyboard::resized()
+void Keyboard::refresh_channel_names()
 {
-    auto area = getLocalBounds().reduced (control_gap);
-    auto row = area.removeFromTop (controls_height);
+    juce::StringArray names;
+    for (const auto& part : channels)
+        names.add (part.name);
+    channels_grid.set_items (names, false, false, names[current_channel]);
+}
 
-    vel_slider.setBounds (row.removeFromLeft (slider_width));
-    for (auto* b : {&fixed_button, &vel_sens_button, &latch_button, &hold_button})
-    {
-        row.removeFromLeft (control_gap);
-        b->setBounds (row.removeFromLeft (switch_width));
-    }
-
-    row.removeFromLeft (control_gap);
-    after_touch_bounds = row.removeFromLeft (switch_width + 20);
-    send_off_button.setBounds (after_touch_bounds);
-    after_touch_button.setBounds (after_touch_bounds);
-
-    if (keyboard_mode == keyboard_mode_drums)
-    {
-        row.removeFromLeft (control_gap);
-        quant_button.setBounds (row.removeFromLeft (switch_width));
-        // The repeat rates take a row of their own: their captions need the width.
-        area.removeFromTop (control_gap);
-        repeat_grid.setBounds (area.removeFromTop (controls_height));
-        repeat_grid.layout_cells (true);
-    }
-
-    area.removeFromTop (control_gap);
-    const int count = (int) pads.size();
-    if (count == 0)
+void Keyboard::set_octave_range (int count, int index)
+{
+    auto* c = current();
+    if (c == nullptr || count == octave_count)
         return;
 
-    const int columns = juce::jmin (count, keyboard_mode == keyboard_mode_drums ? drum_columns : key_columns);
-    const int rows = (count + columns - 1) / columns;
-    const int w = (area.getWidth() - pad_gap * (columns - 1)) / columns;
-    const int h = (area.getHeight() - pad_gap * (rows - 1)) / rows;
-    const bool mirrored = setting_left_hand();
+    octave_count = count;
+    if (index == -1)
+        index = c->octave;
 
-    for (int i = 0; i < count; ++i)
+    const int columns = count == 4 ? 2 : 3;
+    const int rows = count == 4 ? 2 : (count <= 9 ? 3 : 4);
+    auto options = fixed_cells (grid_cell_width, grid_cell_height);
+    options.first_number = lowest_octave_number;
+    octave_grid.set_number_grid (columns, rows, options, count);
+    octave_grid.set_selected_index (juce::jlimit (0, count - 1, index), true);
+}
+
+//==============================================================================
+KeyboardChannel* Keyboard::current()
+{
+    return juce::isPositiveAndBelow (current_channel, channels.size()) ? &channels.getReference (current_channel)
+                                                                       : nullptr;
+}
+
+int Keyboard::current_part_number() const
+{
+    return juce::isPositiveAndBelow (current_channel, channels.size()) ? channels.getReference (current_channel).channel
+                                                                       : -1;
+}
+
+juce::Colour Keyboard::part_colour (const KeyboardChannel& part) const
+{
+    if (part.colour_index == -1)
+        return part.colour;
+
+    auto* settings = app != nullptr ? app->get_app_state() : qdk_app::global_app_state().get();
+    if (settings == nullptr || !juce::isPositiveAndBelow (part.colour_index, settings->colours.size()))
+        return juce::Colours::white;
+    return juce::Colour ((juce::uint32) settings->colours[part.colour_index]);
+}
+
+juce::Colour Keyboard::dark_part_colour() const
+{
+    juce::Colour colour = juce::Colours::white;
+    if (juce::isPositiveAndBelow (current_channel, channels.size()))
     {
-        // Drum pads count up from the bottom row, as on the instrument's pad grid.
-        const int column = mirrored ? columns - 1 - i % columns : i % columns;
-        const int r = keyboard_mode == keyboard_mode_drums ? rows - 1 - i / columns : i / columns;
-        const juce::Rectangle<int> cell (area.getX() + column * (w + pad_gap), area.getY() + r * (h + pad_gap), w, h);
-        pads[(size_t) i]->setBounds (cell);
-        velocity_sliders[(size_t) i]->setBounds (cell.withTrimmedTop (cell.getHeight() * 3 / 4).reduced (2));
+        colour = part_colour (channels.getReference (current_channel));
     }
+    else
+    {
+        KeyboardChannel first;
+        first.colour_index = 0;
+        colour = part_colour (first);
+    }
+
+    constexpr float dark = 5.0f / 7.0f;
+    return juce::Colour ((juce::uint8) (colour.getRed() * dark), (juce::uint8) (colour.getGreen() * dark),
+                         (juce::uint8) (colour.getBlue() * dark), colour.getAlpha());
+}
+
+juce::Array<juce::Colour> Keyboard::channel_colours (int cells) const
+{
+    juce::Array<juce::Colour> colours;
+    if (channels.size() < cells)
+        return colours;
+    for (int i = 0; i < cells; ++i)
+        colours.add (part_colour (channels.getReference (i)));
+    return colours;
 }
 
 //==============================================================================
@@ -238,50 +367,5 @@ bool setting_left_hand()
 {
     auto settings = qdk_app::global_app_state();
     return settings != nullptr && (bool) settings->get_setting_or (left_hand_key, false);
-}
-
-//==============================================================================
-Keyboard_MIDI_Output::Keyboard_MIDI_Output (qdk_midi::MIDIProcessor* processor_in, int port_in)
-    : processor (processor_in)
-    , port (port_in)
-{
-}
-
-bool Keyboard_MIDI_Output::send (int status, int channel, int note, int value)
-{
-    if (processor == nullptr || channel < 1 || channel > 16 || note < 0 || note > 127)
-        return false;
-
-    // Straight to the port: the note path of the processor would put the notes on the port's
-    // channel, and a drum kit plays on its own.
-    const auto message = juce::MidiMessage (status + channel - 1, note, juce::jlimit (0, 127, value));
-    return processor->send_raw (port, message);
-}
-
-void Keyboard_MIDI_Output::send_note_on (int channel, int note, int velocity)
-{
-    send (status_note_on, channel, note, velocity);
-}
-
-void Keyboard_MIDI_Output::send_note_off (int channel, int note)
-{
-    send (status_note_on, channel, note, 0);
-}
-
-void Keyboard_MIDI_Output::poly_pressure (int channel, int note, int value)
-{
-    send (status_poly_pressure, channel, note, value);
-}
-
-void Keyboard_MIDI_Output::set_repeat (int pad, int note, int velocity, int)
-{
-    if (processor != nullptr)
-        processor->get_arp_repeat().start_repeat (pad, note, velocity == -1 ? -1 : juce::jlimit (0, 127, velocity), 0);
-}
-
-void Keyboard_MIDI_Output::set_repeat_velocity (int pad, int velocity)
-{
-    if (processor != nullptr)
-        processor->get_arp_repeat().set_velocity (false, pad, juce::jlimit (0, 127, velocity));
 }
 } // namespace qdk_gui

@@ -1,167 +1,240 @@
 #pragma once
 
+#include "gui/controls/MyCombo.h"
 #include "gui/controls/MySlider.h"
 #include "gui/controls/MyTextButton.h"
 #include "gui/controls/SelectionComponent.h"
+#include "gui/panels/CustomScale.h"
+#include "gui/panels/PanelRecords.h"
+#include "gui/panels/UIComponent_Base.h"
+#include "gui/perform/ChordTables.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <memory>
 #include <vector>
 
-namespace qdk_midi
-{
-class MIDIProcessor;
-}
-
 namespace qdk_gui
 {
-/** The on-screen keyboard: a scale keyboard (mode 1) or drum pads (mode 2) of up to 64 pads, with
-    the modes and controls that a pad consults (hold, after-touch, latch, fixed velocity, velocity
-    sensitivity and, for drum pads, per-pad note repeat). What it plays leaves through its listener.
+/** One synthesizer part that the keyboard plays, with what the keyboard remembers of it. */
+struct KeyboardChannel
+{
+    KeyboardChannel() { chord_of_note.fill (-1); }
 
-    The pads do the mouse work; the keyboard keeps the state they share. Message thread only.
+    /** The part number (1-16); the owner maps it to the part's MIDI channel. */
+    int channel = 1;
+    /** Entry of the application's colour table, -1 when `colour` is used. */
+    int colour_index = -1;
+    juce::Colour colour{0xffffffff};
+    juce::String name;
+    int octave = 0;
+    int root = 0;
+    int scale = 0;
+    int velocity = 100;
+    bool fixed_velocity = false;
+    /** Notes this keyboard started on the part and has not stopped yet. */
+    std::array<bool, 128> lit{};
+    /** The chord slot applied when each note started, -1 for none. */
+    std::array<int, 128> chord_of_note{};
+    /** The chord notes each played note started, so that its release stops exactly those even
+        when the slot's chord changed meanwhile.
+    */
+    std::array<std::vector<int>, 128> chord_notes;
+    bool hold = false;
+    /** Pads that were held when the keyboard switched away from this part. */
+    juce::Array<int> latched_pads;
+};
+
+/** The on-screen keyboard: a piano view and a grid of 64 pads laid out by root, scale and octave
+    (Iso, Piano and Root layouts), chords from eight slots, velocity, hold, polyphonic after-touch
+    and the bend, modulation and after-touch sliders. Everything it plays leaves through its
+    listener with the number of the part being played; it remembers the user's choices in the
+    application's settings.
+
+    Message thread only.
 */
-class Keyboard : public juce::Component, private juce::Timer
+class Keyboard : public UIComponent_Base,
+                 public juce::MidiKeyboardState::Listener,
+                 public juce::Button::Listener,
+                 public juce::ComboBox::Listener,
+                 public SelectionComponent::Listener,
+                 public juce::Timer,
+                 public CustomScale::Listener
 {
 public:
-    /** Where the keyboard's notes go; the owner turns them into MIDI for the instrument. */
+    /** Where the keyboard's notes and controllers go: the main window, which sends them as MIDI
+        on the part's channel. It is also how the keyboard finds the application object (through
+        the window's MainGUI_Interface).
+    */
     class Listener
     {
     public:
         virtual ~Listener() = default;
 
-        virtual void send_note_on (int channel, int note, int velocity) = 0;
-        virtual void send_note_off (int channel, int note) = 0;
-        virtual void poly_pressure (int channel, int note, int value) = 0;
-        /** Starts note repeat on a pad; note -1 stops it. */
-        virtual void set_repeat (int pad, int note, int velocity, int flag) = 0;
-        virtual void set_repeat_velocity (int pad, int velocity) = 0;
+        virtual void send_note_on (int part, int note, int velocity) = 0;
+        /** A note-on with velocity 0. */
+        virtual void send_note_off (int part, int note) = 0;
+        /** Part -1 plays on channel 10. */
+        virtual void send_pad_note_on (int part, int note, int velocity) = 0;
+        virtual void send_pad_note_off (int part, int note) = 0;
+        virtual void send_controller (int controller, int value, bool drum_channel) = 0;
+        /** value 0-16383, 8192 centre. */
+        virtual void send_pitch_bend (int part, int value) = 0;
+        /** Controller 11; an unchanged value is not sent again. */
+        virtual void send_expression (int part, int value) = 0;
+        /** Controller 80; an unchanged value is not sent again. */
+        virtual void send_aftertouch (int part, int value) = 0;
+        virtual void send_poly_pressure (int part, int note, int value) = 0;
+        virtual void before_send() = 0;
     };
 
     class Pad;
 
-    static constexpr int max_pads = 64;
-    static constexpr int keyboard_mode_keys = 1;
-    static constexpr int keyboard_mode_drums = 2;
-    static constexpr int pending_press_ms = 10;
+    enum Mode
+    {
+        keyboard_mode = 1
+    };
+
+    static constexpr int pad_count = 64;
+    static constexpr int pads_per_grid_row = 8;
+    static constexpr int grid_rows = 8;
+    static constexpr int chord_slot_count = 8;
+    static constexpr int velocity_window_ms = 10;
     static constexpr int default_velocity = 100;
-    static constexpr juce::uint32 pad_off_colour = 0xff303030;
+    static constexpr int bend_centre = 8192;
 
-    /** A drum pad's note-repeat settings; rate 0 means no repeat. */
-    struct Repeat_Settings
+    enum Grid_Layout
     {
-        int velocity = default_velocity;
-        bool fixed = false;
-        int rate = 0;
-        bool active = false;
-        bool latch = false;
-        bool quantise = false;
+        grid_iso = 0,
+        grid_piano = 1,
+        grid_root = 2
     };
 
-    /** One kit: the channel it plays on and which of its notes sound now. */
-    struct Kit
-    {
-        int channel = 1;
-        std::array<bool, 128> held{};
-        bool hold = false;
-
-        int held_count() const;
-        bool is_held (int note) const { return note >= 0 && note < 128 && held[(size_t) note]; }
-        void set_held (int note, bool on)
-        {
-            if (note >= 0 && note < 128)
-                held[(size_t) note] = on;
-        }
-    };
-
-    /** pad_count pads (at most 64) in the mode; keys count up from first_note, drum pads from 36. */
-    Keyboard (int mode, int pad_count, int first_note = 48);
+    Keyboard (Listener* listener, Mode mode);
     ~Keyboard() override;
 
+    //============================================================================== construction
+    /** Takes the edition's parts: one keyboard part per synthesizer part. */
+    void set_keyboard_config (const SynthPartsOptions& options);
+    /** Fills the "Octave" grid with count cells from -2 and selects index (-1: the part's own). */
+    void set_octave_range (int count, int index);
+    /** The selector set-up that ends construction; lays the component out again. */
+    void build_quant_selector (bool);
+
     //============================================================================== playing
-    /** Plays (or releases) a note on the current kit's channel through the listener. */
+    /** Plays a note and the active chord slot's notes on the current part. */
     void note_on (int note, int velocity);
+    /** Releases a note and the chord notes its note_on started. */
     void note_off (int note);
-    /** Switches every pad that sounds the note on or off (toggle state, no notification). */
+    void pad_pressed (int pad, int percent);
+    void pad_dragged (int pad, int percent);
+    void pad_released (int pad);
     void light_pads (int note, bool on);
-    /** Brings the sounding notes in line with the latched pads: newly latched pads start their
-        note, released ones stop it.
-    */
-    void send_held_notes (bool);
-    void update_chord_labels();
+    /** Recomputes the pads' notes, captions and colours for the current part. */
+    void refresh_pads (bool relayout);
+    /** Releases everything this keyboard sounds on the current part. */
+    void release_all_notes();
+    void hold_pressed (bool down);
+    void after_touch_pressed (bool down);
 
-    /** The velocity a press starts with: the first press of a group opens a 10 ms window and
-        gives its velocity; presses inside the window take that one, so pads pressed together
-        sound alike.
-    */
-    int take_press_velocity (int velocity);
+    static juce::String note_label (int note);
+    /** The part colours for the "Channels" grid's cells (none when there are fewer parts). */
+    juce::Array<juce::Colour> channel_colours (int cells) const;
+    void refresh_channel_names();
+    /** The part's colour: its colour-table entry or its own colour. */
+    juce::Colour part_colour (const KeyboardChannel& part) const;
+    juce::Colour dark_part_colour() const;
 
-    /** The note a pad sounds: its own when set, else the pad-note table's entry. */
-    int get_sounding_note (int pad_index) const;
+    /** The current part, or null while there are none. */
+    KeyboardChannel* current();
+    int current_part_number() const;
 
-    Kit& current() { return kits[(size_t) current_kit]; }
-    Pad* get_pad (int i) const { return i >= 0 && i < (int) pads.size() ? pads[(size_t) i].get() : nullptr; }
-    int get_pad_count() const { return (int) pads.size(); }
+    //============================================================================== handlers
+    void item_selected (SelectionComponent* grid, int index, const juce::String& text);
+    void selection_cleared (SelectionComponent* grid, int index, const juce::String& text);
 
-    //============================================================================== switches
-    bool is_fixed() const { return fixed_button.getToggleState(); }
-    bool is_vel_sens() const { return vel_sens_button.getToggleState(); }
-    bool is_hold() const { return hold_button.getToggleState(); }
+    void handleNoteOn (juce::MidiKeyboardState*, int midi_channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midi_channel, int note, float velocity) override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider* slider) override;
+    void selection_clicked (SelectionComponent* grid, int index, const juce::String& text,
+                            juce::ModifierKeys mods) override;
+    void selection_released (SelectionComponent* grid, int index, const juce::String& text) override;
+    void timerCallback() override;
+    void custom_scale_selected (int row) override;
+    void custom_scale_edit_mode_changed (bool) override;
+    void custom_scale_changed (int, const std::vector<int>&) override;
+    void custom_scale_removed (int) override;
 
     void resized() override;
-    void paint (juce::Graphics& g) override;
 
+    Pad* get_pad (int i) const { return i >= 0 && i < (int) pads.size() ? pads[(size_t) i].get() : nullptr; }
+
+    //============================================================================== state
     Listener* listener = nullptr;
+    juce::MidiKeyboardState keyboard_state;
+    juce::MidiKeyboardComponent keyboard_component{keyboard_state, juce::MidiKeyboardComponent::horizontalKeyboard};
+    SynthPartsOptions part_options;
+    juce::Array<KeyboardChannel> channels;
+    int current_channel = 0;
+    std::vector<ChordSlot> chord_slots;
+    int active_chord_slot = -1;
+    bool chords_on = true;
+    int keyboard_type = 1;
+    int grid_layout = grid_iso;
+    int pads_per_row = 8;
+    int octave_count = -1;
     std::vector<std::unique_ptr<Pad>> pads;
-    std::array<int, max_pads> pad_notes{};
-    std::vector<std::unique_ptr<MySlider>> velocity_sliders;
-    int keyboard_mode = keyboard_mode_keys;
-    int velocity_mode = 1;
-    Pad* selected_drum_pad = nullptr;
-    std::array<Repeat_Settings, max_pads> repeat_settings{};
-    std::vector<Kit> kits;
-    int current_kit = 0;
-    bool latch_mode = false;
-    bool after_touch_mode = false; // while the "After Touch" button is held down
-    bool pad_select_mode = false;
-    bool press_pending = false;
-    int pending_velocity = 0;
-    bool after_touch_option = false;
+    std::array<int, pad_count> pad_notes{};
+    bool hold_active = false;
+    bool after_touch_held = false;
+    bool velocity_window_open = false;
+    int window_velocity = -1;
 
-    MySlider vel_slider{"Vel"};
-    MyTextButton fixed_button{"Fixed"}, vel_sens_button{"Vel Sens"}, latch_button{"Latch"}, quant_button{"Quant"},
-        hold_button{"Hold"}, after_touch_button{"After Touch"}, send_off_button{"Send Off"};
-    SelectionComponent repeat_grid{"Repeat"};
-    juce::Rectangle<int> after_touch_bounds;
-
-    /** Repeat rates offered by the "Repeat" grid; index 0 is "Off". */
-    static juce::StringArray repeat_rate_names();
+    MySlider key_width_slider{"KeyWidth", false}, vel_slider{"Vel", false}, bend_slider{"Bend", false},
+        mod_slider{"Mod", false}, at_slider{"AT", false};
+    MyTextButton fixed_button{"Fixed", "F"}, hold_button{"Hold"}, send_off_button{"Send Off"},
+        vel_sens_button{"Vel Sens"}, auto_button{"Auto", "A"}, latch_button{"Latch"}, conf_button{"Conf"},
+        after_touch_button{"After Touch"};
+    MyToggleButton chords_toggle{"Chords"};
+    MultiCombo root_combo{"Root"}, scale_combo{"Scale"}, view_mode_combo{"ViewMode"};
+    std::unique_ptr<CustomScale> custom_scale;
+    SelectionComponent channels_grid{"Channels"}, octave_grid{"Octave"}, chord_grid{"Chord"},
+        chord_config_grid{"ChordConfig"}, chord_inv_grid{"ChordInv"};
 
 private:
-    void timerCallback() override;
-    void make_switch (MyTextButton& button);
+    void create_controls();
+    void restore_settings();
+    void restore_chord_slots();
+    void fill_chord_grid();
+    void apply_view_mode (int item);
+    void store_setting (const juce::String& key, const juce::var& value);
+    int stored_int (const juce::String& key, int lowest, int highest);
+    void show_chord_config (int slot);
+    void show_chord_inversions (int slot);
+    /** The steps of the custom scale the editor shows; empty when there is none. */
+    std::vector<int> custom_scale_steps() const;
+    int pad_note (int pad) const;
+    void show_after_touch (bool show);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Keyboard)
 };
 
-/** One pad of the keyboard: a key of the scale keyboard or a drum pad. The press position sets the
-    velocity (top edge 127, bottom edge 0).
+/** One pad of the keyboard's grid. Its mouse input goes to the keyboard as a press height in
+    percent (100 at the top edge, near 0 at the bottom).
 */
 class Keyboard::Pad : public MyTextButton
 {
 public:
     Pad (Keyboard* owner, int index);
 
-    /** The velocity of a point in the pad: 127 at the top edge, 0 at the bottom, held to that
-        range for points outside the pad (a drag leaves it).
-    */
-    double position_velocity (float y) const;
-
-    /** The pad's channel when it has one, else the current kit's. */
-    int get_channel() const;
-    int get_sounding_note() const;
+    /** 100 - int (y x 100 / height); outside the pad (a drag) the result leaves 0..100. */
+    int percent_at (float y) const;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -169,44 +242,13 @@ public:
 
     Keyboard* keyboard = nullptr;
     int index = 0;
-    int channel = -1;
     int note = -1;
-    int playing_note = -1;
-    bool latched = false;
-    int latch_velocity = -1;
-    juce::Colour pad_colour{0xff2f7fbf};
-
-private:
-    MySlider* velocity_slider() const;
-    void press_drum (double velocity);
-    void press_key (double velocity);
-    void show_repeat_settings();
+    int sounding_note = -1;
+    bool held = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pad)
 };
 
 /** The "left_hand" property of the process-wide settings: mirror the keyboard's layout. */
 bool setting_left_hand();
-
-/** The owner's side of the keyboard for a MIDI processor: notes, pressure and note repeat on one
-    of its ports. Refuses channels outside 1..16 and notes outside 0..127; velocities and pressure
-    are held to 0..127.
-*/
-class Keyboard_MIDI_Output : public Keyboard::Listener
-{
-public:
-    Keyboard_MIDI_Output (qdk_midi::MIDIProcessor* processor, int port);
-
-    void send_note_on (int channel, int note, int velocity) override;
-    void send_note_off (int channel, int note) override;
-    void poly_pressure (int channel, int note, int value) override;
-    void set_repeat (int pad, int note, int velocity, int flag) override;
-    void set_repeat_velocity (int pad, int velocity) override;
-
-private:
-    bool send (int status, int channel, int note, int value);
-
-    qdk_midi::MIDIProcessor* processor = nullptr;
-    int port = 0;
-};
 } // namespace qdk_gui

@@ -1,0 +1,701 @@
+// The on-screen keyboard: chord and scale tables, notes with chords, the pad grids, velocity,
+// hold and after-touch, the sliders, the stored choices, the "Octave" grid and the layout.
+
+#include "gui/controls/ControlTestSupport.h"
+#include "editions/zorva/EditionPanelFixture.h"
+#include "gui/panels/PanelRoad.h"
+#include "gui/perform/KeyboardRoad.h"
+#include "app/AppState.h"
+#include "app/ProcessFlags.h"
+#include "library/CustomScales.h"
+#include "support/TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using qdk_gui::Keyboard;
+
+/** What the keyboard asked of its owner, one short text per call; also the owner's window. */
+struct Recorder : Keyboard::Listener, qdk_app::MainGUI_Interface
+{
+    qdk_app::AudioApp_Interface* get_app() override { return &app; }
+
+    void send_note_on (int p, int note, int v) override { add ("on", p, note, v); }
+    void send_note_off (int p, int note) override { add ("off", p, note); }
+    void send_pad_note_on (int p, int note, int v) override { add ("pad on", p, note, v); }
+    void send_pad_note_off (int p, int note) override { add ("pad off", p, note); }
+    void send_controller (int c, int v, bool) override { add ("cc", c, v); }
+    void send_pitch_bend (int p, int v) override { add ("bend", p, v); }
+    void send_expression (int p, int v) override { add ("expression", p, v); }
+    void send_aftertouch (int p, int v) override { add ("aftertouch", p, v); }
+    void send_poly_pressure (int p, int note, int v) override { add ("pressure", p, note, v); }
+    void before_send() override {}
+
+    void add (const char* what, int a, int b, int c = INT_MIN)
+    {
+        calls.add (juce::String (what) + " " + juce::String (a) + " " + juce::String (b) +
+                   (c == INT_MIN ? juce::String() : " " + juce::String (c)));
+    }
+
+    juce::StringArray take()
+    {
+        auto c = calls;
+        calls.clear();
+        return c;
+    }
+
+    vx_test::FakeAudioApp app;
+    juce::StringArray calls;
+};
+
+/** A keyboard with one part (or the parts given), laid out, on a recorder; settings can be stored
+    before it is built.
+*/
+struct Keys
+{
+    explicit Keys (std::function<void (qdk_app::AppState&)> stored = {}, int parts = 1)
+    {
+        if (stored)
+            stored (*recorder.app.get_app_state());
+        keyboard = std::make_unique<Keyboard> (&recorder, Keyboard::keyboard_mode);
+        keyboard->set_keyboard_config (vx_test::synth_parts (parts));
+        keyboard->setSize (1000, 600);
+    }
+
+    Keyboard& k() { return *keyboard; }
+    Keyboard::Pad& pad (int i) { return *keyboard->get_pad (i); }
+    qdk_app::AppState& settings() { return *recorder.app.get_app_state(); }
+
+    void view (int item) { k().view_mode_combo.setSelectedItemIndex (item, juce::sendNotificationSync); }
+    void scale (int item) { k().scale_combo.setSelectedItemIndex (item, juce::sendNotificationSync); }
+    void octave (int cell) { k().octave_grid.set_selected_index (cell, true); }
+    void vel_sens (bool on) { k().vel_sens_button.setToggleState (on, juce::sendNotificationSync); }
+
+    /** Presses (and releases) a pad with the mouse at a height in the pad. */
+    void down (int i, float y) { pad (i).mouseDown (vx_test::mouse_at (pad (i), {5.0f, y}, vx_test::left_button)); }
+    void drag (int i, float y) { pad (i).mouseDrag (vx_test::mouse_at (pad (i), {5.0f, y}, vx_test::left_button)); }
+    void up (int i) { pad (i).mouseUp (vx_test::mouse_at (pad (i), {5.0f, 5.0f}, {})); }
+
+    /** Chooses a chord slot as a held "Chord" cell does. */
+    void hold_chord (int slot) { k().item_selected (&k().chord_grid, slot, {}); }
+    void set_chord (int slot, int chord, int inversion = 0)
+    {
+        hold_chord (slot);
+        k().item_selected (&k().chord_config_grid, chord, {});
+        k().item_selected (&k().chord_inv_grid, inversion, {});
+    }
+
+    juce::StringArray notes_of_pads (std::initializer_list<int> indexes)
+    {
+        juce::StringArray a;
+        for (int i : indexes)
+            a.add (juce::String (k().pad_notes[(size_t) i]));
+        return a;
+    }
+
+    Recorder recorder;
+    std::unique_ptr<Keyboard> keyboard;
+};
+
+class KeyboardTest : public vx_test::MessageLoop
+{
+};
+} // namespace
+
+//============================================================================== tables
+TEST (ChordTables, RowsAndInversions)
+{
+    EXPECT_EQ (qdk_gui::chord_intervals.size(), 19u);
+    EXPECT_EQ (qdk_gui::scale_intervals.size(), 20u);
+    EXPECT_EQ (qdk_gui::scale_names().size(), 20);
+    EXPECT_EQ (qdk_gui::chord_names_desktop().size(), 19);
+    EXPECT_EQ (qdk_gui::chord_names_desktop()[10], "Maj 7 Sus2");
+    EXPECT_EQ (qdk_gui::chord_names_touch()[10], "Maj 7\nSus2");
+    EXPECT_EQ (qdk_gui::chord_names_touch()[13], "Aug 7");
+    // The scales whose every row but one step agree are easy to mistype.
+    EXPECT_EQ (qdk_gui::scale_intervals[13], (std::vector<int>{0, 2, 4, 6, 7, 9, 10, 12}));
+    EXPECT_EQ (qdk_gui::scale_intervals[7], (std::vector<int>{0, 2, 4, 6, 7, 9, 11, 12}));
+    EXPECT_EQ (qdk_gui::scale_intervals[18].size() - 1, 5u);
+    EXPECT_TRUE (qdk_gui::scale_intervals[19].empty());
+
+    struct Case
+    {
+        int chord, inversion;
+        std::vector<int> played;
+    };
+    for (const auto& c : {Case{0, 3, {12, 16, 19}}, Case{17, 3, {12, 16, 19, 10}}, Case{0, 5, {0, 4, 7}},
+                          Case{9, 1, {12, 3, 7, 10}}, Case{1, 2, {12, 15, 7}}})
+    {
+        qdk_gui::ChordSlot slot (c.chord);
+        slot.chord_set_inversion (c.inversion);
+        EXPECT_EQ (slot.intervals, c.played) << c.chord << " " << c.inversion;
+        EXPECT_EQ (slot.inversion, c.inversion);
+        EXPECT_EQ (slot.base_intervals, qdk_gui::chord_intervals[(size_t) c.chord]);
+    }
+}
+
+//============================================================================== notes and chords
+TEST_F (KeyboardTest, ChordNotesFollowThePlayedNoteAndStopAtTheTopOfTheRange)
+{
+    Keys keys;
+    keys.hold_chord (0); // every slot starts "Major"
+    keys.k().note_on (120, 100);
+    keys.k().note_on (121, 100);
+    EXPECT_EQ (keys.recorder.take(),
+               vx_test::texts ({"on 1 120 100", "on 1 124 100", "on 1 127 100", "on 1 121 100", "on 1 125 100"}));
+
+    keys.set_chord (2, 0, 1);
+    keys.k().note_on (60, 90);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 60 90", "on 1 72 90", "on 1 64 90", "on 1 67 90"}));
+
+    // Without an active slot a note sounds alone.
+    keys.k().selection_cleared (&keys.k().chord_grid, 2, {});
+    keys.k().note_on (50, 90);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 50 90"}));
+}
+
+TEST_F (KeyboardTest, ReleasingANoteStopsTheChordItStartedAfterTheSlotChanged)
+{
+    Keys keys;
+    keys.hold_chord (0);
+    keys.k().note_on (60, 100); // C major: 60 64 67
+    keys.recorder.take();
+
+    // The slot becomes "Minor 7" while the chord sounds: 63 and 70 were never started, 64 was.
+    keys.k().item_selected (&keys.k().chord_config_grid, 9, {});
+    keys.k().note_off (60);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 60", "off 1 64", "off 1 67"}));
+    for (int n : {64, 67})
+        EXPECT_FALSE (keys.k().current()->lit[(size_t) n]) << n;
+}
+
+TEST_F (KeyboardTest, EveryNoteOnHasAVelocityOfAtLeastOne)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    const float bottom = (float) keys.pad (56).getHeight();
+
+    // A press at the bottom edge (and a "Fixed" velocity of 0) must not turn into a note-off.
+    keys.down (56, bottom);
+    keys.up (56);
+    keys.k().timerCallback();
+    keys.k().fixed_button.setToggleState (true, juce::sendNotificationSync);
+    keys.k().vel_slider.setValue (0, juce::sendNotificationSync);
+    keys.down (57, 2.0f);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 0 1", "off 1 0", "on 1 1 1"}));
+
+    // The piano view's own velocity: the press height as 0..1.
+    keys.k().fixed_button.setToggleState (false, juce::sendNotificationSync);
+    keys.k().handleNoteOn (nullptr, 1, 60, 0.5f);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 60 63"}));
+}
+
+//============================================================================== pad grids
+TEST_F (KeyboardTest, PadGridNotesForEachLayout)
+{
+    Keys keys;
+    keys.view (1); // Iso
+    keys.scale (1);
+    keys.octave (3);
+    EXPECT_EQ (keys.notes_of_pads ({56, 57, 48}), vx_test::texts ({"36", "38", "41"}));
+    EXPECT_EQ (keys.pad (56).getButtonText(), "C\n1");
+
+    keys.view (3); // Root, chromatic: every row plays the same seven notes
+    keys.scale (0);
+    EXPECT_EQ (keys.k().pads_per_row, 7);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ (keys.notes_of_pads ({row * 8, row * 8 + 6}), keys.notes_of_pads ({56, 62})) << row;
+
+    keys.view (2); // Piano: root and scale do not enter
+    keys.k().root_combo.setSelectedItemIndex (5, juce::sendNotificationSync);
+    for (int o : {0, 2, 5})
+    {
+        keys.octave (o);
+        EXPECT_EQ (keys.k().pad_notes[8], 36 + 12 * o) << o;
+        EXPECT_EQ (keys.k().pad_notes[0], -1);
+        EXPECT_EQ (keys.k().pad_notes[1], 37 + 12 * o);
+    }
+}
+
+TEST_F (KeyboardTest, PadsAboveTheNoteRangeAreBlankAndSilent)
+{
+    Keys keys;
+    keys.view (1);
+    keys.octave (8); // the top rows of the Iso grid pass 127
+    ASSERT_EQ (keys.k().pad_notes[0], -1);
+    EXPECT_TRUE (keys.pad (0).getButtonText().isEmpty());
+    EXPECT_EQ (keys.pad (0).note, -1);
+    keys.down (0, 10.0f);
+    keys.up (0);
+    EXPECT_TRUE (keys.recorder.take().isEmpty());
+    EXPECT_GE (keys.k().pad_notes[56], 0);
+}
+
+TEST_F (KeyboardTest, APadReleasesTheNoteItsPressStarted)
+{
+    Keys keys;
+    keys.view (1);
+    // A pad without a note of its own plays the table's; the grid changes while it is held.
+    keys.pad (60).note = -1;
+    keys.k().pad_notes[60] = 70;
+    keys.k().pad_pressed (60, 50);
+    keys.scale (1);
+    keys.k().pad_released (60);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 70 100", "off 1 70"}));
+    EXPECT_EQ (keys.pad (60).sounding_note, -1);
+}
+
+TEST_F (KeyboardTest, AnEmptyCustomScalePlaysChromatic)
+{
+    Keys keys;
+    keys.view (3);
+    auto* list = keys.k().custom_scale->scales;
+    ASSERT_NE (list, nullptr);
+    const auto kept = list->scales;
+    list->scales.clear();
+    keys.scale (qdk_gui::custom_scale_index);
+    EXPECT_TRUE (keys.k().custom_scale->isEnabled());
+    EXPECT_EQ (keys.k().pads_per_row, 7);
+    EXPECT_EQ (keys.notes_of_pads ({56, 57, 58}), vx_test::texts ({"0", "1", "2"}));
+    list->scales = kept;
+
+    // A custom scale with steps plays them, every entry a degree.
+    list->scales = {{"Three", {0, 3, 7}}};
+    keys.k().custom_scale->selected = 0;
+    keys.k().resized();
+    EXPECT_EQ (keys.k().pads_per_row, 3);
+    EXPECT_EQ (keys.notes_of_pads ({56, 57, 58, 59, 48}), vx_test::texts ({"0", "3", "7", "12", "12"}));
+    list->scales = kept;
+}
+
+TEST (KeyboardLabels, NoteLabel)
+{
+    EXPECT_EQ (Keyboard::note_label (0), "C\n-2");
+    EXPECT_EQ (Keyboard::note_label (60), "C\n3");
+    EXPECT_EQ (Keyboard::note_label (127), "G\n8");
+    EXPECT_EQ (Keyboard::note_label (61), "C#\n3");
+}
+
+//============================================================================== presses
+TEST_F (KeyboardTest, PadsPressedWithinTheWindowShareTheFirstVelocity)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    const float h = (float) keys.pad (56).getHeight();
+    keys.down (56, 0.0f);     // 127
+    keys.down (57, h * 0.5f); // would be 63
+    keys.down (58, h * 0.75f);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 0 127", "on 1 1 127", "on 1 2 127"}));
+
+    // The window closes after 10 ms on the keyboard's timer.
+    ASSERT_TRUE (runUntil ([&] { return !keys.k().velocity_window_open; }, 1000));
+    keys.down (59, h * 0.5f);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 3 63"}));
+}
+
+TEST_F (KeyboardTest, PressureStaysInTheDataRangeWhenADragLeavesThePad)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    const float h = (float) keys.pad (56).getHeight();
+    keys.down (56, h * 0.5f);
+    keys.k().after_touch_pressed (true);
+    keys.recorder.take();
+
+    struct Case
+    {
+        float y;
+        int pressure;
+    };
+    for (auto c : {Case{0.0f, 127}, Case{-h, 127}, Case{h * 3.0f, 0}, Case{h * 0.5f, 63}})
+    {
+        keys.drag (56, c.y);
+        EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"pressure 1 0 " + juce::String (c.pressure)})) << c.y;
+    }
+
+    // A second press on the held pad presses harder: pressure, not a note.
+    keys.down (56, -h);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"pressure 1 0 127"}));
+}
+
+TEST_F (KeyboardTest, HoldAndAfterTouch)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    auto& k = keys.k();
+
+    // The press shows "After Touch" in the place of "Send Off".
+    keys.down (56, 0.0f);
+    EXPECT_TRUE (k.after_touch_button.isVisible());
+    EXPECT_FALSE (k.send_off_button.isVisible());
+    EXPECT_EQ (k.after_touch_button.getBounds(), k.send_off_button.getBounds());
+
+    // Released under Hold: lit and sounding, also after Hold is released; "Send Off" ends it.
+    k.hold_pressed (true);
+    keys.up (56);
+    k.hold_pressed (false);
+    EXPECT_TRUE (keys.pad (56).getToggleState());
+    EXPECT_EQ (keys.recorder.take().size(), 1);
+    k.send_off_button.triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return !keys.recorder.calls.isEmpty(); }, 1000));
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 0"}));
+    EXPECT_FALSE (keys.pad (56).getToggleState());
+
+    // After Touch released while Hold is held stays set: releases are still ignored.
+    k.timerCallback();
+    keys.down (57, 0.0f);
+    k.after_touch_pressed (true);
+    k.hold_pressed (true);
+    k.after_touch_pressed (false);
+    k.hold_pressed (false);
+    EXPECT_TRUE (k.after_touch_held);
+    keys.up (57);
+    keys.recorder.take();
+    EXPECT_TRUE (keys.pad (57).getToggleState());
+
+    // Pressed and released again without Hold: everything stops and "Send Off" returns.
+    k.after_touch_pressed (true);
+    k.after_touch_pressed (false);
+    EXPECT_FALSE (k.after_touch_held);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 1"}));
+    EXPECT_TRUE (k.send_off_button.isVisible());
+    EXPECT_FALSE (k.after_touch_button.isVisible());
+
+    // A plain press and release ends its note.
+    k.timerCallback();
+    keys.down (58, 0.0f);
+    keys.up (58);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 2 127", "off 1 2"}));
+}
+
+TEST_F (KeyboardTest, SlidersSendTheirControllers)
+{
+    Keys keys;
+    auto& k = keys.k();
+    k.bend_slider.setValue (1000, juce::sendNotificationSync);
+    k.sliderDragEnded (&k.bend_slider); // "Auto" is on from the start
+    k.mod_slider.setValue (10, juce::sendNotificationSync);
+    k.at_slider.setValue (90, juce::sendNotificationSync);
+    k.sliderDragEnded (&k.at_slider);
+    EXPECT_EQ (keys.recorder.take(),
+               vx_test::texts ({"bend 1 9192", "bend 1 8192", "expression 1 74", "aftertouch 1 90", "aftertouch 1 0"}));
+
+    k.auto_button.setToggleState (false, juce::sendNotificationSync);
+    k.bend_slider.setValue (-100, juce::sendNotificationSync);
+    k.sliderDragEnded (&k.bend_slider);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"bend 1 8092"}));
+}
+
+//============================================================================== settings
+TEST_F (KeyboardTest, WithoutStoredSettingsTheKeyboardStartsInThePianoView)
+{
+    Keys keys;
+    auto& k = keys.k();
+    EXPECT_EQ (k.keyboard_type, 0);
+    EXPECT_EQ (k.view_mode_combo.getText(), "Standard");
+    EXPECT_FALSE (k.chords_on);
+    EXPECT_FALSE (k.chord_grid.isVisible());
+    EXPECT_FALSE (k.vel_sens_button.getToggleState());
+    EXPECT_EQ (k.root_combo.getText(), "C");
+    EXPECT_EQ (k.scale_combo.getText(), "Chromatic");
+    EXPECT_FALSE (k.custom_scale->isEnabled());
+    ASSERT_EQ (k.chord_slots.size(), 8u);
+    for (const auto& slot : k.chord_slots)
+        EXPECT_TRUE (slot.chord_index == 0 && slot.inversion == 0 && slot.intervals == (std::vector<int>{0, 4, 7}));
+    EXPECT_EQ (k.current()->octave, 0);
+    EXPECT_TRUE (k.keyboard_component.isVisible());
+    EXPECT_FALSE (keys.pad (60).isVisible());
+}
+
+TEST_F (KeyboardTest, StoredChoicesAreRestored)
+{
+    Keys keys (
+        [] (qdk_app::AppState& s)
+        {
+            s.set_setting ("keyboard_view_mode", 3, false);
+            s.set_setting ("keyboard_chords", true, false);
+            s.set_setting ("keyboard_root_0", 2, false);
+            s.set_setting ("keyboard_scale_0", 19, false);
+            s.set_setting ("keyboard_oct_0", 1, false);
+            s.set_setting ("chord_3_index", 9, false);
+            s.set_setting ("chord_3_inversion", 1, false);
+        });
+    auto& k = keys.k();
+    EXPECT_EQ (k.keyboard_type, 1);
+    EXPECT_EQ (k.grid_layout, Keyboard::grid_root);
+    EXPECT_TRUE (k.chords_on);
+    EXPECT_EQ (k.root_combo.getText(), "D");
+    EXPECT_TRUE (k.custom_scale->isEnabled());
+    EXPECT_EQ (k.octave_grid.get_current_index(), 1);
+    EXPECT_EQ (k.chord_grid.get_items()[3], "Minor 7");
+    EXPECT_EQ (k.chord_slots[3].intervals, (std::vector<int>{12, 3, 7, 10}));
+
+    // The user's changes are written at once.
+    keys.view (0);
+    keys.octave (0);
+    keys.set_chord (5, 17, 2);
+    EXPECT_EQ ((int) keys.settings().get_setting ("keyboard_view_mode"), 0);
+    EXPECT_EQ ((int) keys.settings().get_setting ("chord_5_index"), 17);
+    EXPECT_EQ ((int) keys.settings().get_setting ("chord_5_inversion"), 2);
+}
+
+TEST_F (KeyboardTest, AStoredPianoViewIsAppliedAndTouchLayoutsBreakChordNames)
+{
+    // A keyboard starts as a pad grid; the stored 0 that the combo already shows must still apply.
+    Keys keys ([] (qdk_app::AppState& s) { s.set_setting ("keyboard_view_mode", 0, false); });
+    EXPECT_EQ (keys.k().keyboard_type, 0);
+
+    qdk_app::layout_tablet = true;
+    Keys tablet ([] (qdk_app::AppState& s) { s.set_setting ("chord_3_index", 9, false); });
+    qdk_app::layout_tablet = false;
+    EXPECT_EQ (tablet.k().chord_grid.get_items()[3], "Minor\n7");
+    Keys desktop;
+    EXPECT_EQ (qdk_gui::chord_names()[9], "Minor 7");
+}
+
+TEST_F (KeyboardTest, StoredIndexesOutsideTheirListsAreClamped)
+{
+    Keys keys (
+        [] (qdk_app::AppState& s)
+        {
+            s.set_setting ("keyboard_view_mode", 9, false);
+            s.set_setting ("keyboard_root_0", 40, false);
+            s.set_setting ("keyboard_scale_0", -3, false);
+            s.set_setting ("keyboard_oct_0", -5, false);
+            s.set_setting ("chord_0_index", 99, false);
+            s.set_setting ("chord_1_index", -1, false);
+        });
+    auto& k = keys.k();
+    EXPECT_EQ (k.view_mode_combo.getText(), "Root");
+    EXPECT_EQ (k.grid_layout, Keyboard::grid_root);
+    EXPECT_EQ (k.current()->root, 11);
+    EXPECT_EQ (k.current()->scale, 0);
+    EXPECT_EQ (k.current()->octave, 0);
+    EXPECT_EQ (k.chord_slots[0].chord_index, 18);
+    EXPECT_EQ (k.chord_slots[1].chord_index, 0);
+    EXPECT_EQ (k.chord_grid.get_items()[0], "Dom 7 Sus4");
+    EXPECT_EQ (k.pad_notes[56], 11);
+}
+
+TEST_F (KeyboardTest, OctaveRange)
+{
+    Keys keys;
+    auto& k = keys.k();
+    k.set_octave_range (10, 12);
+    EXPECT_EQ (k.octave_grid.get_cell_count(), 12);
+    EXPECT_EQ (k.octave_grid.get_items().size(), 10);
+    EXPECT_EQ (k.octave_grid.get_items()[0], "-2");
+    EXPECT_EQ (k.octave_grid.get_items()[9], "7");
+    EXPECT_EQ (k.octave_grid.get_current_index(), 9);
+    EXPECT_EQ (k.current()->octave, 9);
+
+    k.octave_grid.set_selected_index (2, false);
+    k.set_octave_range (10, 12);
+    EXPECT_EQ (k.octave_grid.get_current_index(), 2);
+
+    k.set_octave_range (4, -1);
+    EXPECT_EQ (k.octave_grid.get_cell_count(), 4);
+}
+
+//============================================================================== layout
+namespace
+{
+std::vector<int> visible_pads (Keyboard& k)
+{
+    std::vector<int> shown;
+    for (int i = 0; i < Keyboard::pad_count; ++i)
+        if (k.get_pad (i)->isVisible())
+            shown.push_back (i);
+    return shown;
+}
+
+size_t distinct_rows (Keyboard& k)
+{
+    std::set<int> tops;
+    for (int i : visible_pads (k))
+        tops.insert (k.get_pad (i)->getY());
+    return tops.size();
+}
+} // namespace
+
+TEST_F (KeyboardTest, VelSensLeavesOutTheTopRows)
+{
+    Keys keys;
+    keys.view (1);
+    EXPECT_EQ (visible_pads (keys.k()).size(), 64u);
+    keys.vel_sens (true);
+    auto shown = visible_pads (keys.k());
+    ASSERT_EQ (shown.size(), 40u);
+    EXPECT_EQ (shown.front(), 24);
+    EXPECT_EQ (distinct_rows (keys.k()), 5u);
+    EXPECT_TRUE (keys.k().fixed_button.isVisible());
+    EXPECT_GT (keys.k().fixed_button.getY(), keys.k().vel_slider.getBottom() - 1);
+
+    keys.view (3);
+    keys.scale (17); // pentatonic: 5 pads per row
+    std::vector<int> expected;
+    for (int first : {32, 40, 48, 56})
+        for (int i = first; i < first + 5; ++i)
+            expected.push_back (i);
+    EXPECT_EQ (visible_pads (keys.k()), expected);
+}
+
+TEST_F (KeyboardTest, SeveralPartsGetAChannelsRow)
+{
+    for (int view : {0, 1})
+    {
+        Keys keys ({}, 2);
+        keys.view (view);
+        auto& k = keys.k();
+        ASSERT_TRUE (k.channels_grid.isVisible());
+        EXPECT_EQ (k.channels_grid.getHeight(), 30);
+        const int below = view == 0 ? k.keyboard_component.getY() : keys.pad (0).getY();
+        EXPECT_EQ (below, k.channels_grid.getBottom() + 5) << view;
+    }
+    Keys one;
+    EXPECT_FALSE (one.k().channels_grid.isVisible());
+}
+
+TEST_F (KeyboardTest, WithoutOptionalSlidersTheVelocityBoxTakesTheRow)
+{
+    Keys keys;
+    auto options = vx_test::synth_parts (1);
+    options.show_mod_slider = options.show_bend_slider = options.show_aftertouch_slider = false;
+    keys.k().set_keyboard_config (options);
+    auto& k = keys.k();
+    for (auto* hidden :
+         std::initializer_list<juce::Component*>{&k.mod_slider, &k.bend_slider, &k.auto_button, &k.at_slider})
+        EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
+    EXPECT_EQ (k.vel_slider.getWidth(), 180);
+}
+
+TEST_F (KeyboardTest, SwitchingPartsShowsThePartsOwnChoices)
+{
+    Keys keys ({}, 2);
+    keys.view (1);
+    auto& k = keys.k();
+    k.root_combo.setSelectedItemIndex (4, juce::sendNotificationSync);
+    keys.down (60, 5.0f);
+    k.item_selected (&k.channels_grid, 1, {});
+    EXPECT_EQ (k.root_combo.getSelectedItemIndex(), 0);
+    EXPECT_FALSE (keys.pad (60).held);
+    k.timerCallback();
+    keys.recorder.take();
+    k.note_on (60, 100);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 2 60 100"}));
+
+    k.item_selected (&k.channels_grid, 0, {});
+    EXPECT_EQ (k.root_combo.getSelectedItemIndex(), 4);
+    EXPECT_TRUE (keys.pad (60).held);
+    EXPECT_EQ ((int) keys.settings().get_setting ("keyboard_root_0"), 4);
+}
+
+TEST_F (KeyboardTest, PhoneLaysOutLikeTheDesktopAndLeftHandMirrors)
+{
+    auto bounds_of = [] (Keyboard& k)
+    {
+        juce::StringArray all;
+        for (auto* child : k.getChildren())
+            all.add (child->getName() + " " + child->getBounds().toString());
+        return all;
+    };
+
+    for (int view : {0, 1, 3})
+    {
+        Keys desktop;
+        desktop.view (view);
+        qdk_app::layout_phone = true;
+        Keys phone;
+        phone.view (view);
+        qdk_app::layout_phone = false;
+        EXPECT_EQ (bounds_of (desktop.k()), bounds_of (phone.k())) << view;
+    }
+
+    for (int view : {0, 1})
+    {
+        vx_test::ScopedGlobalAppState process_settings;
+        Keys right ([] (qdk_app::AppState& s) { s.set_setting ("keyboard_chords", true, false); });
+        right.view (view);
+        auto& k = right.k();
+        auto play = [&]() -> juce::Component&
+        { return view == 0 ? (juce::Component&) k.keyboard_component : right.pad (63); };
+        EXPECT_LT (k.vel_slider.getX(), k.chord_grid.getX());
+        EXPECT_LT (k.chord_grid.getX(), play().getX());
+
+        qdk_app::global_app_state()->set_setting ("left_hand", "1", false);
+        k.resized();
+        EXPECT_GT (k.vel_slider.getX(), k.chord_grid.getX()) << view;
+        EXPECT_LT (play().getRight(), k.chord_grid.getX()) << view;
+    }
+}
+
+//============================================================================== the instrument
+namespace
+{
+/** The keyboard on the emulated instrument, with the main window's side as a forwarder. */
+class KeyboardRoadTest : public vx_test::Edition_Panel_Test
+{
+protected:
+    std::vector<juce::uint8> sent()
+    {
+        settle();
+        auto bytes = received_bytes();
+        clear_received();
+        return bytes;
+    }
+};
+} // namespace
+
+TEST_F (KeyboardRoadTest, MousePressesReachTheInstrumentAsNotes)
+{
+    vx_test::Keyboard_Forwarder window (&z->app, z->processor.get());
+    Keyboard k (&window, Keyboard::keyboard_mode);
+    k.set_keyboard_config ({});
+    k.setSize (1000, 400);
+    vx_test::Pointer pointer (k); // on the test display: the piano takes presses only on keys on show
+    k.item_selected (&k.chord_grid, 0, {});
+    sent();
+
+    // A key of the piano view, pressed and released with the mouse: C plus its chord.
+    auto& piano = k.keyboard_component;
+    k.key_width_slider.setValue (20, juce::sendNotificationSync);
+    juce::Point<float> c3;
+    for (float x = 0; x < (float) piano.getWidth(); x += 2.0f)
+        if (piano.getNoteAndVelocityAtPosition ({x, piano.getHeight() * 0.9f}).note == 60)
+            c3 = {x, piano.getHeight() * 0.9f};
+    ASSERT_GT (c3.x, 0.0f);
+    const auto key = piano.getPosition() + c3.roundToInt();
+    pointer.press (key, vx_test::left_button);
+    pointer.release (key);
+    const auto piano_bytes = sent();
+    ASSERT_EQ (piano_bytes.size(), 18u);
+    EXPECT_EQ (piano_bytes[0], 0x90);
+    EXPECT_EQ (piano_bytes[1], 60);
+    EXPECT_GE (piano_bytes[2], 1);
+    EXPECT_EQ ((std::vector<juce::uint8> (piano_bytes.begin() + 9, piano_bytes.end())),
+               (std::vector<juce::uint8>{0x90, 60, 0, 0x90, 64, 0, 0x90, 67, 0}));
+
+    // A pad of the Iso grid at octave cell 3 (note 36), pressed at its top edge.
+    k.view_mode_combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    k.octave_grid.set_selected_index (3, true);
+    sent();
+    const auto top_of_pad = k.get_pad (56)->getBounds().getTopLeft() + juce::Point<int> (4, 1);
+    ASSERT_EQ (pointer.under (top_of_pad), k.get_pad (56));
+    pointer.press (top_of_pad, vx_test::left_button);
+    pointer.release (top_of_pad);
+    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0x90, 36, 100, 0x90, 40, 100, 0x90, 43, 100, 0x90, 36, 0, 0x90, 40, 0,
+                                                 0x90, 43, 0}));
+
+    // "Bend" let go with "Auto" on returns to the centre.
+    k.bend_slider.setValue (2000, juce::sendNotificationSync);
+    sent();
+    k.sliderDragEnded (&k.bend_slider);
+    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0xE0, 0x00, 0x40}));
+}
