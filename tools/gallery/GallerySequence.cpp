@@ -87,7 +87,7 @@ Panel_Section motion_pages()
         }
         page.lane_bank.lanes[2].on = false;
         page.setSize (tablet ? 800 : 900, tablet ? 400 : 300);
-        page.lane_bank.refresh_lanes();
+        page.lane_bank.reload();
         page.send_button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff8b0000));
         section.tiles.push_back (
             {tablet ? "tablet: lanes in a row, switches below, edited (Send dark red)"
@@ -120,7 +120,7 @@ Panel_Section sequencer_pages()
         page.current_seq.on[5] = false;
         page.step_bank.set_sequence (&page.current_seq);
         page.send_button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff555555));
-        page.setSize (tablet ? 1000 : 1200, tablet ? 560 : 420);
+        page.setSize (tablet ? 1000 : 1080, tablet ? 560 : 420);
         section.tiles.push_back ({tablet ? "tablet: settings in a row, tracks in a row"
                                          : "desktop: 4 tracks x 16 steps, trig row, note lane, velocity lane",
                                   paint (page)});

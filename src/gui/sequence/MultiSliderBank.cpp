@@ -127,6 +127,9 @@ void MultiSliderBank::init (int lane_count, int steps, int values_per_step, int 
     lane_switches.quiet = false;
 
     slider.create_value_labels (steps);
+    // A toggle row made by configure has the editor's earlier step count: one toggle per lane step.
+    if (slider.enable_row_shown)
+        slider.build_enable_row (true);
     slider.panel.max_value = max_value;
     slider.panel.value_range = max_value - slider.panel.min_value;
 

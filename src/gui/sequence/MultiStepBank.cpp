@@ -44,6 +44,7 @@ MultiStepBank::MultiStepBank()
     resolution_combo.set_name_label_text ("Res");
     if (touch)
     {
+        resolution_combo.name_label_width = combo_label_size_touch; // the entry's text starts after it
         resolution_combo.show_name_label_left (combo_label_size_touch, -1);
         if (auto* label = resolution_combo.name_label.get())
             label->setJustificationType (juce::Justification::centredLeft);
