@@ -1,4 +1,5 @@
 #include "gui/sequence/MultiSlider.h"
+#include "gui/sequence/RepaintAreas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,26 +12,6 @@ constexpr int steps = 128;
 constexpr int column_pixels = 10;
 constexpr int editor_height = 200;
 constexpr int events_per_column = 3;
-
-/** Records the areas the component asks to repaint instead of drawing anything. */
-struct Repaint_Counter : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++full_repaints;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    std::vector<juce::Rectangle<int>> areas;
-    int full_repaints = 0;
-};
 
 juce::MouseEvent drag_event (juce::Component& c, float x, float y)
 {
@@ -57,7 +38,7 @@ static void BM_StepEditor_StrokeOver128Steps (benchmark::State& state)
     auto& panel = editor.panel;
     panel.setVisible (true);
 
-    auto* counter = new Repaint_Counter();
+    auto* counter = new vx_test::Repaint_Areas();
     panel.setCachedComponentImage (counter);
 
     std::vector<double> per_event_us;
@@ -83,14 +64,19 @@ static void BM_StepEditor_StrokeOver128Steps (benchmark::State& state)
         panel.mouseUp (drag_event (panel, 0, 0));
     }
 
-    int outside_columns = 0;
+    int outside_columns = 0, full_repaints = 0;
     for (const auto& area : counter->areas)
     {
+        if (area.isEmpty())
+        {
+            ++full_repaints;
+            continue;
+        }
         const int i = panel.step_at (area.getX());
-        const bool one_column = i >= 0 && area == juce::Rectangle<int> (panel.column_left[(size_t) i], 0,
-                                                                        panel.column_right[(size_t) i] -
-                                                                            panel.column_left[(size_t) i],
-                                                                        panel.getHeight());
+        const bool one_column =
+            i >= 0 && area == juce::Rectangle<int> (panel.column_left[(size_t) i], 0,
+                                                    panel.column_right[(size_t) i] - panel.column_left[(size_t) i],
+                                                    panel.getHeight());
         outside_columns += one_column ? 0 : 1;
     }
 
@@ -102,7 +88,7 @@ static void BM_StepEditor_StrokeOver128Steps (benchmark::State& state)
     state.counters["columns_touched"] = touched;
     state.counters["repaint_areas"] = (double) counter->areas.size();
     state.counters["areas_not_one_column"] = outside_columns;
-    state.counters["full_repaints"] = counter->full_repaints;
+    state.counters["full_repaints"] = full_repaints;
     panel.setCachedComponentImage (nullptr);
 }
 BENCHMARK (BM_StepEditor_StrokeOver128Steps)->Unit (benchmark::kMillisecond)->Iterations (20);

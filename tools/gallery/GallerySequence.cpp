@@ -89,10 +89,9 @@ Panel_Section motion_pages()
         page.setSize (tablet ? 800 : 900, tablet ? 400 : 300);
         page.lane_bank.reload();
         page.send_button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff8b0000));
-        section.tiles.push_back (
-            {tablet ? "tablet: lanes in a row, switches below, edited (Send dark red)"
-                    : "desktop: 4 lanes x 8 steps x 4 values, lane 3 off, edited (Send dark red)",
-             paint (page)});
+        section.tiles.push_back ({tablet ? "tablet: lanes in a row, switches below, edited (Send dark red)"
+                                         : "desktop: 4 lanes x 8 steps x 4 values, lane 3 off, edited (Send dark red)",
+                                  paint (page)});
     }
     return section;
 }

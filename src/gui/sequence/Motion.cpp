@@ -12,22 +12,14 @@ Motion::Motion()
     : UIComponent_Base ("Motion")
 {
     addAndMakeVisible (lane_bank);
-
-    for (auto* b : {&send_button, &copy_button, &paste_button, &load_button, &save_button})
-    {
-        addAndMakeVisible (*b);
-        b->addListener (this);
-    }
-
-    paste_button.setEnabled (false);
+    step_page::attach_buttons (*this, buttons(), this);
     lane_bank.add_listener (this);
 }
 
 Motion::~Motion()
 {
     lane_bank.remove_listener (this);
-    for (auto* b : {&send_button, &copy_button, &paste_button, &load_button, &save_button})
-        b->removeListener (this);
+    step_page::detach_buttons (buttons(), this);
 }
 
 void Motion::ui_post_create()
@@ -58,32 +50,19 @@ void Motion::ui_post_create()
 
 void Motion::resized()
 {
-    step_page::layout (*this, {&send_button, &copy_button, &paste_button, &load_button, &save_button}, lane_bank);
+    step_page::layout (*this, buttons(), lane_bank);
 }
 
 void Motion::buttonClicked (juce::Button* button)
 {
-    if (button == &send_button)
-        send();
-    else if (button == &copy_button)
-        copy();
-    else if (button == &paste_button)
-        paste();
-    else if (button == &load_button)
-        load();
-    else if (button == &save_button)
-        save();
+    step_page::dispatch (button, buttons(),
+                         {[this] { step_page::send (listeners, send_button); }, [this] { copy(); }, [this] { paste(); },
+                          [this] { load(); }, [this] { save(); }});
 }
 
 void Motion::mark_changed()
 {
     step_page::mark_changed (*this, send_button);
-}
-
-void Motion::send()
-{
-    listeners.call ([] (Listener& l) { l.send_edit_buffer(); });
-    step_page::set_send_colour (send_button, step_page::sent_colour);
 }
 
 void Motion::copy()

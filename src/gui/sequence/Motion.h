@@ -2,6 +2,7 @@
 
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
+#include "gui/sequence/StepPageSupport.h"
 #include "gui/sequence/MotionDescription.h"
 #include "gui/sequence/MultiSliderBank.h"
 
@@ -67,8 +68,8 @@ public:
     juce::ListenerList<Listener> listeners;
 
 private:
+    step_page::Buttons buttons() { return {&send_button, &copy_button, &paste_button, &load_button, &save_button}; }
     void mark_changed();
-    void send();
     void copy();
     void paste();
     void load();

@@ -43,8 +43,7 @@ MultiSliderBank::MultiSliderBank (std::vector<bool>* shared)
         global_button.setToggleState (true, juce::sendNotificationSync);
 
     smooth_button.setTooltip ("Toggle smoothed data view");
-    global_button.setTooltip (
-        "Switch between global motion step edit enable and slot motion step edit enable");
+    global_button.setTooltip ("Switch between global motion step edit enable and slot motion step edit enable");
 
     if (!qdk_app::is_phone_or_tablet())
         global_button.setButtonText ("G");
@@ -425,8 +424,8 @@ void MultiSliderBank::step_value_changed (MultiSlider& source, int index, int ra
 
 void MultiSliderBank::step_enable_changed (MultiSlider& source, bool shared, int index, bool on)
 {
-    auto* list = shared ? shared_enables : (lane_at (current_lane) != nullptr ? &lanes[(size_t) current_lane].steps_on
-                                                                               : nullptr);
+    auto* list = shared ? shared_enables
+                        : (lane_at (current_lane) != nullptr ? &lanes[(size_t) current_lane].steps_on : nullptr);
 
     // The shared list is empty until a patch fills it, and a lane's own until it is first set: a
     // toggle beyond the list has no step to change.
@@ -465,20 +464,20 @@ void MultiSliderBank::resized()
         lane_box.flexDirection = switch_box.flexDirection = juce::FlexBox::Direction::column;
 
         if (per_lane_smooth)
-            lane_box.items.add (Item (smooth_button).withFlex (fg).withMaxHeight ((float) button_height)
-                                    .withMargin ({0, g, g, 0}));
+            lane_box.items.add (
+                Item (smooth_button).withFlex (fg).withMaxHeight ((float) button_height).withMargin ({0, g, g, 0}));
         lane_box.items.add (Item (lane_list).withFlex (fg).withMargin ({0, g, 0, 0}));
-        outer.items.add (Item (lane_box).withFlex (fg).withMaxWidth ((float) lane_column_width)
-                             .withMargin ({0, g, 0, 0}));
+        outer.items.add (
+            Item (lane_box).withFlex (fg).withMaxWidth ((float) lane_column_width).withMargin ({0, g, 0, 0}));
 
         if (show_lane_switches)
         {
             if (show_global_switch)
-                switch_box.items.add (Item (global_button).withFlex (fg).withMaxHeight ((float) button_height)
-                                          .withMargin ({0, g, g, 0}));
+                switch_box.items.add (
+                    Item (global_button).withFlex (fg).withMaxHeight ((float) button_height).withMargin ({0, g, g, 0}));
             switch_box.items.add (Item (lane_switches).withFlex (fg));
-            outer.items.add (Item (switch_box).withFlex (fg).withMaxWidth ((float) switch_column_width)
-                                 .withMargin ({0, g, 0, 0}));
+            outer.items.add (
+                Item (switch_box).withFlex (fg).withMaxWidth ((float) switch_column_width).withMargin ({0, g, 0, 0}));
         }
 
         outer.items.add (Item (slider).withFlex (fg));
@@ -489,19 +488,25 @@ void MultiSliderBank::resized()
         lane_box.flexDirection = switch_box.flexDirection = juce::FlexBox::Direction::row;
 
         if (per_lane_smooth)
-            lane_box.items.add (Item (smooth_button).withFlex (fg).withMaxWidth ((float) touch_button_width)
-                                    .withMargin ({0, g, 0, 0}));
+            lane_box.items.add (
+                Item (smooth_button).withFlex (fg).withMaxWidth ((float) touch_button_width).withMargin ({0, g, 0, 0}));
         lane_box.items.add (Item (lane_list).withFlex (fg));
-        outer.items.add (Item (lane_box).withFlex (fg).withHeight ((float) touch_row_height)
-                             .withMaxHeight ((float) touch_row_height).withMargin ({0, 0, g, 0}));
+        outer.items.add (Item (lane_box)
+                             .withFlex (fg)
+                             .withHeight ((float) touch_row_height)
+                             .withMaxHeight ((float) touch_row_height)
+                             .withMargin ({0, 0, g, 0}));
 
         if (show_global_switch)
-            switch_box.items.add (Item (global_button).withFlex (fg).withMaxWidth ((float) touch_button_width)
-                                      .withMargin ({0, g, 0, 0}));
+            switch_box.items.add (
+                Item (global_button).withFlex (fg).withMaxWidth ((float) touch_button_width).withMargin ({0, g, 0, 0}));
         if (show_lane_switches)
             switch_box.items.add (Item (lane_switches).withFlex (fg));
-        outer.items.add (Item (switch_box).withFlex (fg).withHeight ((float) touch_row_height)
-                             .withMaxHeight ((float) touch_row_height).withMargin ({0, 0, g, 0}));
+        outer.items.add (Item (switch_box)
+                             .withFlex (fg)
+                             .withHeight ((float) touch_row_height)
+                             .withMaxHeight ((float) touch_row_height)
+                             .withMargin ({0, 0, g, 0}));
 
         outer.items.add (Item (slider).withFlex (fg));
     }

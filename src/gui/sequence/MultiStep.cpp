@@ -102,12 +102,18 @@ int MultiStep::read_field (const qdk_midi::Seq_Step& step, int field)
 {
     switch (field)
     {
-        case SeqLaneDescription::field_note: return step.note;
-        case SeqLaneDescription::field_velocity: return step.vel;
-        case SeqLaneDescription::field_gate: return step.gate;
-        case SeqLaneDescription::field_extra_flag: return step.extra_flag ? 1 : 0;
-        case SeqLaneDescription::field_trig: return step.trig ? 1 : 0;
-        default: return 0;
+        case SeqLaneDescription::field_note:
+            return step.note;
+        case SeqLaneDescription::field_velocity:
+            return step.vel;
+        case SeqLaneDescription::field_gate:
+            return step.gate;
+        case SeqLaneDescription::field_extra_flag:
+            return step.extra_flag ? 1 : 0;
+        case SeqLaneDescription::field_trig:
+            return step.trig ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -115,12 +121,23 @@ void MultiStep::write_field (qdk_midi::Seq_Step& step, int field, int value)
 {
     switch (field)
     {
-        case SeqLaneDescription::field_note: step.note = value; break;
-        case SeqLaneDescription::field_velocity: step.vel = value; break;
-        case SeqLaneDescription::field_gate: step.gate = value; break;
-        case SeqLaneDescription::field_extra_flag: step.extra_flag = value == 1; break;
-        case SeqLaneDescription::field_trig: step.trig = value == 1; break;
-        default: break;
+        case SeqLaneDescription::field_note:
+            step.note = value;
+            break;
+        case SeqLaneDescription::field_velocity:
+            step.vel = value;
+            break;
+        case SeqLaneDescription::field_gate:
+            step.gate = value;
+            break;
+        case SeqLaneDescription::field_extra_flag:
+            step.extra_flag = value == 1;
+            break;
+        case SeqLaneDescription::field_trig:
+            step.trig = value == 1;
+            break;
+        default:
+            break;
     }
 }
 

@@ -14,7 +14,7 @@ namespace qdk_midi
 {
 struct Seq_Step;
 struct Seq_Track;
-}
+} // namespace qdk_midi
 
 namespace qdk_gui
 {

@@ -37,7 +37,7 @@ MultiStepBank::MultiStepBank()
             s->set_label_layout (true, 0, -1, -1, -1, -1, {});
 
         slider_of (*s).setTextBoxStyle (touch ? juce::Slider::TextBoxBelow : juce::Slider::TextBoxRight, false,
-                                         text_box_width, text_box_height);
+                                        text_box_width, text_box_height);
         slider_of (*s).addListener (this);
     }
 
@@ -136,8 +136,8 @@ void MultiStepBank::build_track_list (int track_count, int step_count)
     o.long_press_listener = this;
 
     track_list.listener = nullptr;
-    track_list.apply_options (touch ? juce::jmax (1, track_count) : 1, touch ? 1 : juce::jmax (1, track_count),
-                              entries, o);
+    track_list.apply_options (touch ? juce::jmax (1, track_count) : 1, touch ? 1 : juce::jmax (1, track_count), entries,
+                              o);
     track_list.listener = this;
     lane_editor.set_step_count (step_count);
 }
@@ -355,8 +355,8 @@ void MultiStepBank::resized()
         add_slider (swing_slider);
     if (d.has_resolution)
     {
-        auto item = Item (resolution_combo).withFlex (1.0f).withMaxHeight ((float) setting_height)
-                        .withMargin ({0, 0, g, 0});
+        auto item =
+            Item (resolution_combo).withFlex (1.0f).withMaxHeight ((float) setting_height).withMargin ({0, 0, g, 0});
         if (touch)
             item = item.withMaxWidth ((float) combo_max_width);
         settings.push_back (item);
@@ -381,7 +381,9 @@ void MultiStepBank::resized()
         editor_column.items.add (Item (rows_box).withFlex (1.0f).withMaxHeight ((float) R));
         editor_column.items.add (Item (lane_editor).withFlex (1.0f));
 
-        outer.items.add (Item (settings_column).withFlex (1.0f).withMaxWidth ((float) settings_column_width)
+        outer.items.add (Item (settings_column)
+                             .withFlex (1.0f)
+                             .withMaxWidth ((float) settings_column_width)
                              .withMargin ({0, g, 0, 0}));
         outer.items.add (Item (editor_column).withFlex (1.0f));
         outer.performLayout (getLocalBounds());

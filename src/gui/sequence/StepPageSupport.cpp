@@ -15,6 +15,30 @@ void set_send_colour (juce::Button& send, juce::uint32 colour)
     send.setColour (juce::TextButton::buttonColourId, juce::Colour (colour));
 }
 
+void attach_buttons (juce::Component& page, const Buttons& buttons, juce::Button::Listener* listener)
+{
+    for (auto* b : buttons)
+    {
+        page.addAndMakeVisible (*b);
+        b->addListener (listener);
+    }
+
+    buttons[2]->setEnabled (false);
+}
+
+void detach_buttons (const Buttons& buttons, juce::Button::Listener* listener)
+{
+    for (auto* b : buttons)
+        b->removeListener (listener);
+}
+
+void dispatch (const juce::Button* clicked, const Buttons& buttons, const std::array<std::function<void()>, 5>& actions)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked && actions[i])
+            return actions[i]();
+}
+
 void mark_changed (UIComponent_Base& page, juce::Button& send)
 {
     set_send_colour (send, changed_colour);
@@ -23,7 +47,7 @@ void mark_changed (UIComponent_Base& page, juce::Button& send)
         set->update_dirty_state (true, nullptr);
 }
 
-void layout (juce::Component& page, const std::array<juce::Button*, 5>& buttons, juce::Component& editor)
+void layout (juce::Component& page, const Buttons& buttons, juce::Component& editor)
 {
     using Item = juce::FlexItem;
     const bool touch = qdk_app::is_phone_or_tablet();
@@ -36,10 +60,9 @@ void layout (juce::Component& page, const std::array<juce::Button*, 5>& buttons,
 
     juce::FlexBox outer;
     outer.flexDirection = touch ? juce::FlexBox::Direction::column : juce::FlexBox::Direction::row;
-    outer.items.add (touch ? Item (button_box).withFlex (1.0f).withMaxHeight ((float) button_row_height)
-                                 .withMargin ({0, 0, g, 0})
-                           : Item (button_box).withFlex (1.0f).withMaxWidth ((float) button_column_width)
-                                 .withMargin ({0, g, 0, 0}));
+    outer.items.add (
+        touch ? Item (button_box).withFlex (1.0f).withMaxHeight ((float) button_row_height).withMargin ({0, 0, g, 0})
+              : Item (button_box).withFlex (1.0f).withMaxWidth ((float) button_column_width).withMargin ({0, g, 0, 0}));
     outer.items.add (Item (editor).withFlex (1.0f));
     outer.performLayout (page.getLocalBounds());
 }

@@ -10,52 +10,31 @@ SynthSeq::SynthSeq()
     : UIComponent_Base ("SynthSeq")
 {
     addAndMakeVisible (step_bank);
-
-    for (auto* b : {&send_button, &copy_button, &paste_button, &load_button, &save_button})
-    {
-        addAndMakeVisible (*b);
-        b->addListener (this);
-    }
-
+    step_page::attach_buttons (*this, buttons(), this);
     step_bank.add_listener (this);
-    paste_button.setEnabled (false);
 }
 
 SynthSeq::~SynthSeq()
 {
     step_bank.remove_listener (this);
-    for (auto* b : {&send_button, &copy_button, &paste_button, &load_button, &save_button})
-        b->removeListener (this);
+    step_page::detach_buttons (buttons(), this);
 }
 
 void SynthSeq::resized()
 {
-    step_page::layout (*this, {&send_button, &copy_button, &paste_button, &load_button, &save_button}, step_bank);
+    step_page::layout (*this, buttons(), step_bank);
 }
 
 void SynthSeq::buttonClicked (juce::Button* button)
 {
-    if (button == &send_button)
-        send();
-    else if (button == &copy_button)
-        copy();
-    else if (button == &paste_button)
-        paste();
-    else if (button == &load_button)
-        load();
-    else if (button == &save_button)
-        save();
+    step_page::dispatch (button, buttons(),
+                         {[this] { step_page::send (listeners, send_button); }, [this] { copy(); }, [this] { paste(); },
+                          [this] { load(); }, [this] { save(); }});
 }
 
 void SynthSeq::mark_changed()
 {
     step_page::mark_changed (*this, send_button);
-}
-
-void SynthSeq::send()
-{
-    listeners.call ([] (Listener& l) { l.send_edit_buffer(); });
-    step_page::set_send_colour (send_button, step_page::sent_colour);
 }
 
 void SynthSeq::copy()

@@ -34,8 +34,8 @@ struct Motion_Bank
     void draw_top (int b)
     {
         auto& panel = bank.slider.panel;
-        panel.mouseDown (vx_test::mouse_at (panel, {(float) panel.column_left[(size_t) b] + 1, 0.0f},
-                                            vx_test::left_button));
+        panel.mouseDown (
+            vx_test::mouse_at (panel, {(float) panel.column_left[(size_t) b] + 1, 0.0f}, vx_test::left_button));
         panel.mouseUp (vx_test::mouse_at (panel, {0, 0}, vx_test::left_button));
     }
 

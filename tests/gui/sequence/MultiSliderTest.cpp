@@ -3,6 +3,7 @@
 
 #include "gui/controls/ControlTestSupport.h"
 #include "gui/sequence/MultiSlider.h"
+#include "RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,8 @@ TEST (MultiSlider, TheToggleRowEditsTheStepsOwnFlagsOrTheSharedList)
     slider.set_shared_mode (true);
     EXPECT_EQ (slider.enable_row.get_flags(), shared);
     click_cell (slider.enable_row, 2);
-    EXPECT_EQ (slider.step_enables, std::vector<bool> ({true, true, true, false})) << "the owner writes the shared list";
+    EXPECT_EQ (slider.step_enables, std::vector<bool> ({true, true, true, false}))
+        << "the owner writes the shared list";
     slider.set_values ({0, 0, 0, 0}, {false, false, false, true}, true);
     EXPECT_EQ (slider.step_enables, std::vector<bool> ({false, false, false, true}));
     EXPECT_NE (slider.enable_row.get_flags(), slider.step_enables);
@@ -260,25 +262,8 @@ TEST (MultiSlider, AnEditedLabelIsClampedAndStoredWithoutMovingTheBar)
 
 TEST (MultiSlider, AStrokeRepaintsOnlyTheColumnsItChanges)
 {
-    struct Repaint_Areas : juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override
-        {
-            areas.push_back ({});
-            return true;
-        }
-        bool invalidate (const juce::Rectangle<int>& area) override
-        {
-            areas.push_back (area);
-            return true;
-        }
-        void releaseResources() override {}
-        std::vector<juce::Rectangle<int>> areas;
-    };
-
     Editor e (128, 0, 127, 1280);
-    auto* areas = new Repaint_Areas();
+    auto* areas = new vx_test::Repaint_Areas();
     e.slider.panel.setCachedComponentImage (areas);
     areas->areas.clear(); // installing it repaints everything once
 
@@ -291,8 +276,8 @@ TEST (MultiSlider, AStrokeRepaintsOnlyTheColumnsItChanges)
     const auto column = [&] (int i)
     {
         auto& p = e.slider.panel;
-        return juce::Rectangle<int> (p.column_left[(size_t) i], 0, p.column_right[(size_t) i] - p.column_left[(size_t) i],
-                                     p.getHeight());
+        return juce::Rectangle<int> (p.column_left[(size_t) i], 0,
+                                     p.column_right[(size_t) i] - p.column_left[(size_t) i], p.getHeight());
     };
     EXPECT_EQ (areas->areas, std::vector<juce::Rectangle<int>> ({column (2), column (3), column (4)}));
     e.slider.panel.setCachedComponentImage (nullptr);

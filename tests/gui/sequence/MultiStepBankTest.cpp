@@ -38,10 +38,10 @@ TEST (MultiStepBank, TheDefaultDescriptionShowsOnlyTheLength)
     bank.init ({});
     bank.setSize (600, 300);
     EXPECT_TRUE (bank.length_slider.isVisible());
-    for (juce::Component* c : {(juce::Component*) &bank.gate_slider, (juce::Component*) &bank.swing_slider,
-                               (juce::Component*) &bank.bpm_slider, (juce::Component*) &bank.resolution_combo,
-                               (juce::Component*) &bank.on_row, (juce::Component*) &bank.active_row,
-                               (juce::Component*) &bank.param_grid})
+    for (juce::Component* c :
+         {(juce::Component*) &bank.gate_slider, (juce::Component*) &bank.swing_slider,
+          (juce::Component*) &bank.bpm_slider, (juce::Component*) &bank.resolution_combo,
+          (juce::Component*) &bank.on_row, (juce::Component*) &bank.active_row, (juce::Component*) &bank.param_grid})
         EXPECT_FALSE (c->isVisible()) << c->getName();
     EXPECT_EQ (bank.slider_of (bank.length_slider).getMaximum(), 16);
     EXPECT_TRUE (bank.track_list.get_items().isEmpty());
@@ -89,8 +89,7 @@ TEST (MultiStepBank, TracksRowsAndSettingsWriteTheSequenceThenTell)
 
     bank.lane_editor.step_value_changed (*velocity, 3, 50);
     EXPECT_EQ (seq.tracks[2].steps[3].vel, 50);
-    EXPECT_EQ (recorder.calls.joinIntoString (", "),
-               "on 5 0, active 6 0, setting 2 120, setting 4 1, field 3 1 50");
+    EXPECT_EQ (recorder.calls.joinIntoString (", "), "on 5 0, active 6 0, setting 2 120, setting 4 1, field 3 1 50");
 }
 
 TEST (MultiStepBank, AFractionalTempoIsKeptAndAnUnmatchedResolutionIsIgnored)
@@ -134,8 +133,8 @@ TEST (MultiStepBank, TheTrackListStartsLevelWithTheLaneEditorOnTheDesktop)
         bank.init (d);
         bank.setSize (900, 600);
         // S = 40 per setting, R = 60 for both rows.
-        const int settings_bottom = c.all_settings ? bank.resolution_combo.getBottom() + 5
-                                                   : bank.length_slider.getBottom() + 2;
+        const int settings_bottom =
+            c.all_settings ? bank.resolution_combo.getBottom() + 5 : bank.length_slider.getBottom() + 2;
         EXPECT_EQ (bank.track_list.getY() - settings_bottom, c.top_margin) << c.all_settings;
         EXPECT_EQ (bank.lane_editor.getY(), bank.active_row.getBottom() + 5) << c.all_settings;
     }

@@ -45,8 +45,9 @@ TEST_F (Step_Stroke, AStrokeAcrossTheLfoStepShapeSendsEachTouchedStepOnceInOrder
         heights.push_back (stored >= 0 ? panel.bar_height - 1 - i : 1 + i); // far from the stored value
     }
 
-    const auto at = [&] (int i, int dx)
-    { return juce::Point<float> ((float) (panel.column_left[(size_t) i] + dx), (float) heights[(size_t) (i - first)]); };
+    const auto at = [&] (int i, int dx) {
+        return juce::Point<float> ((float) (panel.column_left[(size_t) i] + dx), (float) heights[(size_t) (i - first)]);
+    };
     panel.mouseDown (vx_test::mouse_at (panel, at (first, 1), vx_test::left_button));
     for (int i = first; i <= last; ++i)
         for (const int dx : {2, 4})

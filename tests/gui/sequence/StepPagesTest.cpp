@@ -16,9 +16,9 @@ void click (juce::Button& b)
     vx_test::runMessageLoopFor (20);
 }
 
-using vx_test::Step_Pages;
 using qdk_gui::step_page::changed_colour;
 using qdk_gui::step_page::sent_colour;
+using vx_test::Step_Pages;
 
 /** Writes a side document whose root is named root, with the data's own element inside. */
 juce::File write_document (const juce::File& folder, const juce::String& root, qdk_app::Storage_Interface& data)
