@@ -1,6 +1,7 @@
 #include "gui/sequence/MultiSliderBank.h"
 
 #include "app/ProcessFlags.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "params/Parameters.h"
 
 namespace qdk_gui
@@ -34,6 +35,8 @@ MultiSliderBank::MultiSliderBank (std::vector<bool>* shared)
 
     for (auto* b : {&smooth_button, &global_button})
     {
+        // Toggles show their state in the highlight colour (white until the settings give another).
+        set_button_highlight_colours (juce::Colour (0xffffffff), *b);
         b->setClickingTogglesState (true);
         b->addListener (this);
     }
