@@ -12,6 +12,7 @@ struct Seq_Step
     int vel = 0;
     int gate = 0;
     bool trig = false;
+    bool extra_flag = false; // not stored
 
     bool is_empty() const noexcept { return note == 0 && vel == 0 && gate == 0 && !trig; }
 };

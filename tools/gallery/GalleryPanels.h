@@ -60,4 +60,7 @@ std::vector<Panel_Section> mixer_sections();
 
 /** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
 std::vector<Panel_Section> effects_sections();
+
+/** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
+std::vector<Panel_Section> sequence_sections();
 } // namespace vx_gallery

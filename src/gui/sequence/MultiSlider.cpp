@@ -1,5 +1,7 @@
 #include "gui/sequence/MultiSlider.h"
 
+#include "app/ProcessFlags.h"
+
 namespace qdk_gui
 {
 //============================================================================== bar area
@@ -16,14 +18,14 @@ int MultiSliderPanel::value_to_pixel (int value) const
     if (bar_height == 0)
         return value;
 
-    if (centre_mode == 0)
+    if (bipolar)
     {
         // Both signs are scaled by the maximum, so the bars keep one scale on either side.
         const float half = h * 0.5f;
-        return maximum != 0 ? (int) ((float) value / (float) maximum * half + half) : (int) half;
+        return max_value != 0 ? (int) ((float) value / (float) max_value * half + half) : (int) half;
     }
 
-    return span != 0 ? (int) ((float) (value - minimum) / (float) span * h) : 0;
+    return value_range != 0 ? (int) ((float) (value - min_value) / (float) value_range * h) : 0;
 }
 
 void MultiSliderPanel::set_values (const std::vector<int>& new_values, bool raw)
@@ -32,7 +34,7 @@ void MultiSliderPanel::set_values (const std::vector<int>& new_values, bool raw)
 
     if (raw)
         for (auto& v : values)
-            v = v - raw_offset + minimum;
+            v = v - raw_offset + min_value;
 
     bar_heights.resize (values.size());
     recompute_bars();
@@ -110,22 +112,22 @@ void MultiSliderPanel::edit_at (const juce::MouseEvent& e)
 
         float v = 0.0f;
 
-        if (centre_mode == 0)
+        if (bipolar)
         {
             const float half = h * 0.5f;
-            v = (float) p > half ? ((float) p - half) / half * (float) maximum
-                                 : (half - (float) p) / half * (float) minimum;
+            v = (float) p > half ? ((float) p - half) / half * (float) max_value
+                                 : (half - (float) p) / half * (float) min_value;
         }
         else
         {
-            v = (float) p / h * (float) span + (float) minimum;
+            v = (float) p / h * (float) value_range + (float) min_value;
         }
 
         value = (int) v;
         bar = p;
     }
 
-    const int raw = value - minimum + raw_offset;
+    const int raw = value - min_value + raw_offset;
     listeners.call ([step, raw] (Listener& l) { l.step_changed (step, raw); });
 
     if ((size_t) step < column_left.size())
@@ -153,7 +155,7 @@ void MultiSliderPanel::paint (juce::Graphics& g)
         juce::Rectangle<int> bar;
         float k = 1.0f;
 
-        if (centre_mode == 0)
+        if (bipolar)
         {
             const int d = p > half ? p - half : half - p;
             bar = p > half ? juce::Rectangle<int> (left, half - d, width, d)
@@ -177,10 +179,12 @@ void MultiSliderPanel::paint (juce::Graphics& g)
 }
 
 //============================================================================== step editor
-MultiSlider::MultiSlider()
+MultiSlider::MultiSlider (std::vector<bool>* shared)
+    : UIComponent_Base ("MultiSlider")
+    , shared_enables (shared)
 {
-    setName ("MultiSlider");
     addAndMakeVisible (panel);
+    addChildComponent (enable_row);
     panel.add_listener (this);
     create_value_labels (16);
 }
@@ -188,6 +192,7 @@ MultiSlider::MultiSlider()
 MultiSlider::~MultiSlider()
 {
     panel.remove_listener (this);
+    enable_row.listener = nullptr;
 }
 
 void MultiSlider::add_listener (Listener* listener)
@@ -198,19 +203,13 @@ void MultiSlider::add_listener (Listener* listener)
 
 void MultiSlider::set_range (int min, int max)
 {
-    panel.minimum = min;
-    panel.maximum = max;
-    panel.span = max - min;
+    panel.min_value = min;
+    panel.max_value = max;
+    panel.value_range = max - min;
+    panel.bipolar = min < 0 && max > 0;
 
-    if (min < 0 && max > 0)
-    {
-        panel.centre_mode = 0;
+    if (panel.bipolar)
         panel.recompute_bars();
-    }
-    else
-    {
-        panel.centre_mode = -1;
-    }
 }
 
 void MultiSlider::create_value_labels (int n)
@@ -224,6 +223,8 @@ void MultiSlider::create_value_labels (int n)
         {
             auto* label = value_labels.add (new MyLabel ("Val" + juce::String (i), {}));
             label->setJustificationType (juce::Justification::centred);
+            label->setEditable (true, true, true);
+            label->addListener (this);
             addAndMakeVisible (label);
             show_label (i);
         }
@@ -247,7 +248,7 @@ void MultiSlider::show_label (int index)
                                       juce::dontSendNotification);
 }
 
-void MultiSlider::set_values (const std::vector<int>& new_values, bool raw)
+void MultiSlider::set_values (const std::vector<int>& new_values, const std::vector<bool>& enables, bool raw)
 {
     raw_values = new_values;
 
@@ -259,6 +260,19 @@ void MultiSlider::set_values (const std::vector<int>& new_values, bool raw)
         show_label (i);
 
     panel.set_values (new_values, raw);
+
+    if (!enables.empty())
+    {
+        step_enables = enables;
+
+        if (!shared_mode)
+            set_step_enables (step_enables);
+    }
+    else if (shared_enables != nullptr)
+    {
+        set_step_enables (*shared_enables);
+    }
+
     repaint();
 }
 
@@ -276,6 +290,67 @@ void MultiSlider::set_step (int index, int raw)
     panel.repaint();
 }
 
+void MultiSlider::reset_steps (int n)
+{
+    panel.step_count = n;
+    panel.resized();
+    panel.bar_height = reset_bar_height;
+    panel.recompute_bars();
+    panel.bipolar = false;
+    panel.min_value = 0;
+    panel.max_value = 127;
+    panel.value_range = 127;
+}
+
+SelectionComponent::Options MultiSlider::toggle_row_options()
+{
+    SelectionComponent::Options o;
+    o.cell_width = enable_cell_width;
+    o.font_height = qdk_app::is_phone_or_tablet() ? enable_text_height_touch : enable_text_height;
+    o.multi_select = true;
+    // The row takes the width it is given rather than the cells' own widths.
+    o.auto_width = false;
+    o.auto_height = false;
+    o.notify_initial = false;
+    return o;
+}
+
+void MultiSlider::build_enable_row (bool show)
+{
+    juce::StringArray cells;
+    for (int i = 0; i < step_count; ++i)
+        cells.add ("On");
+
+    enable_row.listener = nullptr;
+    enable_row.apply_options (juce::jmax (1, step_count), 1, cells, toggle_row_options());
+    enable_row.listener = this;
+    enable_row.quiet = false;
+
+    enable_row_shown = show;
+    enable_row.setVisible (show);
+    resized();
+
+    // New cells in a row whose bounds did not change: lay them out in those bounds.
+    if (!enable_row.getBounds().isEmpty())
+        enable_row.layout_cells (true);
+}
+
+void MultiSlider::set_shared_mode (bool on)
+{
+    shared_mode = on;
+
+    if (on && shared_enables != nullptr)
+        set_step_enables (*shared_enables);
+    else if (!on)
+        set_step_enables (step_enables);
+}
+
+void MultiSlider::set_step_enables (const std::vector<bool>& on)
+{
+    if (!on.empty())
+        enable_row.set_selected_flags (on);
+}
+
 void MultiSlider::step_changed (int index, int raw)
 {
     if (juce::isPositiveAndBelow (index, (int) raw_values.size()))
@@ -283,6 +358,36 @@ void MultiSlider::step_changed (int index, int raw)
 
     show_label (index);
     listeners.call ([this, index, raw] (Listener& l) { l.step_value_changed (*this, index, raw); });
+}
+
+void MultiSlider::selection_clicked (SelectionComponent* grid, int index, const juce::String&, juce::ModifierKeys)
+{
+    if (grid != &enable_row || index < 0)
+        return;
+
+    const auto& flags = enable_row.get_flags();
+    const bool on = index < (int) flags.size() && flags[(size_t) index];
+
+    // A step beyond the own list (no enables given yet) has nowhere to be kept; the owner still hears it.
+    if (!shared_mode && index < (int) step_enables.size())
+        step_enables[(size_t) index] = on;
+
+    const bool shared = shared_mode;
+    listeners.call ([this, shared, index, on] (Listener& l) { l.step_enable_changed (*this, shared, index, on); });
+}
+
+void MultiSlider::labelTextChanged (juce::Label* label)
+{
+    const int index = value_labels.indexOf (dynamic_cast<MyLabel*> (label));
+
+    if (index < 0 || index >= (int) raw_values.size())
+        return;
+
+    const int lo = juce::jmin (panel.min_value, panel.max_value), hi = juce::jmax (panel.min_value, panel.max_value);
+    const int display = juce::jlimit (lo, hi, label->getText().getIntValue());
+    label->setText (juce::String (display), juce::dontSendNotification);
+    raw_values[(size_t) index] = raw_of_display (display);
+    repaint();
 }
 
 void MultiSlider::paint (juce::Graphics& g)
@@ -296,6 +401,12 @@ void MultiSlider::resized()
         return;
 
     auto area = getLocalBounds();
+
+    if (enable_row_shown)
+    {
+        enable_row.setBounds (area.removeFromTop (enable_row_height));
+        area.removeFromTop (enable_row_gap);
+    }
 
     if (labels_shown && !value_labels.isEmpty())
     {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gui/controls/MyLabel.h"
+#include "gui/controls/SelectionComponent.h"
+#include "gui/panels/UIComponent_Base.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,13 +52,13 @@ public:
     static constexpr int max_steps = 128;
 
     int step_count = 16;
-    int bar_height = 0;
-    int minimum = 0;
-    int maximum = 127;
+    int bar_height = 100;
+    int min_value = 0;
+    int max_value = 127;
     int raw_offset = 0;
-    int span = 127;
-    /** 0: bars grow from the middle; -1: from the bottom. */
-    int centre_mode = -1;
+    int value_range = 127;
+    /** Bars grow up or down from the middle: set exactly when min_value < 0 < max_value. */
+    bool bipolar = false;
     /** The vertical position of the last fine (Shift) drag event; -1 while none is under way. */
     int last_drag_y = -1;
     /** Bars are drawn fainter the shorter they are; cleared, every bar takes the bar colour as it is. */
@@ -71,18 +73,22 @@ private:
     void edit_at (const juce::MouseEvent& e);
     int clamp_to_range (int value) const
     {
-        return juce::jlimit (juce::jmin (minimum, maximum), juce::jmax (minimum, maximum), value);
+        return juce::jlimit (juce::jmin (min_value, max_value), juce::jmax (min_value, max_value), value);
     }
 
     juce::ListenerList<Listener> listeners;
 };
 
-/** The step editor: a bar area with a row of value labels under it, for short step lists. The
-    owner pushes values in (set_values, set_step) and hears every drag through its listeners.
+/** The step editor: a bar area with an optional row of per-step toggles above it and a row of
+    value labels under it for short step lists. The owner pushes values in (set_values, set_step)
+    and hears every drag and toggle through its listeners; nothing here is bound to a parameter.
 
     Message thread only.
 */
-class MultiSlider : public juce::Component, private MultiSliderPanel::Listener
+class MultiSlider : public UIComponent_Base,
+                    public juce::Label::Listener,
+                    public SelectionComponent::Listener,
+                    private MultiSliderPanel::Listener
 {
 public:
     class Listener
@@ -91,10 +97,12 @@ public:
         virtual ~Listener() = default;
         /** The user dragged step index to the raw value (0 at the range's minimum). */
         virtual void step_value_changed (MultiSlider& source, int index, int raw) = 0;
+        /** The user toggled a step of the toggle row; shared is the slider's shared mode. */
+        virtual void step_enable_changed (MultiSlider&, bool /*shared*/, int /*index*/, bool /*on*/) {}
     };
 
-    /** 16 steps with value labels. */
-    MultiSlider();
+    /** 16 steps with value labels. shared_enables, when given, must outlive the slider. */
+    explicit MultiSlider (std::vector<bool>* shared_enables = nullptr);
     ~MultiSlider() override;
 
     /** A null listener or one already listed is ignored. */
@@ -107,29 +115,56 @@ public:
         allowed and there are at most 16 steps, else none.
     */
     void create_value_labels (int n);
-    /** Replaces every step's value (raw units when raw is set, else display units). */
-    void set_values (const std::vector<int>& new_values, bool raw);
+    /** Replaces every step's value (raw units when raw is set, else display units). A non-empty
+        enable list becomes the steps' own flags (shown unless in shared mode); an empty one shows
+        the shared list when there is one.
+    */
+    void set_values (const std::vector<int>& new_values, const std::vector<bool>& enables, bool raw);
+    void set_values (const std::vector<int>& new_values, bool raw) { set_values (new_values, {}, raw); }
     /** One step's value from outside: its label and bar follow, no listener is told. An index
         outside the step lists is ignored.
     */
     void set_step (int index, int raw);
+    /** A fresh lane of n steps: linear 0..127, the bars recomputed for a 100 pixel height. */
+    void reset_steps (int n);
+    /** Builds the toggle row of step_count "On" cells and shows or hides it. */
+    void build_enable_row (bool show);
+    /** In shared mode the toggle row shows and edits the owner's shared list. */
+    void set_shared_mode (bool on);
+    /** Shows the flags on the toggle row; an empty list changes nothing. */
+    void set_step_enables (const std::vector<bool>& on);
 
-    int display_of_raw (int raw) const { return raw - panel.raw_offset + panel.minimum; }
-    int raw_of_display (int display) const { return display - panel.minimum + panel.raw_offset; }
+    int display_of_raw (int raw) const { return raw - panel.raw_offset + panel.min_value; }
+    int raw_of_display (int display) const { return display - panel.min_value + panel.raw_offset; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void labelTextChanged (juce::Label* label) override;
+    void selection_clicked (SelectionComponent* grid, int index, const juce::String& text,
+                            juce::ModifierKeys mods) override;
 
     static constexpr int max_label_steps = 16;
     static constexpr int label_row_height = 20;
+    static constexpr int enable_row_height = 30, enable_row_gap = 5;
+    static constexpr int enable_cell_width = 150;
+    static constexpr int enable_text_height = 14, enable_text_height_touch = 15;
+    static constexpr int reset_bar_height = 100;
+
+    /** The options of a row of per-step toggles; the sequencer's toggle rows share them. */
+    static SelectionComponent::Options toggle_row_options();
 
     MultiSliderPanel panel;
     int step_count = 16;
     bool labels_allowed = true;
     bool labels_shown = true;
+    bool enable_row_shown = false;
     std::vector<int> raw_values = std::vector<int> (64, 0);
-    juce::OwnedArray<MyLabel> value_labels;
+    std::vector<bool> step_enables;
     juce::ListenerList<Listener> listeners;
+    SelectionComponent enable_row{"Enable"};
+    juce::OwnedArray<MyLabel> value_labels;
+    std::vector<bool>* shared_enables = nullptr;
+    bool shared_mode = false;
 
 private:
     void step_changed (int index, int raw) override;

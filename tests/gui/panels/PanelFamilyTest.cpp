@@ -356,14 +356,14 @@ TEST (MultiSliderRange, ARangeAcrossZeroCentresTheBarsAtOnce)
     for (const auto& [lo, hi] : {std::pair (0, 127), std::pair (-5, 0), std::pair (0, 0)})
     {
         steps.set_range (lo, hi);
-        EXPECT_EQ (steps.panel.centre_mode, -1) << lo << " " << hi;
+        EXPECT_FALSE (steps.panel.bipolar) << lo << " " << hi;
         EXPECT_EQ (steps.panel.bar_heights, bars) << "not recomputed";
     }
 
     steps.panel.set_values ({-512, 0, 256}, false);
     steps.set_range (-512, 512);
-    EXPECT_EQ (steps.panel.centre_mode, 0);
-    EXPECT_EQ (steps.panel.span, 1024);
+    EXPECT_TRUE (steps.panel.bipolar);
+    EXPECT_EQ (steps.panel.value_range, 1024);
     EXPECT_EQ (steps.panel.bar_heights, std::vector<int> ({0, 50, 75}));
 }
 
