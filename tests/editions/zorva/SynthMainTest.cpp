@@ -128,7 +128,16 @@ TEST_F (SynthPage, ExpandingTheFiltersCollapsesTheLfos)
     EXPECT_EQ (p.filters[1]->getBounds(), p.lfos[0]->getBounds());
     EXPECT_TRUE (p.filters[1]->isVisible());
     for (auto& l : p.lfos)
+    {
         EXPECT_FALSE (l->isVisible());
+        // Closed as "X" closes them: Auto back on and the group's buttons back.
+        EXPECT_TRUE (l->auto_on.load());
+        EXPECT_EQ (buttons (*l), juce::StringArray ("Auto", "1", "2", "3", "4", "5", "Ex"));
+    }
+
+    p.show_section ("/filter", 0, true); // any button of the expanded filters closes them
+    EXPECT_FALSE (p.is_expanded (G::filter));
+    EXPECT_TRUE (p.lfos[0]->isVisible());
 }
 
 TEST_F (SynthPage, AutoOfOneInstanceSetsTheWholeGroup)

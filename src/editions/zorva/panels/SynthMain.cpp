@@ -92,6 +92,8 @@ SynthMain::SynthMain (qdk_app::AudioApp_Interface* application, qdk_app::MainGUI
         for (auto* instance : instances_of ((Group) g))
             instance->create_instance_buttons (false);
 
+    create_side_panels();
+
     enable();
     side_by_side = true;
 }
@@ -121,6 +123,29 @@ SynthMain::~SynthMain()
         e.reset();
     for (auto& o : oscs)
         o.reset();
+}
+
+void SynthMain::create_side_panels()
+{
+    if (auto* application = get_app())
+    {
+        auto macros = std::make_unique<Macros> (*application);
+        addAndMakeVisible (*macros);
+        macros->fill();
+        macro_panel = std::move (macros);
+    }
+
+    auto mods = std::make_unique<Mods> (*this);
+    addChildComponent (*mods);
+    mods->fill();
+
+    for (auto* slot : mods->rows)
+    {
+        slot->combo_width = mod_combo_width;
+        slot->header_button_width = mod_button_width;
+    }
+
+    mod_panel = std::move (mods);
 }
 
 //============================================================================== groups
@@ -197,8 +222,10 @@ void SynthMain::show_section (const juce::String& prefix, int index, bool state)
 
         if (index == instance_count (g))
         {
-            if (g == Group::filter)
-                expanded[(size_t) Group::lfo] = false;
+            // The second filter takes the first LFO's cell: the LFOs close their expanded view
+            // properly, so that they get their Auto state and "Ex" buttons back.
+            if (g == Group::filter && is_expanded (Group::lfo))
+                set_expanded (Group::lfo, false);
             set_expanded (g, true);
             return;
         }

@@ -6,7 +6,9 @@
 #include "editions/zorva/panels/Env.h"
 #include "editions/zorva/panels/Filter.h"
 #include "editions/zorva/panels/LFO.h"
+#include "editions/zorva/panels/Macros.h"
 #include "editions/zorva/panels/Mixer.h"
+#include "editions/zorva/panels/Mods.h"
 #include "editions/zorva/panels/Mutator.h"
 #include "editions/zorva/panels/Osc.h"
 #include "editions/zorva/panels/PreFX.h"
@@ -94,11 +96,15 @@ public:
     /** Gaps between the panels of a row, and the page's row count on the desktop. */
     static constexpr int panel_gap = 2;
     static constexpr int desktop_rows = 4;
+    /** Header metrics the page gives every modulation slot. */
+    static constexpr int mod_combo_width = 48, mod_button_width = 32;
 
 private:
     std::array<bool, group_count> expanded{};
     std::array<int, group_count> selected{};
 
+    /** The macro and modulation panels, filled with the instrument's 8 macros and 32 slots. */
+    void create_side_panels();
     void set_visibility_desktop();
     void set_visibility_tablet();
     /** Lays the panels out in one row of equal cells across the area, each with a right margin. */
