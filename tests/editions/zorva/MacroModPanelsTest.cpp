@@ -100,6 +100,7 @@ TEST_F (MacroModPanels, EveryMacroAssignmentAndSlotEditsItsOwnRows)
             EXPECT_EQ (a.assignment_index, n - 1);
             // The macro's id, as the model gives its rows: a section operation stays in the macro.
             EXPECT_EQ (a.section_id, 28 + k);
+            EXPECT_EQ (a.preset_section_id, 29) << "named presets stay where they were stored";
             EXPECT_EQ (bound_names (a),
                        juce::StringArray (row + "/dest", row + "/button", row + "/depth", row + "/key"));
             for (auto* suffix : {"/dest", "/button", "/depth"})

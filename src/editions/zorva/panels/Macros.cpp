@@ -30,6 +30,9 @@ MacroAssignment::MacroAssignment (qdk_app::AudioApp_Interface& app, int macro_nu
 {
     // The macro's own id (28 + k), the one the edition model gives the parameters of macro k, so
     // that the section's Init, Reset and Rand reach this macro's rows and no other's.
+    // Named section presets stay where earlier versions stored them, under the shared kind 29.
+    preset_section_id = qdk_gui::Macro::preset_row;
+
     add_controls_here (expected_controls);
     compact_header = true;
     layout_header();
