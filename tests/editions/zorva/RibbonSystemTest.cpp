@@ -15,7 +15,7 @@ class RibbonSystem : public vx_test::Edition_Panel_Test
 {
 };
 
-TEST_F (RibbonSystem, ControlsComeInTableOrderAndTheFirstCellsShareTheRow)
+TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
 {
     auto ribbon = make_panel<Ribbon> (600, 120);
     auto system = make_panel<System> (500, 120);
@@ -55,9 +55,19 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderAndTheFirstCellsShareTheRow)
             EXPECT_GE (b.getHeight(), 15) << i;
             EXPECT_GE (b.getX(), s.controls[i - 1]->getBounds().getRight()) << i;
         }
-        // Controls past the cells get no place.
-        for (int i = c.cells; i < c.controls; ++i)
-            EXPECT_TRUE (s.controls[i]->getBounds().isEmpty()) << i;
+    }
+
+    // The ribbon's other ten controls share a second row below the first: none is left without a
+    // place, so every ribbon setting can be edited.
+    const int first_bottom = ribbon->controls[0]->getBottom();
+    for (int i = Ribbon::cells; i < Ribbon::expected_controls; ++i)
+    {
+        const auto b = ribbon->controls[i]->getBounds();
+        EXPECT_FALSE (b.isEmpty()) << i;
+        EXPECT_GE (b.getY(), first_bottom - 1) << i; // rows meet, at most a rounding apart
+        EXPECT_EQ (b.getY(), ribbon->controls[Ribbon::cells]->getY()) << i;
+        if (i > Ribbon::cells)
+            EXPECT_GE (b.getX(), ribbon->controls[i - 1]->getRight()) << i;
     }
 }
 
