@@ -285,6 +285,8 @@ void SynthMain::set_page (int page)
 {
     page_index = page;
     resized();
+    // On the tablet the page decides which panels show.
+    enable();
 }
 
 //============================================================================== visibility
@@ -439,6 +441,39 @@ void SynthMain::layout_desktop (juce::Rectangle<int> area)
     mixer_area.items.add (cell (*ribbon, 1.0f, false));
     mixer_area.items.add (cell (*system, 1.0f, true));
     mixer_area.performLayout (mixer->getBounds());
+
+    // The side panels follow the mixer's cell, which has only now got its size.
+    if (macro_shown || mod_shown)
+        layout_macro_panel (true, -1, -1);
+}
+
+void SynthMain::layout_effects_grid (juce::Rectangle<int> area)
+{
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    std::array<juce::FlexBox, 2> rows;
+    rows[0].items.add (cell (*pre_fx, 1.0f, false));
+    rows[0].items.add (cell (*delay, 1.0f, true));
+    rows[1].items.add (cell (*reverb, 1.0f, false));
+    rows[1].items.add (cell (*post_fx, 1.0f, true));
+    column.items.add (juce::FlexItem (rows[0]).withFlex (1.0f).withMargin ({0, 0, (float) panel_gap, 0}));
+    column.items.add (juce::FlexItem (rows[1]).withFlex (1.0f));
+    column.performLayout (area);
+}
+
+void SynthMain::layout_tablet (juce::Rectangle<int> area)
+{
+    // Every panel keeps a place, so that a page or view change never shows one without bounds.
+    layout_desktop (area);
+
+    if (page_index == page_fx || page_index == page_misc)
+        layout_effects_grid (area);
+}
+
+void SynthMain::layout_phone (juce::Rectangle<int> area, int)
+{
+    layout_desktop (area);
+    layout_effects_grid (area);
 }
 
 void SynthMain::layout_macro_panel (bool shown, int, int)

@@ -44,12 +44,18 @@ public:
     };
     static constexpr int group_count = 5;
     static constexpr int page_count_total = 5;
+    /** Tablet pages, as the tablet settings page names them. */
+    static constexpr int page_fx = 3, page_misc = 4;
 
     //============================================================================== page
     void enable() override;
     void layout_desktop (juce::Rectangle<int> area) override;
-    void layout_tablet (juce::Rectangle<int>) override {}
-    void layout_phone (juce::Rectangle<int>, int) override {}
+    /** The desktop grid; on the pages that show only the effects ("FX", "Misc") they share the
+        whole page, two by two.
+    */
+    void layout_tablet (juce::Rectangle<int> area) override;
+    /** The phone shows only the effects: two by two over the whole page. */
+    void layout_phone (juce::Rectangle<int> area, int) override;
     void layout_macro_panel (bool shown, int macro, int destination) override;
     void layout_mod_panel (bool shown, int option, int slot) override;
 
@@ -107,6 +113,8 @@ private:
     void create_side_panels();
     void set_visibility_desktop();
     void set_visibility_tablet();
+    /** The four effect panels two by two over the area. */
+    void layout_effects_grid (juce::Rectangle<int> area);
     /** Lays the panels out in one row of equal cells across the area, each with a right margin. */
     static void layout_row (const std::vector<juce::Component*>& panels, juce::Rectangle<int> area);
 
