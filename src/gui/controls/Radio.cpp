@@ -230,8 +230,8 @@ void Radio::resized()
     if (getWidth() == 0 || getHeight() == 0)
         return;
 
-    // The full-screen switch belongs to the synth page; until one is reachable the desktop width rule holds.
-    const bool width_limited = button_width != 0;
+    // A full-screen window leaves the buttons as wide as their cells.
+    const bool width_limited = button_width != 0 && !(full_screen && full_screen());
 
     auto button_item = [this, width_limited] (MyTextButton& b, float grow)
     {

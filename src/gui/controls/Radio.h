@@ -100,6 +100,10 @@ public:
     std::vector<float> row_weights;
     Select_Override select_override;
     Value_Map value_map;
+    /** Whether the main window is in full-screen mode, as the synth page the group sits in says
+        (the panel that builds the group sets it); in full screen the buttons lose their width limit.
+    */
+    std::function<bool()> full_screen;
     MySlider hidden_slider{"Radio_Hidden"};
     int button_width = 0;
 

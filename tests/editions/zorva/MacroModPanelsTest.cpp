@@ -238,6 +238,14 @@ TEST_F (MacroModPanels, InTheMixersPlaceOneCollapsedMacroAndOneCompactSlotOfferT
     EXPECT_FALSE (t.assignments[0]->title_left);
     EXPECT_FALSE (slot (5).header_combo.isVisible());
     EXPECT_TRUE (slot (5).title_left);
+
+    // In the grid of 32 over the page, a slot's title stops short of its A/B and Opt buttons.
+    mods().setBounds (page->getLocalBounds());
+    auto& first = slot (1);
+    ASSERT_TRUE (first.isVisible());
+    for (auto* b : {(juce::Component*) &first.ab_compare_button, (juce::Component*) &first.opt_button})
+        if (b->isVisible() && b->getParentComponent() == &first)
+            EXPECT_LE (first.title_label.getRight(), b->getX()) << b->getName();
 }
 
 TEST_F (MacroModPanels, ASlotIsAssignedWithSourceDestinationAndADepthOtherThanZero)

@@ -17,7 +17,7 @@ class RibbonSystem : public vx_test::Edition_Panel_Test
 
 TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
 {
-    auto ribbon = make_panel<Ribbon> (600, 120);
+    auto ribbon = make_panel<Ribbon> (600, 200);
     auto system = make_panel<System> (500, 120);
 
     struct Case
@@ -57,17 +57,20 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
         }
     }
 
-    // The ribbon's other ten controls share a second row below the first: none is left without a
-    // place, so every ribbon setting can be edited.
-    const int first_bottom = ribbon->controls[0]->getBottom();
+    // The ribbon's other ten controls share two more rows (wheel volume, key lock, scale; the seven
+    // notes): none is left without a place, so every ribbon setting can be edited.
+    auto row_of = [&] (int i) { return ribbon->controls[i]->getBounds(); };
     for (int i = Ribbon::cells; i < Ribbon::expected_controls; ++i)
     {
-        const auto b = ribbon->controls[i]->getBounds();
-        EXPECT_FALSE (b.isEmpty()) << i;
-        EXPECT_GE (b.getY(), first_bottom - 1) << i; // rows meet, at most a rounding apart
-        EXPECT_EQ (b.getY(), ribbon->controls[Ribbon::cells]->getY()) << i;
-        if (i > Ribbon::cells)
-            EXPECT_GE (b.getX(), ribbon->controls[i - 1]->getRight()) << i;
+        EXPECT_FALSE (row_of (i).isEmpty()) << i;
+        const bool second = i < Ribbon::cells + Ribbon::second_row_cells;
+        const int row_start = second ? Ribbon::cells : Ribbon::cells + Ribbon::second_row_cells;
+        const int above = second ? 0 : Ribbon::cells;
+        // Rows meet, at most a rounding apart.
+        EXPECT_GE (row_of (i).getY(), row_of (above).getBottom() - 1) << i;
+        EXPECT_EQ (row_of (i).getY(), row_of (row_start).getY()) << i;
+        if (i > row_start)
+            EXPECT_GE (row_of (i).getX(), row_of (i - 1).getRight()) << i;
     }
 }
 

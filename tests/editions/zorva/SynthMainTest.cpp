@@ -219,7 +219,16 @@ TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
         for (auto* fx : effects (p))
             EXPECT_TRUE (fx->isVisible()) << fx->getName();
         EXPECT_FALSE (p.oscs[0]->isVisible());
-        two_by_two (effects (p), p.getLocalBounds());
+        // One under the other, each across the whole width.
+        const auto fx = effects (p);
+        EXPECT_EQ (fx[0]->getPosition(), p.getLocalBounds().getPosition());
+        EXPECT_EQ (fx[3]->getBottom(), p.getHeight());
+        for (size_t i = 0; i < fx.size(); ++i)
+        {
+            EXPECT_EQ (fx[i]->getWidth(), p.getWidth()) << i;
+            if (i > 0)
+                EXPECT_GE (fx[i]->getY(), fx[i - 1]->getBottom()) << i;
+        }
     }
 }
 } // namespace

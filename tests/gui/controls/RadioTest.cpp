@@ -149,4 +149,21 @@ TEST_F (RadioGroup, RowWeightsShareTheRow)
     EXPECT_EQ (radio.get_button (2)->getY(), 30);
     EXPECT_EQ (radio.get_button (0)->getHeight(), 30);
 }
+TEST_F (RadioGroup, ButtonsKeepTheirWidthLimitExceptInFullScreen)
+{
+    radio.set_choices (0, {{1.0f, 1.0f, 1.0f}}, {});
+    radio.button_width = 40;
+    radio.button_padding = 10;
+    bool full_screen = false;
+    radio.full_screen = [&full_screen] { return full_screen; };
+
+    radio.resized();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (radio.get_button (i)->getWidth(), 50) << i;
+
+    full_screen = true;
+    radio.resized();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT (radio.get_button (i)->getWidth(), 90) << i;
+}
 } // namespace

@@ -34,7 +34,8 @@ void Mixer_Area_Section::custom_button_pressed (int, bool state)
 }
 
 Ribbon::Ribbon (qdk_gui::SynthMain_Interface& owner_in)
-    : Mixer_Area_Section (owner_in, "/ribbon", "Ribbon", section_id, expected_controls, {cells, second_row_cells})
+    : Mixer_Area_Section (owner_in, "/ribbon", "Ribbon", section_id, expected_controls,
+                          {cells, second_row_cells, third_row_cells})
 {
 }
 

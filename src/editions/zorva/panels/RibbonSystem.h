@@ -27,13 +27,13 @@ private:
 };
 
 /** The instrument's ribbon controller: its six main controls share the first row; the wheel
-    volume, key lock, scale and the seven notes of the scale share the second, so that every
+    volume, key lock and scale the second and the seven notes of the scale the third, so that every
     setting of the ribbon can be edited.
 */
 class Ribbon : public Mixer_Area_Section
 {
 public:
-    static constexpr int section_id = 69, expected_controls = 16, cells = 6, second_row_cells = 10;
+    static constexpr int section_id = 69, expected_controls = 16, cells = 6, second_row_cells = 3, third_row_cells = 7;
 
     explicit Ribbon (qdk_gui::SynthMain_Interface& owner);
 };

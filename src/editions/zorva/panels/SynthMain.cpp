@@ -473,7 +473,15 @@ void SynthMain::layout_tablet (juce::Rectangle<int> area)
 void SynthMain::layout_phone (juce::Rectangle<int> area, int)
 {
     layout_desktop (area);
-    layout_effects_grid (area);
+
+    // A phone is narrow: the effects one under the other, each across the whole width.
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    for (auto* fx : {(juce::Component*) pre_fx.get(), (juce::Component*) delay.get(), (juce::Component*) reverb.get(),
+                     (juce::Component*) post_fx.get()})
+        column.items.add (juce::FlexItem (*fx).withFlex (1.0f).withMargin (
+            {0, 0, fx == post_fx.get() ? 0.0f : (float) panel_gap, 0}));
+    column.performLayout (area);
 }
 
 void SynthMain::layout_macro_panel (bool shown, int, int)

@@ -54,7 +54,7 @@ public:
         whole page, two by two.
     */
     void layout_tablet (juce::Rectangle<int> area) override;
-    /** The phone shows only the effects: two by two over the whole page. */
+    /** The phone shows only the effects: one under the other over the whole page. */
     void layout_phone (juce::Rectangle<int> area, int) override;
     void layout_macro_panel (bool shown, int macro, int destination) override;
     void layout_mod_panel (bool shown, int option, int slot) override;
