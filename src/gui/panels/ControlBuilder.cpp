@@ -351,14 +351,7 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
             addAndMakeVisible (*radio);
 
             if (auto* set = get_parameters(); set != nullptr && !mirror && set->find_param (p.path) != nullptr)
-            {
-                set_channel (p.midi.part);
-                radio->parameter_index = p.index;
-
-                if (attach_control (radio.get(), p.index, 0, 0))
-                    for (auto* b : radio->buttons)
-                        b->setRadioGroupId (p.radio.enabled ? Radio::radio_group_id : 0);
-            }
+                radio->attach_index (p.index, p.radio.enabled, p.midi.part);
 
             mix_in = radio.get();
             made = std::move (radio);
