@@ -216,6 +216,11 @@ TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
         vx_test::Scoped_Layout phone (false, true);
         SynthMain p (&z->app, &window);
         p.setSize (400, 700);
+        {
+            juce::Image image (juce::Image::ARGB, 400, 700, true);
+            juce::Graphics g (image);
+            p.paintEntireComponent (g, true);
+        }
         for (auto* fx : effects (p))
             EXPECT_TRUE (fx->isVisible()) << fx->getName();
         EXPECT_FALSE (p.oscs[0]->isVisible());

@@ -100,6 +100,15 @@ SynthMain::SynthMain (qdk_app::AudioApp_Interface* application, qdk_app::MainGUI
 
 SynthMain::~SynthMain()
 {
+    // The side panels' controls look up through their parents while they go: they go while this
+    // page is still whole, not from the base's destructor.
+    if (macro_panel != nullptr)
+        removeChildComponent (macro_panel.get());
+    if (mod_panel != nullptr)
+        removeChildComponent (mod_panel.get());
+    mod_panel.reset();
+    macro_panel.reset();
+
     // The base's list points into the panels below: emptied before they go, in reverse order.
     sections.clear();
     mixer.reset();
