@@ -55,19 +55,79 @@ std::vector<Panel_Section> edition_base_sections()
         mixer_area.tiles.push_back ({"ribbon", paint (ribbon)});
         mixer_area.tiles.push_back ({"system", paint (system)});
     }
-    Panel_Section page{"Synth page after a fetch", {}};
+    // A page wider than the sheet is scaled down to it, keeping its proportions.
+    auto to_sheet = [] (const juce::Image& image)
+    {
+        constexpr int sheet = 1080;
+        if (image.getWidth() <= sheet)
+            return image;
+        return image.rescaled (sheet, image.getHeight() * sheet / image.getWidth(),
+                               juce::Graphics::highResamplingQuality);
+    };
+    Panel_Section page{"Synth page after a fetch, 1700 x 850", {}};
     {
         Fetched_Edition e;
         vx_test::Fake_Window window;
         qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
-        synth.setSize (1600, 1000);
+        synth.setSize (1700, 850);
         e.fetch();
         synth.resized();
-        page.tiles.push_back ({"desktop grid, 1600 x 1000, scaled to the sheet",
-                               paint (synth).rescaled (1080, 675, juce::Graphics::highResamplingQuality)});
-        synth.show_section ("/env", 5, true);
-        page.tiles.push_back (
-            {"envelopes expanded", paint (synth).rescaled (1080, 675, juce::Graphics::highResamplingQuality)});
+
+        // Every state of the visibility table: each group expanded on its own, then the panels
+        // that take the mixer's place.
+        struct State
+        {
+            const char* caption;
+            const char* prefix;
+            int index;
+        };
+        for (const auto& st :
+             {State{"desktop grid", nullptr, 0}, State{"oscillators expanded", "/osc", 3},
+              State{"mutators expanded", "/mutant", 4}, State{"filters expanded", "/filter", 2},
+              State{"envelopes expanded", "/env", 5}, State{"LFOs expanded", "/lfo", 5},
+              State{"arpeggiator in the mixer's place", "/mixer", 0}, State{"voice in the mixer's place", "/mixer", 1},
+              State{"ribbon and system in the mixer's place", "/mixer", 2},
+              State{"macro and modulation panels in the mixer's place", "/mixer", 3}})
+        {
+            if (st.prefix != nullptr)
+                synth.show_section (st.prefix, st.index, true);
+            page.tiles.push_back ({st.caption, to_sheet (paint (synth))});
+
+            // Back to the grid: any button of an expanded group closes it, "Mixer" brings the mixer back.
+            if (st.prefix != nullptr && juce::String (st.prefix) != "/mixer")
+                synth.show_section (st.prefix, 0, true);
+        }
+        synth.show_macro_panel (false, -1, -1);
+
+        // The full-page views give the side panels the whole page: the grids of 8 macros and 32 slots.
+        synth.macro_panel->setBounds (synth.getLocalBounds());
+        synth.macro_panel->set_single (false);
+        synth.macro_panel->setVisible (true);
+        page.tiles.push_back ({"macro panel over the page (8 macros)", to_sheet (paint (*synth.macro_panel))});
+        synth.macro_panel->setVisible (false);
+        synth.mod_panel->setBounds (synth.getLocalBounds());
+        synth.mod_panel->set_single (false);
+        synth.mod_panel->setVisible (true);
+        page.tiles.push_back ({"modulation panel over the page (32 slots)", to_sheet (paint (*synth.mod_panel))});
+    }
+    for (const bool phone : {false})
+    {
+        qdk_app::layout_tablet = !phone;
+        qdk_app::layout_phone = phone;
+        Fetched_Edition e;
+        vx_test::Fake_Window window;
+        qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
+        synth.setSize (phone ? 420 : 1280, phone ? 760 : 800);
+        e.fetch();
+        synth.resized();
+        page.tiles.push_back ({phone ? "phone" : "tablet, page Default", to_sheet (paint (synth))});
+        if (!phone)
+        {
+            synth.set_page (qdk_vx::Zorva::SynthMain::page_fx);
+            page.tiles.push_back ({"tablet, page FX", to_sheet (paint (synth))});
+        }
+        qdk_app::layout_tablet = false;
+        qdk_app::layout_phone = false;
     }
     return {base, mixer_area, page};
 }

@@ -146,12 +146,40 @@ void Radio::buttonClicked (juce::Button* button)
 
     mark_whole_gesture (parameter);
 
+    if (auto* owner_panel = find_owner())
+        owner_panel->control_moved (parameter_index, value, true);
+}
+
+Control_Owner* Radio::find_owner() const
+{
     for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
         if (auto* owner_panel = dynamic_cast<Control_Owner*> (c))
-        {
-            owner_panel->control_moved (parameter_index, value, true);
-            break;
-        }
+            return owner_panel;
+    return nullptr;
+}
+
+bool Radio::attach_index (int index, bool grouping_in, int channel)
+{
+    auto* owner_panel = find_owner();
+    if (owner_panel == nullptr)
+        return false;
+
+    grouping = grouping_in;
+    parameter_index = index;
+
+    if (!owner_panel->attach_to_parameter (*this, index, channel))
+        return false;
+
+    for (auto* b : buttons)
+        b->setRadioGroupId (grouping ? radio_group_id : 0);
+    return true;
+}
+
+bool Radio::attach_path (const juce::String& path, bool grouping_in, int channel)
+{
+    auto* owner_panel = find_owner();
+    const int index = owner_panel != nullptr ? owner_panel->parameter_index_of (path) : -1;
+    return index >= 0 && attach_index (index, grouping_in, channel);
 }
 
 void Radio::valueChanged (juce::Value& value)
@@ -230,8 +258,8 @@ void Radio::resized()
     if (getWidth() == 0 || getHeight() == 0)
         return;
 
-    // The full-screen switch belongs to the synth page; until one is reachable the desktop width rule holds.
-    const bool width_limited = button_width != 0;
+    // A full-screen window leaves the buttons as wide as their cells.
+    const bool width_limited = button_width != 0 && !(full_screen && full_screen());
 
     auto button_item = [this, width_limited] (MyTextButton& b, float grow)
     {

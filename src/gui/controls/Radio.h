@@ -20,6 +20,12 @@ public:
     virtual ~Control_Owner() = default;
     /** Answers whether the move was sent. */
     virtual bool control_moved (int parameter_index, int value, bool from_user) = 0;
+    /** Takes the channel as the panel's and binds the control to the parameter of that index;
+        false when it cannot (no such parameter, or the control is bound already).
+    */
+    virtual bool attach_to_parameter (juce::Component&, int /*parameter_index*/, int /*channel*/) { return false; }
+    /** The index of the parameter at the path, or -1. */
+    virtual int parameter_index_of (const juce::String&) { return -1; }
 };
 
 /** A parameter with a few values shown as text buttons of which one is on, with an optional
@@ -46,6 +52,13 @@ public:
     */
     void set_choices (int direction, const std::vector<std::vector<float>>& rows, const std::vector<float>& weights);
     void set_selected_index (int index, bool notify);
+    /** Binds the group to the parameter of that index through the panel it sits in (with the
+        panel's channel set first); once bound, the buttons form one radio group when grouping is
+        on, else none. False when the group is in no panel or the panel cannot bind it.
+    */
+    bool attach_index (int index, bool grouping, int channel);
+    /** attach_index for the parameter at the path; false (and nothing bound) when no parameter has it. */
+    bool attach_path (const juce::String& path, bool grouping, int channel);
     void show_caption (int font_height, int height);
     void set_on_colour (juce::Colour colour);
 
@@ -100,11 +113,16 @@ public:
     std::vector<float> row_weights;
     Select_Override select_override;
     Value_Map value_map;
+    /** Whether the main window is in full-screen mode, as the synth page the group sits in says
+        (the panel that builds the group sets it); in full screen the buttons lose their width limit.
+    */
+    std::function<bool()> full_screen;
     MySlider hidden_slider{"Radio_Hidden"};
     int button_width = 0;
 
 private:
     void switch_on (int index);
+    Control_Owner* find_owner() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Radio)
 };

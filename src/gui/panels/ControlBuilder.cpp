@@ -9,6 +9,7 @@
 #include "gui/controls/MySlider.h"
 #include "gui/controls/MyTextButton.h"
 #include "gui/controls/Radio.h"
+#include "gui/panels/SynthMain_Interface.h"
 #include "gui/controls/SelectionComponent.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
@@ -338,17 +339,19 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
             if (caption)
                 radio->show_caption (control_font_height != -1 ? control_font_height : 15, radio_caption_height);
 
+            // The group lives in this panel's controls: the panel outlives it.
+            radio->full_screen = [this]
+            {
+                for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+                    if (auto* page = dynamic_cast<SynthMain_Interface*> (c))
+                        return page->is_full_screen();
+                auto* window = get_main_gui();
+                return window != nullptr && window->is_full_screen();
+            };
             addAndMakeVisible (*radio);
 
             if (auto* set = get_parameters(); set != nullptr && !mirror && set->find_param (p.path) != nullptr)
-            {
-                set_channel (p.midi.part);
-                radio->parameter_index = p.index;
-
-                if (attach_control (radio.get(), p.index, 0, 0))
-                    for (auto* b : radio->buttons)
-                        b->setRadioGroupId (p.radio.enabled ? Radio::radio_group_id : 0);
-            }
+                radio->attach_index (p.index, p.radio.enabled, p.midi.part);
 
             mix_in = radio.get();
             made = std::move (radio);

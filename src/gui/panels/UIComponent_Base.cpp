@@ -199,6 +199,20 @@ juce::Component* UIComponent_Base::map_key_of (juce::Component* control)
     return control;
 }
 
+bool UIComponent_Base::attach_to_parameter (juce::Component& control, int parameter_index, int channel_in)
+{
+    set_channel (channel_in);
+    return attach_control (&control, parameter_index, 0, 0);
+}
+
+int UIComponent_Base::parameter_index_of (const juce::String& path)
+{
+    auto* processor = get_midi_processor();
+    auto* set = processor != nullptr ? processor->get_parameters() : nullptr;
+    auto* p = set != nullptr ? set->find_param (path) : nullptr;
+    return p != nullptr ? p->index : -1;
+}
+
 bool UIComponent_Base::attach_control (juce::Component* control, int index, int, int port_in)
 {
     auto* key = map_key_of (control);

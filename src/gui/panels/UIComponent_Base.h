@@ -101,6 +101,8 @@ public:
         after-change steps; false when nothing was sent (see the panel guide).
     */
     bool control_moved (int index, int value, bool from_user) override;
+    bool attach_to_parameter (juce::Component& control, int parameter_index, int channel) override;
+    int parameter_index_of (const juce::String& path) override;
 
     void on_slider_changed (juce::Slider* slider);
     void on_combo_changed (juce::ComboBox* box);

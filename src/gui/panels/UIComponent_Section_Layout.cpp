@@ -201,7 +201,17 @@ juce::Rectangle<int> UIComponent_Section::layout_header()
             if (title_left && buttons_left && !two_line_header && !custom_buttons.isEmpty())
                 t = custom_buttons.getLast()->getRight() + M::title_gap;
 
-            title_label.setBounds (margin_h + 2 + t, margin_v, getWidth() - 2 * margin_h - 4 - t, band - 2 * margin_v);
+            int title_width = getWidth() - 2 * margin_h - 4 - t;
+
+            // A left-aligned title stops short of the buttons on the right (A/B, Opt), so that a
+            // narrow section's buttons never cover it.
+            if (title_left && !two_line_header)
+                for (auto& item : right.items)
+                    if (item.associatedComponent != nullptr && item.associatedComponent->isVisible())
+                        title_width = juce::jmin (title_width,
+                                                  item.associatedComponent->getX() - (margin_h + 2 + t) - M::title_gap);
+
+            title_label.setBounds (margin_h + 2 + t, margin_v, juce::jmax (0, title_width), band - 2 * margin_v);
         }
 
         title_label.setJustificationType (two_line_header ? juce::Justification::topLeft

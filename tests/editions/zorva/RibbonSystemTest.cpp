@@ -15,9 +15,9 @@ class RibbonSystem : public vx_test::Edition_Panel_Test
 {
 };
 
-TEST_F (RibbonSystem, ControlsComeInTableOrderAndTheFirstCellsShareTheRow)
+TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
 {
-    auto ribbon = make_panel<Ribbon> (600, 120);
+    auto ribbon = make_panel<Ribbon> (600, 200);
     auto system = make_panel<System> (500, 120);
 
     struct Case
@@ -55,9 +55,22 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderAndTheFirstCellsShareTheRow)
             EXPECT_GE (b.getHeight(), 15) << i;
             EXPECT_GE (b.getX(), s.controls[i - 1]->getBounds().getRight()) << i;
         }
-        // Controls past the cells get no place.
-        for (int i = c.cells; i < c.controls; ++i)
-            EXPECT_TRUE (s.controls[i]->getBounds().isEmpty()) << i;
+    }
+
+    // The ribbon's other ten controls share two more rows (wheel volume, key lock, scale; the seven
+    // notes): none is left without a place, so every ribbon setting can be edited.
+    auto row_of = [&] (int i) { return ribbon->controls[i]->getBounds(); };
+    for (int i = Ribbon::cells; i < Ribbon::expected_controls; ++i)
+    {
+        EXPECT_FALSE (row_of (i).isEmpty()) << i;
+        const bool second = i < Ribbon::cells + Ribbon::second_row_cells;
+        const int row_start = second ? Ribbon::cells : Ribbon::cells + Ribbon::second_row_cells;
+        const int above = second ? 0 : Ribbon::cells;
+        // Rows meet, at most a rounding apart.
+        EXPECT_GE (row_of (i).getY(), row_of (above).getBottom() - 1) << i;
+        EXPECT_EQ (row_of (i).getY(), row_of (row_start).getY()) << i;
+        if (i > row_start)
+            EXPECT_GE (row_of (i).getX(), row_of (i - 1).getRight()) << i;
     }
 }
 

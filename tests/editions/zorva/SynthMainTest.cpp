@@ -128,7 +128,16 @@ TEST_F (SynthPage, ExpandingTheFiltersCollapsesTheLfos)
     EXPECT_EQ (p.filters[1]->getBounds(), p.lfos[0]->getBounds());
     EXPECT_TRUE (p.filters[1]->isVisible());
     for (auto& l : p.lfos)
+    {
         EXPECT_FALSE (l->isVisible());
+        // Closed as "X" closes them: Auto back on and the group's buttons back.
+        EXPECT_TRUE (l->auto_on.load());
+        EXPECT_EQ (buttons (*l), juce::StringArray ("Auto", "1", "2", "3", "4", "5", "Ex"));
+    }
+
+    p.show_section ("/filter", 0, true); // any button of the expanded filters closes them
+    EXPECT_FALSE (p.is_expanded (G::filter));
+    EXPECT_TRUE (p.lfos[0]->isVisible());
 }
 
 TEST_F (SynthPage, AutoOfOneInstanceSetsTheWholeGroup)
@@ -163,5 +172,68 @@ TEST_F (SynthPage, PanelsInTheMixersPlace)
          {(juce::Component*) p.mixer.get(), (juce::Component*) p.arp.get(), (juce::Component*) p.voice.get(),
           (juce::Component*) p.ribbon.get(), (juce::Component*) p.system.get()})
         EXPECT_FALSE (c->isVisible()) << c->getName();
+}
+TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
+{
+    auto effects = [] (SynthMain& p) {
+        return std::vector<juce::Component*>{p.pre_fx.get(), p.delay.get(), p.reverb.get(), p.post_fx.get()};
+    };
+    auto two_by_two = [] (const std::vector<juce::Component*>& fx, juce::Rectangle<int> area)
+    {
+        EXPECT_EQ (fx[0]->getPosition(), area.getPosition());
+        EXPECT_EQ (fx[1]->getRight(), area.getRight());
+        EXPECT_EQ (fx[1]->getY(), fx[0]->getY());
+        EXPECT_EQ (fx[2]->getX(), fx[0]->getX());
+        EXPECT_GT (fx[2]->getY(), fx[0]->getBottom() - 1);
+        EXPECT_EQ (fx[3]->getBottom(), area.getBottom());
+    };
+
+    {
+        vx_test::Scoped_Layout tablet (true, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (width, 800);
+
+        // "Default": the desktop grid, every panel with a place.
+        EXPECT_EQ (p.oscs[0]->getBounds(), page->oscs[0]->getBounds());
+        EXPECT_EQ (p.mixer->getBounds(), page->mixer->getBounds());
+        EXPECT_TRUE (p.oscs[0]->isVisible());
+        EXPECT_TRUE (p.mixer->isVisible());
+
+        // "FX": only the effects show, and they share the page.
+        p.set_page (SynthMain::page_fx);
+        EXPECT_FALSE (p.oscs[0]->isVisible());
+        EXPECT_FALSE (p.mixer->isVisible());
+        for (auto* fx : effects (p))
+            EXPECT_TRUE (fx->isVisible()) << fx->getName();
+        two_by_two (effects (p), p.getLocalBounds());
+
+        // "Osc": the oscillator shows again, in its cell.
+        p.set_page (1);
+        EXPECT_TRUE (p.oscs[0]->isVisible());
+        EXPECT_FALSE (p.oscs[0]->getBounds().isEmpty());
+    }
+    {
+        vx_test::Scoped_Layout phone (false, true);
+        SynthMain p (&z->app, &window);
+        p.setSize (400, 700);
+        {
+            juce::Image image (juce::Image::ARGB, 400, 700, true);
+            juce::Graphics g (image);
+            p.paintEntireComponent (g, true);
+        }
+        for (auto* fx : effects (p))
+            EXPECT_TRUE (fx->isVisible()) << fx->getName();
+        EXPECT_FALSE (p.oscs[0]->isVisible());
+        // One under the other, each across the whole width.
+        const auto fx = effects (p);
+        EXPECT_EQ (fx[0]->getPosition(), p.getLocalBounds().getPosition());
+        EXPECT_EQ (fx[3]->getBottom(), p.getHeight());
+        for (size_t i = 0; i < fx.size(); ++i)
+        {
+            EXPECT_EQ (fx[i]->getWidth(), p.getWidth()) << i;
+            if (i > 0)
+                EXPECT_GE (fx[i]->getY(), fx[i - 1]->getBottom()) << i;
+        }
+    }
 }
 } // namespace

@@ -17,7 +17,15 @@ struct Recording_Panel : juce::Component, qdk_gui::Control_Owner
         moves.add (juce::String (index) + " " + juce::String (value) + (from_user ? "" : " program"));
         return true;
     }
-    juce::StringArray moves;
+    bool attach_to_parameter (juce::Component&, int index, int channel) override
+    {
+        attached.add (juce::String (index) + " on " + juce::String (channel));
+        return index != refused_index;
+    }
+    int parameter_index_of (const juce::String& path) override { return path == "/osc1/mode" ? 12 : -1; }
+
+    juce::StringArray moves, attached;
+    int refused_index = -1;
 };
 
 struct RadioGroup : ::testing::Test
@@ -148,5 +156,52 @@ TEST_F (RadioGroup, RowWeightsShareTheRow)
     radio.resized();
     EXPECT_EQ (radio.get_button (2)->getY(), 30);
     EXPECT_EQ (radio.get_button (0)->getHeight(), 30);
+}
+TEST_F (RadioGroup, ButtonsKeepTheirWidthLimitExceptInFullScreen)
+{
+    radio.set_choices (0, {{1.0f, 1.0f, 1.0f}}, {});
+    radio.button_width = 40;
+    radio.button_padding = 10;
+    bool full_screen = false;
+    radio.full_screen = [&full_screen] { return full_screen; };
+
+    radio.resized();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (radio.get_button (i)->getWidth(), 50) << i;
+
+    full_screen = true;
+    radio.resized();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT (radio.get_button (i)->getWidth(), 90) << i;
+}
+TEST_F (RadioGroup, AttachingByPathOrIndexBindsThroughThePanelAndSetsTheGrouping)
+{
+    struct Case
+    {
+        const char* path;
+        bool grouping, bound;
+        int group_id;
+    };
+    for (const auto& c : {Case{"/osc1/mode", true, true, Radio::radio_group_id}, Case{"/osc1/mode", false, true, 0},
+                          Case{"/nothing/here", true, false, -1}})
+    {
+        for (auto* b : radio.buttons)
+            b->setRadioGroupId (77);
+        panel.attached.clear();
+        EXPECT_EQ (radio.attach_path (c.path, c.grouping, 3), c.bound) << c.path;
+        EXPECT_EQ (panel.attached.joinIntoString ("|"), c.bound ? "12 on 3" : "") << c.path;
+        for (auto* b : radio.buttons)
+            EXPECT_EQ (b->getRadioGroupId(), c.bound ? c.group_id : 77) << c.path;
+    }
+    EXPECT_EQ (radio.parameter_index, 12);
+
+    // A parameter the panel cannot bind leaves the buttons as they were.
+    panel.refused_index = 20;
+    EXPECT_FALSE (radio.attach_index (20, true, 1));
+    EXPECT_EQ (radio.get_button (0)->getRadioGroupId(), 77);
+
+    // Outside a panel there is nothing to bind through.
+    Radio loose ("Loose");
+    EXPECT_FALSE (loose.attach_index (4, true, 1));
 }
 } // namespace

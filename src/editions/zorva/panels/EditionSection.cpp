@@ -59,6 +59,14 @@ UIComponent_Section::UIComponent_Section (qdk_gui::SynthMain_Interface& owner_in
     read_os2_flag();
 }
 
+UIComponent_Section::UIComponent_Section (qdk_app::AudioApp_Interface& application, const juce::String& prefix_in,
+                                          const juce::String& title_in, int section_id_in,
+                                          qdk_gui::SectionOptions options_in)
+    : qdk_gui::UIComponent_Section (application, prefix_in, title_in, section_id_in, options_in)
+{
+    read_os2_flag();
+}
+
 void UIComponent_Section::read_os2_flag()
 {
     os2 = Edition_Header::read_os2 (get_settings());

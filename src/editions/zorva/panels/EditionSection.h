@@ -37,6 +37,11 @@ class UIComponent_Section : public qdk_gui::UIComponent_Section
 public:
     UIComponent_Section (qdk_gui::SynthMain_Interface& owner, const juce::String& prefix, const juce::String& title,
                          int section_id, qdk_gui::SectionOptions options);
+    /** For a section that sits in a side panel rather than on the page itself (a macro's
+        destination assignments): it reaches the set through the application object.
+    */
+    UIComponent_Section (qdk_app::AudioApp_Interface& application, const juce::String& prefix,
+                         const juce::String& title, int section_id, qdk_gui::SectionOptions options);
 
     /** Reads the OS 2.0 flag and, on the phone layout, arranges the header. */
     void read_os2_flag();

@@ -92,12 +92,23 @@ SynthMain::SynthMain (qdk_app::AudioApp_Interface* application, qdk_app::MainGUI
         for (auto* instance : instances_of ((Group) g))
             instance->create_instance_buttons (false);
 
+    create_side_panels();
+
     enable();
     side_by_side = true;
 }
 
 SynthMain::~SynthMain()
 {
+    // The side panels' controls look up through their parents while they go: they go while this
+    // page is still whole, not from the base's destructor.
+    if (macro_panel != nullptr)
+        removeChildComponent (macro_panel.get());
+    if (mod_panel != nullptr)
+        removeChildComponent (mod_panel.get());
+    mod_panel.reset();
+    macro_panel.reset();
+
     // The base's list points into the panels below: emptied before they go, in reverse order.
     sections.clear();
     mixer.reset();
@@ -121,6 +132,29 @@ SynthMain::~SynthMain()
         e.reset();
     for (auto& o : oscs)
         o.reset();
+}
+
+void SynthMain::create_side_panels()
+{
+    if (auto* application = get_app())
+    {
+        auto macros = std::make_unique<Macros> (*application);
+        addAndMakeVisible (*macros);
+        macros->fill();
+        macro_panel = std::move (macros);
+    }
+
+    auto mods = std::make_unique<Mods> (*this);
+    addChildComponent (*mods);
+    mods->fill();
+
+    for (auto* slot : mods->rows)
+    {
+        slot->combo_width = mod_combo_width;
+        slot->header_button_width = mod_button_width;
+    }
+
+    mod_panel = std::move (mods);
 }
 
 //============================================================================== groups
@@ -197,8 +231,10 @@ void SynthMain::show_section (const juce::String& prefix, int index, bool state)
 
         if (index == instance_count (g))
         {
-            if (g == Group::filter)
-                expanded[(size_t) Group::lfo] = false;
+            // The second filter takes the first LFO's cell: the LFOs close their expanded view
+            // properly, so that they get their Auto state and "Ex" buttons back.
+            if (g == Group::filter && is_expanded (Group::lfo))
+                set_expanded (Group::lfo, false);
             set_expanded (g, true);
             return;
         }
@@ -258,6 +294,8 @@ void SynthMain::set_page (int page)
 {
     page_index = page;
     resized();
+    // On the tablet the page decides which panels show.
+    enable();
 }
 
 //============================================================================== visibility
@@ -412,6 +450,47 @@ void SynthMain::layout_desktop (juce::Rectangle<int> area)
     mixer_area.items.add (cell (*ribbon, 1.0f, false));
     mixer_area.items.add (cell (*system, 1.0f, true));
     mixer_area.performLayout (mixer->getBounds());
+
+    // The side panels follow the mixer's cell, which has only now got its size.
+    if (macro_shown || mod_shown)
+        layout_macro_panel (true, -1, -1);
+}
+
+void SynthMain::layout_effects_grid (juce::Rectangle<int> area)
+{
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    std::array<juce::FlexBox, 2> rows;
+    rows[0].items.add (cell (*pre_fx, 1.0f, false));
+    rows[0].items.add (cell (*delay, 1.0f, true));
+    rows[1].items.add (cell (*reverb, 1.0f, false));
+    rows[1].items.add (cell (*post_fx, 1.0f, true));
+    column.items.add (juce::FlexItem (rows[0]).withFlex (1.0f).withMargin ({0, 0, (float) panel_gap, 0}));
+    column.items.add (juce::FlexItem (rows[1]).withFlex (1.0f));
+    column.performLayout (area);
+}
+
+void SynthMain::layout_tablet (juce::Rectangle<int> area)
+{
+    // Every panel keeps a place, so that a page or view change never shows one without bounds.
+    layout_desktop (area);
+
+    if (page_index == page_fx || page_index == page_misc)
+        layout_effects_grid (area);
+}
+
+void SynthMain::layout_phone (juce::Rectangle<int> area, int)
+{
+    layout_desktop (area);
+
+    // A phone is narrow: the effects one under the other, each across the whole width.
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    for (auto* fx : {(juce::Component*) pre_fx.get(), (juce::Component*) delay.get(), (juce::Component*) reverb.get(),
+                     (juce::Component*) post_fx.get()})
+        column.items.add (juce::FlexItem (*fx).withFlex (1.0f).withMargin (
+            {0, 0, fx == post_fx.get() ? 0.0f : (float) panel_gap, 0}));
+    column.performLayout (area);
 }
 
 void SynthMain::layout_macro_panel (bool shown, int, int)

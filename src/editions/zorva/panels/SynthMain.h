@@ -6,7 +6,9 @@
 #include "editions/zorva/panels/Env.h"
 #include "editions/zorva/panels/Filter.h"
 #include "editions/zorva/panels/LFO.h"
+#include "editions/zorva/panels/Macros.h"
 #include "editions/zorva/panels/Mixer.h"
+#include "editions/zorva/panels/Mods.h"
 #include "editions/zorva/panels/Mutator.h"
 #include "editions/zorva/panels/Osc.h"
 #include "editions/zorva/panels/PreFX.h"
@@ -42,12 +44,18 @@ public:
     };
     static constexpr int group_count = 5;
     static constexpr int page_count_total = 5;
+    /** Tablet pages, as the tablet settings page names them. */
+    static constexpr int page_fx = 3, page_misc = 4;
 
     //============================================================================== page
     void enable() override;
     void layout_desktop (juce::Rectangle<int> area) override;
-    void layout_tablet (juce::Rectangle<int>) override {}
-    void layout_phone (juce::Rectangle<int>, int) override {}
+    /** The desktop grid; on the pages that show only the effects ("FX", "Misc") they share the
+        whole page, two by two.
+    */
+    void layout_tablet (juce::Rectangle<int> area) override;
+    /** The phone shows only the effects: one under the other over the whole page. */
+    void layout_phone (juce::Rectangle<int> area, int) override;
     void layout_macro_panel (bool shown, int macro, int destination) override;
     void layout_mod_panel (bool shown, int option, int slot) override;
 
@@ -94,13 +102,19 @@ public:
     /** Gaps between the panels of a row, and the page's row count on the desktop. */
     static constexpr int panel_gap = 2;
     static constexpr int desktop_rows = 4;
+    /** Header metrics the page gives every modulation slot. */
+    static constexpr int mod_combo_width = 48, mod_button_width = 32;
 
 private:
     std::array<bool, group_count> expanded{};
     std::array<int, group_count> selected{};
 
+    /** The macro and modulation panels, filled with the instrument's 8 macros and 32 slots. */
+    void create_side_panels();
     void set_visibility_desktop();
     void set_visibility_tablet();
+    /** The four effect panels two by two over the area. */
+    void layout_effects_grid (juce::Rectangle<int> area);
     /** Lays the panels out in one row of equal cells across the area, each with a right margin. */
     static void layout_row (const std::vector<juce::Component*>& panels, juce::Rectangle<int> area);
 
