@@ -10,7 +10,6 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "library/BrowserDB.h"
 #include "midi/MIDIProcessor.h"
-#include "midi/MIDIProcessor_Sysex_Engine.h"
 
 namespace qdk_vx::Zorva
 {
@@ -131,24 +130,6 @@ void App::create_gui (bool first_phase)
         const int bank_count = presets != nullptr ? presets->get_bank_count() : 0;
         auto* window = new MainGUI (this, version, bank_size, bank_count);
         set_main_gui (window);
-
-        // The patch's name is edited on the synth page.
-        window->synth_page.attach_control_by_path (&window->synth_page.patch_name_editor, "/patch/name", -1, 0);
-
-        if (parameters != nullptr)
-            parameters->context.get_section_name = [this] (int id)
-            {
-                auto* gui = dynamic_cast<MainGUI*> (get_main_gui());
-                return gui != nullptr ? gui->get_section_name (id) : juce::String ("Unknown");
-            };
-
-        // After a fetch the window refreshes the controls and its panels.
-        if (midi_processor != nullptr)
-            midi_processor->get_sysex_engine().post_fetch = [this]
-            {
-                if (auto* gui = dynamic_cast<MainGUI*> (get_main_gui()))
-                    gui->do_post_fetch();
-            };
         return;
     }
 

@@ -50,6 +50,9 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
     presets_ui->expanded = true;
     add_part_page (&synth_page);
 
+    // The patch's name is edited on the synth page.
+    synth_page.attach_control_by_path (&synth_page.patch_name_editor, "/patch/name", -1, 0);
+
     // The part colour table starts with the edition's colour; a stored "colour_0" overrides it.
     if (auto* s = settings(); s != nullptr && s->colours.isEmpty())
         s->load_colours (juce::Array<int> ((int) AppState::edition_colour));
@@ -63,6 +66,9 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
 
 MainGUI::~MainGUI()
 {
+    // The sections stop hearing their controls before they go.
+    detach_value_listeners();
+
     // The status bar first, then the synth page, then the base.
     if (status_bar_owned != nullptr)
         status_bar_owned->remove_listener (this);

@@ -147,6 +147,12 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
             s->get_setting_or (button_bar_height_key, Sizes::bar_height_default).toString().getIntValue();
     }
 
+    // The parameters name their sections, and the engine's fetches reach the panels, through the window.
+    if (auto* set = get_parameters())
+        set->context.get_section_name = [this] (int id) { return get_section_name (id); };
+    if (auto* processor = get_midi_processor())
+        processor->get_sysex_engine().post_fetch = [this] { do_post_fetch(); };
+
     startTimer (timer_interval_ms);
 }
 
@@ -159,6 +165,8 @@ MainGUI_Base::~MainGUI_Base()
     // The engine must not reach this window once it has gone.
     if (auto* processor = get_midi_processor())
         processor->get_sysex_engine().post_fetch = nullptr;
+    if (auto* set = get_parameters())
+        set->context.get_section_name = nullptr;
 
     if (status_bar != nullptr)
         status_bar->remove_listener (this);
@@ -394,7 +402,11 @@ void MainGUI_Base::read (const juce::XmlElement& parent)
 //==============================================================================
 qdk_app::AppState* MainGUI_Base::settings()
 {
-    return get_settings();
+    // The member, not get_app: an edition may answer get_app only for its own application class.
+    if (app != nullptr)
+        if (auto* state = app->get_app_state())
+            return state;
+    return qdk_app::global_app_state().get();
 }
 
 bool MainGUI_Base::flag (const char* name)

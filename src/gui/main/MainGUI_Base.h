@@ -20,6 +20,8 @@
 
 namespace qdk_gui
 {
+class UIComponent_Section;
+
 /** A page of the main window that a later version of the program fills: it names itself and says
     so, rather than leaving an empty area behind a button.
 */
@@ -361,6 +363,14 @@ protected:
     virtual void run_startup_command();
     /** The host-state re-apply of command -106. */
     void reapply_host_state();
+
+public:
+    /** The value a host parameter's normalised value stands for: min + (max - min) x normalised,
+        to the nearest integer with ties to even.
+    */
+    static int host_value (int min, int max, double normalised);
+
+protected:
     /** The settings object of the application, or null. */
     qdk_app::AppState* settings();
     bool flag (const char* name);
@@ -368,6 +378,26 @@ protected:
 
 private:
     void layout_selectors (juce::Rectangle<int> area);
+    /** Hears the value objects of one section's bound controls for the section. A value that the
+        parameter already holds (the control was refreshed from it, or the user's move has already
+        gone through the control's own listener) is not handed on, so that a fetch is never echoed
+        back to the instrument and a move is never sent twice.
+    */
+    class Value_Relay : public juce::Value::Listener
+    {
+    public:
+        explicit Value_Relay (UIComponent_Section& s)
+            : section (s)
+        {
+        }
+        void valueChanged (juce::Value& value) override;
+        void hand_on (juce::Value& value);
+        UIComponent_Section& section;
+        std::shared_ptr<int> alive = std::make_shared<int> (0);
+    };
+    /** Every value object of the section's bound controls. */
+    static void for_each_value_source (UIComponent_Section& section, const std::function<void (juce::Value&)>& fn);
+    std::vector<std::unique_ptr<Value_Relay>> value_relays;
     juce::Component* page_for_view (int for_view);
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 

@@ -230,6 +230,17 @@ void MainGUI_Base::show_update_result()
     }
 }
 
+int MainGUI_Base::host_value (int min, int max, double normalised)
+{
+    const double exact = (double) min + ((double) max - (double) min) * normalised;
+    // Ties go to the even neighbour, whatever the process's rounding mode.
+    const double below = std::floor (exact);
+    const double fraction = exact - below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod (below, 2.0) != 0.0))
+        return (int) below + 1;
+    return (int) below;
+}
+
 void MainGUI_Base::reapply_host_state()
 {
     if (auto* set = get_parameters())
@@ -240,8 +251,7 @@ void MainGUI_Base::reapply_host_state()
             if (host == nullptr)
                 continue;
 
-            const double span = (double) p->midi.max - (double) p->midi.min;
-            const int value = (int) std::nearbyint ((double) p->midi.min + span * host->getValue());
+            const int value = host_value (p->midi.min, p->midi.max, host->getValue());
 
             if (value >= p->midi.min && value <= p->midi.max && value != p->get_value())
                 p->store_value (value);
@@ -330,15 +340,104 @@ void MainGUI_Base::update_part_pages()
         page->enable_page();
 }
 
-void MainGUI_Base::attach_value_listeners()
+void MainGUI_Base::Value_Relay::valueChanged (juce::Value& value)
 {
-    // The sections hear their controls' values once the first fetch had time to land.
-    for (auto* section : get_sections())
-        if (auto* s = dynamic_cast<UIComponent_Section*> (section))
-            s->update_dirty_state (true);
+    // Only a value that another control shares (a mirror of the bound control elsewhere on the
+    // page) can carry a move of the user's that the control's own listener did not see. Any other
+    // change is the control being refreshed from its parameter, and handing it on would echo the
+    // instrument's values back.
+    if (value.getValueSource().getReferenceCount() < 2)
+        return;
+
+    // Looked at once the refreshes already queued have run: a control whose display lags its
+    // parameter (an effect type switched by a fetch) has caught up by then.
+    juce::MessageManager::callAsync (
+        [weak = std::weak_ptr<int> (alive), this, held = juce::Value (value)]() mutable
+        {
+            if (!weak.expired())
+                hand_on (held);
+        });
 }
 
-void MainGUI_Base::detach_value_listeners() {}
+void MainGUI_Base::Value_Relay::hand_on (juce::Value& value)
+{
+    auto* set = section.get_parameters();
+    if (set == nullptr)
+        return;
+
+    for (int i = 0; i < section.controls.size(); ++i)
+    {
+        if (auto* slider = section.get_slider (i))
+        {
+            if (!slider->getValueObject().refersToSameSourceAs (value))
+                continue;
+            // A slider whose range cannot hold the value (it is being set up for another effect
+            // type) shows no choice of the user's either.
+            auto* p = set->get_param (section.find_control_index (slider));
+            const int current = p != nullptr ? p->get_value() : 0;
+            if (p != nullptr && current >= slider->getMinimum() && current <= slider->getMaximum() &&
+                current != (int) slider->getValue())
+                section.valueChanged (value);
+            return;
+        }
+
+        if (auto* combo = section.get_combo (i))
+        {
+            if (!combo->getSelectedIdAsValue().refersToSameSourceAs (value))
+                continue;
+            // A combo shows item n for value n (see the parameters' control refresh). One that cannot
+            // show the value (its list is being rebuilt for another effect type) holds no choice of
+            // the user's: handing its item on would overwrite the instrument's value.
+            auto* p = set->get_param (section.find_control_index (combo));
+            const int item = combo->getSelectedItemIndex();
+            if (p != nullptr && p->get_value() < combo->getNumItems() && item != -1 && item != p->get_value())
+                section.valueChanged (value);
+            return;
+        }
+
+        if (auto* button = dynamic_cast<MyTextButton*> (section.controls[i]);
+            button != nullptr && button->getToggleStateValue().refersToSameSourceAs (value))
+        {
+            auto* p = set->get_param (section.find_control_index (button));
+            if (p != nullptr && button->getToggleState() != (p->get_value() != 0))
+                section.valueChanged (value);
+            return;
+        }
+    }
+}
+
+void MainGUI_Base::attach_value_listeners()
+{
+    detach_value_listeners();
+
+    for (auto* s : get_sections())
+        if (auto* section = dynamic_cast<UIComponent_Section*> (s))
+        {
+            auto& relay = *value_relays.emplace_back (std::make_unique<Value_Relay> (*section));
+            for_each_value_source (*section, [&relay] (juce::Value& value) { value.addListener (&relay); });
+        }
+}
+
+void MainGUI_Base::detach_value_listeners()
+{
+    for (auto& relay : value_relays)
+        for_each_value_source (relay->section, [&relay] (juce::Value& value) { value.removeListener (relay.get()); });
+    value_relays.clear();
+}
+
+void MainGUI_Base::for_each_value_source (UIComponent_Section& section, const std::function<void (juce::Value&)>& fn)
+{
+    // Sliders (plain and labelled), combo boxes and text buttons; other controls have no value to hear.
+    for (int i = 0; i < section.controls.size(); ++i)
+    {
+        if (auto* slider = section.get_slider (i))
+            fn (slider->getValueObject());
+        else if (auto* combo = section.get_combo (i))
+            fn (combo->getSelectedIdAsValue());
+        else if (auto* button = dynamic_cast<MyTextButton*> (section.controls[i]))
+            fn (button->getToggleStateValue());
+    }
+}
 
 void MainGUI_Base::rebuild_section_headers()
 {
