@@ -117,8 +117,7 @@ void MainGUI::set_view (int new_view)
     MainGUI_Base::set_view (new_view);
 
     // The synth page shows in its own view and in its full-page modulation and macro views.
-    const bool synth = view == view_synth || view == view_synth_mod || view == view_synth_macro;
-    if (synth)
+    if (is_synth_view (view))
         select_part (current_part, false, true);
     else
         for (auto* page : part_pages)

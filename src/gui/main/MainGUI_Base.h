@@ -371,6 +371,10 @@ public:
     static int host_value (int min, int max, double normalised);
 
 protected:
+    /** Views 0, 6 and 7: the synth page with or without its full-page modulation or macro view. */
+    static bool is_synth_view (int v) { return v == view_synth || v == view_synth_mod || v == view_synth_macro; }
+    /** The main display's user area. */
+    static juce::Rectangle<int> user_area();
     /** The settings object of the application, or null. */
     qdk_app::AppState* settings();
     bool flag (const char* name);

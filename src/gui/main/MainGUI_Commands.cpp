@@ -34,11 +34,6 @@ constexpr auto basic_op_text = "1. To return to the synth selection screen, shor
 constexpr auto beta_title = "Beta Testing";
 constexpr auto beta_text = "Thank you for testing this beta version. Please send all feedback to the beta feedback "
                            "address given with your test build.\n\nThanks";
-
-bool is_synth_view (int v)
-{
-    return v == MainGUI_Base::view_synth || v == MainGUI_Base::view_synth_mod || v == MainGUI_Base::view_synth_macro;
-}
 } // namespace
 
 //==============================================================================

@@ -11,19 +11,6 @@ namespace
 constexpr auto skip_help_key = "skip_help_at_startup";
 constexpr auto left_hand_key = "left_hand";
 constexpr float dim_factor = 0.71428573f;
-
-bool is_synth_view (int v)
-{
-    return v == MainGUI_Base::view_synth || v == MainGUI_Base::view_synth_mod || v == MainGUI_Base::view_synth_macro;
-}
-
-/** The main display's user area, as the start-up recorded it. */
-juce::Rectangle<int> user_area()
-{
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
-    return {};
-}
 } // namespace
 
 int MainGUI_Base::get_default_height()

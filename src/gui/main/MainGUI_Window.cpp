@@ -12,18 +12,18 @@ namespace qdk_gui
 {
 namespace
 {
-juce::Rectangle<int> user_area()
+constexpr int edit_buffer_index = 0;
+constexpr int first_part = 0;
+} // namespace
+
+//==============================================================================
+juce::Rectangle<int> MainGUI_Base::user_area()
 {
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         return display->userArea;
     return {};
 }
 
-constexpr int edit_buffer_index = 0;
-constexpr int first_part = 0;
-} // namespace
-
-//==============================================================================
 juce::Point<int> MainGUI_Base::get_size_limits()
 {
     if (qdk_app::is_phone_or_tablet())
