@@ -23,6 +23,9 @@ protected:
         qdk_app::host_is_vst3 = false;
     }
 
+    /** The edition's main window, which the editor shows once it exists. */
+    juce::Component* window() { return dynamic_cast<juce::Component*> (app().get_main_gui()); }
+
     qdk_platform::EmulatedSynthDevices devices;
     qdk_platform::ScopedMidiDevices scoped{devices};
 };
@@ -36,7 +39,7 @@ TEST_F (EditorTest, SizeLimitsAndAspectFollowTheWindowsBaseSize)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1, 1));
 
     ASSERT_TRUE (runUntil ([&editor] { return editor->get_main_gui() != nullptr; }));
-    EXPECT_EQ (editor->get_main_gui(), app().get_placeholder());
+    EXPECT_EQ (editor->get_main_gui(), window());
     EXPECT_EQ (editor->getConstrainer(), &editor->get_constrainer());
 
     editor->set_gui_size (1000, 600);
@@ -155,14 +158,15 @@ TEST_F (EditorTest, ClosingThePluginEditorStoresIntoTheWorkingPatch)
 
     qdk_app::host_is_vst3 = true;
     auto editor = make_editor();
-    EXPECT_EQ (editor->get_main_gui(), app().get_placeholder()) << "the plug-in attaches the window at once";
-    EXPECT_EQ (editor->getWidth(), qdk_audio_app::StartupPlaceholder::default_width);
+    ASSERT_NE (window(), nullptr);
+    EXPECT_EQ (editor->get_main_gui(), window()) << "the plug-in attaches the window at once";
+    EXPECT_EQ (editor->getWidth(), window()->getWidth());
     editor.reset();
     EXPECT_NE (working->get_name (false, false), name) << "cleared and refilled from the parameters";
 
     // The window survives the editor and is attached to the next one.
     auto again = make_editor();
-    EXPECT_EQ (again->get_main_gui(), app().get_placeholder());
-    EXPECT_EQ (app().get_placeholder()->getParentComponent(), again.get());
+    EXPECT_EQ (again->get_main_gui(), window());
+    EXPECT_EQ (window()->getParentComponent(), again.get());
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "audio_app/PatchLists.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/MainGUI.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaMIDIProcessor.h"
 #include "editions/zorva/ZorvaPreset.h"
@@ -116,6 +117,24 @@ void App::data_init_completed()
     }
 
     AudioApp_Base::data_init_completed();
+}
+
+void App::create_gui (bool first_phase)
+{
+    if (first_phase)
+    {
+        if (main_gui != nullptr)
+            return;
+
+        const int bank_size = presets != nullptr ? presets->get_size() : 0;
+        const int bank_count = presets != nullptr ? presets->get_bank_count() : 0;
+        auto* window = new MainGUI (this, version, bank_size, bank_count);
+        set_main_gui (window);
+        return;
+    }
+
+    if (auto* window = dynamic_cast<MainGUI*> (get_main_gui()))
+        window->build_views (true, {});
 }
 
 void App::on_plugin_patch_read (qdk_midi::Preset& patch)

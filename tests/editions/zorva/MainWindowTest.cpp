@@ -1,0 +1,393 @@
+#include "app/ProcessFlags.h"
+#include "editions/zorva/EditionPanelFixture.h"
+#include "editions/zorva/MainGUI.h"
+#include "midi/MIDIPort.h"
+
+#include <gtest/gtest.h>
+
+// The edition's main window built headless on the real data model, connected to the emulated
+// instrument: what the window shows after a fetch, what reaches the instrument from it, and the
+// window's commands, views, layout and sizes.
+
+namespace
+{
+using qdk_gui::MainGUI_Base;
+using Window = qdk_vx::Zorva::MainGUI;
+
+class MainWindow : public vx_test::Edition_Panel_Test
+{
+protected:
+    void SetUp() override
+    {
+        Edition_Panel_Test::SetUp();
+        make_window();
+    }
+
+    void TearDown() override
+    {
+        close_window();
+        qdk_app::layout_tablet = false;
+        qdk_app::layout_phone = false;
+        Edition_Panel_Test::TearDown();
+    }
+
+    void make_window()
+    {
+        close_window();
+        window = std::make_unique<Window> (&z->app, Window::default_title, 640, 5);
+        z->app.main_gui = window.get();
+        window->is_foreground = [] { return true; };
+        window->show_message = [this] (juce::MessageBoxIconType icon, const juce::String& title,
+                                       const juce::String& text) {
+            messages.push_back ({icon, title, text});
+        };
+        window->build_views (true, {});
+        window->resized();
+    }
+
+    void close_window()
+    {
+        window.reset();
+        z->app.main_gui = nullptr;
+    }
+
+    /** The window's components that show for a view, by name, as the view table lists them. */
+    std::map<juce::String, bool> visible_pages()
+    {
+        return {{"synth", window->synth_page.isVisible()},    {"status", window->status_bar->isVisible()},
+                {"tuning", window->tuning_page->isVisible()}, {"monitor", window->midi_monitor.isVisible()},
+                {"keyboard", window->keyboard->isVisible()},  {"side", window->side_panel->isVisible()},
+                {"organiser", window->organiser->isVisible()}};
+    }
+
+    struct Message
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title, text;
+    };
+
+    std::unique_ptr<Window> window;
+    std::vector<Message> messages;
+};
+
+//==============================================================================
+// The road a person takes: the instrument's patch arrives and shows on the synth page without any
+// help from the test, and a knob turned in the window reaches the instrument as its own NRPN.
+TEST_F (MainWindow, AFetchedPatchShowsOnTheSynthPageAndAKnobSendsItsNrpn)
+{
+    auto& env = *window->synth_page.envs[0];
+    std::vector<std::pair<qdk_midi::Parameter*, juce::Slider*>> bound;
+    for (auto* p : env.parameters)
+        if (auto* slider = bound_slider (env, *p))
+            bound.push_back ({p, slider});
+    ASSERT_GT (bound.size(), 3u);
+
+    std::vector<double> before;
+    for (auto& [p, slider] : bound)
+        before.push_back (slider->getValue());
+
+    settle();
+    clear_received();
+    ASSERT_TRUE (z->fetch_random_patch());
+    vx_test::runMessageLoopFor (100);
+    settle();
+
+    int changed = 0;
+    for (size_t i = 0; i < bound.size(); ++i)
+    {
+        EXPECT_EQ ((int) bound[i].second->getValue(), bound[i].first->get_value()) << bound[i].first->path;
+        changed += bound[i].second->getValue() != before[i] ? 1 : 0;
+    }
+    EXPECT_GT (changed, 0) << "the window refreshed the controls after the fetch";
+
+    auto& attack = param ("/env1/attack");
+    auto* slider = bound_slider (env, attack);
+    ASSERT_NE (slider, nullptr);
+    const int moved = other_value (attack);
+    EXPECT_EQ (turn (*slider, moved), nrpn_bytes (attack, moved));
+}
+
+// The sections hear their controls' value objects one second (20 ticks) after the start-up
+// command; a fetch refreshing them afterwards sends nothing back to the instrument.
+TEST_F (MainWindow, ValueListenersAttachTwentyTicksAfterStartUpAndNeverEchoAFetch)
+{
+    auto& attack = param ("/env1/attack");
+    auto* slider = bound_slider (*window->synth_page.envs[0], attack);
+    ASSERT_NE (slider, nullptr);
+
+    // The ticks are counted here.
+    window->stopTimer();
+    window->handleCommandMessage (MainGUI_Base::command_startup);
+    EXPECT_EQ (window->listener_countdown, MainGUI_Base::listener_delay_ticks);
+    settle();
+
+    // A value set on a mirror of the control reaches the instrument only through the section's
+    // value listener: the mirror is never bound itself.
+    juce::Slider mirror;
+    mirror.setRange (slider->getRange(), slider->getInterval());
+    mirror.getValueObject().referTo (slider->getValueObject());
+    const auto quiet_move = [&]
+    {
+        int value = attack.midi.min;
+        while (value == attack.get_value() || value == (int) slider->getValue())
+            ++value;
+        clear_received();
+        mirror.setValue (value, juce::dontSendNotification);
+        settle();
+        return std::make_pair (value, received_bytes());
+    };
+
+    for (int tick = 1; tick < MainGUI_Base::listener_delay_ticks; ++tick)
+        window->timerCallback();
+    EXPECT_TRUE (quiet_move().second.empty()) << "not attached before the twentieth tick";
+
+    window->timerCallback();
+    EXPECT_EQ (window->listener_countdown, 0);
+    const auto [value, bytes] = quiet_move();
+    EXPECT_EQ (bytes, nrpn_bytes (attack, value));
+    EXPECT_EQ (attack.get_value(), value);
+
+    // A user's move goes out once, not again through the value listener.
+    const int moved = other_value (attack);
+    EXPECT_EQ (turn (*slider, moved), nrpn_bytes (attack, moved));
+
+    clear_received();
+    ASSERT_TRUE (z->fetch_random_patch (11));
+    settle();
+    juce::String hex;
+    for (auto x : received_bytes())
+        hex << juce::String::toHexString (x) << " ";
+    EXPECT_TRUE (received_bytes().empty()) << "the refresh after a fetch is not sent back: " << hex;
+}
+
+TEST_F (MainWindow, TheTimerWaitsWhileAnotherProgramHasTheFocus)
+{
+    window->listener_countdown = 2;
+    window->is_foreground = [] { return false; };
+    window->timerCallback();
+    window->timerCallback();
+    EXPECT_EQ (window->listener_countdown, 2);
+
+    window->is_foreground = [] { return true; };
+    window->timerCallback();
+    EXPECT_EQ (window->listener_countdown, 1);
+}
+
+//==============================================================================
+// The notice is shown once per settings file, after the first command message, with the slot of
+// the instrument's operating system.
+TEST_F (MainWindow, EditBufferNoticeShowsOnceWithTheSlotOfTheOperatingSystem)
+{
+    const juce::String expected_os2 =
+        "The Zorvasynth does not contain an edit buffer and thus all changes involving sending complete patches to "
+        "the synth require a synth slot to occupy.\n\nThis is defaulted to 1023 (i.e.the last slot on the synth) but "
+        "can be changed via a setting in the properties file.\n\nPlease refer to section 7 of the manual.";
+    EXPECT_EQ (Window::edit_buffer_notice (true), expected_os2);
+    EXPECT_EQ (Window::edit_buffer_notice (false), expected_os2.replace ("1023", "639"));
+
+    for (const bool os2 : {true, false})
+    {
+        SCOPED_TRACE (os2 ? "os 2.0" : "os 1");
+        close_window();
+        use_instance (os2);
+        messages.clear();
+        make_window();
+
+        window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
+        window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].icon, juce::MessageBoxIconType::QuestionIcon);
+        EXPECT_EQ (messages[0].title, juce::String ("Edit Buffer"));
+        EXPECT_EQ (messages[0].text, Window::edit_buffer_notice (os2));
+        EXPECT_EQ (z->app.settings.get_setting (Window::notice_shown_key).toString().getIntValue(), 1);
+
+        make_window();
+        window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
+        EXPECT_EQ (messages.size(), 1u) << "a second window on the same settings stays quiet";
+    }
+}
+
+//==============================================================================
+// Which pages show in each view. The synth page shows in its own view and in its full-page
+// modulation (6) and macro (7) views, whichever of the base and the edition ran last.
+TEST_F (MainWindow, ViewVisibilityTable)
+{
+    struct Row
+    {
+        int view;
+        bool synth, status, tuning, monitor, keyboard, side, organiser;
+    };
+    const Row rows[] = {
+        {0, true, true, false, false, false, true, false},    {1, false, false, false, false, false, false, false},
+        {3, false, false, false, false, false, false, false}, {4, false, false, false, false, true, false, false},
+        {6, true, true, false, false, false, true, false},    {7, true, true, false, false, false, true, false},
+        {8, false, true, false, false, false, true, false},   {13, false, false, true, false, false, false, false},
+        {16, false, true, false, true, false, false, false},  {18, false, true, false, false, false, false, true},
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE ("view " + juce::String (r.view));
+        window->set_view (r.view);
+        const auto shown = visible_pages();
+        EXPECT_EQ (shown.at ("synth"), r.synth);
+        EXPECT_EQ (shown.at ("status"), r.status);
+        EXPECT_EQ (shown.at ("tuning"), r.tuning);
+        EXPECT_EQ (shown.at ("monitor"), r.monitor);
+        EXPECT_EQ (shown.at ("keyboard"), r.keyboard);
+        EXPECT_EQ (shown.at ("side"), r.side);
+        EXPECT_EQ (shown.at ("organiser"), r.organiser);
+    }
+
+    window->set_view (7);
+    EXPECT_TRUE (window->synth_page.macro_full);
+    window->set_view (6);
+    EXPECT_TRUE (window->synth_page.mod_full);
+    EXPECT_FALSE (window->synth_page.macro_full);
+}
+
+TEST_F (MainWindow, BackReturnsToThePreviousViewAndStaysThere)
+{
+    window->set_view (13);
+    window->set_view (16);
+    window->set_view (MainGUI_Base::view_back);
+    EXPECT_EQ (window->get_view(), 13);
+    EXPECT_EQ (window->get_previous_view(), 13);
+    window->set_view (MainGUI_Base::view_back);
+    EXPECT_EQ (window->get_view(), 13);
+}
+
+//==============================================================================
+// The desktop window at its default size: the status bar on top, the button bar, the synth page
+// below them and the side panel under the content.
+TEST_F (MainWindow, DesktopLayoutAndSizes)
+{
+    EXPECT_EQ (window->get_window_default_width(), 1700);
+    EXPECT_EQ (window->get_window_default_height(), 850);
+    EXPECT_EQ (window->get_size_limits(), juce::Point<int> (1700, 880));
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 1700, 880));
+
+    EXPECT_EQ (window->status_bar->getBounds(), juce::Rectangle<int> (0, 0, 1700, 20));
+    EXPECT_EQ (window->get_page_area(), juce::Rectangle<int> (0, 42, 1700, 808));
+    EXPECT_EQ (window->synth_page.getBounds(), juce::Rectangle<int> (0, 42, 1700, 807));
+    EXPECT_EQ (window->side_panel->getBounds(), juce::Rectangle<int> (0, 855, 1700, 200));
+    EXPECT_EQ (window->help_checkbox.getBounds(), juce::Rectangle<int> (1495, 42, 200, 25));
+
+    window->show_sub_panel (true);
+    EXPECT_EQ (window->get_size_limits(), juce::Point<int> (1700, 1060));
+    window->show_sub_panel (false);
+
+    // The organiser is 170 pixels taller and the side panel has no height.
+    window->set_view (MainGUI_Base::view_organiser);
+    EXPECT_EQ (window->get_default_height(), 1020);
+    EXPECT_EQ (window->get_side_panel_height(), 0);
+}
+
+// The motion editor above the step sequencer: the sequencer is four thirds of the motion editor's
+// height, with 10 pixels between them.
+TEST_F (MainWindow, MotionAndStepSequencerShareTheirViewInProportion)
+{
+    window->set_view (MainGUI_Base::view_motion_and_seq);
+    const auto motion = window->motion->getBounds();
+    const auto seq = window->synth_seq->getBounds();
+    const auto area = window->get_page_area();
+
+    EXPECT_EQ (motion.getY(), area.getY());
+    EXPECT_EQ (seq.getY(), motion.getBottom() + 10);
+    EXPECT_EQ (seq.getBottom(), area.getBottom());
+    EXPECT_NEAR (seq.getHeight(), motion.getHeight() * 4.0 / 3.0, 1.0);
+    EXPECT_TRUE (window->motion->isVisible());
+    EXPECT_TRUE (window->synth_seq->isVisible());
+}
+
+TEST_F (MainWindow, WindowSizeIgnoresZeroByZero)
+{
+    qdk_app::layout_tablet = true;
+    window->set_window_size (800, 600);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    window->set_window_size (0, 0);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+    EXPECT_EQ (window->get_window_width(), 800);
+    EXPECT_EQ (window->get_window_height(), 600);
+}
+
+// On a touch layout a window lower than the bottom strip gives it all its height.
+TEST_F (MainWindow, TouchWindowShorterThanTheBottomStripHasNoContent)
+{
+    qdk_app::layout_tablet = true;
+    window->keep_bottom_strip = false;
+    window->setSize (600, 40);
+    EXPECT_TRUE (window->get_page_area().isEmpty());
+    EXPECT_EQ (window->synth_page.getHeight(), 0);
+}
+
+//==============================================================================
+TEST_F (MainWindow, SectionNamesReachTheParameterMenus)
+{
+    auto& names = z->set->context.get_section_name;
+    ASSERT_TRUE (names);
+    EXPECT_EQ (names (1027), juce::String ("VMacro"));
+    EXPECT_EQ (names (999), juce::String ("Unknown"));
+    EXPECT_EQ (names (window->synth_page.oscs[0]->section_id), window->synth_page.oscs[0]->title);
+
+    close_window();
+    EXPECT_FALSE (z->set->context.get_section_name) << "the parameters no longer reach a window that went";
+}
+
+TEST_F (MainWindow, PartButtonsOnlyForSeveralParts)
+{
+    EXPECT_EQ (window->part_buttons.size(), 0);
+
+    z->set->part_count = 2;
+    make_window();
+    ASSERT_EQ (window->part_buttons.size(), 2);
+    EXPECT_EQ (window->part_buttons[0]->getButtonText(), juce::String ("Part A"));
+    EXPECT_EQ (window->part_buttons[1]->getButtonText(), juce::String ("Part B"));
+    z->set->part_count = 1;
+}
+
+// An unset part has no channel: -1, as for a part the port does not know, never 0.
+TEST_F (MainWindow, ChannelForPart)
+{
+    auto* port = z->processor->get_port (0);
+    ASSERT_NE (port, nullptr);
+    port->part_channels[0] = 0;
+    port->part_channels[3] = -1;
+
+    EXPECT_EQ (window->channel_for_part (0), 1);
+    EXPECT_EQ (window->channel_for_part (3), -1);
+    EXPECT_EQ (window->channel_for_part (16), -1);
+    EXPECT_EQ (window->channel_for_part (-1), -1);
+}
+
+TEST_F (MainWindow, EditionAnswers)
+{
+    window->current_part = 1;
+    EXPECT_EQ (window->get_current_part_page(), nullptr);
+    window->current_part = 0;
+    EXPECT_EQ (window->get_current_part_page(), &window->synth_page);
+
+    juce::uint32 colour = 0;
+    ASSERT_FALSE (z->app.settings.colours.isEmpty());
+    EXPECT_TRUE (window->get_part_page_value (colour, -1));
+    EXPECT_EQ (colour, (juce::uint32) z->app.settings.colours[0]);
+    EXPECT_EQ (window->get_panel_colour(), 0xff503716u);
+    EXPECT_EQ (window->get_dim_colour(), 0xff503716u);
+    EXPECT_EQ (window->getName(), juce::String ("ML_MainGUI"));
+}
+
+// The host-state re-apply turns a normalised value into the parameter's range with ties to even.
+TEST (MainWindowHostValue, NearestWithTiesToEven)
+{
+    struct Case
+    {
+        int min, max;
+        double normalised;
+        int expected;
+    };
+    for (const auto& c : {Case{0, 127, 0.0, 0}, Case{0, 127, 1.0, 127}, Case{0, 1, 0.5, 0}, Case{0, 3, 0.5, 2},
+                          Case{-64, 63, 0.5, 0}, Case{-3, 0, 0.5, -2}, Case{0, 10, 0.26, 3}})
+        EXPECT_EQ (MainGUI_Base::host_value (c.min, c.max, c.normalised), c.expected)
+            << c.min << ".." << c.max << " at " << c.normalised;
+}
+} // namespace
