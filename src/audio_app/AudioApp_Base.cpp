@@ -172,11 +172,13 @@ AudioApp_Base::~AudioApp_Base()
     placeholder.reset();
     port_initialiser.reset();
 
+    // The window's panels unbind their controls from the parameters and the MIDI processor as
+    // they go, so the window goes before both.
+    main_gui.reset();
     sequencer.reset();
     pattern_sequencer.reset();
     midi_processor.reset();
     parameters.reset();
-    main_gui.reset();
     presets.reset();
     current_presets = nullptr;
     favourites.reset();
@@ -930,11 +932,18 @@ bool AudioApp_Base::check_for_update (bool user_requested, bool installer_only)
 
         // The check lives no longer than this object and calls back on the message thread only.
         context.log = [this] (const juce::String& text) { log (text, true, false); };
-        context.checked = [this] { update_checked = true; };
+        context.checked = [this]
+        {
+            update_checked = true;
+            if (on_update_answered)
+                on_update_answered();
+        };
         context.learned_version = [this] (int number, const juce::String& text)
         {
             latest_version = number;
             latest_version_text = text;
+            if (on_update_answered)
+                on_update_answered();
         };
         context.learned_upgrade = [this] (const juce::String& text) { upgrade_version_text = text; };
 

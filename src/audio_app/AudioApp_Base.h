@@ -270,6 +270,9 @@ public:
     AppState* get_own_app_state() const noexcept { return app_state.get(); }
     qdk_midi::PresetLoaderTask* get_preset_loader() const;
 
+    /** Told on the message thread when the update check has an answer (the main window shows it). */
+    std::function<void()> on_update_answered;
+
     /** The update check once one was started, else null. */
     UpdateCheck* get_update_check() const noexcept { return update_check.get(); }
 

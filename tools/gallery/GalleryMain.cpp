@@ -1181,11 +1181,11 @@ int main (int argc, char** argv)
         sections.push_back (skins());
 
         // Each family of panels and pages renders its own sections.
-        for (auto* family :
-             {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
-              vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections,
-              vx_gallery::macro_sections, vx_gallery::vmods_sections, vx_gallery::osc_filter_sections,
-              vx_gallery::env_lfo_sections, vx_gallery::mixer_sections, vx_gallery::effects_sections})
+        for (auto* family : {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
+                             vx_gallery::section_panel_sections, vx_gallery::envelope_sections,
+                             vx_gallery::edition_base_sections, vx_gallery::macro_sections, vx_gallery::vmods_sections,
+                             vx_gallery::osc_filter_sections, vx_gallery::env_lfo_sections, vx_gallery::mixer_sections,
+                             vx_gallery::effects_sections, vx_gallery::main_window_sections})
             for (auto& panels : family())
             {
                 Section s{panels.name, {}};

@@ -55,6 +55,9 @@ std::vector<Panel_Section> env_lfo_sections();
 /** The mixer, amplifier, ring-noise, arpeggiator and voice panels after a fetch. */
 std::vector<Panel_Section> mixer_sections();
 
+/** The whole main window after a fetch, on the desktop and tablet layouts. */
+std::vector<Panel_Section> main_window_sections();
+
 /** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
 std::vector<Panel_Section> effects_sections();
 } // namespace vx_gallery

@@ -2,6 +2,7 @@
 
 #include "audio_app/PatchLists.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/MainGUI.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/ZorvaMIDIProcessor.h"
 #include "editions/zorva/ZorvaPreset.h"
@@ -9,6 +10,7 @@
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "library/BrowserDB.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
 
 namespace qdk_vx::Zorva
 {
@@ -116,6 +118,42 @@ void App::data_init_completed()
     }
 
     AudioApp_Base::data_init_completed();
+}
+
+void App::create_gui (bool first_phase)
+{
+    if (first_phase)
+    {
+        if (main_gui != nullptr)
+            return;
+
+        const int bank_size = presets != nullptr ? presets->get_size() : 0;
+        const int bank_count = presets != nullptr ? presets->get_bank_count() : 0;
+        auto* window = new MainGUI (this, version, bank_size, bank_count);
+        set_main_gui (window);
+
+        // The patch's name is edited on the synth page.
+        window->synth_page.attach_control_by_path (&window->synth_page.patch_name_editor, "/patch/name", -1, 0);
+
+        if (parameters != nullptr)
+            parameters->context.get_section_name = [this] (int id)
+            {
+                auto* gui = dynamic_cast<MainGUI*> (get_main_gui());
+                return gui != nullptr ? gui->get_section_name (id) : juce::String ("Unknown");
+            };
+
+        // After a fetch the window refreshes the controls and its panels.
+        if (midi_processor != nullptr)
+            midi_processor->get_sysex_engine().post_fetch = [this]
+            {
+                if (auto* gui = dynamic_cast<MainGUI*> (get_main_gui()))
+                    gui->do_post_fetch();
+            };
+        return;
+    }
+
+    if (auto* window = dynamic_cast<MainGUI*> (get_main_gui()))
+        window->build_views (true, {});
 }
 
 void App::on_plugin_patch_read (qdk_midi::Preset& patch)

@@ -50,8 +50,8 @@ public:
     /** The edition's browser database with the bank-archive handlers, then the generic work. */
     void data_init_completed() override;
 
-    /** The main window comes with a later step; until then the editor shows the placeholder. */
-    void create_gui (bool) override {}
+    /** true builds the edition's main window (once), false lets it build its views. */
+    void create_gui (bool first_phase) override;
 
     qdk_midi::Presets& get_mods() noexcept { return mods; }
     qdk_midi::Presets& get_delays() noexcept { return delays; }

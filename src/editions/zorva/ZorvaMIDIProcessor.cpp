@@ -389,6 +389,8 @@ void MIDIProcessor::apply_edited_image (const Bytes& image)
     values_changed = true;
     // A host reads the fetched sound as it reads every other change the plug-in makes.
     get_sysex_engine().update_host_all (-1);
+    // The window shows it: the controls, the panels and the dirty marks follow.
+    get_sysex_engine().post_fetch_to_main_gui();
 }
 
 Sysex_Host::Bytes MIDIProcessor::get_patch_image (bool from_library, int index, bool use_temporary)

@@ -1,0 +1,180 @@
+#include "editions/zorva/MainGUI.h"
+
+#include "app/AppState.h"
+#include "app/Presets_Interface.h"
+#include "app/ProcessFlags.h"
+#include "editions/zorva/App.h"
+#include "editions/zorva/AppState.h"
+#include "library/Preset.h"
+#include "midi/MIDIProcessor.h"
+#include "params/Parameters.h"
+
+namespace qdk_vx::Zorva
+{
+namespace
+{
+constexpr auto os2_flag = "os_2.0";
+
+/** The edition's settings page arrives with the settings issue; until then the window says so. */
+std::unique_ptr<juce::Component> make_setup_page()
+{
+    return std::make_unique<qdk_gui::Pending_Page> ("Settings");
+}
+} // namespace
+
+MainGUI::Window_Options MainGUI::make_options()
+{
+    Window_Options options;
+    options.want_keyboard = true;
+    options.want_drum_pad = false;
+    options.custom_layout_flag = false;
+    options.monitor_option = true;
+    options.flag_e = true;
+    options.flag_f = true;
+    options.values = {0, -1, -1, -1};
+    options.keyboard.flags = {true, true, true, true};
+    options.drum_pad = {};
+    options.drum_pad.channels.clear();
+    options.drum_pad.names.clear();
+    options.drum_pad.colours.clear();
+    return options;
+}
+
+MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& title_in, int bank_size, int bank_count)
+    : MainGUI_Base (application, make_setup_page(), std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black),
+                    std::make_unique<qdk_gui::Pending_Page> ("Mixer"), title_in, bank_size, bank_count, make_options())
+    , synth_page (application, this)
+{
+    status_bar_owned = make_status_bar();
+    setName (component_name);
+    presets_ui->expanded = true;
+    add_part_page (&synth_page);
+
+    // The part colour table starts with the edition's colour; a stored "colour_0" overrides it.
+    if (auto* s = settings(); s != nullptr && s->colours.isEmpty())
+        s->load_colours (juce::Array<int> ((int) AppState::edition_colour));
+
+    addAndMakeVisible (*status_bar_owned);
+    set_status_bar (status_bar_owned.get(), qdk_app::layout_tablet.load()
+                                                ? tablet_status_bar_height
+                                                : qdk_gui::MainGUI_Base::Sizes::bar_height_default);
+    status_bar_owned->set_title (title);
+}
+
+MainGUI::~MainGUI()
+{
+    // The status bar first, then the synth page, then the base.
+    if (status_bar_owned != nullptr)
+        status_bar_owned->remove_listener (this);
+    status_bar = nullptr;
+    status_bar_owned.reset();
+    part_pages.clear();
+}
+
+std::unique_ptr<qdk_gui::StatusBar> MainGUI::make_status_bar()
+{
+    return std::make_unique<qdk_gui::StatusBar> (this, presets_ui.get());
+}
+
+App* MainGUI::get_zorva_app()
+{
+    return dynamic_cast<App*> (app);
+}
+
+qdk_app::AudioApp_Interface* MainGUI::get_app()
+{
+    return get_zorva_app() != nullptr ? app : nullptr;
+}
+
+bool MainGUI::get_part_page_value (juce::uint32& colour, int part_index)
+{
+    auto* s = settings();
+    const int entry = part_index == -1 ? 0 : part_index;
+    colour = s != nullptr && entry >= 0 && entry < s->colours.size() ? (juce::uint32) s->colours[entry] : 0;
+    return true;
+}
+
+void MainGUI::layout_edition_page (juce::Rectangle<int> area)
+{
+    synth_page.setBounds (area);
+    if (status_bar != nullptr)
+        status_bar->resized();
+}
+
+void MainGUI::set_layout_page (int page)
+{
+    synth_page.set_page (page);
+}
+
+void MainGUI::set_view (int new_view)
+{
+    MainGUI_Base::set_view (new_view);
+
+    // The synth page shows in its own view and in its full-page modulation and macro views.
+    const bool synth = view == view_synth || view == view_synth_mod || view == view_synth_macro;
+    if (synth)
+        select_part (current_part, false, true);
+    else
+        for (auto* page : part_pages)
+            page->setVisible (false);
+
+    synth_page.enable();
+}
+
+qdk_gui::SynthMain_Interface* MainGUI::get_current_part_page()
+{
+    if (current_part < 0 || current_part >= (int) part_pages.size())
+        return nullptr;
+    return part_pages[(size_t) current_part];
+}
+
+void MainGUI::handleCommandMessage (int command_id)
+{
+    MainGUI_Base::handleCommandMessage (command_id);
+    show_edit_buffer_notice();
+}
+
+bool MainGUI::preset_changed (int kind, int index, const juce::String& name, bool a, bool b)
+{
+    MainGUI_Base::preset_changed (kind, index, name, a, b);
+    update_dirty_display (true, true);
+    return true;
+}
+
+juce::String MainGUI::edit_buffer_notice (bool os2)
+{
+    return "The Zorvasynth does not contain an edit buffer and thus all changes involving sending complete patches "
+           "to the synth require a synth slot to occupy.\n\nThis is defaulted to " +
+           juce::String (os2 ? os2_edit_slot : os1_edit_slot) +
+           " (i.e.the last slot on the synth) but can be changed via a setting in the properties file.\n\nPlease "
+           "refer to section 7 of the manual.";
+}
+
+void MainGUI::show_edit_buffer_notice()
+{
+    auto* s = settings();
+    if (s == nullptr || s->get_setting (notice_shown_key).toString().getIntValue() != 0)
+        return;
+
+    show_message (juce::MessageBoxIconType::QuestionIcon, notice_title, edit_buffer_notice (s->get_flag (os2_flag)));
+    s->set_setting (notice_shown_key, 1, true);
+}
+
+//==============================================================================
+void MainGUI::follow_program (int slot)
+{
+    // The instrument's new patch comes from the bank into the editor; it is not sent back.
+    auto* presets = app != nullptr ? app->get_current_presets() : nullptr;
+    auto* patch =
+        presets != nullptr ? dynamic_cast<qdk_midi::Preset*> (presets->get (slot, true, true, false)) : nullptr;
+    if (patch == nullptr)
+        return;
+
+    patch->load_gui ({});
+
+    if (auto* set = get_parameters())
+        set->refresh_controls (false);
+
+    update_dirty_display (true, true);
+}
+} // namespace qdk_vx::Zorva

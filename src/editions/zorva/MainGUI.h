@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editions/zorva/ZorvaMIDIProcessor.h"
+#include "editions/zorva/panels/SynthMain.h"
+#include "gui/main/MainGUI_Base.h"
+
+#include <memory>
+
+namespace qdk_vx::Zorva
+{
+class App;
+
+/** The Zorvasynth edition's editor window: the generic main window with the edition's synth page
+    as its only part page and the edition's status bar, the answers the edition gives to the
+    window's questions, the program changes of the instrument followed in the editor, and a one-time
+    notice that whole patches go to the instrument through one of its slots.
+*/
+class MainGUI : public qdk_gui::MainGUI_Base, public Program_Follower
+{
+public:
+    static constexpr int default_width = 1700;
+    static constexpr int default_height = 850;
+    static constexpr juce::uint32 panel_colour = 0xff503716;
+    static constexpr int selector_font_height = 14;
+    static constexpr int selector_option = 18;
+    static constexpr int selector_spacing = -1;
+    static constexpr const char* component_name = "ML_MainGUI";
+    static constexpr const char* default_title = "2.0.4";
+    static constexpr const char* notice_shown_key = "zorva_edit_preset_shown";
+    static constexpr const char* notice_title = "Edit Buffer";
+    static constexpr int os2_edit_slot = 1023;
+    static constexpr int os1_edit_slot = 639;
+
+    /** The window's options as the edition asks for them. */
+    static Window_Options make_options();
+
+    MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& title, int bank_size, int bank_count);
+    ~MainGUI() override;
+
+    /** The edition's application object, or null when the window runs on another. */
+    App* get_zorva_app();
+
+    /** The text of the edit-buffer notice for the instrument's operating system. */
+    static juce::String edit_buffer_notice (bool os2);
+
+    //============================================================================== window
+    qdk_app::AudioApp_Interface* get_app() override;
+    bool get_part_page_value (juce::uint32& colour, int part) override;
+    juce::uint32 get_panel_colour() override { return panel_colour; }
+    juce::uint32 get_dim_colour() override { return panel_colour; }
+    void layout_edition_page (juce::Rectangle<int> area) override;
+    void set_layout_page (int page) override;
+    void set_view (int new_view) override;
+    qdk_gui::SynthMain_Interface* get_current_part_page() override;
+    int get_window_default_width() override { return default_width; }
+    int get_window_default_height() override { return default_height; }
+    void handleCommandMessage (int command_id) override;
+    bool preset_changed (int kind, int index, const juce::String& name, bool a, bool b) override;
+
+    //============================================================================== Program_Follower
+    void follow_program (int slot) override;
+
+    SynthMain synth_page;
+    std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;
+
+private:
+    /** The edition's status bar, built on the window and its patch bar. */
+    std::unique_ptr<qdk_gui::StatusBar> make_status_bar();
+
+    void show_edit_buffer_notice();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)
+};
+} // namespace qdk_vx::Zorva

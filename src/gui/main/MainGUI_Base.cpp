@@ -1,0 +1,456 @@
+#include "gui/main/MainGUI_Base.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/ProcessFlags.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "params/Parameters.h"
+#include "gui/panels/UIComponent_Section.h"
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr auto status_bar_height_key = "status_bar_h";
+constexpr auto button_bar_height_key = "button_bar_h";
+constexpr auto show_sub_panel_key = "show_sub_panel";
+constexpr auto phone_mode_key = "phone_mode";
+constexpr auto control_all_key = "select_control_all";
+constexpr auto map_key = "select_map";
+constexpr auto synth_tooltip = "SHIFT-click to change colour";
+constexpr int first_vmacro_id = 1024, last_vmacro_id = 1031;
+constexpr auto vmacro_section_name = "VMacro";
+constexpr auto unknown_section_name = "Unknown";
+constexpr auto open_gui_line = "Open GUI";
+constexpr auto logo_cache_name = "Voxarelle main window logo";
+constexpr int logo_width = 200, logo_height = 40;
+} // namespace
+
+const std::array<const char*, MainGUI_Base::bar_button_count> MainGUI_Base::bar_captions{
+    "Patches",  "Synth", "Perform", "User", "V-Macro",  "V-Mod",   "Section",  "All",        "Map",      "Multi",
+    "A + B",    "Hide",  "XY",      "Perf", "XY Perf",  "Rand",    "Morph",    "Rand Morph", "Faves",    "Browse",
+    "Settings", "Back",  "Full",    "Help", "Setup",    "More...", "Seq",      "P-Seq",      "Seq-Auto", "Keys",
+    "Drumpad",  "Sysex", "Motion",  "Seq",  "Audition", "Tuning",  "MIDI Mon", "MIDI Mon",   "Macro",    "Mod"};
+
+//==============================================================================
+Pending_Page::Pending_Page (const juce::String& title)
+    : juce::Component (title)
+{
+}
+
+void Pending_Page::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff101010));
+    auto area = getLocalBounds().reduced (20);
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (28.0f, juce::Font::bold));
+    g.drawText (getName(), area.removeFromTop (40), juce::Justification::centredLeft);
+    g.setColour (juce::Colours::lightgrey);
+    g.setFont (juce::Font (18.0f));
+    g.drawText (notice, area.removeFromTop (30), juce::Justification::centredLeft);
+}
+
+//==============================================================================
+MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::unique_ptr<juce::Component> setup_in,
+                            std::unique_ptr<Selector_Base> edition_selector_in,
+                            std::unique_ptr<juce::Component> mixer_in, const juce::String& title_in, int, int,
+                            const Window_Options& options)
+    : UIComponent_Base (application, "Main_GUI")
+    , window_options (options)
+    , title (title_in)
+    , setup (std::move (setup_in))
+    , edition_selector (std::move (edition_selector_in))
+    , mixer (std::move (mixer_in))
+{
+    // The panels built from here on find their window through the application object.
+    if (app != nullptr)
+        app->set_main_gui (this);
+
+    // The window is not a panel of its own list's owner: it registers itself below.
+    UIComponent_Base::main_gui = nullptr;
+
+    logo_button.enable_long_press (this, logo_long_press_ms);
+
+    tuning_page = std::make_unique<Tuning> (app, get_midi_processor());
+    tuning_page->setName ("Tuning");
+
+    side_panel = std::make_unique<SubPanel> (this, this);
+    presets_ui = std::make_unique<Presets_UI>();
+    view_selector = std::make_unique<Selector_Base> (juce::Colours::black);
+    performance_view = std::make_unique<Pending_Page> ("Performance");
+    custom_layout = std::make_unique<Pending_Page> ("User Layout");
+    organiser = std::make_unique<Pending_Page> ("Organiser");
+    motion = std::make_unique<Pending_Page> ("Motion");
+    synth_seq = std::make_unique<Pending_Page> ("Step Sequencer");
+
+    for (auto* caption : bar_captions)
+    {
+        auto* button = bar_buttons.add (new MyTextButton (caption));
+        button->setButtonText (caption);
+    }
+
+    // Registered panels take part in the set-up and post-fetch steps.
+    for (auto* panel : std::initializer_list<juce::Component*>{this, tuning_page.get(), side_panel.get()})
+        add_panel (panel);
+
+    for (auto* child : std::initializer_list<juce::Component*>{tuning_page.get(), &midi_monitor, &help_checkbox,
+                                                               &spinner, motion.get(), synth_seq.get()})
+        addChildComponent (child);
+    addAndMakeVisible (*side_panel);
+
+    help_checkbox.setButtonText (help_checkbox.getName());
+    help_checkbox.addListener (this);
+
+    if (flag ("has_patch_browse"))
+    {
+        add_panel (organiser.get());
+        addChildComponent (*organiser);
+    }
+
+    const bool external = app != nullptr && app->is_external_instance();
+    if (window_options.want_keyboard || external)
+    {
+        keyboard = std::make_unique<Pending_Page> ("Keyboard");
+        addChildComponent (*keyboard);
+    }
+    if (window_options.want_drum_pad || external)
+    {
+        drum_pad = std::make_unique<Pending_Page> ("Drum Pads");
+        addChildComponent (*drum_pad);
+    }
+
+    bar_buttons[bar_all]->set_state_key (app, control_all_key);
+    bar_buttons[bar_map]->set_state_key (app, map_key);
+    bar_buttons[bar_synth]->setTooltip (synth_tooltip);
+
+    if (flag ("ipad_sim") || flag ("android_pad_sim"))
+    {
+        qdk_app::layout_tablet = true;
+        qdk_app::layout_phone = false;
+    }
+
+    if (flag ("sysex_test"))
+        addAndMakeVisible (bar_buttons[bar_sysex]);
+
+    for (auto* label : {&randomise_label, &morph_label})
+        addAndMakeVisible (label);
+    // The labels belong to the side panel's randomiser and morph; the window keeps them out of sight.
+    randomise_label.setBounds (0, 0, 0, 0);
+    morph_label.setBounds (0, 0, 0, 0);
+
+    if (auto* s = settings())
+    {
+        status_bar_height =
+            s->get_setting_or (status_bar_height_key, Sizes::bar_height_default).toString().getIntValue();
+        button_bar_height =
+            s->get_setting_or (button_bar_height_key, Sizes::bar_height_default).toString().getIntValue();
+    }
+
+    startTimer (timer_interval_ms);
+}
+
+MainGUI_Base::~MainGUI_Base()
+{
+    stopTimer();
+    *alive = 1;
+    alive.reset();
+
+    // The engine must not reach this window once it has gone.
+    if (auto* processor = get_midi_processor())
+        processor->get_sysex_engine().post_fetch = nullptr;
+
+    if (status_bar != nullptr)
+        status_bar->remove_listener (this);
+
+    // Children that outlive the window (the status bar and the part pages of the edition's window
+    // have gone already) must not be left pointing here.
+    removeAllChildren();
+    part_pages.clear();
+    status_bar = nullptr;
+    UIComponent_Base::main_gui = nullptr;
+}
+
+//==============================================================================
+void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& options)
+{
+    const bool tablet = qdk_app::layout_tablet.load();
+    const bool phone = qdk_app::layout_phone.load();
+    const bool has_presets = flag ("has_presets");
+    const bool has_setup = flag ("has_setup");
+    presets_ui->options = options;
+
+    addAndMakeVisible (*custom_layout);
+    custom_layout->setVisible (false);
+
+    editor_page_flag = editor_page;
+
+    // Two parts or more get a button each.
+    if (auto* set = get_parameters())
+        for (int i = 0; i < set->part_count && set->part_count > 1; ++i)
+        {
+            const auto name = "Part " + juce::String::charToString ((juce::juce_wchar) ('A' + i));
+            auto* button = part_buttons.add (new MyTextButton (name));
+            button->setButtonText (name);
+        }
+
+    init_logo (false);
+    if (flag ("has_main_selector"))
+        addAndMakeVisible (logo_button);
+    if (!phone)
+        logo_button.setTransform (juce::AffineTransform::scale (1.0f, Sizes::logo_scale_y));
+
+    if (flag ("show_info") || phone)
+        for (int i = 0; i < (int) info_labels.size(); ++i)
+        {
+            auto& label = info_labels[(size_t) i];
+            addChildComponent (label);
+            label.setBounds (0, i * Sizes::info_label_height,
+                             tablet ? Sizes::info_label_width_tablet : Sizes::info_label_width,
+                             Sizes::info_label_height);
+            label.setVisible (flag ("show_info"));
+        }
+
+    show_part_pages();
+    if (tablet || qdk_app::phone_mode.load())
+        logo_button.setTransform (juce::AffineTransform::scale (Sizes::logo_scale_touch));
+
+    if (has_presets)
+        addChildComponent (*presets_ui);
+
+    if (editor_page)
+    {
+        if (has_setup && !tablet && !phone && setup != nullptr)
+            addChildComponent (*setup);
+
+        side_button = std::make_unique<juce::TextButton> ("expand");
+        side_button->setButtonText (tablet || phone || flag ("ipad_sim") ? "Setup" : "Full");
+        side_button->setClickingTogglesState (true);
+        side_button->addListener (this);
+        addChildComponent (*side_button);
+
+        addAndMakeVisible (*edition_selector);
+        addAndMakeVisible (*view_selector);
+        edition_selector->listener = this;
+        view_selector->listener = this;
+    }
+
+    if (flag ("has_perf"))
+        addChildComponent (*performance_view);
+
+    if (auto* set = get_parameters())
+        set->collect_assignables();
+
+    for (auto* panel : std::vector<juce::Component*> (panels))
+        if (auto* p = dynamic_cast<UIComponent_Base*> (panel))
+            if (p != this)
+                p->ui_post_create();
+    ui_post_create();
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        info_labels[0].setText ("w:" + juce::String (display->totalArea.getWidth()) + "," +
+                                    juce::String (display->userArea.getWidth()),
+                                juce::dontSendNotification);
+        info_labels[1].setText ("h:" + juce::String (display->totalArea.getHeight()) + "," +
+                                    juce::String (display->userArea.getHeight()),
+                                juce::dontSendNotification);
+        info_labels[2].setText ("d:" + juce::String (display->dpi) + ",s:" + juce::String (display->scale),
+                                juce::dontSendNotification);
+    }
+
+    set_scale (base_scale);
+
+    if (!setting_on (phone_mode_key))
+    {
+        if (flag ("ipad_sim") || flag ("android_pad_sim"))
+        {
+            qdk_app::layout_tablet = true;
+            qdk_app::layout_phone = false;
+        }
+        else if (flag ("iphone_sim"))
+        {
+            qdk_app::layout_phone = true;
+        }
+    }
+
+    if (side_button != nullptr)
+    {
+        side_panel_shown = !qdk_app::is_phone_or_tablet() && setting_on (show_sub_panel_key);
+        side_button->setToggleState (side_panel_shown, juce::dontSendNotification);
+    }
+
+    // The window starts at the size its view asks for; the editor takes it from here.
+    const auto limits = get_size_limits();
+    if (limits.x > 0 && limits.y > 0)
+        setSize (limits.x, limits.y);
+
+    update_view();
+}
+
+void MainGUI_Base::set_status_bar (StatusBar* bar, int height)
+{
+    if (bar == nullptr)
+        return;
+
+    addAndMakeVisible (bar);
+    status_bar_height = height;
+
+    if (status_bar != bar)
+    {
+        if (status_bar != nullptr)
+            status_bar->remove_listener (this);
+        status_bar = bar;
+        status_bar->add_listener (this);
+    }
+}
+
+//==============================================================================
+void MainGUI_Base::add_panel (juce::Component* panel)
+{
+    if (panel != nullptr && std::find (panels.begin(), panels.end(), panel) == panels.end())
+        panels.push_back (panel);
+}
+
+void MainGUI_Base::remove_panel (juce::Component* panel)
+{
+    panels.erase (std::remove (panels.begin(), panels.end(), panel), panels.end());
+}
+
+void MainGUI_Base::add_part_page (SynthMain_Base* page)
+{
+    if (page != nullptr && std::find (part_pages.begin(), part_pages.end(), page) == part_pages.end())
+        part_pages.push_back (page);
+}
+
+SynthMain_Interface* MainGUI_Base::get_part_page (int index)
+{
+    if (index == -1)
+        index = current_part;
+    if (part_pages.empty() || index < 0 || index >= (int) part_pages.size())
+        return nullptr;
+    return part_pages[(size_t) index];
+}
+
+SynthMain_Interface* MainGUI_Base::get_current_part_page()
+{
+    return get_part_page (current_part);
+}
+
+std::pair<int, int> MainGUI_Base::show_part_pages()
+{
+    for (auto* page : part_pages)
+        addAndMakeVisible (page);
+
+    select_part (0, false, false);
+    return {1, 1};
+}
+
+void MainGUI_Base::select_part (int part_index, bool, bool force)
+{
+    if (part_index == current_part && !force)
+        return;
+
+    current_part = part_index;
+    update_view();
+}
+
+std::vector<UIComponent_Controls*> MainGUI_Base::get_sections() const
+{
+    std::vector<UIComponent_Controls*> all;
+    for (auto* page : part_pages)
+        all.insert (all.end(), page->sections.begin(), page->sections.end());
+    return all;
+}
+
+juce::String MainGUI_Base::get_section_name (int section_id)
+{
+    if (section_id >= first_vmacro_id && section_id <= last_vmacro_id)
+        return vmacro_section_name;
+
+    for (auto* section : get_sections())
+        if (auto* s = dynamic_cast<UIComponent_Section*> (section); s != nullptr && s->section_id == section_id)
+            return s->title;
+
+    return unknown_section_name;
+}
+
+bool MainGUI_Base::get_part_page_value (juce::uint32& colour, int part_index)
+{
+    if (auto* page = get_part_page (part_index))
+    {
+        colour = page->get_part_colour();
+        return true;
+    }
+    return false;
+}
+
+void MainGUI_Base::read (const juce::XmlElement& parent)
+{
+    if ((qdk_app::host_is_standalone.load() || qdk_app::host_is_vst.load()) && parent.hasAttribute ("zoom"))
+        zoom = (float) parent.getDoubleAttribute ("zoom", zoom);
+}
+
+//==============================================================================
+qdk_app::AppState* MainGUI_Base::settings()
+{
+    return get_settings();
+}
+
+bool MainGUI_Base::flag (const char* name)
+{
+    auto* s = settings();
+    return s != nullptr && s->get_flag (name);
+}
+
+bool MainGUI_Base::setting_on (const char* key)
+{
+    auto* s = settings();
+    return s != nullptr && s->get_setting (key).toString().getIntValue() != 0;
+}
+
+//==============================================================================
+juce::Image MainGUI_Base::make_logo_image()
+{
+    const auto hash = juce::String (logo_cache_name).hashCode64();
+
+    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
+        return cached;
+
+    // A wave running into the product's name, on the window's black.
+    juce::Image image (juce::Image::ARGB, logo_width, logo_height, true);
+    juce::Graphics g (image);
+    const auto bounds = image.getBounds().toFloat();
+
+    juce::Path wave;
+    const float mid = bounds.getCentreY();
+    wave.startNewSubPath (4.0f, mid);
+    for (float x = 4.0f; x <= 44.0f; x += 1.0f)
+        wave.lineTo (x, mid - 12.0f * std::sin ((x - 4.0f) / 40.0f * juce::MathConstants<float>::twoPi) *
+                                  (1.0f - (x - 4.0f) / 60.0f));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xffcf4a20), 4.0f, 0.0f, juce::Colour (0xfff0b040), 44.0f, 0.0f, false));
+    g.strokePath (wave, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (20.0f, juce::Font::bold));
+    g.drawText ("VOXARELLE", bounds.withTrimmedLeft (50.0f), juce::Justification::centredLeft, false);
+
+    juce::ImageCache::addImageToCache (image, hash);
+    return image;
+}
+
+void MainGUI_Base::init_logo (bool plain)
+{
+    const auto image = make_logo_image();
+    const bool tinted = !plain && !flag ("do_screenshots");
+    const auto overlay = tinted ? juce::Colour (logo_overlay_colour) : juce::Colours::transparentBlack;
+
+    logo_button.setImages (false, true, true, image, 1.0f, overlay, image, 1.0f, overlay, image, 1.0f, overlay);
+}
+
+void MainGUI_Base::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (background_colour));
+}
+} // namespace qdk_gui

@@ -1,0 +1,376 @@
+#pragma once
+
+#include "app/MainGUI_Interface.h"
+#include "app/Preset_Interface.h"
+#include "gui/controls/MyTextButton.h"
+#include "gui/controls/Selector_Base.h"
+#include "gui/controls/Spinner.h"
+#include "gui/main/SubPanel.h"
+#include "gui/panels/MIDI_Monitor.h"
+#include "gui/panels/Presets_UI.h"
+#include "gui/panels/StatusBar.h"
+#include "gui/panels/SynthMain_Base.h"
+#include "gui/panels/Tuning.h"
+#include "gui/panels/UIComponent_Base.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qdk_gui
+{
+/** A page of the main window that a later version of the program fills: it names itself and says
+    so, rather than leaving an empty area behind a button.
+*/
+class Pending_Page : public juce::Component
+{
+public:
+    explicit Pending_Page (const juce::String& title);
+
+    void paint (juce::Graphics& g) override;
+
+    /** The line under the title. */
+    static constexpr const char* notice = "This page is not available in this version.";
+};
+
+/** The editor window: one component that fills the standalone window or the plug-in's editor and
+    owns every page the user reaches (the edition's synth page, the status bar, the side panel, the
+    settings, tuning, MIDI monitor and keyboard pages, and the pages still to come), the patch bar
+    and the bar buttons. It finishes the start-up once an editor exists (command -100), switches
+    between views, shows the patch's dirty state and sizes, scales and full-screens the window.
+
+    The edition derives its own window from it, builds its synth page and status bar and passes the
+    objects only it can make to the constructor.
+
+    Message thread only, except do_post_fetch and loading_complete, which may be called from any
+    thread and only post work.
+*/
+class MainGUI_Base : public qdk_app::MainGUI_Interface,
+                     public qdk_app::Preset_Interface::Listener,
+                     public UIComponent_Base,
+                     public juce::Button::Listener,
+                     public juce::Timer,
+                     public juce::AsyncUpdater,
+                     public Selector_Base::Listener,
+                     public SubPanel::Listener,
+                     public StatusBar::Listener
+{
+public:
+    /** The window's construction options; the edition fills them. */
+    struct Window_Options
+    {
+        bool want_keyboard = true;
+        bool want_drum_pad = false;
+        bool custom_layout_flag = false;
+        bool monitor_option = true;
+        bool flag_e = true;
+        bool flag_f = true;
+        std::array<int, 4> values{0, -1, -1, -1};
+
+        /** One entry per synth part. */
+        struct Part_List
+        {
+            juce::Array<int> channels{1};
+            juce::StringArray names{"Synth 1"};
+            juce::Array<int> colours{0};
+            juce::StringArray extra;
+            std::array<bool, 4> flags{true, true, false, false};
+        };
+        Part_List keyboard;
+        Part_List drum_pad;
+    };
+
+    //============================================================================== ids
+    static constexpr int command_startup = qdk_app::MainGUI_Interface::startup_command; // -100
+    static constexpr int command_dirty = -101;
+    static constexpr int command_zoom = -102;
+    static constexpr int command_refresh_part_pages = -103;
+    static constexpr int command_monitor_refresh = -104;
+    static constexpr int command_update_names = -105;
+    static constexpr int command_reattach = qdk_app::MainGUI_Interface::reattach_command; // -106
+    static constexpr int command_loading_done = -107;
+    static constexpr int command_update_part_pages = -108;
+
+    enum View
+    {
+        view_synth = 0,
+        view_performance = 1,
+        view_seq_sliders = 2,
+        view_settings = 3,
+        view_keyboard = 4,
+        view_drum_pad = 5,
+        view_synth_mod = 6,
+        view_synth_macro = 7,
+        view_vmacros = 8,
+        view_vmods = 9,
+        view_custom_layout = 10,
+        view_pattern_seq = 11,
+        view_motion = 12,
+        view_tuning = 13,
+        view_step_seq = 14,
+        view_motion_and_seq = 15,
+        view_monitor = 16,
+        view_back = 17,
+        view_organiser = 18
+    };
+
+    /** The bar buttons, in order; the captions are in bar_captions. */
+    static constexpr int bar_button_count = 40;
+    static constexpr int bar_synth = 1, bar_v_macro = 4, bar_v_mod = 5, bar_section = 6, bar_all = 7, bar_map = 8,
+                         bar_browse = 19, bar_p_seq = 27, bar_keys = 29, bar_drumpad = 30, bar_sysex = 31;
+    static const std::array<const char*, bar_button_count> bar_captions;
+
+    /** The layout numbers of the window, in one place. */
+    struct Sizes
+    {
+        static constexpr int default_width = 800, default_height = 400;
+        static constexpr int organiser_extra_height = 170;
+        static constexpr int side_panel_height = 200;
+        static constexpr int status_bar_default_height = 20;
+        static constexpr int bar_height_default = 20;
+        static constexpr int bar_gap = 10;
+        static constexpr int status_gap = 2;
+        static constexpr int bottom_strip = 46;
+        static constexpr int full_page_top = 20;
+        static constexpr int full_screen_extra = 8;
+        static constexpr int side_panel_gap = 5;
+        static constexpr int help_checkbox_width = 200, help_checkbox_height = 25, help_checkbox_inset = 205;
+        static constexpr int audition_x = 100, audition_y = 30;
+        static constexpr int logo_width = 100;
+        static constexpr int selector_gap = 4;
+        static constexpr int motion_gap = 10;
+        static constexpr float motion_weight = 0.75f, seq_weight = 1.0f;
+        static constexpr int full_screen_shrink = 3;
+        static constexpr int info_label_width_tablet = 100, info_label_width = 70, info_label_height = 12;
+        static constexpr float logo_scale_y = 1.2f, logo_scale_touch = 1.6f;
+    };
+
+    static constexpr int timer_interval_ms = 50;
+    static constexpr int listener_delay_ticks = 20;
+    static constexpr int logo_long_press_ms = 300;
+    static constexpr juce::uint32 background_colour = 0xff000000;
+    static constexpr juce::uint32 logo_overlay_colour = 0x80ff0000;
+    static constexpr juce::uint32 update_button_colour = 0xffff0000;
+    static constexpr int update_notice_ms = 30000;
+    static constexpr int tablet_status_bar_height = 30;
+    static constexpr const char* running_version = "2.0.4";
+
+    MainGUI_Base (qdk_app::AudioApp_Interface* application, std::unique_ptr<juce::Component> setup,
+                  std::unique_ptr<Selector_Base> edition_selector, std::unique_ptr<juce::Component> mixer,
+                  const juce::String& title, int bank_size, int bank_count, const Window_Options& options);
+    ~MainGUI_Base() override;
+
+    /** The second construction stage, called once by the edition after its own construction. */
+    virtual void build_views (bool editor_page, const Presets_UI::Options& options);
+
+    /** Attaches the status bar (owned by the edition's window) with its height. */
+    void set_status_bar (StatusBar* bar, int height);
+
+    //============================================================================== MainGUI_Interface
+    qdk_app::AudioApp_Interface* get_app() override { return app; }
+    void set_zoom (float factor, int unused, bool keep_scale, bool guarded) override;
+    double get_zoom() const override { return zoom; }
+    void update_patch_state (bool refresh, bool notify) override { update_dirty_display (refresh, notify); }
+    void post_command (int command) override;
+    void add_panel (juce::Component* panel) override;
+    void remove_panel (juce::Component* panel) override;
+    int get_part_count() override { return juce::jmax (1, (int) part_pages.size()); }
+    bool is_full_screen() override { return full_screen; }
+    void refresh_dirty (bool notify) override { update_dirty_flag (notify); }
+    juce::Component* get_status_bar() override { return status_bar; }
+    void read (const juce::XmlElement& parent) override;
+
+    //============================================================================== commands and start-up
+    void handleCommandMessage (int command_id) override;
+    void timerCallback() override;
+    void handleAsyncUpdate() override {}
+
+    /** Switches to a whole-window page; 17 goes back to the view before the last switch. */
+    virtual void set_view (int new_view);
+    int get_view() const noexcept { return view; }
+    int get_previous_view() const noexcept { return previous_view; }
+    void show_organiser (bool show) { set_view (show ? view_organiser : view_synth); }
+
+    /** Shows the pages that belong to the current view and hides the others. */
+    void update_view();
+
+    /** Any thread: every registered panel runs its post-fetch step on the message thread. */
+    void do_post_fetch();
+    /** Any thread: the main bank has loaded in the background. */
+    void loading_complete();
+    virtual void update_part_pages();
+    virtual void refresh_part_pages() {}
+    void request_controls_refresh();
+    void attach_value_listeners();
+    void detach_value_listeners();
+    void rebuild_section_headers();
+    void show_touch_editors (bool on);
+
+    //============================================================================== dirty state
+    bool is_patch_dirty();
+    bool update_dirty_flag (bool notify);
+    virtual void update_dirty_display (bool refresh, bool notify);
+    void set_dirty_and_refresh (bool notify);
+
+    bool preset_changed (int kind, int index, const juce::String& name, bool, bool) override;
+    bool preset_name_changed (int, const juce::String&) override { return true; }
+
+    //============================================================================== pages and sections
+    /** index -1 stands for the current part; null when the edition registered no part pages. */
+    SynthMain_Interface* get_part_page (int index);
+    virtual SynthMain_Interface* get_current_part_page();
+    void add_part_page (SynthMain_Base* page);
+    virtual std::pair<int, int> show_part_pages();
+    void select_part (int part_index, bool remember, bool force);
+
+    /** "VMacro" for the virtual macros, else the name of the registered section, else "Unknown". */
+    juce::String get_section_name (int section_id);
+    /** Every section panel of the part pages, in page order. */
+    std::vector<UIComponent_Controls*> get_sections() const;
+
+    virtual bool get_part_page_value (juce::uint32& colour, int part);
+    virtual void layout_edition_page (juce::Rectangle<int>) {}
+    virtual void set_layout_page (int) {}
+
+    //============================================================================== layout
+    void resized() override { layout(); }
+    void paint (juce::Graphics& g) override;
+    virtual void layout();
+    virtual void layout_side_panel (bool force);
+    void relayout_all();
+    void update_setup_controls();
+    virtual int get_window_default_width() { return Sizes::default_width; }
+    virtual int get_window_default_height() { return Sizes::default_height; }
+    int get_default_width() { return get_window_default_width(); }
+    int get_default_height();
+    int get_side_panel_height() const { return view == view_organiser ? 0 : Sizes::side_panel_height; }
+    int get_status_bar_default_height() const { return Sizes::status_bar_default_height; }
+    virtual int get_left_margin() { return 0; }
+    int get_content_left();
+    virtual juce::uint32 get_panel_colour();
+    virtual juce::uint32 get_dim_colour();
+    virtual bool is_view_locked() { return false; }
+
+    //============================================================================== size, full screen, zoom
+    /** Width and height the window asks of its editor for the view and side panel. */
+    juce::Point<int> get_size_limits();
+    void apply_size();
+    void set_window_size (int width, int height);
+    void set_full_screen (bool on);
+    void set_scale (float scale);
+    void layout_sequence_pages (int for_view);
+    /** Sends the edit buffer, with the window's extras, to the instrument. */
+    void send_edit_buffer();
+    /** The 1-based channel of the part on the instrument's port, -1 when there is none. */
+    int channel_for_part (int part_index);
+
+    bool get_full_screen() const noexcept { return full_screen; }
+    bool get_side_panel_shown() const noexcept { return side_panel_shown; }
+    int get_window_width() const noexcept { return window_size.x; }
+    int get_window_height() const noexcept { return window_size.y; }
+    juce::Rectangle<int> get_page_area() const noexcept { return page_area; }
+    juce::Rectangle<int> get_selector_area() const noexcept { return selector_area; }
+
+    //============================================================================== logo
+    virtual void init_logo (bool plain);
+    /** The window's logo, drawn here and kept in the framework's image cache. */
+    static juce::Image make_logo_image();
+
+    //============================================================================== listeners
+    void buttonClicked (juce::Button* button) override;
+    void selector_button_clicked (juce::Button*) override {}
+    void show_sub_panel (bool show) override;
+    void sub_panel_closed (bool) override;
+    void zoom_changed (float) override { post_command (command_zoom); }
+    void category_changed (int) override {}
+    void genre_changed (int) override {}
+    void rating_changed (int) override {}
+    void help_toggled (bool) override {}
+    void long_press_clicked (juce::Component* component) override;
+    void long_press_released (juce::Component*) override {}
+
+    //============================================================================== injectable
+    /** Whether the program has the focus; the timer does nothing while it has not. */
+    std::function<bool()> is_foreground = [] { return juce::Process::isForegroundProcess(); };
+    /** Shows a message box; a test replaces it to read the box's texts. */
+    std::function<void (juce::MessageBoxIconType, const juce::String& title, const juce::String& text)> show_message =
+        [] (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+    { juce::AlertWindow::showMessageBoxAsync (icon, title, text); };
+
+    //============================================================================== members
+    // The lists come first: panels that go with the window take themselves out of them.
+    std::vector<juce::Component*> panels;
+    std::vector<SynthMain_Base*> part_pages;
+
+    MyImageButton logo_button{"Logo", this};
+    Window_Options window_options;
+    MIDI_Monitor midi_monitor;
+    std::unique_ptr<Tuning> tuning_page;
+    AlphaEffect alpha_effect;
+    int status_bar_height = Sizes::bar_height_default;
+    int button_bar_height = Sizes::bar_height_default;
+    bool full_screen = false;
+    bool monitor_refresh_pending = false;
+    int last_monitor_count = 0;
+    juce::Rectangle<int> full_screen_bounds;
+    Spinner spinner{juce::Colours::white, 0};
+    std::unique_ptr<SubPanel> side_panel;
+    std::unique_ptr<Presets_UI> presets_ui;
+    StatusBar* status_bar = nullptr;
+    juce::String title;
+    std::unique_ptr<juce::Component> setup;
+    std::unique_ptr<Selector_Base> edition_selector;
+    std::unique_ptr<Selector_Base> view_selector;
+    std::unique_ptr<juce::Component> mixer;
+    std::unique_ptr<juce::Component> performance_view, custom_layout, organiser, motion, synth_seq, keyboard, drum_pad;
+    bool editor_page_flag = false;
+    bool keep_bottom_strip = true;
+    bool side_panel_shown = false;
+    bool help_mode = false;
+    bool settings_shown = false;
+    bool patch_page_full = false;
+    bool setup_hidden = false;
+    bool phone_layout = false;
+    std::atomic<bool> loading_done{false};
+    bool status_bar_visible = true;
+    float base_scale = 1.0f;
+    float zoom = 1.0f;
+    bool whole_synth_view = true;
+    int listener_countdown = 0;
+    int current_part = 0;
+    int view = view_synth;
+    int previous_view = view_synth;
+    MyTextButton help_checkbox{"Don't show Help at startup"};
+    juce::Rectangle<int> selector_area, page_area;
+    /** The row of the button bar, where the selectors sit. */
+    juce::Rectangle<int> button_bar_area;
+    juce::Point<int> window_size;
+    std::unique_ptr<juce::TextButton> side_button;
+    MyTextButton clear_button{"Clear"};
+    juce::OwnedArray<MyTextButton> part_buttons;
+    juce::OwnedArray<MyTextButton> bar_buttons;
+    std::array<juce::Label, 5> info_labels;
+    juce::Label randomise_label{"Randomise", "Randomise"}, morph_label{"Morph", "Morph"};
+    bool beta_notice_shown = false;
+
+protected:
+    /** Builds what the settings page's update button shows once the update check has answered. */
+    void show_update_result();
+    /** The start-up sequence of command -100. */
+    virtual void run_startup_command();
+    /** The host-state re-apply of command -106. */
+    void reapply_host_state();
+    /** The settings object of the application, or null. */
+    qdk_app::AppState* settings();
+    bool flag (const char* name);
+    bool setting_on (const char* key);
+
+private:
+    void layout_selectors (juce::Rectangle<int> area);
+    juce::Component* page_for_view (int for_view);
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI_Base)
+};
+} // namespace qdk_gui

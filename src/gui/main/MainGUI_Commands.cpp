@@ -1,0 +1,560 @@
+#include "gui/main/MainGUI_Base.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/Presets_Interface.h"
+#include "app/Helpers.h"
+#include "app/Preset_Interface.h"
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioApp_Base.h"
+#include "midi/MIDIPort.h"
+#include "midi/MIDIProcessor.h"
+#include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
+#include "gui/panels/UIComponent_Section.h"
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr auto skip_help_key = "skip_help_at_startup";
+constexpr auto last_version_key = "last_version_run";
+constexpr auto control_surface_key = "vxcontrol";
+constexpr auto basic_op_shown_key = "vxcontrol_basicopshown";
+constexpr auto full_screen_key = "full_screen";
+constexpr auto default_skin_set_key = "default_skin_set";
+constexpr auto skin_key = "skin";
+constexpr auto skip_download_key = "skip_download";
+constexpr int default_skin = 4;
+constexpr int connected_state = 0;
+constexpr auto basic_op_title = "Basic Operation";
+constexpr auto basic_op_text = "1. To return to the synth selection screen, short-press on the icon in the top left "
+                               "corner of the screen.\n\n2. To enter setup for this synth, long-press on the icon.";
+constexpr auto beta_title = "Beta Testing";
+constexpr auto beta_text = "Thank you for testing this beta version. Please send all feedback to the beta feedback "
+                           "address given with your test build.\n\nThanks";
+
+bool is_synth_view (int v)
+{
+    return v == MainGUI_Base::view_synth || v == MainGUI_Base::view_synth_mod || v == MainGUI_Base::view_synth_macro;
+}
+} // namespace
+
+//==============================================================================
+void MainGUI_Base::post_command (int command)
+{
+    postCommandMessage (command);
+}
+
+void MainGUI_Base::handleCommandMessage (int command_id)
+{
+    switch (command_id)
+    {
+        case command_startup:
+            run_startup_command();
+            break;
+        case command_dirty:
+            update_dirty_display (true, true);
+            break;
+        case command_zoom:
+            if (!full_screen && status_bar != nullptr)
+            {
+                set_zoom ((float) status_bar->zoom_slider.getValue(), 0, false, false);
+                if (app != nullptr)
+                    app->save_auto_state (false);
+            }
+            break;
+        case command_refresh_part_pages:
+            refresh_part_pages();
+            break;
+        case command_monitor_refresh:
+            midi_monitor.refresh();
+            break;
+        case command_update_names:
+            if (presets_ui != nullptr)
+                presets_ui->refresh_names();
+            break;
+        case command_reattach:
+            reapply_host_state();
+            break;
+        case command_loading_done:
+            if (loading_done)
+            {
+                side_panel->browse_button.setEnabled (true);
+                bar_buttons[bar_browse]->setEnabled (true);
+            }
+            break;
+        case command_update_part_pages:
+            update_part_pages();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainGUI_Base::run_startup_command()
+{
+    auto* processor = get_midi_processor();
+    auto* s = settings();
+    const bool desktop = !qdk_app::is_phone_or_tablet();
+    const bool pending_state = app != nullptr && app->take_pending_flag (false);
+
+    // 1. Without an instrument to fetch from, the first patch shows.
+    if (!pending_state && presets_ui != nullptr && presets_ui->presets != nullptr)
+    {
+        auto* port = processor != nullptr ? processor->get_port (0) : nullptr;
+        if (port == nullptr || !port->is_output_open() || port->get_state() != connected_state)
+            presets_ui->load_preset (0, false, 0, false);
+    }
+
+    // 2.
+    if (desktop && flag ("has_setup"))
+        set_zoom (zoom, 0, false, false);
+
+    if (setting_on (control_surface_key))
+    {
+        // 3. The control-surface mode explains itself once.
+        if (s != nullptr && !setting_on (basic_op_shown_key))
+        {
+            s->set_setting (basic_op_shown_key, 1, true);
+            show_message (juce::MessageBoxIconType::NoIcon, basic_op_title, basic_op_text);
+        }
+        if (processor != nullptr)
+            processor->fetch_edit_patch (false);
+    }
+    else
+    {
+        // 4. The help opens on a first run and after an update.
+        const bool skip_help = setting_on (skip_help_key) && s != nullptr &&
+                               s->get_setting (last_version_key).toString() == running_version;
+        if (!skip_help)
+        {
+            if (status_bar != nullptr)
+                status_bar->help_button.setToggleState (true, juce::sendNotification);
+            if (s != nullptr)
+                s->set_setting (last_version_key, running_version, true);
+        }
+
+        setVisible (true);
+
+        if (qdk_app::host_is_vst.load() || qdk_app::host_is_vst3.load() || qdk_app::host_is_au.load())
+        {
+            if (status_bar != nullptr && app != nullptr)
+            {
+                auto* presets = app->get_current_presets();
+                auto* patch =
+                    presets != nullptr ? presets->get (app->get_current_program(), false, false, false) : nullptr;
+                if (patch != nullptr)
+                    status_bar->name_label.setText (patch->get_name (false, false), juce::dontSendNotification);
+            }
+        }
+
+        if (processor != nullptr)
+            processor->fetch_edit_patch (pending_state);
+    }
+
+    // 5. From here on the engine takes the instrument's input (and the auto-saves may run).
+    if (processor != nullptr)
+        processor->refresh_osc();
+
+    // 6.
+    rebuild_section_headers();
+
+    // 7. One second later the control value listeners are attached.
+    listener_countdown = listener_delay_ticks;
+
+    // 8.
+    if (qdk_app::host_is_standalone.load() && setting_on (full_screen_key))
+        set_full_screen (true);
+
+    // 9.
+    if (s != nullptr && !setting_on (default_skin_set_key))
+    {
+        s->set_setting (skin_key, default_skin, false);
+        s->set_setting (default_skin_set_key, 1, true);
+    }
+
+    // 10. The update check asks the network on a worker; its answer reaches the window later, so
+    // nothing here waits for it.
+    if (desktop && app != nullptr)
+    {
+        if (auto* base = dynamic_cast<qdk_audio_app::AudioApp_Base*> (app))
+        {
+            base->on_update_answered = [weak = std::weak_ptr<int> (alive), this]
+            {
+                if (!weak.expired())
+                    show_update_result();
+            };
+        }
+        app->check_for_update (false, false);
+        show_update_result();
+
+        if (qdk_app::release_stage.load() != 0 && !beta_notice_shown)
+        {
+            beta_notice_shown = true;
+            show_message (juce::MessageBoxIconType::NoIcon, beta_title, beta_text);
+        }
+    }
+
+    // 11.
+    if (qdk_app::is_plugin())
+        update_view();
+
+    // 12.
+    if (app != nullptr)
+        app->load_presets_in_bg (true);
+}
+
+void MainGUI_Base::show_update_result()
+{
+    if (app == nullptr)
+        return;
+
+    const auto version_text = app->get_latest_version_text();
+    if (version_text.isEmpty())
+        return;
+
+    if (auto* button = setup != nullptr ? dynamic_cast<juce::TextButton*> (setup->findChildWithID ("update")) : nullptr)
+    {
+        button->setButtonText ("Update: " + version_text);
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (update_button_colour));
+    }
+
+    auto* s = settings();
+    const int skipped = s != nullptr ? s->get_setting (skip_download_key).toString().getIntValue() : 0;
+    if (status_bar != nullptr && skipped != app->get_latest_version())
+    {
+        status_bar->update_version = version_text;
+        status_bar->startTimer (update_notice_ms);
+    }
+}
+
+void MainGUI_Base::reapply_host_state()
+{
+    if (auto* set = get_parameters())
+    {
+        for (auto* p : set->params)
+        {
+            auto* host = p != nullptr ? static_cast<juce::AudioProcessorParameter*> (p->host_parameter) : nullptr;
+            if (host == nullptr)
+                continue;
+
+            const double span = (double) p->midi.max - (double) p->midi.min;
+            const int value = (int) std::nearbyint ((double) p->midi.min + span * host->getValue());
+
+            if (value >= p->midi.min && value <= p->midi.max && value != p->get_value())
+                p->store_value (value);
+        }
+
+        // The bound controls show what the host holds.
+        set->refresh_controls (false);
+    }
+
+    set_window_size (window_size.x, window_size.y);
+    set_zoom (zoom, 0, false, false);
+    update_view();
+}
+
+//==============================================================================
+void MainGUI_Base::timerCallback()
+{
+    if (is_foreground != nullptr && !is_foreground())
+        return;
+
+    auto* processor = get_midi_processor();
+
+    if (processor != nullptr)
+    {
+        const int count = processor->get_monitor().get_added_count();
+        if (count != last_monitor_count)
+        {
+            last_monitor_count = count;
+            if (view == view_monitor || side_panel->tab == SubPanel::tab_monitor)
+                monitor_refresh_pending = true;
+        }
+    }
+
+    if (monitor_refresh_pending)
+    {
+        monitor_refresh_pending = false;
+        post_command (command_monitor_refresh);
+    }
+
+    if (processor != nullptr && processor->is_refresh_pending())
+    {
+        if (auto* set = get_parameters())
+            set->refresh_controls (false);
+        processor->set_refresh_pending (false);
+    }
+
+    if (listener_countdown != 0 && --listener_countdown == 0)
+        attach_value_listeners();
+}
+
+void MainGUI_Base::request_controls_refresh()
+{
+    if (auto* processor = get_midi_processor())
+        processor->set_refresh_pending (true);
+}
+
+void MainGUI_Base::do_post_fetch()
+{
+    // The panels and the controls belong to the message thread.
+    juce::MessageManager::callAsync (
+        [weak = std::weak_ptr<int> (alive), this]
+        {
+            if (weak.expired())
+                return;
+
+            if (auto* set = get_parameters())
+                set->refresh_controls (false);
+
+            for (auto* panel : std::vector<juce::Component*> (panels))
+                if (auto* p = dynamic_cast<UIComponent_Base*> (panel); p != nullptr && p != this)
+                    p->post_fetch();
+
+            update_dirty_display (true, true);
+        });
+}
+
+void MainGUI_Base::loading_complete()
+{
+    loading_done = true;
+    post_command (command_loading_done);
+}
+
+void MainGUI_Base::update_part_pages()
+{
+    for (auto* page : part_pages)
+        page->enable_page();
+}
+
+void MainGUI_Base::attach_value_listeners()
+{
+    // The sections hear their controls' values once the first fetch had time to land.
+    for (auto* section : get_sections())
+        if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+            s->update_dirty_state (true);
+}
+
+void MainGUI_Base::detach_value_listeners() {}
+
+void MainGUI_Base::rebuild_section_headers()
+{
+    for (auto* section : get_sections())
+        if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+            s->update_title();
+}
+
+void MainGUI_Base::show_touch_editors (bool on)
+{
+    for (auto* section : get_sections())
+        if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+            s->show_touch_editor (on, true);
+}
+
+//==============================================================================
+void MainGUI_Base::set_view (int new_view)
+{
+    if (new_view == view_back)
+        new_view = previous_view;
+    else
+        previous_view = view;
+    view = new_view;
+
+    if (auto* page = dynamic_cast<juce::Component*> (get_current_part_page()))
+        page->setVisible (is_synth_view (view));
+
+    if (!qdk_app::is_phone_or_tablet())
+    {
+        if (full_screen)
+            layout();
+        else
+            apply_size();
+    }
+
+    if (performance_view != nullptr)
+    {
+        performance_view->setVisible (view == view_performance);
+        if (view == view_performance)
+        {
+            performance_view->toFront (false);
+            update_view();
+            return;
+        }
+    }
+
+    update_view();
+    if (view == view_motion || view == view_step_seq || view == view_motion_and_seq)
+        layout_sequence_pages (view);
+}
+
+void MainGUI_Base::update_view()
+{
+    const bool synth = is_synth_view (view);
+
+    // 1. Only the current part's page can show.
+    for (int i = 0; i < (int) part_pages.size(); ++i)
+        part_pages[(size_t) i]->setVisible (synth && i == current_part);
+
+    // 2.
+    if (presets_ui != nullptr && presets_ui->getParentComponent() == this)
+    {
+        static constexpr int patch_bar_views[] = {0, 6, 7, 8, 9, 12, 14, 15, 16};
+        presets_ui->setVisible (patch_page_full || std::find (std::begin (patch_bar_views), std::end (patch_bar_views),
+                                                              view) != std::end (patch_bar_views));
+    }
+
+    // 3.
+    if (setup != nullptr && setup->getParentComponent() == this)
+        setup->setVisible (side_panel_shown && (!full_screen || synth) && side_panel->tab == SubPanel::tab_settings);
+
+    // 4. Full pages cover the status bar.
+    static constexpr int no_status_views[] = {1, 3, 4, 5, 10, 11, 13};
+    bool status_shown =
+        std::find (std::begin (no_status_views), std::end (no_status_views), view) == std::end (no_status_views);
+    if (qdk_app::is_phone_or_tablet() && phone_layout && !keep_bottom_strip)
+        status_shown = false;
+    status_bar_visible = status_shown;
+    if (status_bar != nullptr)
+        status_bar->setVisible (status_shown);
+    layout_selectors (button_bar_area);
+
+    // 5.
+    if (logo_button.getParentComponent() == this)
+        logo_button.setVisible (status_shown);
+
+    // 8.
+    if (auto* patches = findChildWithID ("Patches"))
+        patches->setEnabled (view != view_performance);
+
+    // 10.
+    tuning_page->setVisible (view == view_tuning);
+    midi_monitor.setVisible (view == view_monitor);
+    if (organiser != nullptr && organiser->getParentComponent() == this)
+        organiser->setVisible (view == view_organiser);
+
+    // 11. The synth page is told whether its full-page macro and modulation views are on.
+    if (synth)
+        if (auto* page = get_current_part_page())
+        {
+            page->set_macro_full (view == view_synth_macro);
+            page->set_mod_full (view == view_synth_mod);
+        }
+
+    // 12.
+    const std::pair<juce::Component*, int> full_pages[] = {
+        {keyboard.get(), view_keyboard}, {drum_pad.get(), view_drum_pad}, {custom_layout.get(), view_custom_layout}};
+    for (const auto& [page, its_view] : full_pages)
+        if (page != nullptr)
+        {
+            page->setVisible (view == its_view);
+            if (view == its_view)
+                page->toFront (false);
+        }
+
+    // 13. The motion and step pages show as views of their own.
+    motion->setVisible (view == view_motion || view == view_motion_and_seq);
+    synth_seq->setVisible (view == view_step_seq || view == view_motion_and_seq ||
+                           (view == view_motion && !flag ("has_motion")));
+
+    if (performance_view != nullptr && view != view_performance)
+        performance_view->setVisible (false);
+
+    // 14.
+    side_panel->setVisible (synth || view == view_vmacros);
+}
+
+//==============================================================================
+bool MainGUI_Base::is_patch_dirty()
+{
+    auto* set = get_parameters();
+    return set != nullptr && set->update_dirty_state (false, nullptr);
+}
+
+bool MainGUI_Base::update_dirty_flag (bool notify)
+{
+    const bool dirty = is_patch_dirty();
+
+    if (notify && presets_ui != nullptr && presets_ui->is_modified() != dirty)
+        presets_ui->postCommandMessage (dirty ? Presets_UI::command_modified : Presets_UI::command_not_modified);
+
+    return dirty;
+}
+
+void MainGUI_Base::update_dirty_display (bool refresh, bool notify)
+{
+    if (auto* set = get_parameters())
+        set->update_dirty_state (notify, nullptr);
+
+    update_dirty_flag (notify);
+
+    for (auto* page : part_pages)
+    {
+        for (auto* section : page->sections)
+            if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+                s->update_dirty_state (refresh);
+        page->update_dirty (refresh);
+    }
+}
+
+void MainGUI_Base::set_dirty_and_refresh (bool notify)
+{
+    if (auto* set = get_parameters())
+        set->update_dirty_state (notify, nullptr);
+    update_dirty_display (true, true);
+}
+
+bool MainGUI_Base::preset_changed (int, int, const juce::String&, bool, bool)
+{
+    update_view();
+    return true;
+}
+
+//==============================================================================
+void MainGUI_Base::buttonClicked (juce::Button* button)
+{
+    if (button == side_button.get())
+    {
+        show_sub_panel (button->getToggleState());
+    }
+    else if (button == &logo_button)
+    {
+        if (!qdk_app::is_phone_or_tablet() && qdk_app::host_is_standalone.load())
+        {
+            set_full_screen (!full_screen);
+            if (auto* s = settings())
+                s->set_setting ("full_screen", full_screen ? 1 : 0, true);
+        }
+    }
+    else if (button == &help_checkbox)
+    {
+        if (status_bar != nullptr)
+            status_bar->help_button.setToggleState (false, juce::sendNotification);
+        if (auto* s = settings())
+            s->set_setting (skip_help_key, 1, true);
+    }
+}
+
+void MainGUI_Base::show_sub_panel (bool show)
+{
+    side_panel_shown = show;
+    if (side_button != nullptr)
+        side_button->setToggleState (show, juce::dontSendNotification);
+    layout();
+    update_view();
+    update_setup_controls();
+}
+
+void MainGUI_Base::sub_panel_closed (bool)
+{
+    show_sub_panel (false);
+}
+
+void MainGUI_Base::long_press_clicked (juce::Component* component)
+{
+    if (component == bar_buttons[bar_section])
+        show_touch_editors (true);
+}
+} // namespace qdk_gui

@@ -1,0 +1,188 @@
+#include "gui/main/MainGUI_Base.h"
+
+#include "app/AudioApp_Interface.h"
+#include "app/Preset_Interface.h"
+#include "app/Presets_Interface.h"
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioProcessorEditor_Base.h"
+#include "midi/MIDIPort.h"
+#include "midi/MIDIProcessor.h"
+
+namespace qdk_gui
+{
+namespace
+{
+juce::Rectangle<int> user_area()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return {};
+}
+
+constexpr int edit_buffer_index = 0;
+constexpr int first_part = 0;
+} // namespace
+
+//==============================================================================
+juce::Point<int> MainGUI_Base::get_size_limits()
+{
+    if (qdk_app::is_phone_or_tablet())
+        return user_area().getBottomRight() - user_area().getTopLeft();
+
+    int width = full_screen ? user_area().getWidth() : get_default_width();
+    int height = full_screen ? user_area().getHeight() : get_default_height();
+    const int v = view;
+    const bool sequence_view = v == view_motion || v == view_step_seq || v == view_motion_and_seq;
+    const bool synth_view = v == view_synth || v == view_synth_mod || v == view_synth_macro || v == view_vmacros;
+
+    if ((!side_panel_shown && synth_view) || (side_panel_shown && !sequence_view))
+        height += button_bar_height + Sizes::bar_gap;
+
+    static constexpr int own_height_views[] = {1, 4, 5, 10, 12, 14, 15};
+    if (!full_screen && side_panel_shown &&
+        std::find (std::begin (own_height_views), std::end (own_height_views), v) == std::end (own_height_views))
+        height = height + get_side_panel_height() - button_bar_height;
+
+    return {width, height};
+}
+
+void MainGUI_Base::apply_size()
+{
+    auto size = get_size_limits();
+    if (size.x == 0 && size.y == 0)
+        size = user_area().getBottomRight() - user_area().getTopLeft();
+    set_window_size (size.x, size.y);
+}
+
+void MainGUI_Base::set_window_size (int width, int height)
+{
+    auto* editor = app != nullptr && app->get_active_editor() != nullptr ? (juce::Component*) app->get_active_editor()
+                                                                         : getParentComponent();
+
+    if (width == 0 && height == 0)
+        return;
+
+    if (qdk_app::is_phone_or_tablet())
+    {
+        if (window_size != juce::Point<int> (width, height))
+        {
+            if (editor != nullptr)
+                editor->setSize (width, height);
+            setSize (width, height);
+            window_size = {width, height};
+        }
+        return;
+    }
+
+    if (editor == nullptr)
+        return;
+
+    auto* host = dynamic_cast<qdk_audio_app::AudioProcessorEditor_Base*> (editor);
+    if (host != nullptr ? (host->get_base_width() == width && host->get_base_height() == height)
+                        : editor->getWidth() == width && editor->getHeight() == height)
+        return;
+
+    window_size = {width, height};
+
+    if (host != nullptr)
+    {
+        host->set_gui_size (width, height);
+        host->resized();
+    }
+}
+
+void MainGUI_Base::set_full_screen (bool on)
+{
+    auto* editor = app != nullptr && app->get_active_editor() != nullptr ? (juce::Component*) app->get_active_editor()
+                                                                         : getParentComponent();
+    auto* top = editor != nullptr ? editor->getTopLevelComponent() : getTopLevelComponent();
+
+    full_screen = on;
+    layout_side_panel (true);
+    update_view();
+
+    if (auto* host = dynamic_cast<qdk_audio_app::AudioProcessorEditor_Base*> (editor))
+    {
+        host->setResizable (!on, !on);
+        if (on)
+            host->setResizeLimits (0, 0, std::numeric_limits<int>::max() / 2, std::numeric_limits<int>::max() / 2);
+        else
+            host->setConstrainer (&host->get_constrainer());
+    }
+
+    if (on)
+    {
+        if (top != nullptr)
+            full_screen_bounds = top->getBounds();
+        if (zoom != 1.0f)
+            set_zoom (1.0f, 0, false, false);
+
+        const auto area = user_area();
+        const int height = area.getHeight() < 4 ? 0 : area.getHeight() - Sizes::full_screen_shrink;
+        const auto bounds = juce::Rectangle<int> (area.getX(), area.getY(), juce::jmax (0, area.getWidth()), height);
+        if (top != nullptr && top != this)
+            top->setBounds (bounds);
+        setBounds (0, 0, bounds.getWidth(), bounds.getHeight());
+    }
+    else
+    {
+        if (top != nullptr && top != this && !full_screen_bounds.isEmpty())
+            top->setBounds (full_screen_bounds);
+        setBounds (0, 0, get_default_width(), get_default_height());
+    }
+}
+
+void MainGUI_Base::set_zoom (float factor, int, bool keep_scale, bool guarded)
+{
+    if (full_screen && guarded)
+        return;
+
+    zoom = factor;
+
+    if (!keep_scale)
+        set_scale (factor * base_scale);
+}
+
+void MainGUI_Base::set_scale (float scale)
+{
+    if (!qdk_app::is_phone_or_tablet())
+    {
+        setTransform (juce::AffineTransform::scale (scale));
+        if (app != nullptr)
+            app->save_auto_state (false);
+        return;
+    }
+
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getGlobalScaleFactor() != scale)
+        desktop.setGlobalScaleFactor (scale);
+}
+
+//==============================================================================
+void MainGUI_Base::send_edit_buffer()
+{
+    auto* presets = app != nullptr ? app->get_current_presets() : nullptr;
+    auto* patch = presets != nullptr ? presets->get (edit_buffer_index, false, false, false) : nullptr;
+    auto* processor = get_midi_processor();
+
+    if (patch == nullptr || processor == nullptr)
+        return;
+
+    patch->store_from_parameters (first_part, false, false);
+    store_patch_extras (*patch);
+    processor->send_current_patch();
+}
+
+int MainGUI_Base::channel_for_part (int part_index)
+{
+    auto* processor = get_midi_processor();
+    auto* port = processor != nullptr ? processor->get_port (0) : nullptr;
+
+    if (port == nullptr || part_index < 0 || part_index >= (int) port->part_channels.size())
+        return -1;
+
+    // An unset part has no channel: it must not read as channel 0.
+    const int channel = port->part_channels[(size_t) part_index];
+    return channel < 0 ? -1 : channel + 1;
+}
+} // namespace qdk_gui
