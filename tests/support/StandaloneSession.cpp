@@ -214,6 +214,8 @@ bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::Stri
                 all = false;
                 break;
             }
+
+            ++at;
         }
 
         if (all)
@@ -241,29 +243,75 @@ bool StandaloneSession::run_tool (const juce::StringArray& arguments, juce::Stri
     return tool.waitForProcessToFinish (tool_timeout_ms) && tool.getExitCode() == 0;
 }
 
-juce::int64 StandaloneSession::wait_for_window (int timeout_ms)
+juce::StringArray StandaloneSession::find_windows (const juce::String& title)
 {
     const int pid = get_pid();
+    juce::String found;
 
-    if (pid <= 0)
-        return 0;
+    // The framework names its windows with the process id; xdotool's names are expressions.
+    if (pid <= 0 || !run_tool ({"xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name",
+                                "^" + title + "$"},
+                               found))
+        return {};
 
+    auto ids = juce::StringArray::fromLines (found.trim());
+    ids.removeEmptyStrings();
+    return ids;
+}
+
+juce::int64 StandaloneSession::wait_for_window (const juce::String& title, int timeout_ms)
+{
     const auto deadline = deadline_in (timeout_ms);
 
-    // The framework names its windows with the process id; the program's only top-level window
-    // shows once its start-up has run.
     while (is_running() && before (deadline))
     {
-        juce::String found;
-
-        if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (pid)}, found))
-            if (const auto first = juce::StringArray::fromLines (found.trim())[0].getLargeIntValue(); first > 0)
-                return first;
+        if (const auto ids = find_windows (title); !ids.isEmpty())
+            return ids[0].getLargeIntValue();
 
         pause_for_poll();
     }
 
     return 0;
+}
+
+bool StandaloneSession::wait_until_gone (juce::int64 window, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+    {
+        juce::String visible;
+
+        // Only a window that is still mapped appears in a search for visible ones.
+        if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, visible) ||
+            visible.isEmpty())
+            if (!juce::StringArray::fromLines (visible).contains (juce::String (window)))
+                return true;
+
+        pause_for_poll();
+    }
+
+    return false;
+}
+
+bool StandaloneSession::press_key (juce::int64 window, const juce::String& key)
+{
+    // Sent to the window itself: the framework hands a key to the component that has the focus,
+    // which after a start may still be one in another of the program's windows.
+    juce::String ignored;
+    return run_tool ({"xdotool", "key", "--window", juce::String (window), key}, ignored);
+}
+
+bool StandaloneSession::answer (juce::int64 window, const juce::String& key, int timeout_ms)
+{
+    constexpr int answer_wait_ms = 2000;
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+        if (press_key (window, key) && wait_until_gone (window, answer_wait_ms))
+            return true;
+
+    return false;
 }
 
 juce::Rectangle<int> StandaloneSession::get_window_geometry (juce::int64 window)
@@ -284,19 +332,24 @@ juce::Rectangle<int> StandaloneSession::get_window_geometry (juce::int64 window)
             values["HEIGHT"].getIntValue()};
 }
 
-bool StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int steps)
 {
+    if (path.isEmpty())
+        return false;
+
     // One xdotool run: the press, the moves with the button held and the release arrive in order.
     // --sync waits for each move to reach the server before the next command.
-    juce::StringArray command{"xdotool",   "mousemove", "--sync", juce::String (from.x), juce::String (from.y),
-                              "mousedown", "1"};
+    const auto move = [] (juce::Point<int> at) -> juce::StringArray {
+        return {"mousemove", "--sync", juce::String (at.x), juce::String (at.y)};
+    };
+    auto command = move (path[0]);
+    command.insert (0, "xdotool");
+    command.addArray ({"mousedown", "1"});
     steps = juce::jmax (1, steps);
 
-    for (int i = 1; i <= steps; ++i)
-    {
-        const auto at = from + (to - from) * i / steps;
-        command.addArray ({"mousemove", "--sync", juce::String (at.x), juce::String (at.y)});
-    }
+    for (int leg = 1; leg < path.size(); ++leg)
+        for (int i = 1; i <= steps; ++i)
+            command.addArray (move (path[leg - 1] + (path[leg] - path[leg - 1]) * i / steps));
 
     command.addArray ({"mouseup", "1"});
     juce::String ignored;

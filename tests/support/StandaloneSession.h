@@ -80,20 +80,36 @@ public:
     /** The index of the first line at or after from that contains text, -1 for none. */
     static int find_line (const juce::StringArray& lines, const juce::String& text, int from = 0);
 
-    /** Waits until the log shows lines containing every text, in this order; lines receives the
-        log as last read. False on time-out or when the program ended first.
+    /** Waits until the log shows lines containing every text, each on a later line than the one
+        before (a text may be given twice for two such lines); lines receives the log as last read.
+        False on time-out or when the program ended first.
     */
     bool wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms = start_timeout_ms);
 
     //============================================================================== the window
-    /** The program's first visible top-level window, 0 when none showed within the time. */
-    juce::int64 wait_for_window (int timeout_ms = start_timeout_ms);
+    /** The program's visible top-level window of that title (the main window's is the program's
+        name), 0 when none showed within the time.
+    */
+    juce::int64 wait_for_window (const juce::String& title = "Voxarelle-Zorva", int timeout_ms = start_timeout_ms);
+
+    /** Waits until the window is no longer shown; false on time-out. */
+    bool wait_until_gone (juce::int64 window, int timeout_ms = start_timeout_ms);
+
+    /** Types a key into the window (xdotool's key names: "Return"). */
+    bool press_key (juce::int64 window, const juce::String& key);
+
+    /** Answers a message box with a key, as a person does: again while it stays up (a key that
+        comes before the box takes the focus goes elsewhere); false when it is still up at the end.
+    */
+    bool answer (juce::int64 window, const juce::String& key, int timeout_ms = start_timeout_ms);
 
     /** The window's place and size on the screen, empty when it cannot be read. */
     juce::Rectangle<int> get_window_geometry (juce::int64 window);
 
-    /** Presses the left button at from, moves to to in steps pointer moves, and releases it. */
-    bool drag (juce::Point<int> from, juce::Point<int> to, int steps);
+    /** Presses the left button at the path's first point, moves along the path in steps pointer
+        moves per leg, and releases it at the last point.
+    */
+    bool drag (const juce::Array<juce::Point<int>>& path, int steps);
 
     /** Saves a picture of the window as a PNG file in the output folder; false when it failed. */
     bool screenshot (juce::int64 window, const juce::String& file_name);
@@ -114,6 +130,9 @@ public:
     bool run_tool (const juce::StringArray& arguments, juce::String& output);
 
 private:
+    /** The ids of the program's visible windows of that title. */
+    juce::StringArray find_windows (const juce::String& title);
+
     juce::File program, output, home;
     bool own_home = false;
     PrivateDisplay display;
