@@ -4,6 +4,7 @@
 // state on disk. The knob's place on the screen comes from the same window built here, headless, by
 // the same code at the same size.
 
+#include "editions/zorva/App.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "support/ProcessorFixture.h"
@@ -211,4 +212,28 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
     const int first = vx_test::StandaloneSession::find_line (lines, nrpn, before_drag);
     const auto selection = "B0 63 " + hex (knob->nrpn_msb) + " B0 62 " + hex (knob->nrpn_lsb) + " B0 06 ";
     EXPECT_TRUE (lines[first].contains (selection)) << lines[first];
+
+    // On disk after the quit: the main bank's patches one file each, as the auto-save keeps them
+    // (all written whole by the first start), never the whole-state file; the settings the start-up
+    // command writes once it has run; the window's place.
+    const auto patches = run.get_data_folder().getChildFile ("patches");
+    EXPECT_EQ (patches.getNumberOfChildFiles (juce::File::findFiles, "Patch_*.xml"), qdk_vx::Zorva::App::os2_bank_size);
+
+    for (const int slot : {0, qdk_vx::Zorva::App::os2_bank_size - 1})
+    {
+        const auto text = patches.getChildFile ("Patch_" + juce::String (slot) + ".xml").loadFileAsString();
+        EXPECT_TRUE (text.contains ("<Patch index=\"" + juce::String (slot) + "\"") &&
+                     text.trimEnd().endsWith ("</Voxarelle-ZorvaPatches>"))
+            << slot << ": " << text;
+    }
+
+    EXPECT_FALSE (run.get_data_folder().getChildFile ("auto_save.xml").exists());
+    EXPECT_FALSE (run.get_data_folder().getChildFile ("seq_auto_save.xml").exists());
+
+    const auto properties = run.get_properties_file().loadFileAsString();
+    for (const auto* written : {"name=\"last_version_run\" val=\"2.0.4\"", "name=\"default_skin_set\" val=\"1\"",
+                                "name=\"skin\" val=\"4\"", "name=\"zorva_edit_preset_shown\" val=\"1\""})
+        EXPECT_TRUE (properties.contains (written)) << written << "\n" << properties;
+
+    EXPECT_TRUE (run.get_settings_file().loadFileAsString().contains ("windowX"));
 }
