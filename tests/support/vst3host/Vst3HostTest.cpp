@@ -1,6 +1,8 @@
 // Loads the built plug-in bundle through JUCE's own VST3 hosting, as a DAW would, and drives it
 // through its life cycle: description, buses, a block with a note, state, editor.
 
+#include "platform/BareDisplaySupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -789,6 +791,9 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
+        // Where hosts run, a window manager has made the window-manager atoms; on the test display
+        // a message box the plug-in opens would otherwise end the process.
+        qdk_platform::prepare_bare_display();
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
