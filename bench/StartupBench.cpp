@@ -4,6 +4,7 @@
 #include "library/PresetLoaderTask.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/Sysex_Processor.h"
 #include "platform/BareDisplaySupport.h"
 #include "platform/StandardFolders.h"
 
@@ -29,6 +30,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 // The same pair is also measured as whole processes, as a person starts a program: this benchmark
 // program runs itself as a child that does one start and exits at once (the framework's start-up,
 // the display connection and the first window included on both sides).
+// Whole process to a shown, connected editor with the fetched patch: the child starts as the
+// standalone program does (processor, editor in a hidden window that the start-up shows) and ends
+// once the window is on screen, port 0 is connected to the instrument and a fetched patch has reached
+// the editor; on a used home and on a fresh one, against the bare application's whole process.
 
 namespace
 {
@@ -313,6 +318,61 @@ void BM_Startup_Process_BareJuceApplication (benchmark::State& state)
 {
     run_process_benchmark (state, "bare");
 }
+
+void BM_Startup_Process_ZorvaToShownEditor (benchmark::State& state)
+{
+    run_process_benchmark (state, "zorva_editor");
+}
+
+void BM_Startup_Process_ZorvaToShownEditor_FreshHome (benchmark::State& state)
+{
+    run_process_benchmark (state, "zorva_editor", true);
+}
+
+/** Counts the patches that fetches brought to the editor (told on the message thread). */
+struct Fetch_Counter : qdk_midi::Sysex_Processor::Listener
+{
+    void name_received (const juce::String&) override { ++fetched; }
+    int fetched = 0;
+};
+
+/** One start as the standalone program makes it, to its window shown, connected, with the fetched
+    patch in the editor; exits with 0 there, with 1 when it did not get there in time. The exit
+    skips the shut-down, which no person waits for.
+*/
+[[noreturn]] void start_to_shown_editor()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto& app = *dynamic_cast<qdk_audio_app::AudioProcessor_Base&> (*processor).get_app();
+    auto* engine = app.get_midi_processor();
+    auto* sysex = engine != nullptr ? engine->get_sysex_processor() : nullptr;
+    auto* port = engine != nullptr ? engine->get_port (qdk_midi::MIDIProcessor::synth_port) : nullptr;
+
+    if (sysex == nullptr || port == nullptr)
+        std::_Exit (1);
+
+    Fetch_Counter counter;
+    sysex->add_listener (&counter);
+
+    juce::DocumentWindow window ("Voxarelle-Zorva", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (true);
+    window.setContentOwned (processor->createEditorIfNeeded(), true);
+    window.setVisible (false);
+
+    constexpr int connected_state = 0;
+    const bool ready = run_until (
+        [&]
+        {
+            return window.isVisible() && port->get_state() == connected_state && port->is_output_open() &&
+                   counter.fetched > 0;
+        });
+
+    // The editor's own refresh after the fetch was posted before this.
+    bool refreshed = false;
+    juce::MessageManager::callAsync ([&refreshed] { refreshed = true; });
+    std::_Exit (ready && run_until ([&refreshed] { return refreshed; }) ? 0 : 1);
+}
 } // namespace
 
 BENCHMARK (BM_Startup_ZorvaToReady)
@@ -351,6 +411,18 @@ BENCHMARK (BM_Startup_Process_ZorvaToReady)
     ->Repetitions (repetitions)
     ->UseRealTime()
     ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_Process_ZorvaToShownEditor_FreshHome)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_Startup_Process_ZorvaToShownEditor)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (repetitions)
+    ->UseRealTime()
+    ->ReportAggregatesOnly (true);
 BENCHMARK (BM_Startup_Process_BareJuceApplication)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
@@ -381,6 +453,12 @@ int run_startup_child (const char* kind)
         std::unique_ptr<juce::AudioProcessor> processor;
         Phases phases;
         std::_Exit (start_to_ready (processor, phases) ? 0 : 1);
+    }
+
+    if (std::strcmp (kind, "zorva_editor") == 0)
+    {
+        juce::ignoreUnused (emulated_synth_requested);
+        start_to_shown_editor();
     }
 
     return 2;

@@ -1,6 +1,8 @@
 // Loads the built plug-in bundle through JUCE's own VST3 hosting, as a DAW would, and drives it
 // through its life cycle: description, buses, a block with a note, state, editor.
 
+#include "platform/BareDisplaySupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -736,6 +738,41 @@ TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrum
     plugin->releaseResources();
 }
 
+// A user opens and closes the plug-in's window many times in a session: each editor finds the
+// window the instance keeps, at the same size, and the instance plays and saves its state after it.
+TEST_F (Vst3HostWithInstrument, TheEditorClosesAndReopensTwentyTimes)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (connected()) << program_log();
+
+    juce::Rectangle<int> first_size;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        play (*plugin, {});
+
+        if (round == 0)
+            first_size = editor->getLocalBounds();
+
+        EXPECT_EQ (editor->getLocalBounds(), first_size);
+        EXPECT_GT (first_size.getWidth(), 1);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_NE (plugin_document (state), nullptr);
+    play (*plugin, {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 60)});
+    plugin->releaseResources();
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -754,6 +791,9 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
+        // Where hosts run, a window manager has made the window-manager atoms; on the test display
+        // a message box the plug-in opens would otherwise end the process.
+        qdk_platform::prepare_bare_display();
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }

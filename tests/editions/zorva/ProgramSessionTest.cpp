@@ -1,0 +1,239 @@
+// A session as a person runs it: the built standalone program on a display of its own, with the
+// emulated instrument and a fresh home; it connects and fetches the edited patch, a knob is dragged
+// with the real pointer, the instrument hears exactly that knob, and quitting leaves the auto-saved
+// state on disk. The knob's place on the screen comes from the same window built here, headless, by
+// the same code at the same size.
+
+#include "editions/zorva/App.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
+#include "support/ProcessorFixture.h"
+#include "support/StandaloneSession.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+/** A knob of the editor as the program shows it: its parameter, and its bounds in the editor. */
+struct Knob
+{
+    juce::String path;
+    int nrpn_msb = -1, nrpn_lsb = -1;
+    int min_midi = 0;
+    int drag_pixels = 0; ///< the drag that covers the knob's whole range
+    juce::Rectangle<int> bounds;
+    juce::Rectangle<int> editor;
+};
+
+bool shown_within (const juce::Component& component, const juce::Component& top)
+{
+    for (auto* c = &component; c != nullptr && c != &top; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+
+    return top.isParentOf (&component);
+}
+
+juce::Slider* knob_of (juce::Component* control)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (control))
+        return slider;
+
+    if (control != nullptr)
+        for (auto* child : control->getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*> (child))
+                return slider;
+
+    return nullptr;
+}
+
+juce::String hex (int byte)
+{
+    return juce::String::toHexString (byte).toUpperCase().paddedLeft ('0', 2);
+}
+
+class ProgramSession : public vx_test::ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The program's own shell: the window is laid out as in the standalone program.
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        ProcessorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProcessorFixture::TearDown();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    /** The first knob, in parameter order, that the editor shows uncovered and that reaches the
+        instrument as a plain NRPN.
+    */
+    std::optional<Knob> find_knob()
+    {
+        auto editor = make_editor();
+
+        if (editor == nullptr)
+            return std::nullopt;
+
+        // The window attaches, lays itself out and runs its start-up command.
+        auto* set = app().get_parameters();
+        const bool window_up = runUntil (
+            [this, &editor]
+            {
+                auto* window = editor->get_main_gui();
+                return window != nullptr && window != app().get_placeholder() && window->isVisible();
+            },
+            30000);
+        vx_test::runMessageLoopFor (200);
+
+        if (!window_up || set == nullptr)
+            return std::nullopt;
+
+        for (int i = 0; i < set->size(); ++i)
+        {
+            auto* p = set->get_param (i);
+            auto* slider = p != nullptr ? knob_of (p->control) : nullptr;
+
+            if (slider == nullptr || slider->getSliderStyle() != juce::Slider::RotaryVerticalDrag ||
+                p->midi.nrpn_msb < 0 || p->midi.nrpn_index != -1 || p->midi.min >= p->midi.max ||
+                !shown_within (*slider, *editor))
+                continue;
+
+            const auto bounds = editor->getLocalArea (slider, slider->getLocalBounds());
+            auto* hit = editor->getComponentAt (bounds.getCentre());
+
+            if (bounds.getWidth() < 10 || (hit != slider && !slider->isParentOf (hit)))
+                continue;
+
+            return Knob{p->path,
+                        p->midi.nrpn_msb,
+                        p->midi.nrpn_lsb,
+                        p->value_to_midi (p->midi.min, false, false),
+                        slider->getMouseDragSensitivity(),
+                        bounds,
+                        editor->getLocalBounds()};
+        }
+
+        return std::nullopt;
+    }
+};
+} // namespace
+
+TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpnAndNothingElse)
+{
+    const auto knob = find_knob();
+    ASSERT_TRUE (knob.has_value()) << "the editor shows no knob that sends an NRPN";
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("knob_drag");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    ASSERT_TRUE (run.start());
+
+    // Connected, and the edited patch fetched.
+    juce::StringArray lines;
+    ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+        << lines.joinIntoString ("\n") << "\n"
+        << run.get_program_output();
+
+    const auto window = run.wait_for_window();
+    ASSERT_NE (window, 0) << run.get_program_output();
+    const auto geometry = run.get_window_geometry (window);
+    ASSERT_EQ (geometry.getWidth(), knob->editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (geometry.getHeight(), knob->editor.getHeight());
+
+    // A first start tells once, in a message box, which slot stands in for the edit buffer; the
+    // message box holds the input until it is answered, as a person answers it.
+    const auto notice = run.wait_for_window ("Edit Buffer");
+    ASSERT_NE (notice, 0) << run.get_program_output();
+    ASSERT_TRUE (run.answer (notice, "Return"));
+    lines = run.get_log_lines();
+
+    // Up past the top of the knob's range, then down past its bottom: whatever the fetched value,
+    // the knob moves and ends at its minimum. Right after the message box the program may still be
+    // busy with its start and miss a press: like a person, the test drags again when the knob did
+    // not follow.
+    const auto centre = geometry.getPosition() + knob->bounds.getCentre();
+    const int reach = knob->drag_pixels + 40;
+    const int before_drag = lines.size();
+    const auto nrpn =
+        "Emulated instrument: NRPN " + juce::String (knob->nrpn_msb) + "/" + juce::String (knob->nrpn_lsb) + " ch 1 = ";
+    const auto at_min = nrpn + juce::String (knob->min_midi) + ":";
+    constexpr int attempts = 5, answer_ms = 15000;
+    bool followed = false;
+
+    for (int attempt = 0; attempt < attempts && !followed; ++attempt)
+    {
+        ASSERT_TRUE (run.drag ({centre, centre.translated (0, -reach), centre.translated (0, reach)}, 12));
+        followed = run.wait_for_log ({lines[before_drag - 1], at_min}, lines, answer_ms);
+    }
+
+    EXPECT_TRUE (followed) << knob->path << "\n" << lines.joinIntoString ("\n");
+    EXPECT_TRUE (run.screenshot (window, "after_drag.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
+
+    // From the drag on, the instrument heard that knob's NRPN and nothing else until the quit
+    // turned its notes off: no other parameter, no program change, no patch. (The start-up's fetch
+    // may still be on its way when the drag begins: the instrument sends the patch, but changes
+    // nothing.)
+    lines = run.get_log_lines();
+    int heard = 0, last = -1;
+    bool quitting = false;
+
+    for (int i = before_drag; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+
+        if (!line.contains ("Emulated instrument: ") ||
+            (heard == 0 && line.contains ("Emulated instrument: sending slot")))
+            continue;
+
+        if (line.contains ("Emulated instrument: CC 123 "))
+        {
+            quitting = true;
+            continue;
+        }
+
+        EXPECT_FALSE (quitting) << "after the quit began: " << line;
+        EXPECT_TRUE (line.contains (nrpn)) << knob->path << " dragged, but the instrument heard: " << line;
+        ++heard;
+        last = i;
+    }
+
+    ASSERT_GT (heard, 1) << knob->path;
+    EXPECT_TRUE (quitting);
+    EXPECT_TRUE (lines[last].contains (at_min)) << lines[last];
+
+    // The first message of the drag selects the parameter and carries both data bytes.
+    const int first = vx_test::StandaloneSession::find_line (lines, nrpn, before_drag);
+    const auto selection = "B0 63 " + hex (knob->nrpn_msb) + " B0 62 " + hex (knob->nrpn_lsb) + " B0 06 ";
+    EXPECT_TRUE (lines[first].contains (selection)) << lines[first];
+
+    // On disk after the quit: the main bank's patches one file each, as the auto-save keeps them
+    // (all written whole by the first start), never the whole-state file; the settings the start-up
+    // command writes once it has run; the window's place.
+    const auto patches = run.get_data_folder().getChildFile ("patches");
+    EXPECT_EQ (patches.getNumberOfChildFiles (juce::File::findFiles, "Patch_*.xml"), qdk_vx::Zorva::App::os2_bank_size);
+
+    for (const int slot : {0, qdk_vx::Zorva::App::os2_bank_size - 1})
+    {
+        const auto text = patches.getChildFile ("Patch_" + juce::String (slot) + ".xml").loadFileAsString();
+        EXPECT_TRUE (text.contains ("<Patch index=\"" + juce::String (slot) + "\"") &&
+                     text.trimEnd().endsWith ("</Voxarelle-ZorvaPatches>"))
+            << slot << ": " << text;
+    }
+
+    EXPECT_FALSE (run.get_data_folder().getChildFile ("auto_save.xml").exists());
+    EXPECT_FALSE (run.get_data_folder().getChildFile ("seq_auto_save.xml").exists());
+
+    const auto properties = run.get_properties_file().loadFileAsString();
+    for (const auto* written : {"name=\"last_version_run\" val=\"2.0.4\"", "name=\"default_skin_set\" val=\"1\"",
+                                "name=\"skin\" val=\"4\"", "name=\"zorva_edit_preset_shown\" val=\"1\""})
+        EXPECT_TRUE (properties.contains (written)) << written << "\n" << properties;
+
+    EXPECT_TRUE (run.get_settings_file().loadFileAsString().contains ("windowX"));
+}

@@ -1,0 +1,402 @@
+#include "support/StandaloneSession.h"
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
+namespace vx_test
+{
+namespace
+{
+constexpr int poll_ms = 100;
+constexpr const char* app_name = "Voxarelle-Zorva";
+
+bool before (juce::uint32 deadline)
+{
+    return juce::Time::getMillisecondCounter() < deadline;
+}
+
+juce::uint32 deadline_in (int ms)
+{
+    return juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);
+}
+
+void pause_for_poll()
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (poll_ms));
+}
+} // namespace
+
+//==============================================================================
+PrivateDisplay::PrivateDisplay() = default;
+
+PrivateDisplay::~PrivateDisplay()
+{
+    if (server.isRunning())
+        server.kill();
+}
+
+bool PrivateDisplay::start (int width, int height, int timeout_ms)
+{
+    // -displayfd: the server takes the first free number and writes it to its standard output once
+    // it accepts connections. -noreset: clients coming and going never restart it.
+    const juce::StringArray command{
+        "Xvfb",      "-displayfd", "1",
+        "-screen",   "0",          juce::String (width) + "x" + juce::String (height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
+
+    if (!server.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+
+    // The read blocks until the server writes or ends; a server that does neither in time is
+    // killed, which ends the read.
+    auto number = std::async (std::launch::async,
+                              [this]
+                              {
+                                  juce::String text;
+                                  char c = 0;
+
+                                  while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                                      text << c;
+
+                                  return text.trim();
+                              });
+
+    if (number.wait_for (std::chrono::milliseconds (timeout_ms)) != std::future_status::ready)
+    {
+        server.kill();
+        number.wait();
+        return false;
+    }
+
+    const auto text = number.get();
+
+    if (text.isEmpty() || !text.containsOnly ("0123456789"))
+        return false;
+
+    name = ":" + text;
+    return true;
+}
+
+//==============================================================================
+StandaloneSession::StandaloneSession (const juce::File& program_, const juce::File& output_, const juce::File& home_)
+    : program (program_)
+    , output (output_)
+    , home (home_)
+{
+    if (home == juce::File())
+    {
+        home = juce::File::createTempFile ("vx_session_home");
+        own_home = true;
+    }
+}
+
+StandaloneSession::~StandaloneSession()
+{
+    if (process.isRunning())
+        process.kill();
+
+    if (own_home)
+        home.deleteRecursively();
+}
+
+juce::File StandaloneSession::get_log_file() const
+{
+    return get_documents().getChildFile ("Quillmere").getChildFile ("voxarelle.txt");
+}
+
+juce::File StandaloneSession::get_data_folder() const
+{
+    return get_documents().getChildFile ("Quillmere").getChildFile (app_name);
+}
+
+juce::File StandaloneSession::get_properties_file() const
+{
+    return home.getChildFile (".config").getChildFile (app_name).getChildFile (juce::String (app_name) + ".properties");
+}
+
+juce::File StandaloneSession::get_settings_file() const
+{
+    return home.getChildFile (juce::String (".") + app_name).getChildFile (juce::String (app_name) + ".settings");
+}
+
+bool StandaloneSession::start()
+{
+    if (!output.createDirectory() || !home.createDirectory() || !get_documents().createDirectory())
+        return false;
+
+    pid_file().deleteFile();
+
+    if (!display.start())
+        return false;
+
+    // The shell writes its own process id, then becomes the program (so the id is the program's);
+    // the program's output goes to a file: a pipe nobody reads would block a program that writes
+    // much. The folders the framework derives from the home folder must not come from outside it.
+    const juce::StringArray command{"sh",
+                                    "-c",
+                                    "echo $$ > \"$1\"; out=\"$2\"; shift 2; exec \"$@\" > \"$out\" 2>&1",
+                                    "sh",
+                                    pid_file().getFullPathName(),
+                                    output_file().getFullPathName(),
+                                    "env",
+                                    "-u",
+                                    "XDG_CONFIG_HOME",
+                                    "-u",
+                                    "XDG_DATA_HOME",
+                                    "-u",
+                                    "XDG_DOCUMENTS_DIR",
+                                    "HOME=" + home.getFullPathName(),
+                                    "DISPLAY=" + display.get_name(),
+                                    "VOXARELLE_EMULATED_SYNTH=1",
+                                    "ASAN_OPTIONS=detect_leaks=0",
+                                    program.getFullPathName()};
+
+    started = process.start (command, 0);
+    return started;
+}
+
+bool StandaloneSession::is_running() const
+{
+    return started && process.isRunning();
+}
+
+int StandaloneSession::get_pid() const
+{
+    const auto deadline = deadline_in (tool_timeout_ms);
+
+    // The shell writes the id at once; a loaded machine may take a moment to get there.
+    while (before (deadline))
+    {
+        if (const int pid = pid_file().loadFileAsString().trim().getIntValue(); pid > 0)
+            return pid;
+
+        pause_for_poll();
+    }
+
+    return 0;
+}
+
+juce::StringArray StandaloneSession::get_log_lines() const
+{
+    juce::StringArray lines;
+    lines.addLines (get_log_file().loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+int StandaloneSession::find_line (const juce::StringArray& lines, const juce::String& text, int from)
+{
+    for (int i = juce::jmax (0, from); i < lines.size(); ++i)
+        if (lines[i].contains (text))
+            return i;
+
+    return -1;
+}
+
+bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    for (;;)
+    {
+        lines = get_log_lines();
+        int at = 0;
+        bool all = true;
+
+        for (auto& text : texts)
+        {
+            at = find_line (lines, text, at);
+
+            if (at < 0)
+            {
+                all = false;
+                break;
+            }
+
+            ++at;
+        }
+
+        if (all)
+            return true;
+
+        if (!is_running() || !before (deadline))
+            return false;
+
+        pause_for_poll();
+    }
+}
+
+bool StandaloneSession::run_tool (const juce::StringArray& arguments, juce::String& tool_output)
+{
+    // coreutils' timeout bounds the tool; its output is read to the end once it has ended.
+    juce::StringArray command{"env", "DISPLAY=" + display.get_name(),      "timeout", "-k",
+                              "5",   juce::String (tool_timeout_ms / 1000)};
+    command.addArray (arguments);
+    juce::ChildProcess tool;
+
+    if (!tool.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+
+    tool_output = tool.readAllProcessOutput();
+    return tool.waitForProcessToFinish (tool_timeout_ms) && tool.getExitCode() == 0;
+}
+
+juce::StringArray StandaloneSession::find_windows (const juce::String& title)
+{
+    const int pid = get_pid();
+    juce::String found;
+
+    // The framework names its windows with the process id; xdotool's names are expressions.
+    if (pid <= 0 || !run_tool ({"xdotool", "search", "--all", "--onlyvisible", "--pid", juce::String (pid), "--name",
+                                "^" + title + "$"},
+                               found))
+        return {};
+
+    auto ids = juce::StringArray::fromLines (found.trim());
+    ids.removeEmptyStrings();
+    return ids;
+}
+
+juce::int64 StandaloneSession::wait_for_window (const juce::String& title, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+    {
+        if (const auto ids = find_windows (title); !ids.isEmpty())
+            return ids[0].getLargeIntValue();
+
+        pause_for_poll();
+    }
+
+    return 0;
+}
+
+bool StandaloneSession::wait_until_gone (juce::int64 window, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+    {
+        juce::String visible;
+
+        // Only a window that is still mapped appears in a search for visible ones.
+        if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, visible) ||
+            visible.isEmpty())
+            if (!juce::StringArray::fromLines (visible).contains (juce::String (window)))
+                return true;
+
+        pause_for_poll();
+    }
+
+    return false;
+}
+
+bool StandaloneSession::press_key (juce::int64 window, const juce::String& key)
+{
+    // Sent to the window itself: the framework hands a key to the component that has the focus,
+    // which after a start may still be one in another of the program's windows.
+    juce::String ignored;
+    return run_tool ({"xdotool", "key", "--window", juce::String (window), key}, ignored);
+}
+
+bool StandaloneSession::answer (juce::int64 window, const juce::String& key, int timeout_ms)
+{
+    constexpr int answer_wait_ms = 2000;
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+        if (press_key (window, key) && wait_until_gone (window, answer_wait_ms))
+            return true;
+
+    return false;
+}
+
+juce::Rectangle<int> StandaloneSession::get_window_geometry (juce::int64 window)
+{
+    juce::String text;
+
+    if (!run_tool ({"xdotool", "getwindowgeometry", "--shell", juce::String (window)}, text))
+        return {};
+
+    juce::StringPairArray values;
+
+    for (auto& line : juce::StringArray::fromLines (text))
+        if (line.contains ("="))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false).trim(),
+                        line.fromFirstOccurrenceOf ("=", false, false).trim());
+
+    return {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+            values["HEIGHT"].getIntValue()};
+}
+
+bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int steps)
+{
+    if (path.isEmpty())
+        return false;
+
+    // One xdotool run: the press, the moves with the button held and the release arrive in order.
+    // --sync waits for each move to reach the server before the next command.
+    const auto move = [] (juce::Point<int> at) -> juce::StringArray {
+        return {"mousemove", "--sync", juce::String (at.x), juce::String (at.y)};
+    };
+    auto command = move (path[0]);
+    command.insert (0, "xdotool");
+    command.addArray ({"mousedown", "1"});
+    steps = juce::jmax (1, steps);
+
+    for (int leg = 1; leg < path.size(); ++leg)
+        for (int i = 1; i <= steps; ++i)
+            command.addArray (move (path[leg - 1] + (path[leg] - path[leg - 1]) * i / steps));
+
+    command.addArray ({"mouseup", "1"});
+    juce::String ignored;
+    return run_tool (command, ignored);
+}
+
+bool StandaloneSession::screenshot (juce::int64 window, const juce::String& file_name)
+{
+    const auto file = output.getChildFile (file_name);
+    file.deleteFile();
+    juce::String ignored;
+    return run_tool ({"import", "-window", juce::String (window), file.getFullPathName()}, ignored) &&
+           file.getSize() > 0;
+}
+
+bool StandaloneSession::quit (int timeout_ms)
+{
+    if (!is_running())
+        return false;
+
+    // The program takes a termination request as a click on its close button: it shuts down
+    // normally and saves what it saves when closed.
+    if (const int pid = get_pid(); pid <= 0 || ::kill (pid, SIGTERM) != 0)
+        return false;
+
+    if (!process.waitForProcessToFinish (timeout_ms))
+    {
+        process.kill();
+        return false;
+    }
+
+    return process.getExitCode() == 0;
+}
+
+juce::String StandaloneSession::get_program_output() const
+{
+    auto lines = juce::StringArray::fromLines (output_file().loadFileAsString());
+    constexpr int shown = 40;
+
+    if (lines.size() > shown)
+        lines.removeRange (0, lines.size() - shown);
+
+    return lines.joinIntoString ("\n");
+}
+
+void StandaloneSession::keep_log() const
+{
+    get_log_file().copyFileTo (output.getChildFile ("voxarelle.txt"));
+}
+} // namespace vx_test

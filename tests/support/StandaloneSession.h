@@ -1,0 +1,147 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace vx_test
+{
+/** An X display of its own (Xvfb) for one test: what the test's program shows and the pointer it
+    moves meet no other test's windows, however many run at once. Xvfb picks a free display number
+    itself and tells it once it accepts connections.
+*/
+class PrivateDisplay
+{
+public:
+    static constexpr int default_width = 2000;
+    static constexpr int default_height = 1700; // room above and below a tall window for drags
+
+    PrivateDisplay();
+    ~PrivateDisplay();
+
+    /** Starts the server; false when it did not start within timeout_ms. */
+    bool start (int width = default_width, int height = default_height, int timeout_ms = 30000);
+
+    /** The DISPLAY value (":12"), empty before start. */
+    const juce::String& get_name() const noexcept { return name; }
+
+private:
+    juce::ChildProcess server;
+    juce::String name;
+
+    JUCE_DECLARE_NON_COPYABLE (PrivateDisplay)
+};
+
+/** The built standalone program, run as a person runs it: on its own display, with the emulated
+    instrument and a fresh home folder, driven with X input events (xdotool) and photographed
+    (ImageMagick's import). Every wait is bounded by a time-out on a condition; the program is quit
+    the normal way (a termination request, which it treats as its close button) and killed only when
+    it does not end in time.
+
+    What a test leaves for a person to look at (screenshots, the program's output and log) goes into
+    the output folder.
+*/
+class StandaloneSession
+{
+public:
+    static constexpr int start_timeout_ms = 120000;
+    static constexpr int tool_timeout_ms = 30000;
+    static constexpr int quit_timeout_ms = 60000;
+
+    /** program: the standalone executable; output: the folder for screenshots and the program's
+        output (made when missing); home: the home folder to run in (a fresh temporary one when
+        invalid, deleted at the end).
+    */
+    StandaloneSession (const juce::File& program, const juce::File& output, const juce::File& home = {});
+    ~StandaloneSession();
+
+    /** Starts the display and the program; false when either failed to start. */
+    bool start();
+
+    bool is_running() const;
+    int get_pid() const;
+
+    //============================================================================== folders
+    const juce::File& get_home() const noexcept { return home; }
+    juce::File get_documents() const { return home.getChildFile ("Documents"); }
+    juce::File get_log_file() const;
+    /** The program's data folder (patches, favourites, auto-saves). */
+    juce::File get_data_folder() const;
+    /** The application's ".properties" settings file. */
+    juce::File get_properties_file() const;
+    /** The standalone shell's ".settings" file (window place, audio device). */
+    juce::File get_settings_file() const;
+    const juce::File& get_output_folder() const noexcept { return output; }
+
+    //============================================================================== log
+    juce::StringArray get_log_lines() const;
+
+    /** The index of the first line at or after from that contains text, -1 for none. */
+    static int find_line (const juce::StringArray& lines, const juce::String& text, int from = 0);
+
+    /** Waits until the log shows lines containing every text, each on a later line than the one
+        before (a text may be given twice for two such lines); lines receives the log as last read.
+        False on time-out or when the program ended first.
+    */
+    bool wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms = start_timeout_ms);
+
+    //============================================================================== the window
+    /** The program's visible top-level window of that title (the main window's is the program's
+        name), 0 when none showed within the time.
+    */
+    juce::int64 wait_for_window (const juce::String& title = "Voxarelle-Zorva", int timeout_ms = start_timeout_ms);
+
+    /** Waits until the window is no longer shown; false on time-out. */
+    bool wait_until_gone (juce::int64 window, int timeout_ms = start_timeout_ms);
+
+    /** Types a key into the window (xdotool's key names: "Return"). */
+    bool press_key (juce::int64 window, const juce::String& key);
+
+    /** Answers a message box with a key, as a person does: again while it stays up (a key that
+        comes before the box takes the focus goes elsewhere); false when it is still up at the end.
+    */
+    bool answer (juce::int64 window, const juce::String& key, int timeout_ms = start_timeout_ms);
+
+    /** The window's place and size on the screen, empty when it cannot be read. */
+    juce::Rectangle<int> get_window_geometry (juce::int64 window);
+
+    /** Presses the left button at the path's first point, moves along the path in steps pointer
+        moves per leg, and releases it at the last point.
+    */
+    bool drag (const juce::Array<juce::Point<int>>& path, int steps);
+
+    /** Saves a picture of the window as a PNG file in the output folder; false when it failed. */
+    bool screenshot (juce::int64 window, const juce::String& file_name);
+
+    //============================================================================== the end
+    /** Asks the program to quit and waits for it; killed on time-out. True when it quit by itself
+        with exit code 0.
+    */
+    bool quit (int timeout_ms = quit_timeout_ms);
+
+    /** The last lines of the program's standard output and error, for failure messages. */
+    juce::String get_program_output() const;
+
+    /** Copies the log into the output folder, for a person to read after a failure. */
+    void keep_log() const;
+
+    /** Runs a tool on the session's display, bounded by tool_timeout_ms; its standard output. */
+    bool run_tool (const juce::StringArray& arguments, juce::String& output);
+
+private:
+    /** The ids of the program's visible windows of that title. */
+    juce::StringArray find_windows (const juce::String& title);
+
+    juce::File program, output, home;
+    bool own_home = false;
+    PrivateDisplay display;
+    juce::ChildProcess process;
+    bool started = false;
+
+    juce::File pid_file() const { return output.getChildFile ("program.pid"); }
+    juce::File output_file() const { return output.getChildFile ("program_output.txt"); }
+
+    JUCE_DECLARE_NON_COPYABLE (StandaloneSession)
+};
+} // namespace vx_test
