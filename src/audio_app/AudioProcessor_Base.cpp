@@ -46,6 +46,14 @@ AudioProcessor_Base::AudioProcessor_Base()
 
 AudioProcessor_Base::~AudioProcessor_Base()
 {
+    // A host may let an instance go on a thread of its own. Its window, alerts and timers are
+    // taken down with the message thread held, as the plug-in wrapper does for its own views;
+    // otherwise the message thread could run a timer or repaint of a component being deleted.
+    std::unique_ptr<juce::MessageManagerLock> message_thread_held;
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        mm != nullptr && !mm->isThisTheMessageThread() && !mm->currentThreadHasLockedMessageManager())
+        message_thread_held = std::make_unique<juce::MessageManagerLock>();
+
     // A reopen step or state call still to come finds the instance gone.
     masterReference.clear();
     reopen_timer.stopTimer();

@@ -5,6 +5,7 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/panels/StatusBar.h"
 #include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
@@ -79,7 +80,10 @@ MainGUI::~MainGUI()
 
 std::unique_ptr<qdk_gui::StatusBar> MainGUI::make_status_bar()
 {
-    return std::make_unique<qdk_gui::StatusBar> (this, presets_ui.get());
+    // The edition's bar lines its fields up with the synth page's sections below it.
+    auto bar = std::make_unique<StatusBar> (this, presets_ui.get());
+    bar->find_synth_page = [this] { return &synth_page; };
+    return bar;
 }
 
 App* MainGUI::get_zorva_app()
@@ -155,10 +159,30 @@ juce::String MainGUI::edit_buffer_notice (bool os2)
            "refer to section 7 of the manual.";
 }
 
+void MainGUI::parentHierarchyChanged()
+{
+    MainGUI_Base::parentHierarchyChanged();
+    if (notice_waiting)
+        show_edit_buffer_notice();
+}
+
+void MainGUI::visibilityChanged()
+{
+    MainGUI_Base::visibilityChanged();
+    if (notice_waiting)
+        show_edit_buffer_notice();
+}
+
 void MainGUI::show_edit_buffer_notice()
 {
     auto* s = settings();
     if (s == nullptr || s->get_setting (notice_shown_key).toString().getIntValue() != 0)
+        return;
+
+    // A plug-in instance can make its window with no editor open (a host scanning it, say): the
+    // notice waits until the window is on screen, so no message box outlives a hidden instance.
+    notice_waiting = !(is_on_screen ? is_on_screen() : isShowing());
+    if (notice_waiting)
         return;
 
     show_message (juce::MessageBoxIconType::QuestionIcon, notice_title, edit_buffer_notice (s->get_flag (os2_flag)));

@@ -63,11 +63,18 @@ public:
     SynthMain synth_page;
     std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;
 
+    /** Whether the window is on screen (by default isShowing); the edit-buffer notice waits for it. */
+    std::function<bool()> is_on_screen;
+
 private:
     /** The edition's status bar, built on the window and its patch bar. */
     std::unique_ptr<qdk_gui::StatusBar> make_status_bar();
 
     void show_edit_buffer_notice();
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+
+    bool notice_waiting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)
 };

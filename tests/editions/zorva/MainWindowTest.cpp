@@ -193,6 +193,12 @@ TEST_F (MainWindow, EditBufferNoticeShowsOnceWithTheSlotOfTheOperatingSystem)
         messages.clear();
         make_window();
 
+        // Off screen (a plug-in instance with no editor open) the notice waits for the window.
+        bool on_screen = false;
+        window->is_on_screen = [&on_screen] { return on_screen; };
+        window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
+        EXPECT_TRUE (messages.empty());
+        on_screen = true;
         window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
         window->handleCommandMessage (MainGUI_Base::command_monitor_refresh);
         ASSERT_EQ (messages.size(), 1u);
