@@ -237,3 +237,96 @@ TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
     }
 }
 } // namespace
+
+namespace
+{
+// The desktop visibility rule as one table: a state of the page (selected instances, one expanded
+// group, what takes the mixer's place) and every section panel that shows in it.
+TEST_F (SynthPage, VisibilityTable)
+{
+    struct Row
+    {
+        const char* state;
+        std::array<int, SynthMain::group_count> selected; // osc, env, lfo, filter, mutator
+        std::optional<G> expanded;
+        int mixer_button; // -1: the mixer itself; 0 Arp, 1 Voice, 2 Ribbon/System, 3 Macro/Mod
+        const char* visible;
+    };
+
+    constexpr auto fx = " PreFX Delay Reverb PostFX";
+    const std::vector<Row> rows = {
+        {"start", {0, 0, 0, 0, 0}, {}, -1, "Osc1 Mutator1 RingNoise Mixer Filter1 Amp Env1 LFO1"},
+        {"other instances", {2, 4, 3, 1, 3}, {}, -1, "Osc3 Mutator4 RingNoise Mixer Filter2 Amp Env5 LFO4"},
+        {"oscillators expanded", {0, 0, 0, 0, 0}, G::osc, -1, "Osc1 Osc2 Osc3 Mixer Filter1 Amp Env1 LFO1"},
+        {"mutators expanded",
+         {0, 0, 0, 0, 0},
+         G::mutator,
+         -1,
+         "Mutator1 Mutator2 Mutator3 Mutator4 Mixer Filter1 Amp Env1 LFO1"},
+        {"envelopes expanded",
+         {0, 0, 0, 0, 0},
+         G::env,
+         -1,
+         "Osc1 Mutator1 RingNoise Mixer Filter1 Env1 Env2 Env3 Env4 Env5"},
+        {"LFOs expanded",
+         {0, 0, 0, 0, 0},
+         G::lfo,
+         -1,
+         "Osc1 Mutator1 RingNoise Mixer Filter1 LFO1 LFO2 LFO3 LFO4 LFO5"},
+        {"filters expanded", {0, 0, 0, 0, 0}, G::filter, -1, "Osc1 Mutator1 RingNoise Mixer Filter1 Filter2 Amp Env1"},
+        {"arp", {0, 0, 0, 0, 0}, {}, 0, "Osc1 Mutator1 RingNoise Arp Filter1 Amp Env1 LFO1"},
+        {"voice", {0, 0, 0, 0, 0}, {}, 1, "Osc1 Mutator1 RingNoise Voice Filter1 Amp Env1 LFO1"},
+        {"ribbon and system", {0, 0, 0, 0, 0}, {}, 2, "Osc1 Mutator1 RingNoise Ribbon System Filter1 Amp Env1 LFO1"},
+        {"macro and mod", {0, 0, 0, 0, 0}, {}, 3, "Osc1 Mutator1 RingNoise Filter1 Amp Env1 LFO1"},
+    };
+    const bool effects_hidden[] = {false, false, false, false, true, true, false, false, false, false, false};
+
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const auto& row = rows[r];
+        SCOPED_TRACE (row.state);
+        SynthMain p (&z->app, &window);
+        p.setSize (width, 800);
+
+        const char* prefixes[] = {"/osc", "/env", "/lfo", "/filter", "/mutant"};
+        for (size_t g = 0; g < SynthMain::group_count; ++g)
+            p.show_section (prefixes[g], row.selected[g], true);
+        if (row.expanded)
+            p.set_expanded (*row.expanded, true);
+        if (row.mixer_button >= 0)
+            p.show_section ("/mixer", row.mixer_button, true);
+
+        std::vector<std::pair<juce::String, juce::Component*>> panels;
+        auto add = [&panels] (const juce::String& name, juce::Component* c) { panels.emplace_back (name, c); };
+        for (size_t i = 0; i < p.oscs.size(); ++i)
+            add ("Osc" + juce::String (i + 1), p.oscs[i].get());
+        for (size_t i = 0; i < p.mutators.size(); ++i)
+            add ("Mutator" + juce::String (i + 1), p.mutators[i].get());
+        add ("RingNoise", p.ring_noise.get());
+        add ("Mixer", p.mixer.get());
+        add ("Arp", p.arp.get());
+        add ("Voice", p.voice.get());
+        add ("Ribbon", p.ribbon.get());
+        add ("System", p.system.get());
+        for (size_t i = 0; i < p.filters.size(); ++i)
+            add ("Filter" + juce::String (i + 1), p.filters[i].get());
+        add ("Amp", p.amp.get());
+        for (size_t i = 0; i < p.envs.size(); ++i)
+            add ("Env" + juce::String (i + 1), p.envs[i].get());
+        for (size_t i = 0; i < p.lfos.size(); ++i)
+            add ("LFO" + juce::String (i + 1), p.lfos[i].get());
+        add ("PreFX", p.pre_fx.get());
+        add ("Delay", p.delay.get());
+        add ("Reverb", p.reverb.get());
+        add ("PostFX", p.post_fx.get());
+
+        juce::StringArray shown;
+        for (const auto& [name, c] : panels)
+            if (c->isVisible())
+                shown.add (name);
+
+        const juce::String expected = juce::String (row.visible) + (effects_hidden[r] ? "" : fx);
+        EXPECT_EQ (shown.joinIntoString (" "), expected);
+    }
+}
+} // namespace
