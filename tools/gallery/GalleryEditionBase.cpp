@@ -110,7 +110,7 @@ std::vector<Panel_Section> edition_base_sections()
         synth.mod_panel->setVisible (true);
         page.tiles.push_back ({"modulation panel over the page (32 slots)", to_sheet (paint (*synth.mod_panel))});
     }
-    for (const bool phone : {false})
+    for (const bool phone : {false, true})
     {
         qdk_app::layout_tablet = !phone;
         qdk_app::layout_phone = phone;
