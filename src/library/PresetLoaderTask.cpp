@@ -99,7 +99,15 @@ void PresetLoaderTask::walk_reading_ahead (Presets& bank, int threads)
 
         const auto ahead = queue.front();
         const auto k = (size_t) (i - ahead->first);
-        ahead->done.wait (-1);
+
+        // Waited for in slices, so that a stop request is heard while the readers are busy.
+        while (!ahead->done.wait (exit_poll_ms))
+            if (threadShouldExit())
+                break;
+
+        if (threadShouldExit())
+            break;
+
         bank.load_parsed (i, ahead->parsed[k], true);
 
         if (k + 1 == ahead->parsed.size())

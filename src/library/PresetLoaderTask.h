@@ -23,7 +23,11 @@ class Presets;
 class PresetLoaderTask : public juce::Thread
 {
 public:
-    static constexpr int stop_timeout_ms = 1000;
+    /** Generous: a thread stopped by force takes its locks and stack with it, and a busy machine
+        can take seconds to read a chunk of patch files.
+    */
+    static constexpr int stop_timeout_ms = 10000;
+    static constexpr int exit_poll_ms = 20;
 
     /** The bank is not owned and must outlive the thread. */
     explicit PresetLoaderTask (qdk_app::Presets_Interface* presets);
