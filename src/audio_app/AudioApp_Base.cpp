@@ -851,7 +851,9 @@ juce::String AudioApp_Base::make_version_log_line()
 {
     auto host = juce::PluginHostType().getHostDescription();
 
-    if (host == juce::String (unknown_host))
+    // The framework cannot tell the standalone shell from a host it does not know; only the
+    // former is "Standalone", a plug-in in an unknown host stays "Unknown".
+    if (host == juce::String (unknown_host) && !qdk_app::is_plugin())
         host = standalone_host;
 
     return "Version: " + get_version_info() + "; " + juce::Time::getCurrentTime().toString (true, true, true, false) +

@@ -193,6 +193,19 @@ TEST_F (AudioAppTest, ThePreReleaseSuffixIsAddedOnce)
     EXPECT_TRUE (app.make_version_log_line().startsWith ("Version: 2.0.4b3;"));
 }
 
+// A host the framework does not know is "Unknown" to it, as the standalone shell is: only the
+// standalone program calls itself "Standalone" in the log.
+TEST_F (AudioAppTest, TheVersionLineNamesTheStandaloneProgramOnly)
+{
+    BareApp app;
+    EXPECT_TRUE (app.make_version_log_line().endsWith (" - Standalone"));
+
+    qdk_app::host_is_vst3 = true;
+    const auto in_host = app.make_version_log_line();
+    qdk_app::host_is_vst3 = false;
+    EXPECT_TRUE (in_host.endsWith (" - Unknown")) << in_host;
+}
+
 // A save killed half-way leaves its hidden temporary file beside the target. Starting clears out
 // old ones of our own naming, in the data folder and its subfolders, and nothing else.
 TEST_F (AudioAppTest, StartingRemovesOldTemporaryFilesOfOursOnly)

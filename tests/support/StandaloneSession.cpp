@@ -356,13 +356,50 @@ bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int ste
     return run_tool (command, ignored);
 }
 
+namespace
+{
+/** True when the picture holds more than one colour: a window mapped but not yet painted is one
+    flat colour.
+*/
+bool is_drawn (const juce::File& file)
+{
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    if (!image.isValid())
+        return false;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto first = pixels.getPixelColour (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4)
+            if (pixels.getPixelColour (x, y) != first)
+                return true;
+
+    return false;
+}
+} // namespace
+
 bool StandaloneSession::screenshot (juce::int64 window, const juce::String& file_name)
 {
     const auto file = output.getChildFile (file_name);
-    file.deleteFile();
-    juce::String ignored;
-    return run_tool ({"import", "-window", juce::String (window), file.getFullPathName()}, ignored) &&
-           file.getSize() > 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) tool_timeout_ms;
+
+    // The window may be on screen before its first paint: take the picture again until it shows
+    // something.
+    for (;;)
+    {
+        file.deleteFile();
+        juce::String ignored;
+        if (!run_tool ({"import", "-window", juce::String (window), file.getFullPathName()}, ignored))
+            return false;
+
+        if (is_drawn (file))
+            return true;
+
+        if (juce::Time::getMillisecondCounter() > deadline || !is_running())
+            return false;
+
+        juce::Thread::sleep (200);
+    }
 }
 
 bool StandaloneSession::quit (int timeout_ms)

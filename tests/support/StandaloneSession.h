@@ -111,7 +111,8 @@ public:
     */
     bool drag (const juce::Array<juce::Point<int>>& path, int steps);
 
-    /** Saves a picture of the window as a PNG file in the output folder; false when it failed. */
+    /** Saves a picture of the window as a PNG file in the output folder, once the window shows more than one flat
+     * colour (taken again until then, bounded); false when it failed. */
     bool screenshot (juce::int64 window, const juce::String& file_name);
 
     //============================================================================== the end

@@ -9,6 +9,8 @@ requests; every request is appended to the log as one JSON line (path, query, ke
 Configuration keys (all optional):
   version_key, download_key     the X-API-Key each endpoint wants (a wrong key gets 403)
   version_status, version_reply the status and JSON reply of /default/app_version
+  version_hold                  a file path: the version reply waits until that file exists
+                                (at most a minute), so a test can hold the answer back
   download_status, download_reply   the same for /default/download_installer
   installer: {size, announce, stall_after, delay_ms, status}
       served for any other path: size bytes; announce sends Content-Length (default true);
@@ -17,6 +19,7 @@ Configuration keys (all optional):
   redirects: {path: location}   answers a request for path with 302 and that Location
 """
 import json
+import os
 import sys
 import time
 import urllib.parse
@@ -68,6 +71,11 @@ class Handler(BaseHTTPRequestHandler):
         if url.path == "/default/app_version":
             if key != cfg.get("version_key"):
                 return self.reply(403, "{}")
+            hold = cfg.get("version_hold")
+            if hold:
+                deadline = time.monotonic() + 60
+                while not os.path.exists(hold) and time.monotonic() < deadline:
+                    time.sleep(0.02)
             reply = cfg.get("version_reply", {})
             return self.reply(cfg.get("version_status", 200), reply if isinstance(reply, str) else json.dumps(reply))
 
