@@ -56,6 +56,34 @@ void BM_BankArchive_Write128_BaselineEncodeOnly (benchmark::State& state)
             benchmark::DoNotOptimize (r.bank->get (i)->write_to_sysex_buffer (false, false));
 }
 
+// Baseline: the same 129 entries of the same sizes through the framework's ZIP builder, which makes
+// and frees a compressor for every entry (what the archive write used before).
+void BM_BankArchive_Write128_BaselineFrameworkBuilder (benchmark::State& state)
+{
+    Archive_Rig r;
+    std::vector<juce::MemoryBlock> images;
+    for (int i = 0; i < slots; ++i)
+    {
+        r.bank->get (i)->write_to_sysex_buffer (false, false);
+        const auto& data = r.bank->get (i)->image.data;
+        images.emplace_back (data.data(), data.size());
+    }
+    const juce::MemoryBlock list (8000, true);
+
+    for (auto _ : state)
+    {
+        juce::ZipFile::Builder builder;
+        for (int i = 0; i < slots; ++i)
+            builder.addEntry (new juce::MemoryInputStream (images[(size_t) i], false),
+                              qdk_vx::Zorva::bank_archive::compression_level, juce::String (i) + ".patch", {});
+        builder.addEntry (new juce::MemoryInputStream (list, false), qdk_vx::Zorva::bank_archive::compression_level,
+                          "list.xml", {});
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        benchmark::DoNotOptimize (out.getDataSize());
+    }
+}
+
 void BM_BankArchive_Read128 (benchmark::State& state)
 {
     Archive_Rig r;
@@ -74,6 +102,10 @@ void BM_BankArchive_Read128 (benchmark::State& state)
 
 BENCHMARK (BM_BankArchive_Write128)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_BankArchive_Write128_BaselineEncodeOnly)
+    ->Unit (benchmark::kMillisecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_BankArchive_Write128_BaselineFrameworkBuilder)
     ->Unit (benchmark::kMillisecond)
     ->Repetitions (5)
     ->ReportAggregatesOnly (true);

@@ -8,6 +8,7 @@
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
+#include "library/ZipArchiveWriter.h"
 #include "midi/Base64Crc.h"
 #include "params/Parameters.h"
 #include "platform/FolderListing.h"
@@ -327,9 +328,11 @@ int archive_entry_slot (const juce::String& entry_name)
 
 bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, int bank)
 {
-    juce::ZipFile::Builder builder;
+    qdk_midi::ZipArchiveWriter archive (stream, compression_level);
     juce::XmlElement index (list_tag);
     const auto now = juce::Time::getCurrentTime();
+    std::vector<juce::uint8> image ((size_t) patch_image::length, 0);
+    bool written = true;
 
     for (int i = 0; i < slot_count; ++i)
     {
@@ -340,7 +343,7 @@ bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, in
         item->setAttribute ("name", name);
         item->setAttribute ("id", i);
 
-        std::vector<juce::uint8> image ((size_t) patch_image::length, 0);
+        std::fill (image.begin(), image.end(), (juce::uint8) 0);
 
         if (patch != nullptr)
         {
@@ -349,16 +352,14 @@ bool write_bank_archive (juce::OutputStream& stream, qdk_midi::Presets& list, in
         }
 
         image[0] = stored_first_byte;
-        builder.addEntry (new juce::MemoryInputStream (image.data(), image.size(), true), compression_level,
-                          name + entry_suffix, now);
+        written = archive.add_entry (image.data(), image.size(), name + entry_suffix, now) && written;
     }
 
     juce::MemoryOutputStream text;
     index.writeTo (text);
-    builder.addEntry (new juce::MemoryInputStream (text.getMemoryBlock(), true), compression_level, list_entry_name,
-                      now);
+    written = archive.add_entry (text.getData(), text.getDataSize(), list_entry_name, now) && written;
 
-    return builder.writeToStream (stream, nullptr);
+    return archive.finish() && written;
 }
 
 int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, const juce::File& file,
