@@ -29,11 +29,11 @@ constexpr auto vmacros_name = "VMacros";
 
 using Row = juce::FlexBox;
 
-/** One entry of a bar row: grows with weight 1 and keeps the given pixels free around it. */
-juce::FlexItem entry (juce::Component& c, int left, int right, int below = 0, int max_height = -1, int above = 0)
+/** One entry of a bar row: grows with weight 1 and keeps the given pixels free beside it. */
+juce::FlexItem entry (juce::Component& c, int left, int right, int max_height = -1)
 {
     auto item = juce::FlexItem (c).withFlex (1.0f).withMargin (
-        juce::FlexItem::Margin ((float) above, (float) right, (float) below, (float) left));
+        juce::FlexItem::Margin (0.0f, (float) right, 0.0f, (float) left));
     if (max_height > 0)
         item = item.withMaxHeight ((float) max_height);
     return item;
@@ -188,7 +188,7 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
     {
         // 7.
         if (audition)
-            row.items.add (entry (*b (bar_audition), 0, 0,
+            row.items.add (entry (*b (bar_audition), 0,
                                   phone || keys || tuning || user || drum_pad_entry ? 0 : S::audition_gap_below));
         if (tuning)
             row.items.add (entry (*b (bar_tuning), 0, S::entry_gap));
@@ -257,11 +257,12 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
                                 v == view_synth_macro || v == view_vmacros || v == view_vmods || v == view_pattern_seq;
         if (!external && touch && touch_view)
         {
-            row.items.add (entry (*b (bar_section), 0, 0, 0, S::touch_button_max_height,
-                                  phone ? S::section_gap_phone : S::section_gap));
-            row.items.add (entry (*b (bar_map), 0, 0, 0, S::touch_button_max_height, S::entry_gap));
+            // The bar is one row: the gaps that set these apart in a column go to their left.
+            row.items.add (
+                entry (*b (bar_section), phone ? S::section_gap_phone : S::section_gap, 0, S::touch_button_max_height));
+            row.items.add (entry (*b (bar_map), S::entry_gap, 0, S::touch_button_max_height));
             if (flag ("has_control_all") && window_options.custom_layout_flag)
-                row.items.add (entry (*b (bar_all), 0, 0, 0, S::touch_button_max_height, S::entry_gap));
+                row.items.add (entry (*b (bar_all), S::entry_gap, 0, S::touch_button_max_height));
         }
         if (sysex)
             row.items.add (entry (*b (bar_sysex), 0, S::entry_gap));
@@ -699,9 +700,11 @@ void MainGUI_Base::layout_selectors (juce::Rectangle<int> area)
         extra_combo->setBounds (extra_combo->getX(), band_height - extra_combo->getHeight(), extra_combo->getWidth(),
                                 extra_combo->getHeight());
 
-    // 6. The page bar is the row under the status bar; the "Full" switch keeps its place at the
+    // 6. The page bar is the row under the status bar while the status bar shows on top, else the
+    // window's top row (above the full-window pages); the "Full" switch keeps its place at the
     // right end.
-    auto bar = juce::Rectangle<int> (area.getX(), area.getY(), area.getWidth(), button_bar_height);
+    const bool status_on_top = status_bar != nullptr && status_bar_visible && !phone;
+    auto bar = juce::Rectangle<int> (area.getX(), status_on_top ? area.getY() : 0, area.getWidth(), button_bar_height);
     if (side_button != nullptr && side_button->isVisible())
         side_button->setBounds (bar.removeFromRight (juce::jmin (S::side_button_width, bar.getWidth())));
     edition_selector->setBounds (bar);

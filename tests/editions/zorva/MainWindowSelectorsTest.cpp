@@ -164,6 +164,12 @@ TEST_F (MainWindowBar, BackReturnsToTheViewTheFullPageWasOpenedFrom)
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_performance);
     EXPECT_EQ (entries(), juce::StringArray ({"Back"}));
 
+    // Without the status bar the bar takes the top row, above the full page, where it can be hit.
+    const auto bar_bounds = window->edition_selector->getBounds();
+    EXPECT_EQ (bar_bounds.getY(), 0);
+    EXPECT_GT (bar_bounds.getWidth(), 0);
+    EXPECT_LE (bar_bounds.getBottom(), window->performance_view->getY());
+
     click (bar (MainGUI_Base::bar_back));
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_synth_macro);
     EXPECT_TRUE (entries().contains ("Perform"));
