@@ -249,6 +249,13 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     if (flag ("has_perf"))
         addChildComponent (*performance_view);
 
+    // The virtual pages are built before the panels finish their construction below.
+    has_seq = flag ("has_seq");
+    if (flag ("has_vmacro"))
+        build_vmacros_page();
+    if (flag ("has_vmod"))
+        build_vmods_page();
+
     if (auto* set = get_parameters())
         set->collect_assignables();
 
@@ -270,12 +277,7 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
                                 juce::dontSendNotification);
     }
 
-    // The page bar, the virtual pages and the help tips.
-    has_seq = flag ("has_seq");
-    if (flag ("has_vmacro"))
-        build_vmacros_page();
-    if (flag ("has_vmod"))
-        build_vmods_page();
+    // The page bar, the "Extra" choices and the help tips.
     build_extra_combo();
     build_help_text (false);
     for (auto* s : get_sections())
