@@ -605,11 +605,18 @@ int Preset::store_from_parameters (int part, bool only_dirty, bool update_dirty)
             if (v == missing_value)
                 v = 0;
 
-            const int stored = value_or (values, path, 0);
+            const auto held = values.find (path);
+            const int stored = held != values.end() ? held->second : 0;
             p->set_saved_value (stored);
 
             if (v == stored)
+            {
+                // A 0 the patch does not hold yet is kept all the same (not a change): reading it
+                // back would otherwise give the parameter's default instead.
+                if (held == values.end())
+                    values[path] = v;
                 continue;
+            }
 
             source->set_saved_value (v);
             values[path] = v;

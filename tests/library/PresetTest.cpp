@@ -165,6 +165,24 @@ TEST_F (PresetTest, StoreFromParametersCountsChangedValuesAndTexts)
     }
 }
 
+// A parameter at 0 whose default is not 0 comes back as 0, not as its default, from a patch that
+// did not hold it before the store (a favourite stored from the editor).
+TEST_F (PresetTest, AZeroStoredIntoAnEmptyPatchReadsBackAsZero)
+{
+    auto& p = make_preset();
+    p.values.clear();
+    auto& level = param ("/osc1/level");
+    level.midi.default_value = 64;
+    level.set_val (0, false);
+
+    EXPECT_EQ (p.store_from_parameters (0, false, false), p.store_from_parameters (0, false, false));
+    EXPECT_EQ (p.get_value ("/osc1/level", -1), 0);
+
+    level.set_val (30, false);
+    p.load_gui ({});
+    EXPECT_EQ (level.get_value(), 0);
+}
+
 TEST_F (PresetTest, StoreFromParametersWithOnlyDirtySkipsCleanParameters)
 {
     auto& p = make_preset();

@@ -7,6 +7,8 @@
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "params/Parameters.h"
 #include "gui/panels/UIComponent_Section.h"
+#include "gui/sequence/Motion.h"
+#include "gui/sequence/SynthSeq.h"
 
 namespace qdk_gui
 {
@@ -54,14 +56,15 @@ void Pending_Page::paint (juce::Graphics& g)
 //==============================================================================
 MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::unique_ptr<juce::Component> setup_in,
                             std::unique_ptr<Selector_Base> edition_selector_in,
-                            std::unique_ptr<juce::Component> mixer_in, const juce::String& title_in, int, int,
-                            const Window_Options& options)
+                            std::unique_ptr<juce::Component> mixer_in, const juce::String& title_in, int,
+                            int bank_count_in, const Window_Options& options)
     : UIComponent_Base (application, "Main_GUI")
     , window_options (options)
     , title (title_in)
     , setup (std::move (setup_in))
     , edition_selector (std::move (edition_selector_in))
     , mixer (std::move (mixer_in))
+    , bank_count (bank_count_in)
 {
     // The panels built from here on find their window through the application object.
     if (app != nullptr)
@@ -81,8 +84,8 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     performance_view = std::make_unique<Pending_Page> ("Performance");
     custom_layout = std::make_unique<Pending_Page> ("User Layout");
     organiser = std::make_unique<Pending_Page> ("Organiser");
-    motion = std::make_unique<Pending_Page> ("Motion");
-    synth_seq = std::make_unique<Pending_Page> ("Step Sequencer");
+    motion = make_motion_page();
+    synth_seq = std::make_unique<SynthSeq>();
 
     for (auto* caption : bar_captions)
     {
@@ -246,6 +249,13 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     if (flag ("has_perf"))
         addChildComponent (*performance_view);
 
+    // The virtual pages are built before the panels finish their construction below.
+    has_seq = flag ("has_seq");
+    if (flag ("has_vmacro"))
+        build_vmacros_page();
+    if (flag ("has_vmod"))
+        build_vmods_page();
+
     if (auto* set = get_parameters())
         set->collect_assignables();
 
@@ -266,6 +276,15 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
         info_labels[2].setText ("d:" + juce::String (display->dpi) + ",s:" + juce::String (display->scale),
                                 juce::dontSendNotification);
     }
+
+    // The page bar, the "Extra" choices and the help tips.
+    build_extra_combo();
+    build_help_text (false);
+    for (auto* s : get_sections())
+        if (auto* section = dynamic_cast<UIComponent_Section*> (s))
+            add_section_label (&section->title_label, section->section_id);
+    if (editor_page)
+        rebuild_selector();
 
     set_scale (base_scale);
 
@@ -352,15 +371,6 @@ std::pair<int, int> MainGUI_Base::show_part_pages()
 
     select_part (0, false, false);
     return {1, 1};
-}
-
-void MainGUI_Base::select_part (int part_index, bool, bool force)
-{
-    if (part_index == current_part && !force)
-        return;
-
-    current_part = part_index;
-    update_view();
 }
 
 std::vector<UIComponent_Controls*> MainGUI_Base::get_sections() const

@@ -12,6 +12,7 @@
 #include "gui/panels/SynthMain_Base.h"
 #include "gui/panels/Tuning.h"
 #include "gui/panels/UIComponent_Base.h"
+#include "gui/controls/MyCombo.h"
 
 #include <array>
 #include <functional>
@@ -216,7 +217,6 @@ public:
     void set_dirty_and_refresh (bool notify);
 
     bool preset_changed (int kind, int index, const juce::String& name, bool, bool) override;
-    bool preset_name_changed (int, const juce::String&) override { return true; }
 
     //============================================================================== pages and sections
     /** index -1 stands for the current part; null when the edition registered no part pages. */
@@ -281,7 +281,6 @@ public:
 
     //============================================================================== listeners
     void buttonClicked (juce::Button* button) override;
-    void selector_button_clicked (juce::Button*) override {}
     void show_sub_panel (bool show) override;
     void sub_panel_closed (bool) override;
     void zoom_changed (float) override { post_command (command_zoom); }
@@ -356,6 +355,175 @@ public:
     juce::Label randomise_label{"Randomise", "Randomise"}, morph_label{"Morph", "Morph"};
     bool beta_notice_shown = false;
 
+    //============================================================================== Selectors and side pages
+    // The page bar (edition_selector) and the tool bar (view_selector): what they hold for the
+    // view and the feature flags, what their buttons do, and where they sit.
+
+    /** The bar buttons by what they stand for (their index in bar_buttons). */
+    enum Bar_Button
+    {
+        bar_patches = 0,
+        bar_perform = 2,
+        bar_user = 3,
+        bar_multi = 9,
+        bar_hide = 11,
+        bar_xy = 12,
+        bar_perf = 13,
+        bar_xy_perf = 14,
+        bar_rand = 15,
+        bar_morph = 16,
+        bar_rand_morph = 17,
+        bar_faves = 18,
+        bar_settings = 20,
+        bar_back = 21,
+        bar_full = 22,
+        bar_help = 23,
+        bar_setup = 24,
+        bar_more = 25,
+        bar_seq = 26,
+        bar_motion = 32,
+        bar_second_seq = 33,
+        bar_audition = 34,
+        bar_tuning = 35,
+        bar_monitor = 36,
+        bar_second_monitor = 37,
+        bar_macro = 38,
+        bar_mod = 39
+    };
+
+    /** Radio groups of the bars: page entries exclude one another, part buttons only each other. */
+    static constexpr int page_radio_group = 3, part_radio_group = 2, tool_radio_group = 4;
+
+    /** The layout numbers of the bars, in one place. */
+    struct Selector_Sizes
+    {
+        static constexpr int desktop_size = 65, tablet_size = 100;
+        static constexpr int entry_gap = 2, group_gap = 10;
+        static constexpr int touch_button_max_height = 30, section_gap = 10, section_gap_phone = 5;
+        static constexpr int audition_gap_below = 10;
+        static constexpr float back_row_weight = 0.25f, more_row_weight = 0.5f, row_weight = 1.0f;
+        static constexpr int tool_gap_given = 5, tool_gap_view = 10;
+        static constexpr int band_tablet = 170, band_tablet_vx = 130, band_phone = 70, band_phone_vx = 45;
+        static constexpr int band_desktop = 60, view_selector_inset = 5;
+        static constexpr int logo_x = 2, logo_size = 18;
+        static constexpr int side_button_width = 100;
+        static constexpr int picker_width = 500, picker_height = 350, part_picker_width = 600, part_picker_height = 400,
+                             phone_picker_width = 400, phone_picker_height = 250;
+        static constexpr float colour_amount = 0.8f;
+        static constexpr juce::uint32 default_entry_colour = 0xff555555;
+    };
+
+    /** Refills a selector: the page row for the view and flags, then the tool row. The arrays are
+        extra entries an edition adds: the first after the page entries, the second after "Mod",
+        the third (the part buttons go first) at the end.
+    */
+    void create_selector (Selector_Base& selector, std::vector<MyTextButton*> first, std::vector<MyTextButton*> second,
+                          std::vector<MyTextButton*> third, bool clear) override;
+    virtual void start_selector (Selector_Base& selector, std::vector<MyTextButton*>& first,
+                                 std::vector<MyTextButton*>& second, std::vector<MyTextButton*>& third, bool clear);
+    virtual void show_tool_buttons (Selector_Base& selector);
+    /** What a click on a bar entry does; false when the click was ignored. */
+    virtual bool selector_clicked (juce::Button* button);
+    void selector_button_clicked (juce::Button* button) override { selector_clicked (button); }
+    /** Rebuilds the page bar for the current view. */
+    void rebuild_selector() { create_selector (*edition_selector, {}, {}, {}, true); }
+    /** Places the logo, the two bars and the "Extra" combo in the area. */
+    void layout_selectors (juce::Rectangle<int> area);
+    virtual int get_selector_font_height();
+    /** The bar entry of the current view is selected (none for a view without one). */
+    void sync_selector_to_view();
+    /** The side panel shows the page (0 none, 1 settings ... 12 MIDI monitor). */
+    void show_side_page (int page);
+
+    virtual void build_vmacros_page();
+    virtual void build_vmods_page();
+    /** Fills the "Extra" combo of the tablet layout. */
+    void build_extra_combo();
+
+    /** Whether the application offers the motion editor, the step sequencer and the tuning page:
+        the device description has motion lanes, a sequencer, tuning tables.
+    */
+    bool has_motion_capability();
+    bool has_sequencer_capability();
+    bool has_tuning_capability();
+
+    /** The MIDI monitor page over the page area (to the window's bottom outside the phone layout). */
+    void place_monitor();
+    /** Leaves the randomise and morph selection modes. */
+    void reset_selection_modes();
+    /** The colour picker of a part's colour (part 0 for "Synth"). */
+    void open_part_colour_picker (int part, int width, int height);
+    /** The motion editor, configured from the application's motion description. */
+    std::unique_ptr<juce::Component> make_motion_page();
+    /** The part colour i of the settings, the default entry colour without a table. */
+    juce::Colour part_colour (int part);
+
+    int back_view = view_synth;
+    int side_page = 0;
+    bool more_shown = false;
+    bool xy_global_shown = false;
+    bool has_seq = false;
+    bool synth_button_colour = true;
+    /** The part buttons the page bar shows: none in single-part editing. */
+    std::vector<MyTextButton*> bar_part_buttons;
+    /** The area the layout last gave the bars. */
+    juce::Rectangle<int> saved_bounds;
+    std::unique_ptr<MultiCombo> extra_combo;
+    std::unique_ptr<juce::Component> vmacros_page, vmods_page;
+    /** The options int handed to the V-Macro page, and the part number of the first part button. */
+    int vmacro_option() const { return window_options.values[0]; }
+    int first_part_offset() const { return window_options.values[3] < 0 ? 0 : window_options.values[3]; }
+
+    //============================================================================== Multi-part editing, info and help
+    /** Switches between editing the whole instrument and one part of a multi. */
+    void set_edit_multi (bool multi, bool refresh);
+    /** The status bar names the part: "Part: " and the part's patch name, and its category. */
+    void show_part_name (int part);
+    /** Re-lays out the window, the settings page and the patch bar after a layout-mode change. */
+    void apply_info_mode();
+    /** Fills the help overlay's numbered tips for the patch bar's bank count. */
+    void build_help_text (bool flag);
+    void add_help_line (const juce::String& text, bool first);
+    bool preset_name_changed (int index, const juce::String& name) override;
+    /** A pane renamed patch index of the current collection: the bar and the status bar follow. */
+    void rename_item (int index, const juce::String& name);
+    /** Tints the section labels whose sections the randomiser (kind 1) or morph excludes. */
+    void show_excluded_controls (bool on, int kind);
+    /** Registers a section title label with its section bit (-1: none) for the exclusion tint. */
+    void add_section_label (juce::Label* label, int section_bit);
+
+    static constexpr juce::uint32 excluded_colour = 0xa0c080ff, included_colour = 0xb0404040;
+    static constexpr int help_line_height = 22;
+    static constexpr const char* menu_path = "/synth/menu";
+    static constexpr const char* initialise_title = "Initialise";
+    static constexpr const char* initialise_text = "Do you wish to initialise a part or all of the multi?";
+
+    /** One tip of the help overlay. */
+    struct Help_Line
+    {
+        juce::String text;
+        int x = 0, y = 0;
+        bool highlighted = false;
+    };
+    std::vector<Help_Line> help_lines;
+    /** The bank count of the main bank, as the patch bar shows it. */
+    int bank_count = 1;
+    juce::String credits_text;
+    bool multi_mode = false;
+    int remembered_part = -1;
+    juce::String single_caption, multi_caption;
+    /** The question the patch bar's initialise asks in multi mode: 0 part A, 1 part B, -1 all. */
+    std::function<void (std::function<void (int)>)> init_hook;
+
+    struct Section_Label
+    {
+        juce::Component::SafePointer<juce::Label> label;
+        int section_bit = -1;
+        juce::Colour own_colour;
+        bool on = false;
+    };
+    std::vector<Section_Label> section_labels;
+
 protected:
     /** Builds what the settings page's update button shows once the update check has answered. */
     void show_update_result();
@@ -381,7 +549,6 @@ protected:
     bool setting_on (const char* key);
 
 private:
-    void layout_selectors (juce::Rectangle<int> area);
     /** Hears the value objects of one section's bound controls for the section. A value that the
         parameter already holds (the control was refreshed from it, or the user's move has already
         gone through the control's own listener) is not handed on, so that a fetch is never echoed

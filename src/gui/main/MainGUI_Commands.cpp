@@ -519,6 +519,12 @@ void MainGUI_Base::update_view()
     if (logo_button.getParentComponent() == this)
         logo_button.setVisible (status_shown);
 
+    // 6.
+    if (vmacros_page != nullptr)
+        vmacros_page->setVisible (view == view_vmacros);
+    if (vmods_page != nullptr)
+        vmods_page->setVisible (view == view_vmods && !is_view_locked());
+
     // 8.
     if (auto* patches = findChildWithID ("Patches"))
         patches->setEnabled (view != view_performance);

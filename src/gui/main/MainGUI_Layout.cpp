@@ -128,6 +128,9 @@ void MainGUI_Base::layout()
     // 12. The edition lays out its page below the bars.
     R.removeFromBottom (juce::jmin (1, R.getHeight()));
     layout_edition_page (R);
+    for (auto* page : {vmacros_page.get(), vmods_page.get()})
+        if (page != nullptr)
+            page->setBounds (R);
 
     // 14. The help checkbox sits at the right end of the page's top.
     if (!setting_on (skip_help_key))
@@ -136,22 +139,6 @@ void MainGUI_Base::layout()
 
     // 15.
     layout_side_panel (false);
-}
-
-void MainGUI_Base::layout_selectors (juce::Rectangle<int> row)
-{
-    if (row.isEmpty())
-        return;
-
-    if (logo_button.getParentComponent() == this)
-        logo_button.setBounds (row.removeFromLeft (juce::jmin (Sizes::logo_width, row.getWidth())));
-
-    if (side_button != nullptr && side_button->isVisible())
-        side_button->setBounds (row.removeFromRight (Sizes::logo_width));
-
-    auto left = row.removeFromLeft (row.getWidth() / 2);
-    edition_selector->setBounds (left.withTrimmedRight (Sizes::selector_gap));
-    view_selector->setBounds (row);
 }
 
 void MainGUI_Base::layout_side_panel (bool)

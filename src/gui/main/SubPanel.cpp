@@ -1,4 +1,6 @@
 #include "gui/main/SubPanel.h"
+#include "gui/main/MainGUI_Base.h"
+#include "gui/panels/StatusBar.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -220,12 +222,17 @@ void SubPanel::rand_exclude_switched (bool exclude_on)
 {
     if (exclude_on)
         morph_controls.set_exclude_silently (false);
+    // The window tints the section titles the randomiser leaves alone while the choice is open.
+    if (auto* window = dynamic_cast<MainGUI_Base*> (main_window))
+        window->show_excluded_controls (exclude_on, 1);
 }
 
 void SubPanel::morph_exclude_switched (bool exclude_on)
 {
     if (exclude_on)
         rand_controls.set_exclude_silently (false);
+    if (auto* window = dynamic_cast<MainGUI_Base*> (main_window))
+        window->show_excluded_controls (exclude_on, 2);
 }
 
 //==============================================================================
@@ -273,10 +280,19 @@ void SubPanel::recall_favourite (int index, bool plugin)
     if (favourite == nullptr)
         return;
 
+    // The favourite becomes the edited patch whole: its values, its virtual-macro assignments, the
+    // instrument's sound, the host's automation values and the name shown for the patch.
     favourite->load_gui ({});
+    favourite->apply_vmacros();
 
     if (auto* processor = get_midi_processor())
         processor->send_current_patch();
+
+    if (auto* set = get_parameters())
+        set->update_host_all (false, -1);
+
+    if (auto* bar = main_window != nullptr ? dynamic_cast<StatusBar*> (main_window->get_status_bar()) : nullptr)
+        bar->name_label.setText (favourite->get_name (false, false), juce::dontSendNotification);
 }
 
 bool SubPanel::save_global_favourites()

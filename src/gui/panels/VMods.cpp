@@ -216,8 +216,9 @@ VMod::VMod (qdk_app::AudioApp_Interface& app, VMods& container_in, int index_in,
 
     if (auto* dest = get_parameter ("/dest"))
     {
+        // One value per listed name, "None" (0) included: the last value is the last name's index.
         dest->midi.min = 0;
-        dest->midi.max = target_names.size();
+        dest->midi.max = target_names.size() - 1;
     }
 
     const SafePointer<VMod> safe (this);

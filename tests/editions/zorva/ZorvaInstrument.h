@@ -37,12 +37,16 @@ public:
     qdk_app::Presets_Interface* get_current_presets() override { return main_bank; }
     int get_current_program() override { return current_program; }
     void set_current_program (int program) override { current_program = program; }
+    qdk_app::Presets_Interface* get_favourites() override { return favourites; }
+    juce::File get_data_folder() override { return data_folder; }
 
     Zorva_Flag_Settings settings;
     qdk_app::MainGUI_Interface* main_gui = nullptr;
     qdk_midi::Presets* main_bank = nullptr;
     qdk_midi::Presets* second_list = nullptr;
     int current_program = 0;
+    qdk_midi::Presets* favourites = nullptr;
+    juce::File data_folder;
 };
 
 /** The shipped processor, observed: every fetched image handed to the edited patch is recorded once

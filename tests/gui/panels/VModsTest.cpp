@@ -185,12 +185,14 @@ TEST_F (VModsRoad, TheTargetChoiceEnablesTheModulatorAndHandsTheTargetWithItsRan
     auto& engine_vmod = road.engine.vmods[0];
     ASSERT_EQ (panel.controls.size(), 5);
 
-    // The combo lists "None" and the targets; the destination's range is the count of names.
+    // The combo lists "None" and the targets; the destination's range holds one value per name,
+    // "None" included, and ends at the last name's index.
     auto* combo = dynamic_cast<qdk_gui::MultiCombo*> (panel.get_combo (qdk_gui::VMod::target_control));
     ASSERT_NE (combo, nullptr);
     EXPECT_EQ (combo->getNumItems(), page->target_names.size());
     EXPECT_EQ (combo->getItemText (0), "None");
-    EXPECT_EQ (param ("/vmoda/dest").midi.max, page->target_names.size());
+    EXPECT_EQ (param ("/vmoda/dest").midi.min, 0);
+    EXPECT_EQ (param ("/vmoda/dest").midi.max, page->target_names.size() - 1);
     EXPECT_EQ (page->targets.size(), (size_t) page->target_names.size());
     ASSERT_GT (page->targets.size(), 3u);
     for (auto* t : page->targets)
