@@ -142,27 +142,20 @@ bool MainGUI_Base::keyPressed (const juce::KeyPress& key)
     const auto c = key.getTextCharacter();
     auto* presets = presets_ui != nullptr ? presets_ui->presets : nullptr;
 
+    // The patch bar steps through its collection (it asks before an edited patch is dropped); a bar
+    // bound to none leaves the keys to others.
     auto step_patch = [this, presets] (int step)
     {
-        if (presets == nullptr)
-            return;
-        const int count = presets->get_count();
         const int target = presets->get_current_index() + step;
-        // The bar asks before an edited patch is dropped.
-        if (target >= 0 && target < count)
+        if (target >= 0 && target < presets->get_count())
             presets_ui->load_preset (target, false, 0, false);
+        return true;
     };
 
-    if (c == '+' || c == '=')
-    {
-        step_patch (1);
-        return true;
-    }
-    if (c == '-' || c == '_')
-    {
-        step_patch (-1);
-        return true;
-    }
+    if (presets != nullptr && (c == '+' || c == '='))
+        return step_patch (1);
+    if (presets != nullptr && (c == '-' || c == '_'))
+        return step_patch (-1);
 
     if (key.getModifiers().isCtrlDown())
     {

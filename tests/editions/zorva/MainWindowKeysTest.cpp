@@ -2,9 +2,7 @@
 // sends to the emulated instrument, the keyboard page played with the mouse through the window, and
 // the arpeggio and note-repeat settings the window hands to the engine.
 
-#include "app/ProcessFlags.h"
-#include "editions/zorva/EditionPanelFixture.h"
-#include "editions/zorva/MainGUI.h"
+#include "editions/zorva/MainWindowFixture.h"
 #include "gui/controls/ControlTestSupport.h"
 #include "midi/ArpRepeat.h"
 #include "midi/MIDIPort.h"
@@ -20,31 +18,9 @@ using Window = qdk_vx::Zorva::MainGUI;
 using qdk_gui::Keyboard;
 using Bytes = std::vector<juce::uint8>;
 
-/** The edition's window, built headless on the emulated instrument's instance. */
-class MainWindowKeys : public vx_test::Edition_Panel_Test
+class MainWindowKeys : public vx_test::Edition_Window_Test
 {
 protected:
-    void SetUp() override
-    {
-        Edition_Panel_Test::SetUp();
-        window = std::make_unique<Window> (&z->app, Window::default_title, 640, 5);
-        z->app.main_gui = window.get();
-        window->is_foreground = [] { return true; };
-        window->show_message = [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};
-        window->build_views (true, {});
-        window->resized();
-        settle();
-        clear_received();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        qdk_app::layout_tablet = false;
-        z->app.main_gui = nullptr;
-        Edition_Panel_Test::TearDown();
-    }
-
     /** The channel messages the instrument heard since the last call. */
     Bytes sent()
     {
@@ -60,8 +36,6 @@ protected:
     qdk_midi::ArpRepeat& engine() { return z->processor->get_arp_repeat(); }
 
     Keyboard& keys() { return *dynamic_cast<Keyboard*> (window->keyboard.get()); }
-
-    std::unique_ptr<Window> window;
 };
 
 /** The fields of a repeat slot that the window's operations set. */
