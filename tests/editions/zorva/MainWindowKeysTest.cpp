@@ -113,6 +113,10 @@ TEST_F (MainWindowKeys, TheKeyboardPagePlaysOnTheInstrument)
     EXPECT_EQ (keys().listener, window.get());
 
     auto& k = keys();
+    // The page fills the window below its top strip, and the piano ends inside it.
+    EXPECT_TRUE (window->getLocalBounds().withTrimmedTop (20).contains (k.getBounds())) << k.getBounds().toString();
+    EXPECT_LE (k.keyboard_component.getRight(), k.getWidth());
+
     // On the test display: the piano takes presses only on keys on show. Places are the window's.
     vx_test::Pointer pointer (*window);
     const auto in_window = [&k] (juce::Point<int> p) { return k.getPosition() + p; };
