@@ -229,6 +229,9 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     init_logo (false);
     if (flag ("has_main_selector"))
         addAndMakeVisible (logo_button);
+    // A click on the logo toggles full screen (standalone desktop); the window must hear it.
+    if (flag ("multi_module") || (!flag ("show_info") && !phone && flag ("has_main_selector")))
+        logo_button.addListener (this);
     if (!phone)
         logo_button.setTransform (juce::AffineTransform::scale (1.0f, Sizes::logo_scale_y));
 

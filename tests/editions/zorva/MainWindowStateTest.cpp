@@ -271,3 +271,20 @@ TEST_F (MainWindowState, TheBrowserEditModeShowsBothBrowsersAndEndsTheExclusionD
     EXPECT_EQ (exclusion_off, 1);
     EXPECT_FALSE (window->side_panel->browser.is_visible_state());
 }
+
+// In the standalone program a click on the logo switches full screen and remembers it for the next
+// start.
+TEST_F (MainWindowState, TheLogoSwitchesFullScreenInTheStandaloneProgram)
+{
+    qdk_app::host_is_standalone = true;
+    window->logo_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_TRUE (window->full_screen);
+    EXPECT_EQ (z->app.settings.get_setting ("full_screen").toString(), "1");
+
+    window->logo_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_FALSE (window->full_screen);
+    EXPECT_EQ (z->app.settings.get_setting ("full_screen").toString(), "0");
+    qdk_app::host_is_standalone = false;
+}
