@@ -290,3 +290,45 @@ TEST_F (MainWindowKeys, RepeatSettingsChangeWhileTheEngineTimerPlays)
     window->repeat_note (1, -1, -1, 0);
     EXPECT_TRUE (runUntil ([&] { return !arp.is_timer_running(); }, 5000));
 }
+
+// A key of the computer keyboard, typed as a person types it (an X key event on the test display),
+// plays the keyboard page's note on the instrument through the window.
+TEST_F (MainWindowKeys, AComputerKeyPlaysTheKeyboardPagesNote)
+{
+    set_part_1_channel_entry (0);
+    window->set_view (Window::view_keyboard);
+    vx_test::Pointer pointer (*window);
+    auto& piano = keys().keyboard_component;
+    piano.grabKeyboardFocus();
+    vx_test::runMessageLoopFor (200);
+    sent();
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto id = juce::String ((juce::pointer_sized_int) peer->getNativeHandle());
+    auto run = [] (const juce::StringArray& command)
+    {
+        juce::ChildProcess tool;
+        return tool.start (command) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
+    };
+    ASSERT_TRUE (run ({"xdotool", "windowfocus", "--sync", id}));
+    ASSERT_TRUE (piano.hasKeyboardFocus (false) || (piano.grabKeyboardFocus(), piano.hasKeyboardFocus (false)));
+
+    // "a" is the first key of the piano's computer-keyboard octave, C of octave 6: note 72.
+    ASSERT_TRUE (run ({"xdotool", "key", "--delay", "100", "a"}));
+    Bytes bytes;
+    EXPECT_TRUE (runUntil (
+        [&]
+        {
+            vx_test::runMessageLoopFor (20);
+            const auto more = received_bytes();
+            bytes = more;
+            return bytes.size() >= 6;
+        },
+        5000));
+    ASSERT_GE (bytes.size(), 6u);
+    EXPECT_EQ (bytes[0], 0x90);
+    EXPECT_EQ (bytes[1], 72);
+    EXPECT_GE (bytes[2], 1);
+    EXPECT_EQ ((Bytes (bytes.end() - 3, bytes.end())), (Bytes{0x90, 72, 0}));
+}
