@@ -61,9 +61,6 @@ std::vector<Panel_Section> mixer_sections();
 /** The whole main window after a fetch, on the desktop and tablet layouts. */
 std::vector<Panel_Section> main_window_sections();
 
-/** The main window showing its keyboard page, on the desktop and tablet layouts. */
-std::vector<Panel_Section> window_keyboard_sections();
-
 /** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
 std::vector<Panel_Section> effects_sections();
 

@@ -524,6 +524,7 @@ private:
     // Listener hub and note sources
     /** The part's channel on the instrument's port (1-16), -1 when it has none. */
     int channel_of_part_number (int part);
+    void set_category_or_genre (bool genre, int index);
     bool play (int status_kind, int channel, int data1, int data2);
     bool send (int status_kind, int channel, int data1, int data2, bool only_if_changed);
     qdk_midi::ArpRepeat* arp_engine();

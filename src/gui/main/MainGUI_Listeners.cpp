@@ -39,35 +39,39 @@ void MainGUI_Base::zoom_changed (float)
 
 void MainGUI_Base::category_changed (int index)
 {
-    auto* db = app != nullptr ? app->get_browser_db() : nullptr;
-
-    if (flag ("has_patch_browse") && db != nullptr && db->get_use_user_category())
-    {
-        if (auto* patch = current_patch (app))
-            patch->set_category (index, false, true, true);
-        return;
-    }
-
-    auto* presets = current_collection (app);
-    auto* set = get_parameters();
-    if (auto* p = presets != nullptr && set != nullptr ? set->find_param (presets->get_category_path()) : nullptr)
-        p->set_val (index, true);
+    set_category_or_genre (false, index);
 }
 
 void MainGUI_Base::genre_changed (int index)
 {
-    auto* db = app != nullptr ? app->get_browser_db() : nullptr;
+    set_category_or_genre (true, index);
+}
 
-    if (flag ("has_patch_browse") && db != nullptr && db->get_use_user_genre())
+void MainGUI_Base::set_category_or_genre (bool genre, int index)
+{
+    // With the browser's own lists the patch takes the choice as an attribute, for every patch of
+    // its name; otherwise the patch's parameter holds it (when the edition has one).
+    auto* db = app != nullptr ? app->get_browser_db() : nullptr;
+    const bool own_list = db != nullptr && (genre ? db->get_use_user_genre() : db->get_use_user_category());
+
+    if (flag ("has_patch_browse") && own_list)
     {
         if (auto* patch = current_patch (app))
-            patch->set_genre (index, false, true, true);
+        {
+            if (genre)
+                patch->set_genre (index, false, true, true);
+            else
+                patch->set_category (index, false, true, true);
+        }
         return;
     }
 
     auto* presets = current_collection (app);
     auto* set = get_parameters();
-    if (auto* p = presets != nullptr && set != nullptr ? set->find_param (presets->get_genre_path()) : nullptr)
+    const auto path = presets == nullptr ? juce::String()
+                      : genre            ? presets->get_genre_path()
+                                         : presets->get_category_path();
+    if (auto* p = set != nullptr && path.isNotEmpty() ? set->find_param (path) : nullptr)
         p->set_val (index, true);
 }
 

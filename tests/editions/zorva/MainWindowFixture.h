@@ -9,7 +9,7 @@
 namespace vx_test
 {
 /** The edition's window built headless on the emulated instrument's instance, as the application
-    builds it; message boxes are dropped. The layout mode is the desktop's again after each test.
+    builds it. The layout mode is the desktop's again after each test.
 */
 class Edition_Window_Test : public Edition_Panel_Test
 {
@@ -20,8 +20,6 @@ protected:
     {
         Edition_Panel_Test::SetUp();
         make_window();
-        settle();
-        clear_received();
     }
 
     void TearDown() override
@@ -38,7 +36,7 @@ protected:
         window = std::make_unique<Window> (&z->app, Window::default_title, 640, 5);
         z->app.main_gui = window.get();
         window->is_foreground = [] { return true; };
-        window->show_message = [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};
+        window->show_message = message_sink;
         window->build_views (true, {});
         window->resized();
     }
@@ -50,5 +48,8 @@ protected:
     }
 
     std::unique_ptr<Window> window;
+    /** Where the window's message boxes go: nowhere unless a test looks at them. */
+    std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> message_sink =
+        [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};
 };
 } // namespace vx_test

@@ -21,6 +21,13 @@ using Bytes = std::vector<juce::uint8>;
 class MainWindowKeys : public vx_test::Edition_Window_Test
 {
 protected:
+    void SetUp() override
+    {
+        Edition_Window_Test::SetUp();
+        settle();
+        clear_received();
+    }
+
     /** The channel messages the instrument heard since the last call. */
     Bytes sent()
     {
