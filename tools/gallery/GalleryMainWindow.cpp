@@ -15,7 +15,8 @@ Panel_Section window_section (const juce::String& title,
                               const std::function<void (qdk_vx::Zorva::MainGUI&, Fetched_Edition&)>& prepare)
 {
     Panel_Section section{title, {}};
-    constexpr int sheet_width = 1200;
+    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
+    constexpr int sheet_width = 1080;
 
     struct Layout
     {
