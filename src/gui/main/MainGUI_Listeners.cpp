@@ -95,19 +95,23 @@ void MainGUI_Base::help_toggled (bool on)
         help_checkbox.toFront (false);
     }
 
+    // The page steps back behind the help texts; with no texts to show it stays as it is, so that
+    // the first start (which opens the help) does not leave a dark, dead editor.
+    const bool dim = on && !help_items.empty();
+
     if (auto* page = dynamic_cast<juce::Component*> (get_current_part_page()))
     {
-        auto* effect = on ? &alpha_effect : nullptr;
+        auto* effect = dim ? &alpha_effect : nullptr;
         if (page->getComponentEffect() != effect)
         {
             page->setComponentEffect (effect);
             page->repaint();
         }
-        page->setEnabled (!on);
+        page->setEnabled (!dim);
     }
 
     if (edition_selector != nullptr)
-        edition_selector->setEnabled (!on);
+        edition_selector->setEnabled (!dim);
 
     update_view();
     repaint();

@@ -236,6 +236,14 @@ TEST_F (MainWindowState, CtrlDigitsRateTheCurrentPatch)
 
 TEST_F (MainWindowState, HelpModeShowsTheCheckboxAndDimsTheSynthPage)
 {
+    // Without help texts the page stays usable: the first start opens the help by itself.
+    window->help_toggled (true);
+    EXPECT_TRUE (window->help_checkbox.isVisible());
+    EXPECT_TRUE (window->synth_page.isEnabled());
+    EXPECT_EQ (window->synth_page.getComponentEffect(), nullptr);
+    window->help_toggled (false);
+
+    window->help_items.push_back ({"Turn a knob", 10, 10, false});
     window->help_toggled (true);
     EXPECT_TRUE (window->help_mode);
     EXPECT_TRUE (window->help_checkbox.isVisible());
