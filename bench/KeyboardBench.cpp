@@ -1,5 +1,5 @@
 #include "gui/panels/PanelRoad.h"
-#include "gui/perform/KeyboardRoad.h"
+#include "gui/main/MainGUI_Base.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,8 +61,10 @@ struct Keyboard_Bench_Road
     }
 
     vx_test::Panel_Road road;
-    vx_test::Keyboard_Forwarder window{&road.app, &road.engine};
-    qdk_gui::Keyboard keyboard{&window, qdk_gui::Keyboard::keyboard_mode};
+    /** The main window passes the keyboard's notes to the instrument's port. */
+    qdk_gui::MainGUI_Base window{
+        &road.app, nullptr, std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black), nullptr, {}, 0, 0, {}};
+    qdk_gui::Keyboard& keyboard = *dynamic_cast<qdk_gui::Keyboard*> (window.keyboard.get());
     std::vector<double> latencies;
     double handed_at = 0.0;
     bool waiting = false;

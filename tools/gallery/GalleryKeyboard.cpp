@@ -5,7 +5,9 @@
 
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
-#include "gui/perform/KeyboardRoad.h"
+#include "app/MainGUI_Interface.h"
+#include "gui/perform/Keyboard.h"
+#include "gui/perform/KeyboardParts.h"
 #include "support/FakeAudioApp.h"
 
 namespace vx_gallery
@@ -16,6 +18,28 @@ constexpr int keyboard_width = 1080, keyboard_height = 440;
 
 /** Part colours as the application's colour table holds them. */
 const juce::Array<int> part_colours{(int) 0xff2f7fbf, (int) 0xffbf6f2f};
+
+/** The keyboard's owner for a picture: it finds the application object and plays nothing. */
+struct Silent_Owner : qdk_gui::Keyboard::Listener, qdk_app::MainGUI_Interface
+{
+    explicit Silent_Owner (qdk_app::AudioApp_Interface* a)
+        : app (a)
+    {
+    }
+    qdk_app::AudioApp_Interface* get_app() override { return app; }
+    void send_note_on (int, int, int) override {}
+    void send_note_off (int, int) override {}
+    void send_pad_note_on (int, int, int) override {}
+    void send_pad_note_off (int, int) override {}
+    void send_controller (int, int, bool) override {}
+    void send_pitch_bend (int, int) override {}
+    void send_expression (int, int) override {}
+    void send_aftertouch (int, int) override {}
+    void send_poly_pressure (int, int, int) override {}
+    void before_send() override {}
+
+    qdk_app::AudioApp_Interface* app = nullptr;
+};
 
 /** A keyboard on its own application object, set up as the main window sets it up. */
 struct Shown_Keyboard
@@ -33,7 +57,7 @@ struct Shown_Keyboard
     }
 
     vx_test::FakeAudioApp app;
-    vx_test::Keyboard_Forwarder window{&app, nullptr};
+    Silent_Owner window{&app};
     std::unique_ptr<qdk_gui::Keyboard> keyboard;
 };
 

@@ -6,9 +6,17 @@
 
 namespace vx_gallery
 {
-std::vector<Panel_Section> main_window_sections()
+namespace
 {
-    Panel_Section section{"Main window: the editor at its default size after a fetch", {}};
+/** The edition's window on the desktop (scaled to the sheet) and the tablet, each prepared the same
+    way after its views are built.
+*/
+Panel_Section window_section (const juce::String& title,
+                              const std::function<void (qdk_vx::Zorva::MainGUI&, Fetched_Edition&)>& prepare)
+{
+    Panel_Section section{title, {}};
+    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
+    constexpr int sheet_width = 1080;
 
     struct Layout
     {
@@ -29,18 +37,35 @@ std::vector<Panel_Section> main_window_sections()
             window.build_views (true, {});
             if (l.w > 0)
                 window.setSize (l.w, l.h);
-            e.fetch();
-            window.resized();
-            window.update_view();
+            prepare (window, e);
             const auto image = paint (window);
             section.tiles.push_back (
-                {l.caption, image.getWidth() > 1200 ? image.rescaled (1200, image.getHeight() * 1200 / image.getWidth(),
-                                                                      juce::Graphics::highResamplingQuality)
-                                                    : image});
+                {l.caption, image.getWidth() > sheet_width
+                                ? image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
+                                                  juce::Graphics::highResamplingQuality)
+                                : image});
             e.zorva.app.main_gui = nullptr;
         }
     }
     qdk_app::layout_tablet = false;
-    return {section};
+    return section;
+}
+} // namespace
+
+std::vector<Panel_Section> main_window_sections()
+{
+    return {window_section ("Main window: the editor at its default size after a fetch",
+                            [] (qdk_vx::Zorva::MainGUI& window, Fetched_Edition& e)
+                            {
+                                e.fetch();
+                                window.resized();
+                                window.update_view();
+                            }),
+            window_section ("Main window: the keyboard page",
+                            [] (qdk_vx::Zorva::MainGUI& window, Fetched_Edition&)
+                            {
+                                window.resized();
+                                window.set_view (qdk_gui::MainGUI_Base::view_keyboard);
+                            })};
 }
 } // namespace vx_gallery

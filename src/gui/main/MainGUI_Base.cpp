@@ -27,6 +27,22 @@ constexpr auto unknown_section_name = "Unknown";
 constexpr auto open_gui_line = "Open GUI";
 constexpr auto logo_cache_name = "Voxarelle main window logo";
 constexpr int logo_width = 200, logo_height = 40;
+
+/** The keyboard page's parts from the window options' keyboard description: part numbers, names,
+    colour-table entries, then the modulation, bend and after-touch sliders and the pads' pressure.
+*/
+SynthPartsOptions keyboard_parts (const MainGUI_Base::Window_Options::Part_List& list)
+{
+    SynthPartsOptions parts;
+    parts.channels = list.channels;
+    parts.names = list.names;
+    parts.colour_indexes = list.colours;
+    parts.show_mod_slider = list.flags[0];
+    parts.show_bend_slider = list.flags[1];
+    parts.show_aftertouch_slider = list.flags[2];
+    parts.pad_aftertouch = list.flags[3];
+    return parts;
+}
 } // namespace
 
 const std::array<const char*, MainGUI_Base::bar_button_count> MainGUI_Base::bar_captions{
@@ -114,7 +130,9 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     const bool external = app != nullptr && app->is_external_instance();
     if (window_options.want_keyboard || external)
     {
-        keyboard = std::make_unique<Pending_Page> ("Keyboard");
+        auto keys = std::make_unique<Keyboard> (this, Keyboard::keyboard_mode);
+        keys->set_keyboard_config (keyboard_parts (window_options.keyboard));
+        keyboard = std::move (keys);
         addChildComponent (*keyboard);
     }
     if (window_options.want_drum_pad || external)
@@ -152,7 +170,10 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
 
     // The parameters name their sections, and the engine's fetches reach the panels, through the window.
     if (auto* set = get_parameters())
+    {
         set->context.get_section_name = [this] (int id) { return get_section_name (id); };
+        set->add_listener (this);
+    }
     if (auto* processor = get_midi_processor())
         processor->get_sysex_engine().post_fetch = [this] { do_post_fetch(); };
 
@@ -169,7 +190,10 @@ MainGUI_Base::~MainGUI_Base()
     if (auto* processor = get_midi_processor())
         processor->get_sysex_engine().post_fetch = nullptr;
     if (auto* set = get_parameters())
+    {
         set->context.get_section_name = nullptr;
+        set->remove_listener (this);
+    }
 
     if (status_bar != nullptr)
         status_bar->remove_listener (this);
@@ -208,6 +232,9 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     init_logo (false);
     if (flag ("has_main_selector"))
         addAndMakeVisible (logo_button);
+    // A click on the logo toggles full screen (standalone desktop); the window must hear it.
+    if (flag ("multi_module") || (!flag ("show_info") && !phone && flag ("has_main_selector")))
+        logo_button.addListener (this);
     if (!phone)
         logo_button.setTransform (juce::AffineTransform::scale (1.0f, Sizes::logo_scale_y));
 

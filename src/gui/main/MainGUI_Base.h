@@ -2,6 +2,7 @@
 
 #include "app/MainGUI_Interface.h"
 #include "app/Preset_Interface.h"
+#include "gui/controls/MyCombo.h"
 #include "gui/controls/MyTextButton.h"
 #include "gui/controls/Selector_Base.h"
 #include "gui/controls/Spinner.h"
@@ -12,12 +13,19 @@
 #include "gui/panels/SynthMain_Base.h"
 #include "gui/panels/Tuning.h"
 #include "gui/panels/UIComponent_Base.h"
-#include "gui/controls/MyCombo.h"
+#include "gui/perform/Keyboard.h"
+#include "params/Parameters.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+namespace qdk_midi
+{
+class ArpRepeat;
+}
 
 namespace qdk_gui
 {
@@ -57,7 +65,9 @@ class MainGUI_Base : public qdk_app::MainGUI_Interface,
                      public juce::AsyncUpdater,
                      public Selector_Base::Listener,
                      public SubPanel::Listener,
-                     public StatusBar::Listener
+                     public StatusBar::Listener,
+                     public Keyboard::Listener,
+                     public qdk_midi::Parameters::Listener
 {
 public:
     /** The window's construction options; the edition fills them. */
@@ -283,13 +293,120 @@ public:
     void buttonClicked (juce::Button* button) override;
     void show_sub_panel (bool show) override;
     void sub_panel_closed (bool) override;
-    void zoom_changed (float) override { post_command (command_zoom); }
-    void category_changed (int) override {}
-    void genre_changed (int) override {}
-    void rating_changed (int) override {}
-    void help_toggled (bool) override {}
+    void zoom_changed (float) override;
+    void category_changed (int index) override;
+    void genre_changed (int index) override;
+    void rating_changed (int rating) override;
+    void help_toggled (bool on) override;
     void long_press_clicked (juce::Component* component) override;
     void long_press_released (juce::Component*) override {}
+
+    //============================================================================== Listener hub and note sources
+    /** The channel the keyboard page's controllers go out on, and the drum pads'. */
+    virtual int get_keyboard_channel() { return 1; }
+    virtual int get_drum_channel() { return 10; }
+
+    // The on-screen keyboard and drum pads: part numbers count from 1 (part n is entry n - 1 of the
+    // instrument port's part-channel table and arpeggio part n - 1 of the engine).
+    void send_note_on (int part, int note, int velocity) override;
+    void send_note_off (int part, int note) override;
+    void send_pad_note_on (int part, int note, int velocity) override;
+    void send_pad_note_off (int part, int note) override;
+    void send_controller (int controller, int value, bool drum_channel) override;
+    void send_pitch_bend (int part, int value) override;
+    void send_expression (int part, int value) override;
+    void send_aftertouch (int part, int value) override;
+    void send_poly_pressure (int part, int note, int value) override;
+    void set_tempo (int bpm) override;
+    void set_active_value (int part, int value) override;
+    void set_notes (int part, const std::vector<int>& notes, const std::vector<int>& velocities,
+                    int start_delay) override;
+    void set_arp_mode (int part, int mode) override;
+    void set_arp_division (int part, int division, bool defer) override;
+    void set_arp_gate (int part, int percent) override;
+    void set_arp_swing (int part, int percent) override;
+    void set_arp_velocity (int part, int value) override;
+    void set_chord (int part, int octaves) override;
+    void set_arp_option_a (int part, int value) override;
+    void set_arp_option_b (int part, int value) override;
+    void set_step_pattern (int part, const std::vector<juce::uint8>& steps) override;
+    void set_arp_spare (int part, int value) override;
+    std::vector<int> shift_notes (int part, int root, int steps, const std::vector<int>& scale) override;
+    void set_repeat_countdown (int part, int ticks) override;
+    void repeat_note (int part, int note, int velocity, int countdown) override;
+    void set_repeat_division (int part, int division, bool defer) override;
+    void set_repeat_gate (int part, int percent) override;
+    void set_repeat_swing (int part, int percent) override;
+    void set_repeat_velocity (int part, int value) override;
+    void before_send() override {}
+
+    /** The engine's note-repeat slot of a keyboard part: its channel on the instrument's port,
+        counted from 0; -1 when the part has no channel there.
+    */
+    int repeat_slot_for_part (int part);
+    /** The status byte of a channel message of kind (0x90, 0xA0, 0xB0, 0xE0) on a channel 1-16;
+        a channel outside that range is taken as the nearest one.
+    */
+    static int status_byte (int kind, int channel);
+
+    /** The section panels hear which parameter the user touched (their Auto follow). */
+    void parameter_changed (qdk_midi::Parameter* parameter) override;
+    /** "+" / "=" next patch, "-" / "_" previous, Ctrl+0..5 rate the current patch. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    struct Help_Item
+    {
+        juce::String text;
+        int x = 0, y = 0;
+        bool highlighted = false;
+    };
+    std::vector<Help_Item> help_items;
+    static constexpr float help_font_height = 20.0f;
+    static constexpr int help_item_width = 1600, help_item_height = 20, help_item_indent = 80;
+    static constexpr juce::uint32 help_colour = 0xffffffff, help_highlight_colour = 0xff008000;
+
+    //============================================================================== window state and patch extras
+    /** Writes the window's state keys ("zoom_" and the plug-in format) into the properties. */
+    void save_gui_state (juce::PropertySet& properties);
+    /** Reads back what save_gui_state writes, except the zoom, which the application applies. */
+    void restore_gui_state (juce::PropertySet& properties);
+    void write_window_state (juce::PropertySet& properties) override { save_gui_state (properties); }
+    void read_window_state (juce::PropertySet& properties) override { restore_gui_state (properties); }
+
+    /** Any thread: copies the XY pads' patch assignments into the patch. It reads the window's own
+        copy of them, never a component, so that a host may save its project from any thread.
+    */
+    void store_patch_extras (qdk_app::Preset_Interface& patch) override;
+    /** Takes the patch's XY assignments and shows its category, genre and rating. */
+    bool apply_patch_extras (qdk_app::Preset_Interface& patch);
+
+    /** The XY pads' patch assignments: axis k is axis k % 2 of pad k / 2. */
+    struct XY_Axis
+    {
+        int parameter = -1;
+        int min = 0, max = 100;
+        bool invert = false;
+        bool operator== (const XY_Axis& o) const noexcept
+        {
+            return parameter == o.parameter && min == o.min && max == o.max && invert == o.invert;
+        }
+    };
+    static constexpr int xy_axis_count = 8;
+    using XY_Set = std::array<XY_Axis, xy_axis_count>;
+    /** Any thread. */
+    XY_Set get_xy_patch_set() const;
+    void set_xy_patch_set (const XY_Set& set);
+
+    void show_setup (bool show);
+    void set_setup_hidden (bool on);
+    void set_patch_page_full (bool on);
+    void reset_select_modes();
+    void set_edit_mode (int mode, bool force);
+    int get_edit_mode() const noexcept { return edit_mode; }
+    int edit_mode = -1;
+    /** The parameter set's exclusion display is switched off (reset_select_modes, set_edit_mode). */
+    std::function<void()> on_exclusion_display_off;
 
     //============================================================================== injectable
     /** Whether the program has the focus; the timer does nothing while it has not. */
@@ -570,6 +687,16 @@ private:
     static void for_each_value_source (UIComponent_Section& section, const std::function<void (juce::Value&)>& fn);
     std::vector<std::unique_ptr<Value_Relay>> value_relays;
     juce::Component* page_for_view (int for_view);
+
+    // Listener hub and note sources
+    /** The part's channel on the instrument's port (1-16), -1 when it has none. */
+    int channel_of_part_number (int part);
+    void set_category_or_genre (bool genre, int index);
+    bool play (int status_kind, int channel, int data1, int data2);
+    bool send (int status_kind, int channel, int data1, int data2, bool only_if_changed);
+    qdk_midi::ArpRepeat* arp_engine();
+    mutable std::mutex xy_lock;
+    XY_Set xy_patch_set;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI_Base)

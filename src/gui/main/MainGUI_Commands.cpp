@@ -57,7 +57,7 @@ void MainGUI_Base::handleCommandMessage (int command_id)
             {
                 set_zoom ((float) status_bar->zoom_slider.getValue(), 0, false, false);
                 if (app != nullptr)
-                    app->save_auto_state (false);
+                    app->save_auto_state (true);
             }
             break;
         case command_refresh_part_pages:
@@ -639,6 +639,10 @@ void MainGUI_Base::buttonClicked (juce::Button* button)
 
 void MainGUI_Base::show_sub_panel (bool show)
 {
+    // Remembered for the next start.
+    if (auto* s = settings())
+        s->set_setting ("show_sub_panel", show ? 1 : 0, true);
+
     side_panel_shown = show;
     if (side_button != nullptr)
         side_button->setToggleState (show, juce::dontSendNotification);

@@ -148,8 +148,9 @@ void MainGUI_Base::set_scale (float scale)
     if (!qdk_app::is_phone_or_tablet())
     {
         setTransform (juce::AffineTransform::scale (scale));
+        // Into the properties, where the window's zoom key is kept.
         if (app != nullptr)
-            app->save_auto_state (false);
+            app->save_auto_state (true);
         return;
     }
 

@@ -87,6 +87,47 @@ public:
         /** Controller 80; an unchanged value is not sent again. */
         virtual void send_aftertouch (int part, int value) = 0;
         virtual void send_poly_pressure (int part, int note, int value) = 0;
+
+        // The arpeggiator and note repeat of a part. The keyboard page does not drive them yet;
+        // the main window forwards them to the MIDI processor's arpeggio engine.
+        virtual void set_tempo (int /*bpm*/) {}
+        /** A start delay in ticks for a part whose arpeggio already runs. */
+        virtual void set_active_value (int /*part*/, int /*value*/) {}
+        virtual void set_notes (int /*part*/, const std::vector<int>& /*notes*/, const std::vector<int>& /*velocities*/,
+                                int /*start_delay*/)
+        {
+        }
+        virtual void set_arp_mode (int /*part*/, int /*mode*/) {}
+        /** With defer set, a running arpeggio takes the new division at its next cycle. */
+        virtual void set_arp_division (int /*part*/, int /*division*/, bool /*defer*/) {}
+        virtual void set_arp_gate (int /*part*/, int /*percent*/) {}
+        virtual void set_arp_swing (int /*part*/, int /*percent*/) {}
+        virtual void set_arp_velocity (int /*part*/, int /*value*/) {}
+        /** The octave count the arpeggio spreads its notes over. */
+        virtual void set_chord (int /*part*/, int /*octaves*/) {}
+        /** "Include Boundary Notes". */
+        virtual void set_arp_option_a (int /*part*/, int /*value*/) {}
+        /** "Skip Rhythm Notes". */
+        virtual void set_arp_option_b (int /*part*/, int /*value*/) {}
+        /** One byte per step button; a shorter list leaves the later steps as they are. */
+        virtual void set_step_pattern (int /*part*/, const std::vector<juce::uint8>& /*steps*/) {}
+        /** The reset count in steps, 0 for none. */
+        virtual void set_arp_spare (int /*part*/, int /*value*/) {}
+        /** The part's notes moved by scale degrees (or an octave with 12 / -12). */
+        virtual std::vector<int> shift_notes (int /*part*/, int /*root*/, int /*steps*/,
+                                              const std::vector<int>& /*scale*/)
+        {
+            return {};
+        }
+        virtual void set_repeat_countdown (int /*part*/, int /*ticks*/) {}
+        /** Starts or retunes the part's note repeat; note -1 stops it, velocity -1 keeps it. */
+        virtual void repeat_note (int /*part*/, int /*note*/, int /*velocity*/, int /*countdown*/) {}
+        virtual void set_repeat_division (int /*part*/, int /*division*/, bool /*defer*/) {}
+        virtual void set_repeat_gate (int /*part*/, int /*percent*/) {}
+        virtual void set_repeat_swing (int /*part*/, int /*percent*/) {}
+        virtual void set_repeat_velocity (int /*part*/, int /*value*/) {}
+
+        /** Called by the page's reset buttons; an edition may re-send its own latch state. */
         virtual void before_send() = 0;
     };
 

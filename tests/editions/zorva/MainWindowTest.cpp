@@ -1,6 +1,5 @@
 #include "app/ProcessFlags.h"
-#include "editions/zorva/EditionPanelFixture.h"
-#include "editions/zorva/MainGUI.h"
+#include "editions/zorva/MainWindowFixture.h"
 #include "midi/MIDIPort.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +13,15 @@ namespace
 using qdk_gui::MainGUI_Base;
 using Window = qdk_vx::Zorva::MainGUI;
 
-class MainWindow : public vx_test::Edition_Panel_Test
+class MainWindow : public vx_test::Edition_Window_Test
 {
 protected:
     void SetUp() override
     {
-        Edition_Panel_Test::SetUp();
-        make_window();
-    }
-
-    void TearDown() override
-    {
-        close_window();
-        qdk_app::layout_tablet = false;
-        qdk_app::layout_phone = false;
-        Edition_Panel_Test::TearDown();
-    }
-
-    void make_window()
-    {
-        close_window();
-        window = std::make_unique<Window> (&z->app, Window::default_title, 640, 5);
-        z->app.main_gui = window.get();
-        window->is_foreground = [] { return true; };
-        window->show_message = [this] (juce::MessageBoxIconType icon, const juce::String& title,
-                                       const juce::String& text) {
+        message_sink = [this] (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) {
             messages.push_back ({icon, title, text});
         };
-        window->build_views (true, {});
-        window->resized();
-    }
-
-    void close_window()
-    {
-        window.reset();
-        z->app.main_gui = nullptr;
+        Edition_Window_Test::SetUp();
     }
 
     /** The window's components that show for a view, by name, as the view table lists them. */
@@ -66,7 +39,6 @@ protected:
         juce::String title, text;
     };
 
-    std::unique_ptr<Window> window;
     std::vector<Message> messages;
 };
 

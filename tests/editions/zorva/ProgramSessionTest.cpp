@@ -5,6 +5,7 @@
 // the same code at the same size.
 
 #include "editions/zorva/App.h"
+#include "gui/main/MainGUI_Base.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "support/ProcessorFixture.h"
@@ -73,15 +74,9 @@ protected:
     /** The first knob, in parameter order, that the editor shows uncovered and that reaches the
         instrument as a plain NRPN.
     */
-    std::optional<Knob> find_knob()
+    /** Waits until the editor shows the main window, attached, laid out and started. */
+    bool wait_for_main_window (const Editor& editor)
     {
-        auto editor = make_editor();
-
-        if (editor == nullptr)
-            return std::nullopt;
-
-        // The window attaches, lays itself out and runs its start-up command.
-        auto* set = app().get_parameters();
         const bool window_up = runUntil (
             [this, &editor]
             {
@@ -90,8 +85,18 @@ protected:
             },
             30000);
         vx_test::runMessageLoopFor (200);
+        return window_up;
+    }
 
-        if (!window_up || set == nullptr)
+    std::optional<Knob> find_knob()
+    {
+        auto editor = make_editor();
+
+        if (editor == nullptr)
+            return std::nullopt;
+
+        auto* set = app().get_parameters();
+        if (!wait_for_main_window (editor) || set == nullptr)
             return std::nullopt;
 
         for (int i = 0; i < set->size(); ++i)
@@ -120,6 +125,45 @@ protected:
         }
 
         return std::nullopt;
+    }
+
+    /** The logo button's bounds in the editor, and the editor's size, as the program lays them out. */
+    std::optional<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> find_logo()
+    {
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return std::nullopt;
+
+        auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
+        if (window == nullptr || !window->logo_button.isVisible())
+            return std::nullopt;
+
+        return std::make_pair (editor->getLocalArea (&window->logo_button, window->logo_button.getLocalBounds()),
+                               editor->getLocalBounds());
+    }
+
+    /** Starts the program and waits until it is connected with its window up; a first start's
+        notice about the edit buffer is answered.
+    */
+    juce::int64 start_connected (vx_test::StandaloneSession& run, bool first)
+    {
+        if (!run.start())
+            return 0;
+
+        juce::StringArray lines;
+        if (!run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+        {
+            ADD_FAILURE() << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
+            return 0;
+        }
+
+        const auto window = run.wait_for_window();
+        if (window != 0 && first)
+        {
+            const auto notice = run.wait_for_window ("Edit Buffer");
+            EXPECT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
+        }
+        return window;
     }
 };
 } // namespace
@@ -236,4 +280,74 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
         EXPECT_TRUE (properties.contains (written)) << written << "\n" << properties;
 
     EXPECT_TRUE (run.get_settings_file().loadFileAsString().contains ("windowX"));
+}
+
+// The program run twice on the same home: full screen, chosen in the first run with a click on the
+// logo, is how the second run's window starts. The logo's place comes from the window built here.
+TEST_F (ProgramSession, FullScreenChosenInOneRunIsHowTheNextRunStarts)
+{
+    const auto logo = find_logo();
+    ASSERT_TRUE (logo.has_value()) << "the editor shows no logo";
+    const auto [logo_bounds, editor_bounds] = *logo;
+
+    const auto home = juce::File::createTempFile ("vx_window_state_home");
+    struct Remove_Home
+    {
+        juce::File folder;
+        ~Remove_Home() { folder.deleteRecursively(); }
+    } remove_home{home};
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("window_state");
+    juce::Rectangle<int> full;
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("first"), home);
+        const auto window = start_connected (run, true);
+        ASSERT_NE (window, 0) << run.get_program_output();
+
+        const auto before = run.get_window_geometry (window);
+        ASSERT_EQ (before.getWidth(), editor_bounds.getWidth()) << "the program's window is not the one built here";
+        ASSERT_EQ (before.getHeight(), editor_bounds.getHeight());
+
+        // A click on the logo: the window fills the screen. Right after the message box the program
+        // may miss a press, so the test clicks again when nothing changed, as a person would.
+        const auto at = before.getPosition() + logo_bounds.getCentre();
+        for (int attempt = 0; attempt < 5 && full.getWidth() <= before.getWidth(); ++attempt)
+        {
+            // A press and a release one pixel on: the tool waits for each move to arrive, and a
+            // move to where the pointer already is never arrives.
+            ASSERT_TRUE (run.drag ({at, at.translated (1, 1)}, 1));
+            runUntil (
+                [&]
+                {
+                    full = run.get_window_geometry (window);
+                    return full.getWidth() > before.getWidth();
+                },
+                10000);
+        }
+        ASSERT_GT (full.getWidth(), before.getWidth()) << run.get_program_output();
+        ASSERT_GT (full.getHeight(), before.getHeight());
+        EXPECT_TRUE (run.screenshot (window, "full_screen.png"));
+        EXPECT_TRUE (run.quit());
+
+        const auto properties = run.get_properties_file().loadFileAsString();
+        EXPECT_TRUE (properties.contains ("name=\"full_screen\" val=\"1\"")) << properties;
+    }
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("second"), home);
+        const auto window = start_connected (run, false);
+        ASSERT_NE (window, 0) << run.get_program_output();
+
+        juce::Rectangle<int> again;
+        EXPECT_TRUE (runUntil (
+            [&]
+            {
+                again = run.get_window_geometry (window);
+                return again.getWidth() == full.getWidth() && again.getHeight() == full.getHeight();
+            },
+            30000))
+            << "first run " << full.toString() << ", second run " << again.toString();
+        EXPECT_TRUE (run.screenshot (window, "restarted.png"));
+        EXPECT_TRUE (run.quit());
+    }
 }

@@ -2,9 +2,10 @@
 // hold and after-touch, the sliders, the stored choices, the "Octave" grid and the layout.
 
 #include "gui/controls/ControlTestSupport.h"
-#include "editions/zorva/EditionPanelFixture.h"
+#include "app/MainGUI_Interface.h"
+#include "gui/perform/Keyboard.h"
 #include "gui/panels/PanelRoad.h"
-#include "gui/perform/KeyboardRoad.h"
+#include "gui/perform/KeyboardParts.h"
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
 #include "library/CustomScales.h"
@@ -634,68 +635,4 @@ TEST_F (KeyboardTest, PhoneLaysOutLikeTheDesktopAndLeftHandMirrors)
         EXPECT_GT (k.vel_slider.getX(), k.chord_grid.getX()) << view;
         EXPECT_LT (play().getRight(), k.chord_grid.getX()) << view;
     }
-}
-
-//============================================================================== the instrument
-namespace
-{
-/** The keyboard on the emulated instrument, with the main window's side as a forwarder. */
-class KeyboardRoadTest : public vx_test::Edition_Panel_Test
-{
-protected:
-    std::vector<juce::uint8> sent()
-    {
-        settle();
-        auto bytes = received_bytes();
-        clear_received();
-        return bytes;
-    }
-};
-} // namespace
-
-TEST_F (KeyboardRoadTest, MousePressesReachTheInstrumentAsNotes)
-{
-    vx_test::Keyboard_Forwarder window (&z->app, z->processor.get());
-    Keyboard k (&window, Keyboard::keyboard_mode);
-    k.set_keyboard_config ({});
-    k.setSize (1000, 400);
-    vx_test::Pointer pointer (k); // on the test display: the piano takes presses only on keys on show
-    k.item_selected (&k.chord_grid, 0, {});
-    sent();
-
-    // A key of the piano view, pressed and released with the mouse: C plus its chord.
-    auto& piano = k.keyboard_component;
-    k.key_width_slider.setValue (20, juce::sendNotificationSync);
-    juce::Point<float> c3;
-    for (float x = 0; x < (float) piano.getWidth(); x += 2.0f)
-        if (piano.getNoteAndVelocityAtPosition ({x, piano.getHeight() * 0.9f}).note == 60)
-            c3 = {x, piano.getHeight() * 0.9f};
-    ASSERT_GT (c3.x, 0.0f);
-    const auto key = piano.getPosition() + c3.roundToInt();
-    pointer.press (key, vx_test::left_button);
-    pointer.release (key);
-    const auto piano_bytes = sent();
-    ASSERT_EQ (piano_bytes.size(), 18u);
-    EXPECT_EQ (piano_bytes[0], 0x90);
-    EXPECT_EQ (piano_bytes[1], 60);
-    EXPECT_GE (piano_bytes[2], 1);
-    EXPECT_EQ ((std::vector<juce::uint8> (piano_bytes.begin() + 9, piano_bytes.end())),
-               (std::vector<juce::uint8>{0x90, 60, 0, 0x90, 64, 0, 0x90, 67, 0}));
-
-    // A pad of the Iso grid at octave cell 3 (note 36), pressed at its top edge.
-    k.view_mode_combo.setSelectedItemIndex (1, juce::sendNotificationSync);
-    k.octave_grid.set_selected_index (3, true);
-    sent();
-    const auto top_of_pad = k.get_pad (56)->getBounds().getTopLeft() + juce::Point<int> (4, 1);
-    ASSERT_EQ (pointer.under (top_of_pad), k.get_pad (56));
-    pointer.press (top_of_pad, vx_test::left_button);
-    pointer.release (top_of_pad);
-    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0x90, 36, 100, 0x90, 40, 100, 0x90, 43, 100, 0x90, 36, 0, 0x90, 40, 0,
-                                                 0x90, 43, 0}));
-
-    // "Bend" let go with "Auto" on returns to the centre.
-    k.bend_slider.setValue (2000, juce::sendNotificationSync);
-    sent();
-    k.sliderDragEnded (&k.bend_slider);
-    EXPECT_EQ (sent(), (std::vector<juce::uint8>{0xE0, 0x00, 0x40}));
 }

@@ -1,0 +1,220 @@
+// The window's stored state (its keys in the application's properties), the patch extras that
+// travel inside a patch, and the window modes: settings page, full-window patch page, edit mode.
+
+#include "gui/main/MainGUI_Base.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/Helpers.h"
+#include "app/ProcessFlags.h"
+#include "library/BrowserDB.h"
+#include "library/Preset.h"
+
+namespace qdk_gui
+{
+namespace
+{
+constexpr auto zoom_key_prefix = "zoom_";
+constexpr auto control_surface_flag = "vxcontrol";
+constexpr auto xy_flag = "has_xy";
+constexpr auto patch_browse_flag = "has_patch_browse";
+constexpr int browser_edit_mode = 11;
+constexpr int first_exclusion_mode = 5, last_exclusion_mode = 7;
+constexpr int highest_rating = 4;
+
+bool is_exclusion_mode (int mode)
+{
+    return mode >= first_exclusion_mode && mode <= last_exclusion_mode;
+}
+} // namespace
+
+//============================================================================== window state
+void MainGUI_Base::save_gui_state (juce::PropertySet& properties)
+{
+    if (!flag (control_surface_flag))
+        properties.setValue (zoom_key_prefix + qdk_app::plugin_format_name(), zoom);
+
+    // The XY pads' global set and the custom performance controls are stored by their pages, which
+    // this version of the window does not have yet.
+}
+
+void MainGUI_Base::restore_gui_state (juce::PropertySet&)
+{
+    // The zoom is applied by the application object when it attaches the window; the pages whose
+    // state the other keys hold are not part of this version of the window.
+}
+
+//============================================================================== patch extras
+MainGUI_Base::XY_Set MainGUI_Base::get_xy_patch_set() const
+{
+    const std::lock_guard<std::mutex> guard (xy_lock);
+    return xy_patch_set;
+}
+
+void MainGUI_Base::set_xy_patch_set (const XY_Set& set)
+{
+    const std::lock_guard<std::mutex> guard (xy_lock);
+    xy_patch_set = set;
+}
+
+void MainGUI_Base::store_patch_extras (qdk_app::Preset_Interface& patch)
+{
+    // A host saves its project from whatever thread it likes: only the window's own copy of the
+    // assignments is read here, under its lock, and the flag lookup reads the settings object,
+    // which guards its values itself.
+    auto* preset = dynamic_cast<qdk_midi::Preset*> (&patch);
+    if (preset == nullptr || !flag (xy_flag))
+        return;
+
+    const auto set = get_xy_patch_set();
+    for (int k = 0; k < xy_axis_count; ++k)
+    {
+        auto& slot = preset->xy_slots[(size_t) k];
+        const auto& axis = set[(size_t) k];
+        slot.id = axis.parameter;
+        slot.min = axis.min;
+        slot.max = axis.max;
+        slot.inv = axis.invert;
+    }
+}
+
+bool MainGUI_Base::apply_patch_extras (qdk_app::Preset_Interface& patch)
+{
+    auto* preset = dynamic_cast<qdk_midi::Preset*> (&patch);
+    if (preset == nullptr)
+        return true;
+
+    if (flag (xy_flag))
+    {
+        XY_Set set;
+        for (int k = 0; k < xy_axis_count; ++k)
+        {
+            const auto& slot = preset->xy_slots[(size_t) k];
+            set[(size_t) k] = {slot.id, slot.min, slot.max, slot.inv};
+        }
+        set_xy_patch_set (set);
+    }
+
+    if (flag (patch_browse_flag) && status_bar != nullptr)
+    {
+        auto* db = app != nullptr ? app->get_browser_db() : nullptr;
+        if (db != nullptr && db->get_use_user_category())
+            status_bar->category_combo.setSelectedItemIndex (juce::jmax (0, preset->get_category (false)),
+                                                             juce::dontSendNotification);
+        if (db != nullptr && db->get_use_user_genre())
+            status_bar->genre_combo.setSelectedItemIndex (juce::jmax (0, preset->get_genre (false)),
+                                                          juce::dontSendNotification);
+        const int rating = preset->get_rating();
+        status_bar->set_rating (juce::jlimit (-1, highest_rating, rating));
+    }
+
+    return true;
+}
+
+//============================================================================== window modes
+void MainGUI_Base::show_setup (bool show)
+{
+    settings_shown = show;
+
+    if (qdk_app::is_phone_or_tablet())
+    {
+        if (side_button != nullptr)
+            side_button->setVisible (false);
+        for (auto* c : {(juce::Component*) edition_selector.get(), (juce::Component*) view_selector.get()})
+            if (c != nullptr)
+                c->setVisible (!show);
+    }
+    else
+    {
+        if (setup != nullptr)
+            setup->setVisible (show && !setup_hidden);
+        update_setup_controls();
+    }
+
+    reset_select_modes();
+}
+
+void MainGUI_Base::set_setup_hidden (bool on)
+{
+    if (setup_hidden == on)
+        return;
+
+    if (on && side_button != nullptr)
+    {
+        side_panel_shown = false;
+        side_button->setToggleState (false, juce::dontSendNotification);
+    }
+
+    setup_hidden = on;
+    update_setup_controls();
+}
+
+void MainGUI_Base::set_patch_page_full (bool on)
+{
+    patch_page_full = on;
+
+    if (presets_ui != nullptr)
+    {
+        presets_ui->expanded = on;
+        if (on)
+        {
+            if (presets_ui->getParentComponent() != this)
+                addChildComponent (*presets_ui);
+            presets_ui->setVisible (true);
+            presets_ui->setBounds (getLocalBounds());
+            presets_ui->toFront (false);
+        }
+    }
+
+    if (!on)
+    {
+        if (status_bar != nullptr)
+            status_bar->resized();
+        else
+            layout();
+    }
+
+    update_view();
+    logo_button.toFront (false);
+    reset_select_modes();
+
+    for (auto* c : {(juce::Component*) edition_selector.get(), (juce::Component*) view_selector.get()})
+        if (c != nullptr)
+            c->setVisible (!on);
+
+    if (!on && qdk_app::layout_phone.load())
+        layout_side_panel (false);
+}
+
+void MainGUI_Base::reset_select_modes()
+{
+    if (auto* set = get_parameters())
+        set->set_exclusion_mode (this, false, 0);
+    if (on_exclusion_display_off)
+        on_exclusion_display_off();
+}
+
+void MainGUI_Base::set_edit_mode (int mode, bool force)
+{
+    if (!is_exclusion_mode (mode) && is_exclusion_mode (edit_mode))
+    {
+        if (auto* set = get_parameters())
+            set->set_exclusion_mode (this, false, 0);
+        if (on_exclusion_display_off)
+            on_exclusion_display_off();
+    }
+
+    const bool changed = mode != edit_mode;
+    edit_mode = mode;
+
+    // Both browsers show exactly while the browser page is the edit mode.
+    side_panel->browser.set_visible_state (mode == browser_edit_mode);
+    if (auto* organiser_browser = dynamic_cast<PresetBrowser*> (organiser.get()))
+        organiser_browser->set_visible_state (mode == browser_edit_mode);
+
+    if (changed || force)
+        update_setup_controls();
+
+    layout_side_panel (force);
+}
+} // namespace qdk_gui

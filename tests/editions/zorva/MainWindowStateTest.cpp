@@ -1,0 +1,298 @@
+// The main window's stored state and patch extras, its size limits per view, the status bar's and
+// the computer keyboard's reports to the window, and the window modes.
+
+#include "editions/zorva/MainWindowFixture.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "library/Presets.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using qdk_gui::MainGUI_Base;
+
+class MainWindowState : public vx_test::Edition_Window_Test
+{
+protected:
+    void TearDown() override
+    {
+        z->app.main_bank = nullptr;
+        qdk_app::host_is_vst3 = false;
+        Edition_Window_Test::TearDown();
+        bank.reset();
+    }
+
+    /** A bank of three patches as the application's current collection, the first one current. */
+    void make_bank()
+    {
+        bank = std::make_unique<qdk_midi::Presets> ("Bank", "Patch", "Patches", 3, 1);
+        for (int i = 0; i < 3; ++i)
+            bank->attach_preset (
+                std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "Patch " + juce::String (i + 1), false),
+                false);
+        z->app.main_bank = bank.get();
+    }
+
+    /** Pad 0: X on parameter 5 from 10 % to 90 %, Y on parameter 7 from 20 % to 80 %, inverted. */
+    static MainGUI_Base::XY_Set pad_0_set()
+    {
+        MainGUI_Base::XY_Set set;
+        set[0] = {5, 10, 90, false};
+        set[1] = {7, 20, 80, true};
+        return set;
+    }
+
+    std::unique_ptr<qdk_midi::Presets> bank;
+};
+
+juce::String slot_text (const qdk_midi::Preset::XY_Slot& s)
+{
+    return juce::String (s.id) + " " + juce::String (s.min) + "-" + juce::String (s.max) + (s.inv ? " inv" : "");
+}
+} // namespace
+
+//============================================================================== size limits
+TEST_F (MainWindowState, SizeLimitsFollowTheViewTheSidePanelAndFullScreen)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    constexpr int w = Window::default_width, h = Window::default_height;
+    constexpr int bar = 20 + 10, side = 200 - 20, organiser = 170;
+
+    struct Case
+    {
+        int view;
+        bool side_panel, full_screen;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, false, false, w, h + bar},
+        {6, false, false, w, h + bar},
+        {8, false, false, w, h + bar},
+        {4, false, false, w, h},
+        {13, false, false, w, h},
+        {0, true, false, w, h + bar + side},
+        {13, true, false, w, h + bar + side},
+        {4, true, false, w, h + bar},
+        {12, true, false, w, h},
+        {15, true, false, w, h},
+        {18, false, false, w, h + organiser},
+        // The organiser has no side panel below it.
+        {18, true, false, w, h + organiser + bar - 20},
+        {0, false, true, area.getWidth(), area.getHeight() + bar},
+        {0, true, true, area.getWidth(), area.getHeight() + bar},
+        {14, true, true, area.getWidth(), area.getHeight()},
+    };
+
+    for (const auto& c : cases)
+    {
+        window->view = c.view;
+        window->side_panel_shown = c.side_panel;
+        window->full_screen = c.full_screen;
+        EXPECT_EQ (window->get_size_limits(), juce::Point<int> (c.width, c.height))
+            << "view " << c.view << (c.side_panel ? ", side panel" : "") << (c.full_screen ? ", full screen" : "");
+    }
+
+    // The touch layouts take the display's user area whatever the view.
+    qdk_app::layout_tablet = true;
+    window->view = 0;
+    EXPECT_EQ (window->get_size_limits(), juce::Point<int> (area.getWidth(), area.getHeight()));
+}
+
+//============================================================================== window state
+TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
+{
+    window->set_zoom (1.25f, 0, true, false);
+
+    juce::PropertySet standalone;
+    window->save_gui_state (standalone);
+    EXPECT_TRUE (standalone.containsKey ("zoom_"));
+    EXPECT_DOUBLE_EQ (standalone.getDoubleValue ("zoom_"), 1.25);
+
+    qdk_app::host_is_vst3 = true;
+    juce::PropertySet vst3;
+    window->save_gui_state (vst3);
+    EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3"));
+
+    z->app.settings.set_flag ("vxcontrol", true);
+    juce::PropertySet control_surface;
+    window->save_gui_state (control_surface);
+    EXPECT_TRUE (control_surface.getAllProperties().getAllKeys().isEmpty());
+    z->app.settings.set_flag ("vxcontrol", false);
+}
+
+TEST_F (MainWindowState, TheSidePanelShownIsRememberedForTheNextWindow)
+{
+    window->show_sub_panel (true);
+    EXPECT_EQ (z->app.settings.get_setting ("show_sub_panel").toString(), "1");
+
+    make_window();
+    EXPECT_TRUE (window->side_panel_shown);
+    EXPECT_TRUE (window->side_button->getToggleState());
+
+    window->show_sub_panel (false);
+    make_window();
+    EXPECT_FALSE (window->side_panel_shown);
+}
+
+//============================================================================== patch extras
+TEST_F (MainWindowState, XyAssignmentsTravelInThePatch)
+{
+    make_bank();
+    z->app.settings.set_flag ("has_xy", true);
+    auto& patch = *bank->get (1, false, false, false);
+
+    window->set_xy_patch_set (pad_0_set());
+    window->store_patch_extras (patch);
+    auto* preset = dynamic_cast<qdk_midi::Preset*> (&patch);
+    EXPECT_EQ (slot_text (preset->xy_slots[0]), "5 10-90");
+    EXPECT_EQ (slot_text (preset->xy_slots[1]), "7 20-80 inv");
+    EXPECT_EQ (slot_text (preset->xy_slots[2]), "-1 0-100");
+
+    // Applying the patch gives the pads its assignments back and shows its rating.
+    window->set_xy_patch_set ({});
+    window->status_bar->set_categories ({});
+    preset->set_rating (3, false, false);
+    EXPECT_TRUE (window->apply_patch_extras (patch));
+    EXPECT_EQ (window->get_xy_patch_set(), pad_0_set());
+    EXPECT_EQ (window->status_bar->rating_combo.getSelectedItemIndex(), 1);
+
+    // Without XY pads the patch keeps what it holds.
+    z->app.settings.set_flag ("has_xy", false);
+    window->set_xy_patch_set ({});
+    window->store_patch_extras (patch);
+    EXPECT_EQ (slot_text (preset->xy_slots[0]), "5 10-90");
+}
+
+// A host saves its project from any thread: the patch extras come from the window's own copy, never
+// torn by the message thread changing it meanwhile.
+TEST_F (MainWindowState, PatchExtrasStoredFromAWorkerThreadAreWhole)
+{
+    make_bank();
+    z->app.settings.set_flag ("has_xy", true);
+    auto* patch = dynamic_cast<qdk_midi::Preset*> (bank->get (0, false, false, false));
+    ASSERT_NE (patch, nullptr);
+
+    MainGUI_Base::XY_Set other;
+    for (int k = 0; k < MainGUI_Base::xy_axis_count; ++k)
+        other[(size_t) k] = {k + 20, 30, 70, true};
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, stores{0};
+    std::thread host (
+        [&]
+        {
+            qdk_vx::Zorva::Preset copy (z->processor.get(), 0, "copy", false);
+            for (int i = 0; i < 2000; ++i)
+            {
+                window->store_patch_extras (copy);
+                const bool first = copy.xy_slots[0].id == 5;
+                const auto expected = first ? pad_0_set() : other;
+                for (int k = 0; k < MainGUI_Base::xy_axis_count; ++k)
+                {
+                    const auto& s = copy.xy_slots[(size_t) k];
+                    const auto& e = expected[(size_t) k];
+                    if (s.id != e.parameter || s.min != e.min || s.max != e.max || s.inv != e.invert)
+                        ++torn;
+                }
+                ++stores;
+            }
+            done = true;
+        });
+
+    for (int i = 0; !done; ++i)
+        window->set_xy_patch_set (i % 2 == 0 ? pad_0_set() : other);
+    host.join();
+
+    EXPECT_EQ (stores.load(), 2000);
+    EXPECT_EQ (torn.load(), 0);
+}
+
+//============================================================================== the hub
+TEST_F (MainWindowState, CtrlDigitsRateTheCurrentPatch)
+{
+    make_bank();
+    auto* current = bank->get_current (false);
+    ASSERT_NE (current, nullptr);
+    window->status_bar->set_categories ({});
+
+    struct Case
+    {
+        int digit, rating, item;
+    };
+    for (const auto c : {Case{'5', 4, 0}, Case{'1', 0, 4}, Case{'3', 2, 2}, Case{'0', -1, 5}})
+    {
+        EXPECT_TRUE (window->keyPressed (juce::KeyPress (c.digit, juce::ModifierKeys::ctrlModifier, 0)));
+        EXPECT_EQ (current->get_rating(), c.rating) << (char) c.digit;
+        EXPECT_EQ (window->status_bar->rating_combo.getSelectedItemIndex(), c.item) << (char) c.digit;
+    }
+
+    // Ctrl+6 and plain letters are not the window's.
+    EXPECT_FALSE (window->keyPressed (juce::KeyPress ('6', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (window->keyPressed (juce::KeyPress ('q', {}, 'q')));
+}
+
+TEST_F (MainWindowState, HelpModeShowsTheCheckboxAndDimsTheSynthPage)
+{
+    // Without help texts the page stays usable: the first start opens the help by itself.
+    window->help_toggled (true);
+    EXPECT_TRUE (window->help_checkbox.isVisible());
+    EXPECT_TRUE (window->synth_page.isEnabled());
+    EXPECT_EQ (window->synth_page.getComponentEffect(), nullptr);
+    window->help_toggled (false);
+
+    window->help_items.push_back ({"Turn a knob", 10, 10, false});
+    window->help_toggled (true);
+    EXPECT_TRUE (window->help_mode);
+    EXPECT_TRUE (window->help_checkbox.isVisible());
+    EXPECT_FALSE (window->synth_page.isEnabled());
+    EXPECT_EQ (window->synth_page.getComponentEffect(), &window->alpha_effect);
+
+    window->help_toggled (false);
+    EXPECT_FALSE (window->help_checkbox.isVisible());
+    EXPECT_TRUE (window->synth_page.isEnabled());
+    EXPECT_EQ (window->synth_page.getComponentEffect(), nullptr);
+
+    // A test build leaves the help alone.
+    qdk_app::release_stage = 2;
+    window->help_toggled (true);
+    qdk_app::release_stage = 0;
+    EXPECT_FALSE (window->help_mode);
+}
+
+//============================================================================== window modes
+TEST_F (MainWindowState, TheBrowserEditModeShowsBothBrowsersAndEndsTheExclusionDisplay)
+{
+    int exclusion_off = 0;
+    window->on_exclusion_display_off = [&] { ++exclusion_off; };
+
+    window->set_edit_mode (6, false);
+    EXPECT_EQ (exclusion_off, 0);
+    window->set_edit_mode (11, false);
+    EXPECT_EQ (exclusion_off, 1);
+    EXPECT_EQ (window->get_edit_mode(), 11);
+    EXPECT_TRUE (window->side_panel->browser.is_visible_state());
+
+    window->set_edit_mode (0, false);
+    EXPECT_EQ (exclusion_off, 1);
+    EXPECT_FALSE (window->side_panel->browser.is_visible_state());
+}
+
+// In the standalone program a click on the logo switches full screen and remembers it for the next
+// start.
+TEST_F (MainWindowState, TheLogoSwitchesFullScreenInTheStandaloneProgram)
+{
+    qdk_app::host_is_standalone = true;
+    window->logo_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_TRUE (window->full_screen);
+    EXPECT_EQ (z->app.settings.get_setting ("full_screen").toString(), "1");
+
+    window->logo_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_FALSE (window->full_screen);
+    EXPECT_EQ (z->app.settings.get_setting ("full_screen").toString(), "0");
+    qdk_app::host_is_standalone = false;
+}
