@@ -1,6 +1,7 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/PanelBindings.h"
 #include "editions/zorva/panels/SynthMain.h"
+#include "gui/controls/LabeledControl.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +272,44 @@ TEST_F (MacroModPanels, ASlotIsAssignedWithSourceDestinationAndADepthOtherThanZe
 
     source->setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_FALSE (s.has_depth()) << "no source";
+}
+} // namespace
+namespace
+{
+// The row under a macro's destinations holds the name and the position: every caption keeps to its
+// own place, readable, and nothing reaches past the macro's edges, in the grid and collapsed.
+TEST_F (MacroModPanels, TheMacroNameAndPositionRowKeepsItsCaptionsClear)
+{
+    auto& m = macro (1);
+    auto* position = dynamic_cast<qdk_gui::LabeledControl*> (control (m, "/pos"));
+    auto* name = control (m, "/name");
+    ASSERT_NE (position, nullptr);
+
+    auto in_macro = [&m] (juce::Component& c) { return m.getLocalArea (c.getParentComponent(), c.getBounds()); };
+    auto check = [&] (const char* state)
+    {
+        SCOPED_TRACE (state);
+        const auto whole = m.getLocalBounds();
+        EXPECT_TRUE (whole.contains (in_macro (*name))) << in_macro (*name).toString();
+        EXPECT_TRUE (whole.contains (in_macro (*position))) << in_macro (*position).toString();
+        auto* slider = position->get_control();
+        ASSERT_NE (slider, nullptr);
+        EXPECT_GE (slider->getHeight(), 12);
+        if (position->caption.isVisible())
+        {
+            EXPECT_FALSE (position->caption.getBounds().intersects (slider->getBounds()));
+            EXPECT_GE ((float) position->caption.getHeight(), position->caption.getFont().getHeight());
+            EXPECT_GE (position->caption.getWidth(),
+                       position->caption.getFont().getStringWidth (position->caption.getText()));
+        }
+    };
+
+    macros().setBounds (0, 0, 1000, 420); // the grid of eight
+    ASSERT_TRUE (position->caption.isVisible());
+    check ("grid");
+
+    page->show_section ("/mixer", 3, true); // collapsed in the mixer's place
+    ASSERT_EQ (buttons (m), juce::StringArray ("Mixer"));
+    check ("collapsed");
 }
 } // namespace
