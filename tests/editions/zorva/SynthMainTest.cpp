@@ -378,3 +378,53 @@ TEST_F (SynthPage, EveryControlShowsTheFetchedPatch)
     EXPECT_GT (checked, 500);
 }
 } // namespace
+
+#include "gui/controls/LabeledControl.h"
+
+namespace
+{
+// Every caption a person can see on the page reads whole: its text fits its place at the font it
+// is drawn with, neither cut nor squeezed.
+TEST_F (SynthPage, EveryShownCaptionFitsItsPlace)
+{
+    auto cut_captions = [] (juce::Component& root)
+    {
+        juce::StringArray cut;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            if (!c.isVisible())
+                return;
+            if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c);
+                lc != nullptr && lc->caption.isVisible() && !lc->caption.getBounds().isEmpty())
+            {
+                const auto& caption = lc->caption;
+                const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
+                const auto font = caption.getFont();
+                if (font.getStringWidthFloat (caption.getText()) > (float) area.getWidth() + 0.5f ||
+                    font.getHeight() > (float) caption.getHeight() + 0.5f)
+                    cut.add (caption.getText() + " " + caption.getBounds().toString());
+            }
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        for (auto* child : root.getChildren()) // the page itself is never shown in a test
+            walk (*child);
+        return cut;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool tablet;
+        int w, h;
+    };
+    for (const auto& c : {Case{"desktop, the window's default size", false, 1700, 850}})
+    {
+        SCOPED_TRACE (c.name);
+        vx_test::Scoped_Layout layout (c.tablet, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (c.w, c.h);
+        EXPECT_EQ (cut_captions (p).joinIntoString (", ").toStdString(), "");
+    }
+}
+} // namespace
