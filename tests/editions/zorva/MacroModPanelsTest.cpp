@@ -313,3 +313,42 @@ TEST_F (MacroModPanels, TheMacroNameAndPositionRowKeepsItsCaptionsClear)
     check ("collapsed");
 }
 } // namespace
+
+namespace
+{
+// What the instrument sends when its own panel changes a macro assignment or a modulation source
+// reaches the rows the page shows, as it does for the depth beside them.
+TEST_F (MacroModPanels, TheInstrumentsOwnEditsReachTheAssignmentsAndSlots)
+{
+    auto send = [this] (qdk_midi::Parameter& p, int value)
+    {
+        const auto bytes = nrpn_bytes (p, value);
+        for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+            from_instrument (*z, {juce::MidiMessage (bytes[i], bytes[i + 1], bytes[i + 2])});
+        vx_test::runMessageLoopFor (20);
+    };
+
+    auto& source = param ("/mod6/source");
+    ASSERT_GT (source.midi.midi_values.size(), 3);
+
+    struct Case
+    {
+        const char* path;
+        int value;
+    };
+    for (const auto& c :
+         {Case{"/m2t3/dest", 5}, Case{"/m2t3/button", 200}, Case{"/m2t3/depth", -100}, Case{"/mod6/source", 3}})
+    {
+        SCOPED_TRACE (c.path);
+        auto& p = param (c.path);
+        ASSERT_NE (p.get_value(), c.value);
+        send (p, c.value);
+        EXPECT_EQ (p.get_value(), c.value);
+    }
+
+    // The rows' controls show what arrived.
+    z->set->refresh_controls (false);
+    EXPECT_EQ (assignment (2, 3).get_combo (0)->getSelectedItemIndex(), 5);
+    EXPECT_EQ (slot (6).get_combo (0)->getSelectedItemIndex(), 3);
+}
+} // namespace
