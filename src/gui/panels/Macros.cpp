@@ -33,7 +33,7 @@ struct Macro_Metrics
     static constexpr int text_box_width = 80, text_box_height = 20, position_box_height = 12;
     static constexpr int position_max = 127;
     static constexpr int caption_beside = 2; // a caption left of its control, as wide as its size
-    static constexpr int row_caption_font = 15, row_caption_pad = 8;
+    static constexpr int row_caption_font = 15, row_caption_pad = 2;
 };
 
 SectionOptions macro_options (int colour_index)
@@ -439,7 +439,8 @@ void Macro::set_single (bool b)
             // slider no room and lie over it, so it stands left of the slider, as the name does.
             const juce::Font font ((float) M::row_caption_font);
             labelled->set_label_layout (true, M::caption_beside, -1,
-                                        font.getStringWidth (position->getName()) + M::row_caption_pad,
+                                        font.getStringWidth (position->getName()) + M::row_caption_pad +
+                                            labelled->caption.getBorderSize().getLeftAndRight(),
                                         M::row_caption_font, labelled->caption_colour_index, {});
         }
         else

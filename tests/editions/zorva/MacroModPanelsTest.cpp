@@ -307,6 +307,8 @@ TEST_F (MacroModPanels, TheMacroNameAndPositionRowKeepsItsCaptionsClear)
     macros().setBounds (0, 0, 1000, 420); // the grid of eight
     ASSERT_TRUE (position->caption.isVisible());
     check ("grid");
+    // Beside its slider, at the name's size.
+    EXPECT_EQ (position->caption.getFont().getHeight(), 15.0f);
 
     page->show_section ("/mixer", 3, true); // collapsed in the mixer's place
     ASSERT_EQ (buttons (m), juce::StringArray ("Mixer"));
