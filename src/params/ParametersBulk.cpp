@@ -489,8 +489,12 @@ bool Parameters::update_ui (Parameter* p, int value)
         if (!p->buttons.texts.isEmpty())
             button->setButtonText (p->buttons.texts[value != 0 ? 1 : 0]);
     }
-    else if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
+    else if (auto* editor = dynamic_cast<juce::TextEditor*> (c))
     {
+        // A text field shows its parameter's text, e.g. a fetched patch's name; it is only set when
+        // it differs, so a refresh never moves the caret of an unchanged text.
+        if (const auto text = p->get_text(); editor->getText() != text)
+            editor->setText (text, false);
     }
     else if (auto* label = dynamic_cast<juce::Label*> (c))
     {

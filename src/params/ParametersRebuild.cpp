@@ -191,7 +191,13 @@ void Parameters::recreate_parameters_locked (bool recreate)
         if (midi_processor != nullptr)
             for (const auto& [control_name, control] : bound_controls)
                 if (auto* p = find_param (control_name))
-                    midi_processor->map_control (synth_port, p->index, control, any_channel, false);
+                {
+                    // As the panels bound them: only rows marked for MIDI control take MIDI slots.
+                    if (p->midi.panel_flag_j)
+                        midi_processor->map_control (synth_port, p->index, control, any_channel, false);
+                    else if (p->control == nullptr)
+                        p->control = control;
+                }
 
         release_retired();
     }

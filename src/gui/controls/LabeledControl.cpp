@@ -128,6 +128,23 @@ void LabeledControl::resized()
     box.items.add (caption_item);
     box.items.add (control_item);
     box.performLayout (getLocalBounds().toFloat());
+    fit_caption_font();
+}
+
+void LabeledControl::fit_caption_font()
+{
+    // A caption keeps its set size where it fits; in a narrow or low cell it gets smaller rather
+    // than being cut to "Attack C..." or drawn over its control.
+    const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
+    float height = juce::jmin ((float) caption_font_height, (float) caption.getHeight());
+
+    // Squeezed text reads badly: the caption fits at its natural width.
+    const float needed = juce::Font (height).getStringWidthFloat (caption.getText());
+
+    if (needed > (float) area.getWidth() && needed > 0.0f)
+        height *= (float) area.getWidth() / needed;
+
+    caption.setFont (juce::Font (juce::jmax ((float) smallest_caption_font, std::floor (height))));
 }
 
 void LabeledControl::handleCommandMessage (int id)

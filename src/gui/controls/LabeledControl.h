@@ -93,6 +93,9 @@ private:
 
     qdk_app::AudioApp_Interface* find_app();
     void apply_caption_colour();
+    /** The caption's font at its set height, or smaller where its text would not fit its place. */
+    void fit_caption_font();
+    static constexpr int smallest_caption_font = 9;
 
     Marker_Zone marker_zone{*this};
 

@@ -32,6 +32,8 @@ struct Macro_Metrics
     static constexpr int caption_size = 50;
     static constexpr int text_box_width = 80, text_box_height = 20, position_box_height = 12;
     static constexpr int position_max = 127;
+    static constexpr int caption_beside = 2; // a caption left of its control, as wide as its size
+    static constexpr int row_caption_font = 15, row_caption_pad = 2;
 };
 
 SectionOptions macro_options (int colour_index)
@@ -400,6 +402,8 @@ void Macro::resized()
 
 void Macro::set_single (bool b)
 {
+    using M = Macro_Metrics;
+
     if (b != single)
     {
         if (touch_layout())
@@ -427,10 +431,22 @@ void Macro::set_single (bool b)
         auto* position = controls[0];
         const bool tabbed = owner_panel == nullptr || owner_panel->tabbed;
 
-        if (dynamic_cast<LabeledControl*> (position) != nullptr)
-            show_caption (position, !b && !qdk_app::layout_phone.load() && tabbed);
+        auto* labelled = dynamic_cast<LabeledControl*> (position);
+
+        if (labelled != nullptr && !b && !qdk_app::layout_phone.load() && tabbed)
+        {
+            // The grid's header row is one line high: a caption above the slider would leave the
+            // slider no room and lie over it, so it stands left of the slider, as the name does.
+            const juce::Font font ((float) M::row_caption_font);
+            labelled->set_label_layout (true, M::caption_beside, -1,
+                                        font.getStringWidth (position->getName()) + M::row_caption_pad +
+                                            labelled->caption.getBorderSize().getLeftAndRight(),
+                                        M::row_caption_font, labelled->caption_colour_index, {});
+        }
         else
+        {
             show_caption (position, false);
+        }
 
         if (auto* s = slider_of (position))
             s->setSliderStyle (b ? juce::Slider::LinearVertical : juce::Slider::LinearHorizontal);

@@ -244,6 +244,12 @@ bool UIComponent_Base::attach_control (juce::Component* control, int index, int,
         if (!processor->map_control (port_in, index, control, map_channel, p->midi.cc_pair))
             return false;
     }
+    else if (p->control == nullptr)
+    {
+        // Kept out of the incoming MIDI tables, yet still shown: the refresh after a fetch sets
+        // the parameter's control, so the control must be known as that.
+        p->control = control;
+    }
 
     if (auto* slider = dynamic_cast<juce::Slider*> (key))
     {

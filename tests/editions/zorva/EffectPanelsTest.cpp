@@ -305,10 +305,19 @@ TEST_F (EffectPanels, PresetListStartsOnThePatchsPreset)
     param ("/fx/pre/type").set_val (Fx::phaser);
     EXPECT_EQ (presets (*fx).getText(), "Phaser 3");
 
-    // A number past the new list starts it on its first entry.
+    // A number past the new list selects nothing: the box shows the number, and the patch keeps it.
     ASSERT_TRUE (param ("/fx/pre/preset").set_val (5));
     param ("/fx/pre/type").set_val (Fx::lo_fi);
-    EXPECT_EQ (presets (*fx).getText(), "Lo-Fi 1");
+    EXPECT_EQ (presets (*fx).getSelectedId(), 0);
+    EXPECT_EQ (presets (*fx).getTextWhenNothingSelected(), "Preset 6");
+    EXPECT_EQ (param ("/fx/pre/preset").get_value(), 5);
+
+    // The same after a refresh of the controls, as after a fetch; a listed number shows its name.
+    road.set.refresh_controls (false);
+    EXPECT_EQ (presets (*fx).getTextWhenNothingSelected(), "Preset 6");
+    ASSERT_TRUE (param ("/fx/pre/preset").set_val (1));
+    road.set.refresh_controls (false);
+    EXPECT_EQ (presets (*fx).getText(), "Lo-Fi 2");
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/PanelBindings.h"
 #include "editions/zorva/panels/SynthMain.h"
+#include "gui/controls/LabeledControl.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +272,85 @@ TEST_F (MacroModPanels, ASlotIsAssignedWithSourceDestinationAndADepthOtherThanZe
 
     source->setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_FALSE (s.has_depth()) << "no source";
+}
+} // namespace
+namespace
+{
+// The row under a macro's destinations holds the name and the position: every caption keeps to its
+// own place, readable, and nothing reaches past the macro's edges, in the grid and collapsed.
+TEST_F (MacroModPanels, TheMacroNameAndPositionRowKeepsItsCaptionsClear)
+{
+    auto& m = macro (1);
+    auto* position = dynamic_cast<qdk_gui::LabeledControl*> (control (m, "/pos"));
+    auto* name = control (m, "/name");
+    ASSERT_NE (position, nullptr);
+
+    auto in_macro = [&m] (juce::Component& c) { return m.getLocalArea (c.getParentComponent(), c.getBounds()); };
+    auto check = [&] (const char* state)
+    {
+        SCOPED_TRACE (state);
+        const auto whole = m.getLocalBounds();
+        EXPECT_TRUE (whole.contains (in_macro (*name))) << in_macro (*name).toString();
+        EXPECT_TRUE (whole.contains (in_macro (*position))) << in_macro (*position).toString();
+        auto* slider = position->get_control();
+        ASSERT_NE (slider, nullptr);
+        EXPECT_GE (slider->getHeight(), 12);
+        if (position->caption.isVisible())
+        {
+            EXPECT_FALSE (position->caption.getBounds().intersects (slider->getBounds()));
+            EXPECT_GE ((float) position->caption.getHeight(), position->caption.getFont().getHeight());
+            EXPECT_GE (position->caption.getWidth(),
+                       position->caption.getFont().getStringWidth (position->caption.getText()));
+        }
+    };
+
+    macros().setBounds (0, 0, 1000, 420); // the grid of eight
+    ASSERT_TRUE (position->caption.isVisible());
+    check ("grid");
+    // Beside its slider, at the name's size.
+    EXPECT_EQ (position->caption.getFont().getHeight(), 15.0f);
+
+    page->show_section ("/mixer", 3, true); // collapsed in the mixer's place
+    ASSERT_EQ (buttons (m), juce::StringArray ("Mixer"));
+    check ("collapsed");
+}
+} // namespace
+
+namespace
+{
+// What the instrument sends when its own panel changes a macro assignment or a modulation source
+// reaches the rows the page shows, as it does for the depth beside them.
+TEST_F (MacroModPanels, TheInstrumentsOwnEditsReachTheAssignmentsAndSlots)
+{
+    auto send = [this] (qdk_midi::Parameter& p, int value)
+    {
+        const auto bytes = nrpn_bytes (p, value);
+        for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+            from_instrument (*z, {juce::MidiMessage (bytes[i], bytes[i + 1], bytes[i + 2])});
+        vx_test::runMessageLoopFor (20);
+    };
+
+    auto& source = param ("/mod6/source");
+    ASSERT_GT (source.midi.midi_values.size(), 3);
+
+    struct Case
+    {
+        const char* path;
+        int value;
+    };
+    for (const auto& c :
+         {Case{"/m2t3/dest", 5}, Case{"/m2t3/button", 200}, Case{"/m2t3/depth", -100}, Case{"/mod6/source", 3}})
+    {
+        SCOPED_TRACE (c.path);
+        auto& p = param (c.path);
+        ASSERT_NE (p.get_value(), c.value);
+        send (p, c.value);
+        EXPECT_EQ (p.get_value(), c.value);
+    }
+
+    // The rows' controls show what arrived.
+    z->set->refresh_controls (false);
+    EXPECT_EQ (assignment (2, 3).get_combo (0)->getSelectedItemIndex(), 5);
+    EXPECT_EQ (slot (6).get_combo (0)->getSelectedItemIndex(), 3);
 }
 } // namespace

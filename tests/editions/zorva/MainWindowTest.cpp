@@ -71,6 +71,7 @@ TEST_F (MainWindow, AFetchedPatchShowsOnTheSynthPageAndAKnobSendsItsNrpn)
         changed += bound[i].second->getValue() != before[i] ? 1 : 0;
     }
     EXPECT_GT (changed, 0) << "the window refreshed the controls after the fetch";
+    EXPECT_EQ (window->synth_page.patch_name_editor.getText(), "Road Test");
 
     auto& attack = param ("/env1/attack");
     auto* slider = bound_slider (env, attack);

@@ -1,4 +1,6 @@
 #include "editions/zorva/EditionPanelFixture.h"
+#include "editions/zorva/panels/Macros.h"
+#include "editions/zorva/panels/Mods.h"
 #include "editions/zorva/panels/SynthMain.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +329,102 @@ TEST_F (SynthPage, VisibilityTable)
 
         const juce::String expected = juce::String (row.visible) + (effects_hidden[r] ? "" : fx);
         EXPECT_EQ (shown.joinIntoString (" "), expected);
+    }
+}
+} // namespace
+
+namespace
+{
+// Every knob, slider and list of the page shows the fetched patch, the rows that the instrument's
+// MIDI does not reach (macro and modulation rows, LFO steps, the custom scale) included.
+TEST_F (SynthPage, EveryControlShowsTheFetchedPatch)
+{
+    std::vector<qdk_gui::UIComponent_Section*> all;
+    for (auto* c : page->sections)
+        all.push_back (dynamic_cast<qdk_gui::UIComponent_Section*> (c));
+    for (auto* m : dynamic_cast<qdk_vx::Zorva::Macros&> (*page->macro_panel).rows)
+    {
+        all.push_back (m);
+        for (auto* t : m->tabs)
+            for (auto* a : dynamic_cast<qdk_vx::Zorva::MacroTab&> (*t).assignments)
+                all.push_back (a);
+    }
+    for (auto* s : dynamic_cast<qdk_vx::Zorva::Mods&> (*page->mod_panel).rows)
+        all.push_back (s);
+
+    ASSERT_TRUE (fetch_random_patch());
+
+    int checked = 0;
+    for (auto* s : all)
+    {
+        ASSERT_NE (s, nullptr);
+        for (int i = 0; i < s->parameters.size(); ++i)
+        {
+            auto* p = s->parameters[i];
+            if (p == nullptr)
+                continue;
+            if (auto* slider = s->get_slider (i))
+            {
+                EXPECT_EQ ((int) slider->getValue(), p->get_value()) << p->name;
+                ++checked;
+            }
+            else if (auto* combo = s->get_combo (i); combo != nullptr && p->get_value() < combo->getNumItems())
+            {
+                EXPECT_EQ (combo->getSelectedItemIndex(), p->get_value()) << p->name;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT (checked, 500);
+}
+} // namespace
+
+#include "gui/controls/LabeledControl.h"
+
+namespace
+{
+// Every caption a person can see on the page reads whole: its text fits its place at the font it
+// is drawn with, neither cut nor squeezed.
+TEST_F (SynthPage, EveryShownCaptionFitsItsPlace)
+{
+    auto cut_captions = [] (juce::Component& root)
+    {
+        juce::StringArray cut;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            if (!c.isVisible())
+                return;
+            if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c);
+                lc != nullptr && lc->caption.isVisible() && !lc->caption.getBounds().isEmpty())
+            {
+                const auto& caption = lc->caption;
+                const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
+                const auto font = caption.getFont();
+                if (font.getStringWidthFloat (caption.getText()) > (float) area.getWidth() + 0.5f ||
+                    font.getHeight() > (float) caption.getHeight() + 0.5f)
+                    cut.add (caption.getText() + " " + caption.getBounds().toString());
+            }
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        for (auto* child : root.getChildren()) // the page itself is never shown in a test
+            walk (*child);
+        return cut;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool tablet;
+        int w, h;
+    };
+    for (const auto& c : {Case{"desktop, the window's default size", false, 1700, 850}})
+    {
+        SCOPED_TRACE (c.name);
+        vx_test::Scoped_Layout layout (c.tablet, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (c.w, c.h);
+        EXPECT_EQ (cut_captions (p).joinIntoString (", ").toStdString(), "");
     }
 }
 } // namespace

@@ -44,6 +44,16 @@ PreFX::PreFX (qdk_gui::SynthMain_Interface& owner_in, bool pre_in)
     if (auto* type = get_parameter ("/type"))
         callbacks.add (
             *type, [this] (int t) { return type_changed (t); }, true);
+
+    if (auto* preset = get_parameter ("/preset"))
+        callbacks.add (
+            *preset,
+            [this] (int)
+            {
+                show_unlisted_preset();
+                return true;
+            },
+            true);
 }
 
 PreFX::~PreFX() = default;
@@ -98,14 +108,34 @@ void PreFX::refill_presets (int type)
     const juce::StringArray items =
         is_type (type) && type != tables::Fx_Type::bypass ? type_presets[(size_t) type - 1] : juce::StringArray();
 
-    // The list starts on the preset the patch holds, the first one when the new list has no such entry.
-    int selected = 0;
+    // The list starts on the preset the patch holds; a number the list does not name selects
+    // nothing, and the box shows the number instead.
+    juce::String selected;
 
     if (auto* preset = get_parameter ("/preset"))
         if (juce::isPositiveAndBelow (preset->get_value(), items.size()))
-            selected = preset->get_value();
+            selected = items[preset->get_value()];
 
-    combo->set_item_list (items, items[selected]);
+    combo->set_item_list (items, selected);
+    show_unlisted_preset();
+}
+
+void PreFX::show_unlisted_preset()
+{
+    auto* combo = get_combo (preset_index);
+    auto* preset = get_parameter ("/preset");
+
+    if (combo == nullptr || preset == nullptr)
+        return;
+
+    // A patch may hold a preset number that the effect's list does not name (a patch made on
+    // other firmware, or a type changed on the instrument): the box shows that number rather
+    // than nothing, and the value stays as the patch has it.
+    const int v = preset->get_value();
+    const auto name =
+        juce::isPositiveAndBelow (v, preset->value_names.size()) ? preset->value_names[v] : juce::String (v + 1);
+    combo->setTextWhenNothingSelected (juce::isPositiveAndBelow (v, combo->getNumItems()) ? juce::String()
+                                                                                          : "Preset " + name);
 }
 
 const juce::StringArray& PreFX::choices_for (const juce::String& name) const

@@ -58,6 +58,8 @@ private:
     /** The choice list a knob of that name offers instead of a dial; empty for a dial. */
     const juce::StringArray& choices_for (const juce::String& name) const;
     void refill_presets (int type);
+    /** The patch's preset number in the box when the type's list has no entry for it. */
+    void show_unlisted_preset();
     void set_up_knob (int knob, const juce::String& name, int type);
 
     Bound_Callbacks callbacks;

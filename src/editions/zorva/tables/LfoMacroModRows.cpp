@@ -285,6 +285,7 @@ void declare_macro_rows (qdk_midi::Parameters& set)
                 .at (dest_first + field)
                 .copy_key (key.dest)
                 .clear_mapping_flags()
+                .heard_from_instrument()
                 .add();
             Row (set, target.button)
                 .name (t.button_value)
@@ -295,6 +296,7 @@ void declare_macro_rows (qdk_midi::Parameters& set)
                 .at (value_first + field)
                 .copy_key (key.value)
                 .clear_mapping_flags()
+                .heard_from_instrument()
                 .add();
             Row (set, target.depth)
                 .name (t.depth)
@@ -330,6 +332,7 @@ void declare_mod_rows (qdk_midi::Parameters& set, bool os2)
             .at (source_first + field)
             .copy_key (t.mod_source)
             .clear_mapping_flags()
+            .heard_from_instrument() // the slot's destination arrives on this address too
             .add();
         Row (set, mod.dest)
             .value_list (qdk_midi::ValueList(), layout::wide_picker (8, 8, 100))

@@ -105,6 +105,15 @@ public:
     /** "clear mapping flags": no random or morph candidate, no mapping menu. */
     Row& clear_mapping_flags() { return call (p.clear_candidate_flags()); }
 
+    /** Keeps a row without a mapping menu in the incoming MIDI tables: the instrument sends it when
+        its own panel changes it, and the editor must follow.
+    */
+    Row& heard_from_instrument()
+    {
+        p.midi.panel_flag_j = true;
+        return *this;
+    }
+
     // Flags the panels interpret; the table only says which rows carry them.
     Row& option_a()
     {
