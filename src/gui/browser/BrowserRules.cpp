@@ -137,8 +137,14 @@ juce::StringArray rating_items_with_counts (const std::vector<int>& counts)
     for (int i = 1; i <= 5; ++i)
         rated += at (i);
 
-    return {"[All]",        with ("*****", at (5)), with ("****", at (4)),   with ("***", at (3)),
-            with ("**", at (2)), with ("*", at (1)),    with ("[None]", at (0)), with ("[Rated]", rated)};
+    return {"[All]",
+            with ("*****", at (5)),
+            with ("****", at (4)),
+            with ("***", at (3)),
+            with ("**", at (2)),
+            with ("*", at (1)),
+            with ("[None]", at (0)),
+            with ("[Rated]", rated)};
 }
 
 juce::StringArray items_with_counts (const juce::StringArray& names, const std::vector<int>& counts)

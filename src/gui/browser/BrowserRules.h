@@ -38,10 +38,10 @@ constexpr int absent_value = std::numeric_limits<int>::min();
 struct Patch_Row
 {
     juce::String name;
-    juce::String text;  // what its cell shows: slot label, ": ", name
-    int category = -1;  // -1: none
-    int genre = -1;     // -1: none
-    int rating = -1;    // -1: unrated, 0 to 4
+    juce::String text; // what its cell shows: slot label, ": ", name
+    int category = -1; // -1: none
+    int genre = -1;    // -1: none
+    int rating = -1;   // -1: unrated, 0 to 4
     /** Per user field of the database, the patch's value at each of the field's paths
         (absent_value where it has none).
     */
@@ -184,8 +184,8 @@ struct Drop_Plan
 {
     /** Absolute slot of each dragged cell in the source, in selection order. */
     std::vector<int> selected;
-    int target = 0;          // absolute destination slot of the first patch
-    int drag_count = 0;      // entries of the drag list
+    int target = 0;     // absolute destination slot of the first patch
+    int drag_count = 0; // entries of the drag list
     Drop_Mode mode = Drop_Mode::swap;
     bool within_one_set = true;
     /** Across sets: the end of the room an insert may shift into. */

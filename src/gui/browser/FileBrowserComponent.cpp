@@ -40,8 +40,8 @@ FileBrowserComponent::FileBrowserComponent()
     setFilenameBoxLabel ({});
 }
 
-void FileBrowserComponent::bind (qdk_app::AudioApp_Interface* app_in, qdk_midi::Presets* presets_in,
-                                 int expected_size, const juce::String& suffix, Listener* listener_in)
+void FileBrowserComponent::bind (qdk_app::AudioApp_Interface* app_in, qdk_midi::Presets* presets_in, int expected_size,
+                                 const juce::String& suffix, Listener* listener_in)
 {
     app = app_in;
     presets = presets_in;
@@ -130,8 +130,8 @@ juce::MessageBoxOptions FileBrowserComponent::transfer_question (int target) con
     const auto destination_name = destination != nullptr ? destination->get_name (true, false) : juce::String();
     const auto source_name = source != nullptr ? source->get_name (false, false) : juce::String();
 
-    return BrowserDialogs::question ("Transfer", "Replace the contents of: " + destination_name + " with " +
-                                                     source_name + "?");
+    return BrowserDialogs::question ("Transfer",
+                                     "Replace the contents of: " + destination_name + " with " + source_name + "?");
 }
 
 void FileBrowserComponent::do_transfer (int target)

@@ -32,7 +32,8 @@ void PathList::Row::resized()
 {
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::row;
-    box.items.add (juce::FlexItem (remove_button).withFlex (1).withMaxWidth (remove_width).withMargin ({0, row_gap, 0, 0}));
+    box.items.add (
+        juce::FlexItem (remove_button).withFlex (1).withMaxWidth (remove_width).withMargin ({0, row_gap, 0, 0}));
     box.items.add (juce::FlexItem (name).withFlex (1));
     if (count.isVisible())
         box.items.add (juce::FlexItem (count).withFlex (1).withMaxWidth (count_width).withMargin ({0, 0, 0, row_gap}));
@@ -44,7 +45,8 @@ void PathList::Rows::resized()
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::column;
     for (auto* row : rows)
-        box.items.add (juce::FlexItem (*row).withFlex (1).withMinHeight ((float) row_height).withMaxHeight ((float) row_height));
+        box.items.add (
+            juce::FlexItem (*row).withFlex (1).withMinHeight ((float) row_height).withMaxHeight ((float) row_height));
     box.performLayout (juce::Rectangle<int> (0, 0, getWidth(), row_height * rows.size()));
 }
 
@@ -91,7 +93,8 @@ void PathList::set_rows (const juce::StringArray& folders, const std::vector<int
 
 void PathList::size_rows()
 {
-    rows.setBounds (viewport.getX(), viewport.getY(), viewport.getWidth(), juce::jmax (0, row_height * rows.rows.size()));
+    rows.setBounds (viewport.getX(), viewport.getY(), viewport.getWidth(),
+                    juce::jmax (0, row_height * rows.rows.size()));
     rows.resized();
 }
 

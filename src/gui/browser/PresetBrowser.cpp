@@ -47,8 +47,8 @@ PresetBrowser::PresetBrowser (const juce::String& name, bool organiser_in)
         help->setFont (juce::Font ((float) help_font_height));
 
     for (auto* c : std::initializer_list<juce::Component*>{&mode_box, &db_button, &organise_button, &category_box,
-                                                            &genre_box, &pack_box, &rating_box, &colour_box,
-                                                            &filter_caption, &text_filter, &left_pane})
+                                                           &genre_box, &pack_box, &rating_box, &colour_box,
+                                                           &filter_caption, &text_filter, &left_pane})
         addAndMakeVisible (c);
     addChildComponent (path_list);
     addChildComponent (right_pane);
@@ -257,17 +257,20 @@ void PresetBrowser::resized()
 {
     auto* settings = get_settings();
     const bool has_rating = settings != nullptr && settings->get_flag ("browser_has_rating");
-    auto item = [] (juce::Component& c, int max_height, int top)
-    { return juce::FlexItem (c).withFlex (1).withMaxHeight ((float) max_height).withMargin ({(float) top, 0, 0, 0}); };
-    auto spacer = [] (int max_height, int top)
-    { return juce::FlexItem().withFlex (1).withMaxHeight ((float) max_height).withMargin ({(float) top, 0, 0, 0}); };
+    auto item = [] (juce::Component& c, int max_height, int top) {
+        return juce::FlexItem (c).withFlex (1).withMaxHeight ((float) max_height).withMargin ({(float) top, 0, 0, 0});
+    };
+    auto spacer = [] (int max_height, int top) {
+        return juce::FlexItem().withFlex (1).withMaxHeight ((float) max_height).withMargin ({(float) top, 0, 0, 0});
+    };
 
     juce::FlexBox filters;
     filters.flexDirection = juce::FlexBox::Direction::column;
     if (!organiser)
         filters.items.add (item (mode_box, row_height, 0));
 
-    for (auto [box, exists] : {std::pair{&category_box, has_category_filter()}, std::pair{&genre_box, has_genre_filter()}})
+    for (auto [box, exists] :
+         {std::pair{&category_box, has_category_filter()}, std::pair{&genre_box, has_genre_filter()}})
     {
         if (exists)
             filters.items.add (item (*box, box_height, gap));
@@ -297,8 +300,10 @@ void PresetBrowser::resized()
     left_column.flexDirection = right_column.flexDirection = juce::FlexBox::Direction::column;
     if (organiser)
     {
-        left_column.items.add (juce::FlexItem (left_help).withFlex (1).withMaxHeight (help_height).withMargin ({0, 0, help_gap, 0}));
-        right_column.items.add (juce::FlexItem (right_help).withFlex (1).withMaxHeight (help_height).withMargin ({0, 0, help_gap, 0}));
+        left_column.items.add (
+            juce::FlexItem (left_help).withFlex (1).withMaxHeight (help_height).withMargin ({0, 0, help_gap, 0}));
+        right_column.items.add (
+            juce::FlexItem (right_help).withFlex (1).withMaxHeight (help_height).withMargin ({0, 0, help_gap, 0}));
         right_column.items.add (juce::FlexItem (right_pane).withFlex (1));
     }
     left_column.items.add (juce::FlexItem (left_pane).withFlex (1));
@@ -306,7 +311,8 @@ void PresetBrowser::resized()
     juce::FlexBox outer;
     outer.items.add (juce::FlexItem (filters).withFlex (1).withMaxWidth (filter_column_width));
     if (!organiser)
-        outer.items.add (juce::FlexItem (second).withFlex (1).withMaxWidth (filter_column_width).withMargin ({0, 0, 0, gap}));
+        outer.items.add (
+            juce::FlexItem (second).withFlex (1).withMaxWidth (filter_column_width).withMargin ({0, 0, 0, gap}));
     outer.items.add (juce::FlexItem (left_column).withFlex (1).withMargin ({0, 0, 0, gap}));
     if (organiser)
         outer.items.add (juce::FlexItem (right_column).withFlex (1).withMargin ({0, help_gap, 0, gap}));
@@ -406,8 +412,7 @@ void PresetBrowser::source_changed (PresetBrowserSelectionComponent* pane, int s
 
 void PresetBrowser::filter_counts_changed (PresetBrowserSelectionComponent* pane,
                                            const std::vector<int>& category_counts,
-                                           const std::vector<int>& genre_counts,
-                                           const std::vector<int>& rating_counts,
+                                           const std::vector<int>& genre_counts, const std::vector<int>& rating_counts,
                                            const std::vector<std::vector<int>>& user_field_counts)
 {
     if (pane != &left_pane)

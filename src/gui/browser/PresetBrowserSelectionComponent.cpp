@@ -41,9 +41,9 @@ PresetBrowserSelectionComponent::PresetBrowserSelectionComponent (const juce::St
     , category_colours (category_colours_in)
     , genre_colours (genre_colours_in)
 {
-    for (auto* c : std::initializer_list<juce::Component*>{&source_box, &new_button, &export_button, &save_button,
-                                                            &delete_button, &name_label, &bank_box, &user_bank_box,
-                                                            &transfer_button, &grid})
+    for (auto* c :
+         std::initializer_list<juce::Component*>{&source_box, &new_button, &export_button, &save_button, &delete_button,
+                                                 &name_label, &bank_box, &user_bank_box, &transfer_button, &grid})
         addAndMakeVisible (c);
     addChildComponent (file_browser);
 
@@ -170,7 +170,7 @@ void PresetBrowserSelectionComponent::enable()
 
     const bool user = source == source_user;
     for (auto* c : std::initializer_list<juce::Component*>{&new_button, &save_button, &delete_button, &name_label,
-                                                            &user_bank_box})
+                                                           &user_bank_box})
         c->setVisible (user);
 }
 
@@ -188,9 +188,11 @@ void PresetBrowserSelectionComponent::resized()
             header.items.add (juce::FlexItem (bank_box).withFlex (1).withMaxWidth (75).withMargin ({0, 0, 0, 5}));
         else if (source == source_user)
         {
-            const std::pair<juce::Component*, float> items[] = {
-                {&user_bank_box, 150.0f}, {&new_button, 50.0f}, {&delete_button, 60.0f},
-                {&save_button, 50.0f},    {&name_label, 100.0f}};
+            const std::pair<juce::Component*, float> items[] = {{&user_bank_box, 150.0f},
+                                                                {&new_button, 50.0f},
+                                                                {&delete_button, 60.0f},
+                                                                {&save_button, 50.0f},
+                                                                {&name_label, 100.0f}};
             for (const auto& [c, w] : items)
                 header.items.add (juce::FlexItem (*c).withFlex (1).withMaxWidth (w).withMargin ({0, 0, 0, 5}));
             header.items.add (juce::FlexItem (export_button).withFlex (1).withMaxWidth (100));
@@ -229,10 +231,18 @@ void PresetBrowserSelectionComponent::refresh()
 
     switch (source)
     {
-        case source_internal: refresh_internal(); break;
-        case source_external: refresh_external(); break;
-        case source_user: refresh_user(); break;
-        default: apply_grid ({}); break;
+        case source_internal:
+            refresh_internal();
+            break;
+        case source_external:
+            refresh_external();
+            break;
+        case source_user:
+            refresh_user();
+            break;
+        default:
+            apply_grid ({});
+            break;
     }
     set_draggable (draggable);
 }
@@ -260,11 +270,12 @@ void PresetBrowserSelectionComponent::refresh_internal()
             Patch_Row row;
             if (auto* patch = presets->get (i, true))
             {
+                // One look-up of the name's attributes serves category, genre and rating.
                 row.name = patch->get_name (false, false);
-                row.text = presets->get_label (i, row.name);
-                row.category = patch->get_category (!own_categories);
-                row.genre = patch->get_genre (!own_genres);
-                row.rating = patch->get_rating();
+                const auto* record = presets->find_attributes (row.name);
+                row.category = own_categories ? (record != nullptr ? record->category : 0) : patch->get_category (true);
+                row.genre = own_genres ? (record != nullptr ? record->genre : 0) : patch->get_genre (true);
+                row.rating = record != nullptr ? record->rating : -1;
 
                 if (db != nullptr && !db->get_user_filters().empty())
                     for (const auto& f : db->get_user_filters())
@@ -280,17 +291,23 @@ void PresetBrowserSelectionComponent::refresh_internal()
         }
     }
 
-    Filter_Values values{filter.bank, filter.category, filter.genre, filter.rating, filter.name_text,
-                         filter.user_fields};
+    Filter_Values values{filter.bank,   filter.category,  filter.genre,
+                         filter.rating, filter.name_text, filter.user_fields};
     auto listing = list_internal (rows, presets != nullptr ? presets->get_bank_count() : 1, values, fields);
 
     if (browser_listener != nullptr)
         browser_listener->filter_counts_changed (this, listing.category_counts, listing.genre_counts,
                                                  listing.rating_counts, listing.user_field_counts);
 
+    // Only the listed patches need their cell texts.
+    juce::StringArray items;
+    if (presets != nullptr)
+        for (const int i : listing.shown_indexes)
+            items.add (presets->get_label (i, rows[(size_t) i].name));
+
     shown_indexes = std::move (listing.shown_indexes);
     grid.set_tooltips ({});
-    apply_grid (std::move (listing.items));
+    apply_grid (std::move (items));
 }
 
 void PresetBrowserSelectionComponent::refresh_external()
@@ -322,7 +339,8 @@ void PresetBrowserSelectionComponent::refresh_external()
         std::map<juce::String, int> first_of_name;
         if (auto* presets = get_current_presets())
         {
-            const auto& names = presets->get_names (-1, false);
+            presets->refresh_names();
+            const auto& names = presets->get_cached_names();
             for (int i = names.size(); --i >= 0;)
                 first_of_name[names[i]] = i;
         }
@@ -408,8 +426,8 @@ void PresetBrowserSelectionComponent::set_draggable (bool on)
     grid.set_cell_drag_description (on ? (right_pane ? right_drag_description : left_drag_description) : "");
 }
 
-juce::Array<juce::Colour> PresetBrowserSelectionComponent::get_cell_colours (const juce::StringArray& items,
-                                                                             int first, int count)
+juce::Array<juce::Colour> PresetBrowserSelectionComponent::get_cell_colours (const juce::StringArray& items, int first,
+                                                                             int count)
 {
     switch (colour_mode)
     {
@@ -465,7 +483,8 @@ juce::Array<juce::Colour> PresetBrowserSelectionComponent::get_cell_colours (con
             };
             return class_colours (items, first, count, class_of, genre ? genre_colours : category_colours);
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -108,8 +108,7 @@ public:
         virtual void source_changed (PresetBrowserSelectionComponent* pane, int source) = 0;
         virtual void filter_counts_changed (PresetBrowserSelectionComponent* pane,
                                             const std::vector<int>& category_counts,
-                                            const std::vector<int>& genre_counts,
-                                            const std::vector<int>& rating_counts,
+                                            const std::vector<int>& genre_counts, const std::vector<int>& rating_counts,
                                             const std::vector<std::vector<int>>& user_field_counts) = 0;
         virtual void selection_changed (PresetBrowserSelectionComponent* pane, int index) = 0;
         virtual void pane_changed (PresetBrowserSelectionComponent* pane) = 0;

@@ -130,14 +130,13 @@ juce::PopupMenu PresetBrowserSelectionComponent::build_menu (int position, const
     {
         if (auto* list = app->get_favourites())
             for (int i = 0; i < list->get_count(); ++i)
-                favourites_sub.addItem (menu_favourite + i, "Store to favourite " + juce::String (i + 1) + ": " +
-                                                                favourite_name (list, i));
+                favourites_sub.addItem (menu_favourite + i,
+                                        "Store to favourite " + juce::String (i + 1) + ": " + favourite_name (list, i));
         if (qdk_app::is_plugin())
             if (auto* list = app->get_plugin_favourites())
                 for (int i = 0; i < list->get_count(); ++i)
-                    plugin_sub.addItem (menu_plugin_favourite + i, "Store to plugin favourite " +
-                                                                       juce::String (i + 1) + ": " +
-                                                                       favourite_name (list, i));
+                    plugin_sub.addItem (menu_plugin_favourite + i, "Store to plugin favourite " + juce::String (i + 1) +
+                                                                       ": " + favourite_name (list, i));
     }
 
     juce::PopupMenu menu;
@@ -450,14 +449,15 @@ void PresetBrowserSelectionComponent::rename (int index)
 
     auto* shown = window.release();
     juce::Component::SafePointer<PresetBrowserSelectionComponent> safe (this);
-    shown->enterModalState (true, juce::ModalCallbackFunction::create (
-                                      [safe, shown, index] (int result)
-                                      {
-                                          const auto text = shown->getTextEditorContents ("Patchname");
-                                          std::unique_ptr<juce::AlertWindow> owned (shown);
-                                          if (result == 1 && safe != nullptr)
-                                              safe->rename_done (index, text);
-                                      }),
+    shown->enterModalState (true,
+                            juce::ModalCallbackFunction::create (
+                                [safe, shown, index] (int result)
+                                {
+                                    const auto text = shown->getTextEditorContents ("Patchname");
+                                    std::unique_ptr<juce::AlertWindow> owned (shown);
+                                    if (result == 1 && safe != nullptr)
+                                        safe->rename_done (index, text);
+                                }),
                             false);
 }
 

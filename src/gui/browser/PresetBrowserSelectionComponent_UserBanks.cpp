@@ -137,13 +137,13 @@ void PresetBrowserSelectionComponent::save_clicked()
     // Saving over another stored bank replaces it for good: ask first.
     if (user_bank_file (bank_name).existsAsFile() && bank_name != loaded_user_bank)
     {
-        BrowserDialogs::ask() (BrowserDialogs::question ("Save Bank", "A bank named " + bank_name +
-                                                                          " already exists. Replace it?"),
-                               [store] (int result)
-                               {
-                                   if (result == 1)
-                                       store();
-                               });
+        BrowserDialogs::ask() (
+            BrowserDialogs::question ("Save Bank", "A bank named " + bank_name + " already exists. Replace it?"),
+            [store] (int result)
+            {
+                if (result == 1)
+                    store();
+            });
         return;
     }
     store();

@@ -85,8 +85,9 @@ void PresetBrowser::comboBoxChanged (juce::ComboBox* box)
         {
             left_pane.colour_mode = left_pane.source == source_internal || left_pane.source == source_user
                                         ? PresetBrowserSelectionComponent::colour_patch_state
-                                    : left_pane.source == source_external ? PresetBrowserSelectionComponent::colour_external
-                                                                          : PresetBrowserSelectionComponent::colour_none;
+                                    : left_pane.source == source_external
+                                        ? PresetBrowserSelectionComponent::colour_external
+                                        : PresetBrowserSelectionComponent::colour_none;
             left_pane.grid.refresh_from_source (true);
         }
 

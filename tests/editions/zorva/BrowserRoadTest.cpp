@@ -106,7 +106,8 @@ TEST_F (BrowserRoad, ADropOfCellTwoOnCellSevenSwapsTheAutoSavedPatchFiles)
     std::vector<bool> flags ((size_t) pane.grid.get_items().size(), false);
     flags[2] = true;
     pane.grid.set_selected_flags (flags);
-    const auto point = pane.getPosition() + pane.grid.getPosition() + pane.grid.get_cell (7, true)->getBounds().getCentre();
+    const auto point =
+        pane.getPosition() + pane.grid.getPosition() + pane.grid.get_cell (7, true)->getBounds().getCentre();
 
     const juce::DragAndDropTarget::SourceDetails details ("PresetBrowser", &pane.grid, point);
     ASSERT_TRUE (organiser.isInterestedInDragSource (details));

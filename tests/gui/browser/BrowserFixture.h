@@ -74,16 +74,28 @@ struct Pane_Calls : qdk_gui::PresetBrowserSelectionComponent::Listener,
     {
         calls.add ("upload");
     }
-    void show_category (int index, int c) override { calls.add ("category " + juce::String (index) + " " + juce::String (c)); }
-    void show_genre (int index, int g) override { calls.add ("genre " + juce::String (index) + " " + juce::String (g)); }
-    void show_rating (int index, int r) override { calls.add ("rating " + juce::String (index) + " " + juce::String (r)); }
+    void show_category (int index, int c) override
+    {
+        calls.add ("category " + juce::String (index) + " " + juce::String (c));
+    }
+    void show_genre (int index, int g) override
+    {
+        calls.add ("genre " + juce::String (index) + " " + juce::String (g));
+    }
+    void show_rating (int index, int r) override
+    {
+        calls.add ("rating " + juce::String (index) + " " + juce::String (r));
+    }
     void refresh_bar() override {}
     void set_organiser (bool on) override { calls.add ("organiser " + juce::String ((int) on)); }
     void show_name (const juce::String& n) override { calls.add ("name " + n); }
     void user_field_chosen (int, const std::vector<int>&, std::function<void()>) override {}
     void browser_hook (const juce::String& n, qdk_midi::Presets*) override { calls.add ("hook " + n); }
     void browser_mode_changed (const juce::String&) override {}
-    void rename_item (int index, const juce::String& n) override { calls.add ("renamed " + juce::String (index) + " " + n); }
+    void rename_item (int index, const juce::String& n) override
+    {
+        calls.add ("renamed " + juce::String (index) + " " + n);
+    }
 
     void source_changed (Pane*, int source) override { calls.add ("source " + juce::String (source)); }
     void filter_counts_changed (Pane*, const std::vector<int>&, const std::vector<int>&, const std::vector<int>& r,

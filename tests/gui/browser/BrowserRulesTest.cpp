@@ -23,8 +23,8 @@ Patch_Row row (const char* name, int category = -1, int genre = -1, int rating =
 
 TEST (BrowserRules, NameFilterIgnoresCaseAndRatingFiltersFollowTheirTable)
 {
-    const std::vector<Patch_Row> rows{row ("Bright PAD", 1, 2, -1), row ("dark pad", 1, 3, 0),
-                                      row ("Lead", 2, 2, 4), row ("Pad Sweep", 3, 2, 2)};
+    const std::vector<Patch_Row> rows{row ("Bright PAD", 1, 2, -1), row ("dark pad", 1, 3, 0), row ("Lead", 2, 2, 4),
+                                      row ("Pad Sweep", 3, 2, 2)};
 
     Filter_Values f;
     f.text = "pad";
@@ -84,7 +84,7 @@ TEST (BrowserRules, UserFieldValuesOutsideTheirRangeAreNotCounted)
 TEST (BrowserRules, BankWindowsGridRowsAndPadding)
 {
     const std::tuple<int, int, int, int, int> windows[] = {
-        {-1, 640, 5, 0, 640}, {0, 640, 5, 0, 128}, {4, 640, 5, 512, 640}, {3, 1024, 8, 384, 512},
+        {-1, 640, 5, 0, 640},    {0, 640, 5, 0, 128}, {4, 640, 5, 512, 640}, {3, 1024, 8, 384, 512},
         {7, 1024, 8, 896, 1024}, {0, 128, 1, 0, 128}, {2, 128, 1, 256, 384}};
     for (const auto& [bank, size, banks, from, to] : windows)
         EXPECT_EQ (bank_window (bank, size, banks), std::make_pair (from, to)) << bank << " of " << size;
@@ -173,7 +173,8 @@ TEST (BrowserRules, PageColoursLandOnTheirOwnCellsOnEveryPage)
     EXPECT_EQ (states[6].getARGB(), patch_cell_colour);
 
     const auto table = default_colour_table();
-    const auto classes = class_colours (items, 8, 8, [] (int j) { return j == 7 ? 30 : j - 1; }, table);
+    const auto classes = class_colours (
+        items, 8, 8, [] (int j) { return j == 7 ? 30 : j - 1; }, table);
     EXPECT_TRUE (classes[0].isTransparent()); // class -1: none
     EXPECT_EQ (classes[1], table[1]);         // class 0 takes entry 1
     EXPECT_TRUE (classes[7].isTransparent()); // past the table

@@ -43,10 +43,10 @@ TEST_F (FileBrowser, ListsOnlyThisInstrumentsPatchFiles)
 {
     const std::tuple<const char*, juce::String, bool> files[] = {
         {"a.xml", "<Voxarelle-Main/>", true},
-        {"lower.xml", "<voxarelle-main/>", true},       // the root tag ignores case
-        {"caps.XML", "<Voxarelle-Main/>", false},       // the extension does not
-        {"other.xml", "<Voxarelle-Other/>", false},     // another patch type
-        {"broken.xml", "<Voxarelle-Main>", false},      // not a document
+        {"lower.xml", "<voxarelle-main/>", true},   // the root tag ignores case
+        {"caps.XML", "<Voxarelle-Main/>", false},   // the extension does not
+        {"other.xml", "<Voxarelle-Other/>", false}, // another patch type
+        {"broken.xml", "<Voxarelle-Main>", false},  // not a document
         {"ten.syx", juce::String::repeatedString ("x", 10), true},
         {"eleven.syx", juce::String::repeatedString ("x", 11), false},
         {"nine.SYX", juce::String::repeatedString ("x", 10), false},

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        app = std::make_unique<vx_test::Browser_App> (32, 1, juce::StringArray{"has_patch_browse", "browser_has_rating"});
+        app =
+            std::make_unique<vx_test::Browser_App> (32, 1, juce::StringArray{"has_patch_browse", "browser_has_rating"});
         app->folder = homeFolder().getChildFile ("data");
         app->folder.createDirectory();
         make (true);
