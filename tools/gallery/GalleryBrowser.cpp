@@ -150,10 +150,10 @@ std::vector<Panel_Section> browser_sections()
     {
         qdk_gui::PresetBrowser organiser ("Organiser", true);
         organiser.app = &app;
-        organiser.setSize (1400, 640);
+        organiser.setSize (1100, 640);
         organiser.ui_post_create();
         organiser.set_visible_state (true);
-        add_layouts (organiser_section, "Organiser, Internal and Internal", organiser, 1400, 640,
+        add_layouts (organiser_section, "Organiser, Internal and Internal", organiser, 1100, 640,
                      [&organiser]
                      {
                          organiser.left_pane.refresh();
@@ -163,7 +163,7 @@ std::vector<Panel_Section> browser_sections()
         organiser.right_pane.source_box.setText ("User", juce::sendNotificationSync);
         organiser.right_pane.set_source (3);
         organiser.left_pane.set_source (2);
-        add_layouts (organiser_section, "Organiser, Files and User", organiser, 1400, 640,
+        add_layouts (organiser_section, "Organiser, Files and User", organiser, 1100, 640,
                      [&organiser]
                      {
                          organiser.left_pane.resized();

@@ -406,6 +406,8 @@ void PresetBrowserSelectionComponent::apply_grid (juce::StringArray items)
 
     pad_items (items, grid_settings.columns, grid_settings.rows);
     grid.apply_options (grid_settings.columns, rows, items, o);
+    // The cells share out the pane's grid area, whatever size the options started them at.
+    grid.resized();
 }
 
 //==============================================================================
