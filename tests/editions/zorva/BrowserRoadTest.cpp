@@ -2,15 +2,11 @@
 // a pane's file browser reaches the scratch slot as it is, and a drop in the organiser swaps the
 // auto-saved patch files on disk.
 
-#include "editions/zorva/App.h"
-#include "editions/zorva/EmulatedSynthOffer.h"
+#include "EmulatedProcessorFixture.h"
 #include "editions/zorva/PatchImage.h"
 #include "gui/browser/PresetBrowser.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
-#include "platform/DefaultMidiDevices.h"
-#include "platform/InMemoryMidiDevices.h"
-#include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +14,7 @@ namespace
 {
 constexpr int scratch_slot = 1023;
 
-class BrowserRoad : public vx_test::ProcessorFixture
-{
-protected:
-    void SetUp() override
-    {
-        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
-        ProcessorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ProcessorFixture::TearDown();
-        scoped_devices.reset();
-    }
-
-    qdk_vx::Zorva::App& zorva_app() { return dynamic_cast<qdk_vx::Zorva::App&> (app()); }
-
-    qdk_platform::EmulatedSynthDevices devices;
-    qdk_platform::EmulatedZorvasynth& synth = devices.get_synth();
-    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
-};
+using BrowserRoad = vx_test::Emulated_Processor_Test;
 
 TEST_F (BrowserRoad, AChosenSysexFileReachesTheScratchSlotByteForByte)
 {
