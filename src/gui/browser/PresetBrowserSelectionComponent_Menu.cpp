@@ -17,7 +17,6 @@ namespace
 constexpr int rating_items = 6;
 const char* const rating_texts[rating_items] = {"Rating: *****", "Rating: ****", "Rating: ***",
                                                 "Rating: **",    "Rating: *",    "Rating: None"};
-constexpr int max_name_length = 16;
 constexpr juce::uint32 rename_button_colour = 0xff505050;
 
 juce::String favourite_name (qdk_app::Presets_Interface* list, int i)
@@ -439,7 +438,9 @@ void PresetBrowserSelectionComponent::rename (int index)
 
     auto window = std::make_unique<qdk_app::VoxarelleDynamicAlertWindow> ("Rename " + presets->get_item_tag(),
                                                                           "Please enter new name");
-    window->add_styled_text_editor ("Patchname", patch->get_name (false, false), max_name_length, -1, true);
+    // As long as the name field of the patch image; free when the image has none.
+    const int max_length = patch->image.layout.name_length > 0 ? patch->image.layout.name_length : -1;
+    window->add_styled_text_editor ("Patchname", patch->get_name (false, false), max_length, -1, true);
     window->addButton ("Ok", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0);
     for (auto* child : window->getChildren())
