@@ -67,6 +67,9 @@ std::vector<Panel_Section> effects_sections();
 /** The main window's page bar for each view and layout, and the pages it opens. */
 std::vector<Panel_Section> selector_sections();
 
+/** The preset browser on each source, the organiser, the scan folders and the favourites. */
+std::vector<Panel_Section> browser_sections();
+
 /** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
 std::vector<Panel_Section> sequence_sections();
 } // namespace vx_gallery

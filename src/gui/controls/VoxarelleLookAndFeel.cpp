@@ -35,6 +35,29 @@ juce::Typeface::Ptr embedded_typeface()
     return EmbeddedTypeface::getInstance()->face;
 }
 
+/** The fixed-width faces (regular and bold) that stand for "Courier New", which the organiser's
+    cells ask for; made once, like the text face.
+*/
+class EmbeddedMonoTypefaces : private juce::DeletedAtShutdown
+{
+public:
+    EmbeddedMonoTypefaces()
+        : regular (juce::Typeface::createSystemTypefaceFor (vx_assets::DejaVuSansMono_ttf,
+                                                            (size_t) vx_assets::DejaVuSansMono_ttfSize))
+        , bold (juce::Typeface::createSystemTypefaceFor (vx_assets::DejaVuSansMonoBold_ttf,
+                                                         (size_t) vx_assets::DejaVuSansMonoBold_ttfSize))
+    {
+    }
+
+    ~EmbeddedMonoTypefaces() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr regular, bold;
+
+    JUCE_DECLARE_SINGLETON (EmbeddedMonoTypefaces, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedMonoTypefaces)
+
 bool is_phone() noexcept
 {
     return qdk_app::layout_phone.load();
@@ -71,6 +94,12 @@ juce::Typeface::Ptr VoxarelleLookAndFeel::getTypefaceForFont (const juce::Font& 
     auto face = embedded_typeface();
     if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName() && face != nullptr)
         return face;
+    if (font.getTypefaceName() == fixed_width_font_name)
+    {
+        auto* mono = EmbeddedMonoTypefaces::getInstance();
+        if (auto chosen = font.isBold() ? mono->bold : mono->regular)
+            return chosen;
+    }
     return juce::LookAndFeel::getTypefaceForFont (font);
 }
 

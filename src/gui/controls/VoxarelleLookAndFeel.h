@@ -27,6 +27,9 @@ public:
     //==============================================================================
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
+    /** The fixed-width font name that the embedded DejaVu Sans Mono answers for. */
+    static constexpr auto fixed_width_font_name = "Courier New";
+
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool highlighted,
                                bool down) override;

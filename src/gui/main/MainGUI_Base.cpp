@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
+#include "gui/browser/PresetBrowser.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "params/Parameters.h"
@@ -99,7 +100,7 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     view_selector = std::make_unique<Selector_Base> (juce::Colours::black);
     performance_view = std::make_unique<Pending_Page> ("Performance");
     custom_layout = std::make_unique<Pending_Page> ("User Layout");
-    organiser = std::make_unique<Pending_Page> ("Organiser");
+    organiser = std::make_unique<PresetBrowser> ("Organiser", true);
     motion = make_motion_page();
     synth_seq = std::make_unique<SynthSeq>();
 

@@ -10,6 +10,7 @@
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
+#include "EmulatedProcessorFixture.h"
 #include "support/FakeDialogs.h"
 #include "support/MidiIoFixture.h"
 #include "support/ProcessorFixture.h"
@@ -117,28 +118,7 @@ TEST_F (ZorvaAppTest, BanksAndTheBrowserDatabaseOfTheEdition)
     EXPECT_EQ (macro_positions, 8);
 }
 
-/** The edition's processor as a host makes it, with the emulated instrument as the only MIDI device. */
-class ZorvaRestoreTest : public vx_test::ProcessorFixture
-{
-protected:
-    void SetUp() override
-    {
-        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
-        ProcessorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ProcessorFixture::TearDown();
-        scoped_devices.reset();
-    }
-
-    qdk_vx::Zorva::App& zorva_app() { return dynamic_cast<qdk_vx::Zorva::App&> (app()); }
-
-    qdk_platform::EmulatedSynthDevices devices;
-    qdk_platform::EmulatedZorvasynth& synth = devices.get_synth();
-    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
-};
+using ZorvaRestoreTest = vx_test::Emulated_Processor_Test;
 
 // Every restore the host asks for reaches the instrument's scratch slot, not only the first; a
 // state already sent is not sent again.

@@ -1,0 +1,184 @@
+#include "gui/browser/PresetBrowserSelectionComponent.h"
+
+#include "app/AudioApp_Interface.h"
+#include "app/SafeFileName.h"
+#include "gui/browser/BrowserDialogs.h"
+#include "library/FileIO.h"
+#include "library/Presets.h"
+
+namespace qdk_gui
+{
+using namespace browser_rules;
+
+namespace
+{
+constexpr auto bank_extension = ".xml";
+
+juce::StringArray stored_bank_names (const juce::File& folder)
+{
+    juce::StringArray names;
+    if (folder == juce::File())
+        return names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+        names.add (f.getFileNameWithoutExtension());
+    names.sortNatural();
+    return names;
+}
+} // namespace
+
+juce::File PresetBrowserSelectionComponent::get_user_folder()
+{
+    if (get_app() == nullptr)
+        return {};
+    const auto data = app->get_data_folder();
+    if (data == juce::File())
+        return {};
+    auto folder = data.getChildFile (user_folder_name);
+    if (!folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+juce::File PresetBrowserSelectionComponent::user_bank_file (const juce::String& bank_name)
+{
+    const auto folder = get_user_folder();
+    if (folder == juce::File() || !is_acceptable_bank_name (bank_name))
+        return {};
+    return qdk_app::safe_child_file (folder, bank_name, bank_extension);
+}
+
+void PresetBrowserSelectionComponent::refresh_user_banks (bool load_first, bool clear_selection,
+                                                          const juce::String& select)
+{
+    const auto names = stored_bank_names (get_user_folder());
+    const auto show = select.isNotEmpty() ? select : clear_selection ? juce::String() : user_bank_box.getText();
+
+    SelectionComponent::Options o;
+    o.min_combo_width = true;
+    user_bank_box.setup (this, 1, juce::jmax (1, names.size()), names, o);
+    if (names.isEmpty())
+        user_bank_box.clear (juce::dontSendNotification);
+    delete_button.setEnabled (!names.isEmpty());
+
+    if (show.isNotEmpty() && names.contains (show))
+    {
+        user_bank_box.setText (show, juce::dontSendNotification);
+        load_user_bank (show);
+    }
+    else
+    {
+        user_bank_box.setText ({}, juce::dontSendNotification);
+        user_bank_box.get_grid().set_selected_index (0, false);
+        if (load_first && !names.isEmpty())
+        {
+            user_bank_box.setText (names[0], juce::dontSendNotification);
+            load_user_bank (names[0]);
+        }
+    }
+}
+
+void PresetBrowserSelectionComponent::load_user_bank (const juce::String& bank_name)
+{
+    const auto file = user_bank_file (bank_name);
+    if (user_bank != nullptr && file.existsAsFile())
+    {
+        qdk_midi::FileIO::load_bank (file.getFullPathName(), get_app(), user_bank, false, false, -1, {}, false);
+        loaded_user_bank = bank_name;
+    }
+
+    name_label.setText (user_bank_box.getText(), juce::dontSendNotification);
+    save_button.setEnabled (name_label.getText().isNotEmpty());
+    refresh();
+}
+
+void PresetBrowserSelectionComponent::store_user_bank (bool show_notice)
+{
+    if (user_bank == nullptr)
+        return;
+
+    auto bank_name = name_label.getText();
+    // Without a name the bank must not land on another one's file.
+    if (bank_name.isEmpty())
+        bank_name = free_bank_name (stored_bank_names (get_user_folder()));
+
+    const auto file = user_bank_file (bank_name);
+    if (file == juce::File())
+        return;
+
+    qdk_midi::FileIO::save_bank (file.getFullPathName(), get_app(), user_bank, false, false, 0, -1, {}, show_notice);
+    loaded_user_bank = bank_name;
+}
+
+void PresetBrowserSelectionComponent::save_clicked()
+{
+    const auto bank_name = name_label.getText();
+    if (!is_acceptable_bank_name (bank_name))
+    {
+        BrowserDialogs::ask() (juce::MessageBoxOptions()
+                                   .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                   .withTitle ("Save Bank")
+                                   .withMessage ("A bank name cannot hold \"/\", \"\\\", \"..\" or control "
+                                                 "characters: please choose another name.")
+                                   .withButton ("Ok"),
+                               [] (int) {});
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBrowserSelectionComponent> safe (this);
+    auto store = [safe, bank_name]
+    {
+        if (safe == nullptr)
+            return;
+        safe->name_label.setText (bank_name, juce::dontSendNotification);
+        safe->store_user_bank (true);
+        safe->refresh_user_banks (false, false, bank_name);
+    };
+
+    // Saving over another stored bank replaces it for good: ask first.
+    if (user_bank_file (bank_name).existsAsFile() && bank_name != loaded_user_bank)
+    {
+        BrowserDialogs::ask() (
+            BrowserDialogs::question ("Save Bank", "A bank named " + bank_name + " already exists. Replace it?"),
+            [store] (int result)
+            {
+                if (result == 1)
+                    store();
+            });
+        return;
+    }
+    store();
+}
+
+void PresetBrowserSelectionComponent::new_clicked()
+{
+    juce::Component::SafePointer<PresetBrowserSelectionComponent> safe (this);
+    BrowserDialogs::ask() (BrowserDialogs::question ("Init Bank", "Do you wish to erase all patches in the user bank?"),
+                           [safe] (int result)
+                           {
+                               if (result != 1 || safe == nullptr)
+                                   return;
+                               if (safe->browser_listener != nullptr)
+                                   safe->browser_listener->clear_user_bank ({});
+                               safe->refresh();
+                               safe->grid.refresh_from_source (true);
+                           });
+}
+
+void PresetBrowserSelectionComponent::delete_clicked()
+{
+    const auto bank_name = user_bank_box.getText();
+    juce::Component::SafePointer<PresetBrowserSelectionComponent> safe (this);
+    BrowserDialogs::ask() (BrowserDialogs::question ("Delete Bank", "Do you wish to erase bank: " + bank_name + "?"),
+                           [safe, bank_name] (int result)
+                           {
+                               if (result != 1 || safe == nullptr)
+                                   return;
+                               const auto file = safe->user_bank_file (bank_name);
+                               if (file.existsAsFile())
+                                   file.deleteFile();
+                               if (safe->loaded_user_bank == bank_name)
+                                   safe->loaded_user_bank.clear();
+                               safe->refresh_user_banks (true, true, {});
+                           });
+}
+} // namespace qdk_gui
