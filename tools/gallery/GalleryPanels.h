@@ -64,6 +64,9 @@ std::vector<Panel_Section> main_window_sections();
 /** The effect panels in every type, the mutators in every mode, the delay and the reverb. */
 std::vector<Panel_Section> effects_sections();
 
+/** The settings page (desktop, connection states), the tablet settings page and the mapping host. */
+std::vector<Panel_Section> setup_sections();
+
 /** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
 std::vector<Panel_Section> sequence_sections();
 } // namespace vx_gallery
