@@ -38,6 +38,11 @@ Skin::AssetSource Skin::default_asset_source()
     return {qdk_platform::StandardFolders::sharedAssets(), true};
 }
 
+Skin::AssetSource Skin::get_asset_source()
+{
+    return current_source();
+}
+
 void Skin::set_asset_source (std::unique_ptr<AssetSource> source)
 {
     const std::lock_guard<std::mutex> guard (source_lock);

@@ -138,6 +138,9 @@ struct Skin
     /** The shared assets folder beside the binary, with the built-in images as the fallback. */
     static AssetSource default_asset_source();
 
+    /** Where assets are read from now: the replacement a test made, else the default. */
+    static AssetSource get_asset_source();
+
     /** Replaces where every skin loads from (tests); null brings back the default. */
     static void set_asset_source (std::unique_ptr<AssetSource> source);
 

@@ -441,6 +441,10 @@ void MIDIProcessor::load_settings (juce::PropertySet& properties)
 
     pattern_play = flag ("pattern_play");
 
+    // The host's MIDI connection is the plug-in's, and only where the edition offers the switch.
+    const auto* state = get_app_state();
+    host_midi_mode = is_plugin() && state != nullptr && state->get_flag ("has_host_midi") && flag ("use_host_midi");
+
     host_note_out = flag ("vst_note_out");
     host_cc_out = flag ("vst_cc_out");
     session_preset = properties.getIntValue ("session_preset", 0);

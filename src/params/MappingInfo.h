@@ -9,9 +9,10 @@ namespace qdk_midi
 class Parameter;
 
 /** What the parameter set reports of the modulation slots or macro destinations for one
-    parameter: per slot its display name; per slot that has a selector, the selector; per slot
-    that also has a depth, its text ("Env 2 Attack (0)"), whether it is mapped to the parameter
-    and the parameter it points at (null: none). The caller owns it.
+    parameter, one entry per slot in every list: its display name, its selector (null when the
+    slot has none), its text ("Env 2 Attack (0)"), whether it is mapped to the parameter and the
+    parameter it points at (null: none). A slot without a selector or depth parameter has an
+    empty text, no target and is not mapped. The caller owns it.
 */
 struct MappingInfo
 {

@@ -55,16 +55,33 @@ void add_slot (MappingInfo& info, Parameters& set, const Parameter& p, const Slo
 {
     info.names.add (slot.name);
 
+    // Every list keeps one entry per slot, so that entry i of each describes slot i: a slot
+    // without its selector or depth parameter has no text, no target and is not mapped.
+    auto skip = [&info] (Parameter* selector)
+    {
+        info.selectors.push_back (selector);
+        info.texts.add ({});
+        info.mapped.push_back (false);
+        info.targets.push_back (nullptr);
+    };
+
     auto* selector = set.find_param (set.get_part_path (slot.selector, p.instance));
     if (selector == nullptr)
+    {
+        skip (nullptr);
         return;
+    }
 
-    info.selectors.push_back (selector);
     const int u = selector->get_value();
 
     auto* depth = set.find_param (set.get_part_path (slot.depth, p.instance));
     if (depth == nullptr)
+    {
+        skip (selector);
         return;
+    }
+
+    info.selectors.push_back (selector);
 
     const int depth_value = depth->get_value();
     info.texts.add (list.entry_display_name (u) + " (" + juce::String (depth_value) + ")");

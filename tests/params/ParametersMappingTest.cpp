@@ -116,12 +116,24 @@ TEST_F (Mapping, MacroCombinedNumberAddressesMacroAndDestination)
     EXPECT_EQ (value ("/m3d2/dest"), pitch.midi.dest_id);
     EXPECT_EQ (value ("/m1d1/dest"), 0);
 
+    // Only m1d1 and m3d2 exist, and m2d1 has a selector without a depth: every list still has one
+    // entry per destination, so entry 9 of each is the third macro's second destination.
+    add ("/m2d1/dest");
     const auto info = set.get_macro_targets (pitch);
     ASSERT_EQ (info.names.size(), 12);
     EXPECT_EQ (info.names[9], "Macro 3-Dest: 2");
-    ASSERT_EQ (info.texts.size(), 2); // only m1d1 and m3d2 exist
-    EXPECT_EQ (info.texts[1], "Osc 1 Pitch (-30)");
-    EXPECT_EQ (info.mapped, (std::vector<bool>{false, true}));
+    ASSERT_EQ (info.texts.size(), 12);
+    ASSERT_EQ (info.mapped.size(), 12u);
+    ASSERT_EQ (info.targets.size(), 12u);
+    ASSERT_EQ (info.selectors.size(), 12u);
+    EXPECT_EQ (info.texts[0], "None (0)");
+    EXPECT_EQ (info.texts[4], "");
+    EXPECT_EQ (info.selectors[4], &get ("/m2d1/dest"));
+    EXPECT_EQ (info.selectors[5], nullptr);
+    EXPECT_EQ (info.texts[9], "Osc 1 Pitch (-30)");
+    for (size_t i = 0; i < info.mapped.size(); ++i)
+        EXPECT_EQ (info.mapped[i], i == 9) << i;
+    EXPECT_EQ (info.targets[9], &pitch);
     EXPECT_TRUE (set.is_macro_mapped (pitch));
 
     set.set_macro_dest (9, pitch, true);

@@ -49,7 +49,11 @@ public:
     qdk_audio_app::BrowserDB* get_browser_db() override { return nullptr; }
     qdk_audio_app::BrowserDB* get_multi_browser_db() override { return nullptr; }
 
-    bool save_auto_state (bool) override { return true; }
+    bool save_auto_state (bool) override
+    {
+        ++auto_state_saves;
+        return true;
+    }
     /** Records "slot to_settings flag_a flag_b", e.g. "5 0 1 0". */
     bool auto_save (int slot, bool to_settings, bool flag_a, bool flag_b) override
     {
@@ -74,14 +78,30 @@ public:
     bool is_external_instance() override { return false; }
     juce::int64 get_clock_value() override { return 0; }
 
-    bool check_for_update (bool, bool) override { return false; }
+    /** Records "user_requested installer_only", e.g. "1 0". */
+    bool check_for_update (bool user_requested, bool installer_only) override
+    {
+        update_checks.add (juce::String (user_requested ? "1" : "0") + (installer_only ? " 1" : " 0"));
+        return false;
+    }
     juce::String get_upgrade_version_text() override { return {}; }
     int get_latest_version() override { return 0; }
     juce::String get_latest_version_text() override { return {}; }
 
-    juce::String get_startup_setting (const juce::String&, const juce::String& d) override { return d; }
-    bool set_startup_setting_int (const juce::String&, int) override { return true; }
-    bool set_startup_setting (const juce::String&, const juce::String&, bool) override { return true; }
+    juce::String get_startup_setting (const juce::String& key, const juce::String& d) override
+    {
+        return startup.getValue (key, d);
+    }
+    bool set_startup_setting_int (const juce::String& key, int value) override
+    {
+        startup.setValue (key, value);
+        return true;
+    }
+    bool set_startup_setting (const juce::String& key, const juce::String& value, bool) override
+    {
+        startup.setValue (key, value);
+        return true;
+    }
 
     void prepare_patch_lists (bool) override {}
     void init_data_folder_and_skins() override {}
@@ -102,6 +122,9 @@ public:
     std::atomic<int> init_app_data_calls{0};
     juce::StringArray auto_saves;          // message thread
     juce::StringArray patch_state_updates; // message thread
+    int auto_state_saves = 0;              // message thread
+    juce::StringArray update_checks;       // message thread
+    juce::PropertySet startup;             // the ".startup" keys, message thread
 
 private:
     juce::Array<juce::AudioProcessorParameter*> host_parameters;

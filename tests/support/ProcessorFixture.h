@@ -66,4 +66,49 @@ protected:
     bool write_first_patch_files = false;
     std::unique_ptr<juce::AudioProcessor> processor;
 };
+
+/** The processor as the standalone program makes it, so that its window is laid out as the
+    program lays it out.
+*/
+class StandaloneProcessorFixture : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        ProcessorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProcessorFixture::TearDown();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    /** Waits until the editor shows the main window (which attaches, lays itself out and runs its
+        start-up command), then lets it settle; false when it did not come in time.
+    */
+    bool wait_for_main_window (Editor& editor)
+    {
+        const bool up = runUntil (
+            [this, &editor]
+            {
+                auto* window = editor->get_main_gui();
+                return window != nullptr && window != app().get_placeholder() && window->isVisible();
+            },
+            30000);
+        runMessageLoopFor (200);
+        return up;
+    }
+};
+
+/** Whether the component and every parent up to top is visible, and top holds it. */
+inline bool shown_within (const juce::Component& component, const juce::Component& top)
+{
+    for (auto* c = &component; c != nullptr && c != &top; c = c->getParentComponent())
+        if (!c->isVisible())
+            return false;
+
+    return top.isParentOf (&component);
+}
 } // namespace vx_test

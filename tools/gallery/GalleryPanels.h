@@ -70,6 +70,9 @@ std::vector<Panel_Section> selector_sections();
 /** The preset browser on each source, the organiser, the scan folders and the favourites. */
 std::vector<Panel_Section> browser_sections();
 
+/** The settings page (desktop, connection states), the tablet settings page and the mapping host. */
+std::vector<Panel_Section> setup_sections();
+
 /** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
 std::vector<Panel_Section> sequence_sections();
 } // namespace vx_gallery

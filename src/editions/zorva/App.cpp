@@ -7,6 +7,7 @@
 #include "editions/zorva/ZorvaMIDIProcessor.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/Zorva_BankArchive.h"
+#include "gui/main/Setup.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "library/BrowserDB.h"
 #include "midi/MIDIProcessor.h"
@@ -134,7 +135,17 @@ void App::create_gui (bool first_phase)
     }
 
     if (auto* window = dynamic_cast<MainGUI*> (get_main_gui()))
+    {
         window->build_views (true, {});
+
+        // The settings page hears the processor's settings and every port's devices and state;
+        // both report at once, so the page shows them before anyone looks.
+        if (auto* page = window->get_setup(); page != nullptr && midi_processor != nullptr)
+        {
+            midi_processor->add_listener (page);
+            midi_processor->add_port_listener (page);
+        }
+    }
 }
 
 void App::on_plugin_patch_read (qdk_midi::Preset& patch)

@@ -5,6 +5,8 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/Setup.h"
+#include "gui/main/TabletSetup.h"
 #include "editions/zorva/panels/StatusBar.h"
 #include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
@@ -16,11 +18,12 @@ namespace
 {
 constexpr auto os2_flag = "os_2.0";
 
-/** The edition's settings page arrives with the settings issue; until then the window says so. */
-std::unique_ptr<juce::Component> make_setup_page()
-{
-    return std::make_unique<qdk_gui::Pending_Page> ("Settings");
-}
+/** Long presses that the tablet's settings page lists. */
+constexpr auto long_press_text =
+    "Change synth colour - SYNTH button\nSection options - SECTION button or macro headers\nUnmap XY control - MAP "
+    "button\nUnmap custom control - MAP button\nToggle Patch/Global XY - XY button on the Synth screen\nRename patch - "
+    "STORE button or patch in patches screen\nAutoreset values - hold AUTO whilst holding controls at required "
+    "values\nRename User Layout - Page button\nStore & Name Snapshot - Snapshot button";
 } // namespace
 
 MainGUI::Window_Options MainGUI::make_options()
@@ -42,7 +45,8 @@ MainGUI::Window_Options MainGUI::make_options()
 }
 
 MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& title_in, int bank_size, int bank_count)
-    : MainGUI_Base (application, make_setup_page(), std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black),
+    : MainGUI_Base (application, std::make_unique<Setup> (application),
+                    std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black),
                     std::make_unique<qdk_gui::Pending_Page> ("Mixer"), title_in, bank_size, bank_count, make_options())
     , synth_page (application, this)
 {
@@ -63,6 +67,17 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
                                                 ? tablet_status_bar_height
                                                 : qdk_gui::MainGUI_Base::Sizes::bar_height_default);
     status_bar_owned->set_title (title);
+
+    // The touch layouts show the settings page inside the tablet page.
+    if (qdk_app::is_phone_or_tablet())
+    {
+        auto tablet = std::make_unique<qdk_gui::TabletSetup> (
+            dynamic_cast<qdk_gui::Setup*> (setup.get()), juce::StringArray{"Default", "Osc", "Env & LFO", "FX", "Misc"},
+            long_press_text);
+        tablet->window = this;
+        addChildComponent (*tablet);
+        tablet_setup = std::move (tablet);
+    }
 }
 
 MainGUI::~MainGUI()

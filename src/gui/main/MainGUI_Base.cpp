@@ -293,6 +293,9 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
                 p->ui_post_create();
     ui_post_create();
 
+    if (has_setup)
+        attach_settings_page();
+
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
         info_labels[0].setText ("w:" + juce::String (display->totalArea.getWidth()) + "," +

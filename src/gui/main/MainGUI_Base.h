@@ -57,6 +57,8 @@ public:
     Message thread only, except do_post_fetch and loading_complete, which may be called from any
     thread and only post work.
 */
+class Setup;
+
 class MainGUI_Base : public qdk_app::MainGUI_Interface,
                      public qdk_app::Preset_Interface::Listener,
                      public UIComponent_Base,
@@ -67,7 +69,9 @@ class MainGUI_Base : public qdk_app::MainGUI_Interface,
                      public SubPanel::Listener,
                      public StatusBar::Listener,
                      public Keyboard::Listener,
-                     public qdk_midi::Parameters::Listener
+                     public qdk_midi::Parameters::Listener,
+                     public UIControl::Listener,
+                     public MIDI_Monitor::Listener
 {
 public:
     /** The window's construction options; the edition fills them. */
@@ -640,6 +644,39 @@ public:
         bool on = false;
     };
     std::vector<Section_Label> section_labels;
+
+    //============================================================================== settings page, mapping host,
+    //monitor actions
+    /** The settings page in use: the one the tablet page embeds on the phone and tablet, else setup. */
+    Setup* get_setup();
+    /** Fills the settings page and hands it (or the tablet page around it) to the side panel. */
+    void attach_settings_page();
+    /** The tablet settings page, made by the edition on the phone and tablet layouts. */
+    std::unique_ptr<juce::Component> tablet_setup;
+
+    void map_to_xy (qdk_midi::Parameter* p, bool global, int pad, int axis, bool save) override;
+    void map_to_custom (qdk_midi::Parameter* p, int slot, bool save) override;
+    void map_to_macro (qdk_midi::Parameter* p, int macro, bool unmap) override;
+    void map_to_mod (qdk_midi::Parameter* p, int slot, bool unmap) override;
+    void show_macro (int macro) override;
+    void show_mod (int group, int slot) override;
+    void get_mappings (MappingInfo& out, qdk_midi::Parameter* p) override;
+
+    void monitor_clear() override;
+    void monitor_save_output() override;
+    void monitor_fetch() override;
+    void monitor_scan() override;
+    void monitor_set_diff (bool on) override;
+    void monitor_load_sysex (const juce::String& path) override;
+    void monitor_parse_sysex (const juce::String& path) override;
+    void monitor_set_capture (bool on) override;
+    void monitor_send_sysex (const juce::String& path, bool upload) override;
+    /** Where the monitor dump goes: "midi_mon.txt" in the documents folder. */
+    std::function<juce::File()> monitor_dump_file;
+    /** Writes the monitor feed as text through the safe writer; false when it could not. */
+    bool write_monitor_dump (const juce::File& file);
+    /** After a macro or modulation mapping: ends the tap-to-map mode, repaints the control. */
+    void finish_mapping (qdk_midi::Parameter* p);
 
 protected:
     /** Builds what the settings page's update button shows once the update check has answered. */

@@ -531,7 +531,13 @@ void MainGUI_Base::update_view()
 
     // 10.
     tuning_page->setVisible (view == view_tuning);
-    midi_monitor.setVisible (view == view_monitor);
+    // The monitor is a view of its own; in the other views the side panel's monitor tab holds it.
+    if (view == view_monitor && midi_monitor.getParentComponent() != this)
+        addChildComponent (midi_monitor);
+    else if (view != view_monitor && midi_monitor.getParentComponent() == this && get_setup() != nullptr)
+        side_panel->set_owner_view (SubPanel::tab_monitor, &midi_monitor);
+    if (midi_monitor.getParentComponent() == this)
+        midi_monitor.setVisible (view == view_monitor);
     if (organiser != nullptr && organiser->getParentComponent() == this)
         organiser->setVisible (view == view_organiser);
 

@@ -342,10 +342,14 @@ void SubPanel::resized()
     auto area = getLocalBounds();
     auto column = area.removeFromLeft (button_column_width).reduced (gap);
 
-    for (auto [button, id] : get_tab_buttons())
+    // Every tab stays reachable: in a short panel the buttons share the column's height.
+    const auto tabs = get_tab_buttons();
+    const int height = juce::jmin (button_height, (column.getHeight() + gap) / (int) tabs.size() - gap);
+
+    for (auto [button, id] : tabs)
     {
         juce::ignoreUnused (id);
-        button->setBounds (column.removeFromTop (button_height));
+        button->setBounds (column.removeFromTop (juce::jmax (0, height)));
         column.removeFromTop (gap);
     }
 

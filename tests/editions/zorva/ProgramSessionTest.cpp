@@ -28,15 +28,6 @@ struct Knob
     juce::Rectangle<int> editor;
 };
 
-bool shown_within (const juce::Component& component, const juce::Component& top)
-{
-    for (auto* c = &component; c != nullptr && c != &top; c = c->getParentComponent())
-        if (!c->isVisible())
-            return false;
-
-    return top.isParentOf (&component);
-}
-
 juce::Slider* knob_of (juce::Component* control)
 {
     if (auto* slider = dynamic_cast<juce::Slider*> (control))
@@ -55,39 +46,12 @@ juce::String hex (int byte)
     return juce::String::toHexString (byte).toUpperCase().paddedLeft ('0', 2);
 }
 
-class ProgramSession : public vx_test::ProcessorFixture
+class ProgramSession : public vx_test::StandaloneProcessorFixture
 {
 protected:
-    void SetUp() override
-    {
-        // The program's own shell: the window is laid out as in the standalone program.
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-        ProcessorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ProcessorFixture::TearDown();
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
-    }
-
     /** The first knob, in parameter order, that the editor shows uncovered and that reaches the
         instrument as a plain NRPN.
     */
-    /** Waits until the editor shows the main window, attached, laid out and started. */
-    bool wait_for_main_window (const Editor& editor)
-    {
-        const bool window_up = runUntil (
-            [this, &editor]
-            {
-                auto* window = editor->get_main_gui();
-                return window != nullptr && window != app().get_placeholder() && window->isVisible();
-            },
-            30000);
-        vx_test::runMessageLoopFor (200);
-        return window_up;
-    }
-
     std::optional<Knob> find_knob()
     {
         auto editor = make_editor();
@@ -106,7 +70,7 @@ protected:
 
             if (slider == nullptr || slider->getSliderStyle() != juce::Slider::RotaryVerticalDrag ||
                 p->midi.nrpn_msb < 0 || p->midi.nrpn_index != -1 || p->midi.min >= p->midi.max ||
-                !shown_within (*slider, *editor))
+                !vx_test::shown_within (*slider, *editor))
                 continue;
 
             const auto bounds = editor->getLocalArea (slider, slider->getLocalBounds());
