@@ -398,13 +398,18 @@ void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
     auto built = std::make_shared<juce::MemoryBlock>();
     const bool ran = run_on_message_thread ([this, built] { *built = build_state(); });
 
+    // When the message thread did not answer in time, the last state built stands in. The job may
+    // still run later and fill its own block, which is no longer read here.
     if (!ran)
     {
         const juce::ScopedLock sl (last_state_lock);
-        *built = last_state;
+        if (last_state.getSize() > 0)
+            dest.append (last_state.getData(), last_state.getSize());
+        return;
     }
 
-    dest.append (built->getData(), built->getSize());
+    if (built->getSize() > 0)
+        dest.append (built->getData(), built->getSize());
 }
 
 std::unique_ptr<juce::XmlElement> AudioProcessor_Base::read_plugin_state (const void* data, int size,

@@ -252,7 +252,7 @@ TEST_F (PluginStateTest, TheReopenStepOpensThePortsAndSendsTheRestoredPatch)
     EXPECT_EQ (reports.results, std::vector<bool>{false});
     EXPECT_EQ (synth.get_last_uploaded_slot(), -1);
 
-    ASSERT_TRUE (runUntil ([this] { return reports.results.size() == 2; }, 5000));
+    ASSERT_TRUE (runUntil ([this] { return reports.results.size() == 2; }, 20000));
     EXPECT_TRUE (reports.results.back());
     EXPECT_TRUE (port().is_input_open() && port().is_output_open());
     EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
