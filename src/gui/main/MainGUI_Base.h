@@ -570,8 +570,6 @@ public:
 
     /** The MIDI monitor page over the page area (to the window's bottom outside the phone layout). */
     void place_monitor();
-    /** Leaves the randomise and morph selection modes. */
-    void reset_selection_modes();
     /** The colour picker of a part's colour (part 0 for "Synth"). */
     void open_part_colour_picker (int part, int width, int height);
     /** The motion editor, configured from the application's motion description. */
@@ -619,14 +617,8 @@ public:
     static constexpr const char* initialise_title = "Initialise";
     static constexpr const char* initialise_text = "Do you wish to initialise a part or all of the multi?";
 
-    /** One tip of the help overlay. */
-    struct Help_Line
-    {
-        juce::String text;
-        int x = 0, y = 0;
-        bool highlighted = false;
-    };
-    std::vector<Help_Line> help_lines;
+    /** The numbered tips, drawn as the overlay's items are. */
+    std::vector<Help_Item> help_lines;
     /** The bank count of the main bank, as the patch bar shows it. */
     int bank_count = 1;
     juce::String credits_text;
@@ -646,7 +638,7 @@ public:
     std::vector<Section_Label> section_labels;
 
     //============================================================================== settings page, mapping host,
-    //monitor actions
+    // monitor actions
     /** The settings page in use: the one the tablet page embeds on the phone and tablet, else setup. */
     Setup* get_setup();
     /** Fills the settings page and hands it (or the tablet page around it) to the side panel. */

@@ -138,10 +138,11 @@ void MainGUI_Base::parameter_changed (qdk_midi::Parameter* parameter)
         return;
 
     // Each section knows whether the parameter is one of its instances' (and follows it when its
-    // "Auto" is on).
-    for (auto* section : get_sections())
-        if (auto* s = dynamic_cast<UIComponent_Section*> (section))
-            s->follow_parameter (*parameter);
+    // "Auto" is on). Every change passes here: the pages are walked in place, nothing is gathered.
+    for (auto* page : part_pages)
+        for (auto* section : page->sections)
+            if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+                s->follow_parameter (*parameter);
 }
 
 //============================================================================== computer keyboard

@@ -395,7 +395,7 @@ bool MainGUI_Base::selector_clicked (juce::Button* button)
         back_view = view;
         set_view (to_view);
     };
-    const auto reset = [this] { reset_selection_modes(); };
+    const auto reset = [this] { reset_select_modes(); };
     const auto side_tool = [&] (int page)
     {
         keep_bottom_strip = false;
@@ -616,13 +616,6 @@ void MainGUI_Base::place_monitor()
     const int top = juce::jmin (getHeight(), page_area.getY());
     const int height = phone_layout ? page_area.getHeight() : juce::jmax (0, getHeight() - top);
     midi_monitor.setBounds (page_area.getX(), phone_layout ? page_area.getY() : top, page_area.getWidth(), height);
-}
-
-void MainGUI_Base::reset_selection_modes()
-{
-    // No control stays in a randomise or morph selection mode once the page changes.
-    if (auto* set = get_parameters())
-        set->set_exclusion_mode (nullptr, false, 0);
 }
 
 void MainGUI_Base::open_part_colour_picker (int part, int width, int height)
