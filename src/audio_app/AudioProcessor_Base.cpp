@@ -335,7 +335,7 @@ void AudioProcessor_Base::changeProgramName (int index, const juce::String& new_
         patch->set_name (new_name, false);
 }
 
-bool AudioProcessor_Base::run_on_message_thread (std::function<void()> fn)
+bool AudioProcessor_Base::run_on_message_thread (std::function<void()> fn, int wait_ms)
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
 
@@ -363,7 +363,7 @@ bool AudioProcessor_Base::run_on_message_thread (std::function<void()> fn)
             job->done.signal();
         });
 
-    return job->done.wait (state_wait_ms);
+    return job->done.wait (wait_ms);
 }
 
 juce::MemoryBlock AudioProcessor_Base::build_state()
@@ -396,7 +396,13 @@ void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
     // The working patch, the parameters and the window belong to the message thread: the state is
     // built there, whichever thread the host saves from.
     auto built = std::make_shared<juce::MemoryBlock>();
-    const bool ran = run_on_message_thread ([this, built] { *built = build_state(); });
+    bool have_fallback = false;
+    {
+        const juce::ScopedLock sl (last_state_lock);
+        have_fallback = last_state.getSize() > 0;
+    }
+    const bool ran = run_on_message_thread ([this, built] { *built = build_state(); },
+                                            have_fallback ? state_wait_ms : first_state_wait_ms);
 
     // When the message thread did not answer in time, the last state built stands in. The job may
     // still run later and fill its own block, which is no longer read here.

@@ -89,6 +89,8 @@ public:
 
     static constexpr int reopen_delay_ms = 100;
     static constexpr int state_wait_ms = 5000;
+    /** A save with no earlier state to fall back on waits this long rather than hand back nothing. */
+    static constexpr int first_state_wait_ms = 60000;
 
     /** The host events the queue between the audio thread and the message thread holds. */
     static constexpr int host_input_capacity = 1024;
@@ -122,7 +124,7 @@ public:
         once on the message thread or when there is none. Returns false when the wait ended first
         (fn still runs later, while the processor exists). Any thread.
     */
-    bool run_on_message_thread (std::function<void()> fn);
+    bool run_on_message_thread (std::function<void()> fn, int wait_ms = state_wait_ms);
 
     int get_current_program() const noexcept { return current_program; }
     void set_current_program (int program) noexcept { current_program = program; }
