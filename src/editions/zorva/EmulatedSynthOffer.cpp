@@ -8,6 +8,7 @@ namespace qdk_platform
 namespace
 {
 constexpr const char* emulated_synth_variable = "VOXARELLE_EMULATED_SYNTH";
+constexpr const char* soft_thru_variable = "VOXARELLE_EMULATED_SYNTH_THRU";
 } // namespace
 
 bool emulated_synth_requested()
@@ -22,6 +23,8 @@ std::unique_ptr<EmulatedSynthDevices> make_offered_devices()
 
     auto devices = std::make_unique<EmulatedSynthDevices>();
     devices->get_synth().set_activity_log ([] (const juce::String& line) { qdk_app::Log().write (line, false); });
+    devices->get_synth().set_soft_thru (
+        [] { return juce::SystemStats::getEnvironmentVariable (soft_thru_variable, {}) == "1"; });
     return devices;
 }
 

@@ -188,6 +188,12 @@ void EmulatedZorvasynth::set_late_delay_ms (int ms)
     late_delay_ms = juce::jmax (0, ms);
 }
 
+void EmulatedZorvasynth::set_soft_thru (std::function<bool()> is_on)
+{
+    std::lock_guard lock (mutex);
+    soft_thru = std::move (is_on);
+}
+
 void EmulatedZorvasynth::set_device_id (uint8_t id)
 {
     std::lock_guard lock (mutex);
@@ -374,6 +380,10 @@ void EmulatedZorvasynth::send_fetch_packet (int index)
 void EmulatedZorvasynth::receive_channel_message (const juce::MidiMessage& message)
 {
     channel_messages.push_back (message);
+
+    // Queued for the delivery thread: the system's answer to its own echo cannot re-enter here.
+    if (soft_thru && soft_thru())
+        devices.inject (port.input.identifier, message);
 
     const int channel = message.getChannel();
     if (channel < 1 || channel > 16)

@@ -114,6 +114,14 @@ public:
     */
     void set_activity_log (std::function<void (const juce::String&)> log);
 
+    /** With soft thru on, the instrument sends every channel message it receives (controllers,
+        NRPNs, notes, program changes) back out, as an instrument set to echo its MIDI input does.
+        The system then sees its own edits, or a host's controllers it passed on, come back as the
+        instrument's, the way a knob turned on the instrument reaches it. SysEx is never echoed.
+        The switch is asked at each message, so a front panel can turn it on and off at any time.
+    */
+    void set_soft_thru (std::function<bool()> is_on);
+
 private:
     struct ArmedFault
     {
@@ -168,6 +176,7 @@ private:
     std::function<void (const juce::String&)> activity_log;
     int rejected = 0;
     int identity_requests = 0;
+    std::function<bool()> soft_thru;
 
     std::vector<ArmedFault> faults;
     int late_delay_ms = 1500;

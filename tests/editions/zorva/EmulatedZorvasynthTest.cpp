@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -260,6 +262,35 @@ TEST_F (EmulatedZorvasynthTest, RecordsControllersNrpnsAndProgramChanges)
     const Bytes expected{0xB0, 74, 100, 0xB1, 99, 113, 0xB1, 98, 5,  0xB1, 6,  7, 0xB1, 38, 104,
                          0xB1, 99, 2,   0xB1, 98, 0,   0xB1, 6,  64, 0xB0, 32, 7, 0xC0, 127};
     EXPECT_EQ (bytes, expected);
+}
+
+// Soft thru sends back every channel message in order while it is on, and never SysEx.
+TEST_F (EmulatedZorvasynthTest, SoftThruEchoesChannelMessagesWhileOn)
+{
+    std::atomic<bool> on{true};
+    synth.set_soft_thru ([&on] { return on.load(); });
+
+    const std::vector<juce::MidiMessage> played{
+        juce::MidiMessage::controllerEvent (1, 99, 63), juce::MidiMessage::controllerEvent (1, 6, 5),
+        juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), juce::MidiMessage::programChange (16, 9)};
+    for (const auto& m : played)
+        wire.send_raw (m);
+    const uint8_t identity[]{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    wire.send_raw (juce::MidiMessage (identity, sizeof (identity)));
+
+    for (const auto& m : played)
+    {
+        const auto echo = wire.next();
+        ASSERT_TRUE (echo.has_value());
+        EXPECT_EQ (echo->bytes, Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize()));
+    }
+    const auto reply = wire.next(); // the identity reply itself, not an echo of the request
+    ASSERT_TRUE (reply.has_value());
+    EXPECT_EQ (reply->bytes[4], 0x02);
+
+    on = false;
+    wire.send_raw (juce::MidiMessage::controllerEvent (1, 7, 1));
+    EXPECT_FALSE (wire.next (150).has_value());
 }
 
 TEST_F (EmulatedZorvasynthTest, TellsEachControllerAndEachCompleteNrpnWithItsBytes)

@@ -738,6 +738,81 @@ TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrum
     plugin->releaseResources();
 }
 
+/** What the host saw of one parameter: "begin", "end" and each value, in order. */
+class HostEdits : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostEdits (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
+    ~HostEdits() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float value) override { seen.add (juce::String (value, 4)); }
+    void parameterGestureChanged (int, bool starting) override { seen.add (starting ? "begin" : "end"); }
+
+    juce::StringArray seen;
+
+private:
+    juce::AudioProcessorParameter& parameter;
+};
+
+// With the instrument set to echo what it receives (soft thru), controllers the host plays into the
+// plug-in come back from the instrument as a turned knob's do. With the editor open, the host must
+// see that value as one edit: begin, the value, end.
+TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestureWithTheEditorOpen)
+{
+    struct SoftThru
+    {
+        SoftThru() { setenv ("VOXARELLE_EMULATED_SYNTH_THRU", "1", 1); }
+        ~SoftThru() { unsetenv ("VOXARELLE_EMULATED_SYNTH_THRU"); }
+    } soft_thru;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (connected()) << program_log();
+    settle (*plugin);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    const int index = parameter_names (*plugin).indexOf (detune_name);
+    ASSERT_GE (index, reserved_block);
+    auto* parameter = plugin->getParameters()[index];
+    HostEdits edits (*parameter);
+
+    // Voice Detune to 100 on NRPN 63/57, channel 1, as the instrument's own knob sends it. A block
+    // each: the host turns controllers into parameter changes, which reach the plug-in in
+    // parameter order, not in the order they were played.
+    for (const auto& [controller, value] : {std::pair{99, 63}, {98, 57}, {6, 0}, {38, 100}})
+        play (*plugin, {juce::MidiMessage::controllerEvent (1, controller, value)});
+    ASSERT_TRUE (log_shows ("Emulated instrument: NRPN 63/57 ch 1 = 100: B0 63 3F B0 62 39 B0 06 00 B0 26 64"))
+        << program_log();
+
+    const auto expected = juce::String (100.0f / 127.0f, 4);
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (!edits.seen.contains ("end") && juce::Time::getMillisecondCounter() < end)
+    {
+        play (*plugin, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    // A few more blocks: nothing may follow outside the gesture.
+    for (int k = 0; k < 10; ++k)
+    {
+        play (*plugin, {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    EXPECT_EQ (edits.seen.joinIntoString (" "), "begin " + expected + " end");
+    EXPECT_NEAR (parameter->getValue(), 100.0f / 127.0f, 1.0e-4f);
+
+    editor.reset();
+    plugin->releaseResources();
+}
+
 // A user opens and closes the plug-in's window many times in a session: each editor finds the
 // window the instance keeps, at the same size, and the instance plays and saves its state after it.
 TEST_F (Vst3HostWithInstrument, TheEditorClosesAndReopensTwentyTimes)
