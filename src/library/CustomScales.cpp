@@ -28,10 +28,12 @@ struct Shared_Scales
     std::vector<qdk_app::AppState*> holders;
 };
 
+// Never destroyed: when the display goes away, Xlib ends the process with exit(), whose static
+// destructors may then release a settings object that still holds the scales.
 Shared_Scales& shared()
 {
-    static Shared_Scales s;
-    return s;
+    static auto* s = new Shared_Scales();
+    return *s;
 }
 } // namespace
 

@@ -33,6 +33,15 @@ std::vector<juce::uint8> unpack_sysex_data (bool packed_bit_order, const juce::u
 */
 bool load_param_from_sysex (Sysex_Processor& processor, const Parameter& p, Sysex_Preset& preset, bool unused = false);
 
+/** How a fetch that a caller waited for ended. */
+enum class Fetch_Outcome
+{
+    pending,     ///< still running: the caller stopped waiting before it ended
+    loaded,      ///< the fetched image went into its library slot
+    not_started, ///< a later request took its place before it began
+    given_up     ///< the instrument stopped answering, or its answers broke off: nothing loaded
+};
+
 /** The generic half of the SysEx handling of one MIDI processor: the patch buffers and their value
     codec, patches to images and back, images to the live parameters and back, the finish of a
     fetched patch, message framing, and the scan of every received SysEx message. The edition
@@ -115,6 +124,11 @@ public:
                                 juce::uint8* target, int bit_start, int bit_end);
     virtual bool log_edit_slot() { return true; }
     virtual bool start_fetch (int, int, bool, int, juce::WaitableEvent*, std::function<void()>) { return false; }
+    /** Ends the wait of a caller that gave start_fetch this waiter: how its fetch ended, pending when
+        it still runs. Afterwards the processor never signals the waiter again, so the caller may
+        destroy it. Any thread.
+    */
+    virtual Fetch_Outcome end_fetch_wait (juce::WaitableEvent*) { return Fetch_Outcome::not_started; }
     virtual bool send_to_edit_slot (int, int, const juce::uint8*) { return false; }
     /** Answers whether the instrument took the whole upload. */
     virtual bool send_preset (int, int, bool, int, int, const juce::uint8*, bool, juce::WaitableEvent*, bool, bool)
@@ -218,6 +232,8 @@ protected:
     void set_reply_waiter (juce::WaitableEvent* waiter);
     /** Wakes the reply waiter once and forgets it, and ends the awaited reply. Any thread. */
     void signal_reply_waiter();
+    /** Forgets the reply waiter without waking it, when it is this one. Any thread. */
+    void forget_reply_waiter (juce::WaitableEvent* waiter);
 
     /** Message-thread delivery of a listener call; posted when called from another thread. */
     void notify_listeners (std::function<void (Listener&)> call);

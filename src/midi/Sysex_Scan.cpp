@@ -347,6 +347,13 @@ void Sysex_Processor::set_reply_waiter (juce::WaitableEvent* waiter)
     reply_waiter = waiter;
 }
 
+void Sysex_Processor::forget_reply_waiter (juce::WaitableEvent* waiter)
+{
+    const juce::ScopedLock sl (waiter_lock);
+    if (reply_waiter == waiter)
+        reply_waiter = nullptr;
+}
+
 void Sysex_Processor::signal_reply_waiter()
 {
     const juce::ScopedLock sl (waiter_lock);

@@ -272,6 +272,7 @@ Sysex_Processor::Handler_Result Sysex_Processor::handle_sysex (int port, const j
                 discard_collection();
                 fetch_running = false;
                 transfer_changed.notify_all();
+                start_pending_fetch();
             }
             else if (collection_count > 0)
             {
@@ -299,7 +300,8 @@ void Sysex_Processor::complete_fetch (const Bytes& data)
     if (reply_awaited.load())
     {
         host.load_into_library (device_slot, image);
-        signal_reply_waiter();
+        reply_awaited = false;
+        finish_wait (running_waiter, qdk_midi::Fetch_Outcome::loaded);
         juce::Thread::sleep (library_fetch_pause_ms);
     }
     else
@@ -336,8 +338,11 @@ void Sysex_Processor::abandon_fetch (const juce::String& line)
     // A library fetch's count belongs to its caller, which lowers it when its run ends.
     if (!fetch_into_library)
         set_busy (false);
+    reply_awaited = false;
     host.log (line);
+    finish_wait (running_waiter, qdk_midi::Fetch_Outcome::given_up);
     transfer_changed.notify_all();
+    start_pending_fetch();
 }
 
 juce::String Sysex_Processor::fetch_label (int slot)
@@ -354,15 +359,23 @@ bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, 
     std::lock_guard lock (receive_lock);
     const Pending_Fetch fetch{part, patch_type, into_library, slot, waiter};
 
+    if (waiter != nullptr)
+        fetch_outcomes[waiter] = qdk_midi::Fetch_Outcome::pending;
+
+    // A fetch somebody waits for keeps the instrument until it ends, unless the instrument has
+    // stopped answering it: a new request would start the instrument's transfer over and leave
+    // that caller with nothing.
+    if (fetch_running && running_waiter != nullptr && !upload_running && fetch_is_stale())
+        abandon_fetch (fetch_label (device_slot) + " fail");
+
     // The upload's answers must not be taken for the fetch's: it starts when the upload has ended.
     // Only the last fetch asked for meanwhile starts; an earlier caller is answered at once.
-    if (upload_running)
+    if (upload_running || (fetch_running && running_waiter != nullptr))
     {
         if (pending_fetch.has_value())
         {
             host.log (fetch_label (pending_fetch->slot == -1 ? device_slot : pending_fetch->slot) + " not started");
-            if (pending_fetch->waiter != nullptr)
-                pending_fetch->waiter->signal();
+            finish_wait (pending_fetch->waiter, qdk_midi::Fetch_Outcome::not_started);
         }
         pending_fetch = fetch;
     }
@@ -374,6 +387,55 @@ bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, 
     return true;
 }
 
+qdk_midi::Fetch_Outcome Sysex_Processor::end_fetch_wait (juce::WaitableEvent* waiter)
+{
+    std::lock_guard lock (receive_lock);
+
+    const auto it = fetch_outcomes.find (waiter);
+    if (it == fetch_outcomes.end())
+        return qdk_midi::Fetch_Outcome::not_started;
+
+    const auto outcome = it->second;
+    fetch_outcomes.erase (it);
+
+    // A caller that stops waiting takes its waiter out of whatever still refers to it; the fetch
+    // itself goes on, and no longer holds back the next request.
+    if (running_waiter == waiter)
+        running_waiter = nullptr;
+    if (pending_fetch.has_value() && pending_fetch->waiter == waiter)
+        pending_fetch->waiter = nullptr;
+    forget_reply_waiter (waiter);
+    return outcome;
+}
+
+void Sysex_Processor::finish_wait (juce::WaitableEvent*& waiter, qdk_midi::Fetch_Outcome outcome)
+{
+    if (waiter == nullptr)
+        return;
+
+    if (const auto it = fetch_outcomes.find (waiter); it != fetch_outcomes.end())
+        it->second = outcome;
+
+    forget_reply_waiter (waiter);
+    waiter->signal();
+    waiter = nullptr;
+}
+
+bool Sysex_Processor::fetch_is_stale() const
+{
+    return std::chrono::steady_clock::now() >= fetch_activity + std::chrono::milliseconds (acknowledge_timeout_ms);
+}
+
+void Sysex_Processor::start_pending_fetch()
+{
+    if (upload_running || !pending_fetch.has_value())
+        return;
+
+    const auto fetch = *pending_fetch;
+    pending_fetch.reset();
+    start_fetch_locked (fetch);
+}
+
 void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
 {
     reply_awaited = fetch.into_library;
@@ -381,6 +443,7 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
 
     if (fetch.part == patch_part)
     {
+        running_waiter = fetch.waiter;
         set_busy (true);
         if (fetch.slot != -1)
             device_slot = fetch.slot;
@@ -407,13 +470,12 @@ void Sysex_Processor::begin_upload()
     // A fetch the instrument has stopped answering is given up after one acknowledgement time.
     while (fetch_running)
     {
-        const auto stale = fetch_activity + std::chrono::milliseconds (acknowledge_timeout_ms);
-        if (std::chrono::steady_clock::now() >= stale)
+        if (fetch_is_stale())
         {
             abandon_fetch (fetch_label (device_slot) + " fail");
             break;
         }
-        transfer_changed.wait_until (lock, stale);
+        transfer_changed.wait_until (lock, fetch_activity + std::chrono::milliseconds (acknowledge_timeout_ms));
     }
 
     sending = true;
@@ -425,13 +487,7 @@ void Sysex_Processor::finish_upload()
         std::lock_guard lock (receive_lock);
         sending = false;
         upload_running = false;
-
-        if (pending_fetch.has_value())
-        {
-            const auto fetch = *pending_fetch;
-            pending_fetch.reset();
-            start_fetch_locked (fetch);
-        }
+        start_pending_fetch();
     }
 
     upload_lock.unlock();

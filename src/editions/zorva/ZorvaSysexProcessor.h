@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <map>
 #include <optional>
 
 namespace qdk_vx::Zorva
@@ -130,13 +131,19 @@ public:
     // Transfers
 
     /** Starts a fetch of slot (-1: the last slot asked for) into a library slot or the edited patch.
-        The waiter, when given, is signalled once a library patch has taken the fetched image. The
-        callback is released without being called. When an upload runs, the fetch starts once it has
-        ended; of several asked for meanwhile only the last starts, and the waiters of the others are
-        signalled at once. Returns true. Any thread but the uploading one.
+        The waiter, when given, is signalled once its fetch has ended, whatever the outcome;
+        end_fetch_wait then tells it. The callback is released without being called.
+
+        While an upload runs, or a fetch somebody waits for is under way, the fetch starts once
+        that has ended; of several asked for meanwhile only the last starts, and the others end at
+        once as not started. A waited fetch the instrument stopped answering for longer than an
+        acknowledgement time is given up by the next request. Returns true. Any thread but the
+        uploading one.
     */
     bool start_fetch (int part, int patch_type, bool into_library, int slot, juce::WaitableEvent* waiter,
                       std::function<void()> callback) override;
+
+    qdk_midi::Fetch_Outcome end_fetch_wait (juce::WaitableEvent* waiter) override;
 
     /** Uploads an image (none: the patch buffer's own) to the scratch slot and reselects it so that
         the instrument loads it. Blocks until the instrument answered; never on the MIDI input thread.
@@ -214,6 +221,12 @@ private:
     /** Releases it, clears sending and starts a fetch that was asked for meanwhile. */
     void finish_upload();
     void start_fetch_locked (const Pending_Fetch& fetch);
+    /** Starts the fetch asked for while the instrument was busy, once nothing holds it. */
+    void start_pending_fetch();
+    /** Records the outcome for a registered waiter, wakes it and lets go of it. */
+    void finish_wait (juce::WaitableEvent*& waiter, qdk_midi::Fetch_Outcome outcome);
+    /** Whether the running fetch has had no packet for an acknowledgement time. */
+    bool fetch_is_stale() const;
 
     /** Sends a request and waits for the answer with this code. */
     bool request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code, int timeout_ms);
@@ -252,6 +265,10 @@ private:
     std::chrono::steady_clock::time_point fetch_activity;
     bool upload_running = false;
     std::optional<Pending_Fetch> pending_fetch;
+    // Who waits for the running patch fetch (none: nobody), and how each waiter's fetch ended until
+    // its caller asks.
+    juce::WaitableEvent* running_waiter = nullptr;
+    std::map<juce::WaitableEvent*, qdk_midi::Fetch_Outcome> fetch_outcomes;
     /** Uploads from several threads (the message thread, a bulk worker) take turns. */
     std::mutex upload_lock;
 

@@ -397,14 +397,83 @@ TEST_F (ZorvaTransferTest, FetchesAskedForDuringAnUploadAreStartedOrAnsweredAtOn
     processor.start_fetch (1, 0, true, 100, &first, {});
     processor.start_fetch (1, 0, true, 101, &second, {});
     EXPECT_TRUE (first.wait (0)) << "answered by the second request itself";
+    EXPECT_EQ (processor.end_fetch_wait (&first), qdk_midi::Fetch_Outcome::not_started);
     EXPECT_TRUE (log_has ("Fetch patch bank: 0, patch: 100 not started"));
 
     EXPECT_TRUE (running.get());
     ASSERT_TRUE (second.wait (3000));
+    EXPECT_EQ (processor.end_fetch_wait (&second), qdk_midi::Fetch_Outcome::loaded);
     EXPECT_EQ (link.get_library (101), wanted);
     EXPECT_TRUE (link.get_library (100).empty());
     EXPECT_FALSE (contains_body (synth.get_received_bodies(), {0x04, 0x00, 0x00, 100}));
     EXPECT_EQ (processor.get_busy(), 1); // the library caller's, as for any fetch into the library
+}
+
+// A bulk fetch asks for one slot after another, each caller waiting for its own: a request made
+// while another caller's fetch is under way waits its turn instead of taking that caller's reply.
+TEST_F (ZorvaTransferTest, ALibraryFetchUnderWayKeepsItsWaiterAndTheNextWaitsItsTurn)
+{
+    const auto a = random_image (100), b = random_image (101);
+    ASSERT_TRUE (synth.set_slot (100, a));
+    ASSERT_TRUE (synth.set_slot (101, b));
+
+    juce::WaitableEvent first, second;
+    processor.start_fetch (1, 0, true, 100, &first, {});
+    processor.start_fetch (1, 0, true, 101, &second, {});
+
+    ASSERT_TRUE (first.wait (3000));
+    EXPECT_EQ (processor.end_fetch_wait (&first), qdk_midi::Fetch_Outcome::loaded);
+    ASSERT_TRUE (second.wait (3000));
+    EXPECT_EQ (processor.end_fetch_wait (&second), qdk_midi::Fetch_Outcome::loaded);
+    EXPECT_EQ (link.get_library (100), a);
+    EXPECT_EQ (link.get_library (101), b);
+}
+
+// A fetch the instrument stops answering ends as given up, whether an upload or the next request
+// finds it; a caller that stopped waiting is never signalled again and holds nothing back.
+TEST_F (ZorvaTransferTest, AnUnansweredLibraryFetchIsGivenUpAndAnAbandonedWaitIsForgotten)
+{
+    const auto wanted = random_image (7);
+    ASSERT_TRUE (synth.set_slot (7, wanted));
+
+    struct Case
+    {
+        const char* name;
+        bool by_upload;
+    };
+    for (const auto& c : {Case{"the next request", false}, Case{"an upload", true}})
+    {
+        SCOPED_TRACE (c.name);
+        synth.add_fault (EmulatedZorvasynth::Fault::stall_transfer, P::cmd_start_transfer, 1);
+        juce::WaitableEvent stalled, next;
+        processor.start_fetch (1, 0, true, 5, &stalled, {});
+        EXPECT_FALSE (stalled.wait (1200)); // past an acknowledgement time without a packet
+
+        if (c.by_upload)
+        {
+            EXPECT_TRUE (upload (9, random_image (9)));
+        }
+        processor.start_fetch (1, 0, true, 7, &next, {});
+
+        ASSERT_TRUE (stalled.wait (0));
+        EXPECT_EQ (processor.end_fetch_wait (&stalled), qdk_midi::Fetch_Outcome::given_up);
+        ASSERT_TRUE (next.wait (3000));
+        EXPECT_EQ (processor.end_fetch_wait (&next), qdk_midi::Fetch_Outcome::loaded);
+        EXPECT_EQ (link.get_library (7), wanted);
+    }
+
+    // A caller that gives up waiting ends its wait; the fetch it left goes on without it and the
+    // next request is not held back by it.
+    synth.add_fault (EmulatedZorvasynth::Fault::stall_transfer, P::cmd_start_transfer, 1);
+    auto left = std::make_unique<juce::WaitableEvent>();
+    processor.start_fetch (1, 0, true, 5, left.get(), {});
+    EXPECT_EQ (processor.end_fetch_wait (left.get()), qdk_midi::Fetch_Outcome::pending);
+    left.reset(); // under the sanitizers, a later signal of it would end the test
+
+    juce::WaitableEvent after;
+    processor.start_fetch (1, 0, true, 7, &after, {});
+    ASSERT_TRUE (after.wait (3000));
+    EXPECT_EQ (processor.end_fetch_wait (&after), qdk_midi::Fetch_Outcome::loaded);
 }
 
 TEST_F (ZorvaTransferTest, AStrayAcknowledgementDoesNotSatisfyAWait)
