@@ -1,3 +1,5 @@
+#include "platform/BareDisplaySupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +11,12 @@ int run_startup_child (const char* kind);
 
 int main (int argc, char** argv)
 {
+    // Before any benchmark brings the framework up: several keep it up for the rest of the run
+    // (shared rigs made once), and a display connection made before the window-manager atoms
+    // exist keeps them as None, so a later benchmark's window is refused by the server and Xlib
+    // ends the whole run.
+    qdk_platform::prepare_bare_display();
+
     constexpr const char* child_option = "--vx-startup-child=";
 
     for (int i = 1; i < argc; ++i)

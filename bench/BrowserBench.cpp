@@ -46,12 +46,16 @@ struct Pane_Rig : Framework
         app.presets = bank.get();
 
         // The database file as a scan of 12,800 patches leaves it.
-        juce::String text = "<BrowserDB><Patches>";
+        // Written into a stream: a String grown by 12,800 appends copies itself each time, which
+        // took minutes before the first figure.
+        juce::MemoryOutputStream text;
+        text << "<BrowserDB><Patches>";
         for (int i = 0; i < patch_count; ++i)
             text << "<Entry type=\"1\" id=\"" << juce::String::toHexString (i).paddedLeft ('0', 64) << "\" path=\""
                  << root.getChildFile ("Bank " + juce::String (i / 128) + ".zorva").getFullPathName() << "\" offset=\""
                  << (i % 128) << "\" name=\"" << patch_name (i + 7) << "\" cat=\"" << (i % 12) << "\"/>";
-        root.getChildFile ("browserdb.xml").replaceWithText (text + "</Patches></BrowserDB>");
+        text << "</Patches></BrowserDB>";
+        root.getChildFile ("browserdb.xml").replaceWithText (text.toString());
         database = std::make_unique<qdk_audio_app::BrowserDB> (&app, nullptr, "browserdb", "db");
         database->load();
         app.database = database.get();
