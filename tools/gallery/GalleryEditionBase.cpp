@@ -6,6 +6,7 @@
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
+#include "editions/zorva/AppState.h"
 #include "editions/zorva/panels/EditionSection.h"
 #include "editions/zorva/panels/RibbonSystem.h"
 #include "editions/zorva/panels/SynthMain.h"
@@ -64,9 +65,16 @@ std::vector<Panel_Section> edition_base_sections()
         return image.rescaled (sheet, image.getHeight() * sheet / image.getWidth(),
                                juce::Graphics::highResamplingQuality);
     };
+    // The page's sections take the part colour, as in the program's window.
+    auto part_colours = [] (Fetched_Edition& e)
+    {
+        if (auto* s = e.zorva.app.get_app_state(); s != nullptr && s->colours.isEmpty())
+            s->load_colours (juce::Array<int> ((int) qdk_vx::Zorva::AppState::edition_colour));
+    };
     Panel_Section page{"Synth page after a fetch, 1700 x 850", {}};
     {
         Fetched_Edition e;
+        part_colours (e);
         vx_test::Fake_Window window;
         qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
         synth.setSize (1700, 850);
@@ -115,12 +123,14 @@ std::vector<Panel_Section> edition_base_sections()
         qdk_app::layout_tablet = !phone;
         qdk_app::layout_phone = phone;
         Fetched_Edition e;
+        part_colours (e);
         vx_test::Fake_Window window;
         qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
-        synth.setSize (phone ? 420 : 1280, phone ? 760 : 800);
+        synth.setSize (phone ? 420 : 1024, phone ? 760 : 700);
         e.fetch();
         synth.resized();
-        page.tiles.push_back ({phone ? "phone" : "tablet, page Default", to_sheet (paint (synth))});
+        page.tiles.push_back (
+            {phone ? "phone, 420 x 760" : "tablet, 1024 x 700, page Default", to_sheet (paint (synth))});
         if (!phone)
         {
             synth.set_page (qdk_vx::Zorva::SynthMain::page_fx);

@@ -5,6 +5,7 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/Parameters.h"
 #include "editions/zorva/Setup.h"
 #include "gui/main/TabletSetup.h"
 #include "editions/zorva/panels/StatusBar.h"
@@ -17,6 +18,15 @@ namespace qdk_vx::Zorva
 namespace
 {
 constexpr auto os2_flag = "os_2.0";
+
+/** The characters a patch name may hold: printable ASCII, space to tilde. */
+juce::String patch_name_characters()
+{
+    juce::String characters;
+    for (char c = ' '; c <= '~'; ++c)
+        characters += juce::String::charToString ((juce::juce_wchar) c);
+    return characters;
+}
 
 /** Long presses that the tablet's settings page lists. */
 constexpr auto long_press_text =
@@ -55,8 +65,10 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
     presets_ui->expanded = true;
     add_part_page (&synth_page);
 
-    // The patch's name is edited on the synth page.
+    // The patch's name is edited on the synth page. The instrument keeps one byte per character
+    // in a field of fixed length: only what fits, in printable ASCII, can be typed.
     synth_page.attach_control_by_path (&synth_page.patch_name_editor, "/patch/name", -1, 0);
+    synth_page.patch_name_editor.setInputRestrictions (Parameters::patch_name_length, patch_name_characters());
 
     // The part colour table starts with the edition's colour; a stored "colour_0" overrides it.
     if (auto* s = settings(); s != nullptr && s->colours.isEmpty())

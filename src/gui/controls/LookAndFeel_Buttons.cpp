@@ -58,11 +58,26 @@ const qdk_app::Skin::ButtonImages* image_set_of (const juce::Button& button)
     return nullptr;
 }
 
+/** Side margin of a button text that needs the room. */
+constexpr int narrow_text_indent = 2;
+
 int text_width (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
 }
 } // namespace
+
+juce::Font VoxarelleLookAndFeel::fit_button_font (const juce::Font& font, const juce::String& text, int width)
+{
+    // A single word wider than a narrow button (touch layouts make the text large) is drawn
+    // smaller rather than cut down to an ellipsis; a caption of several words may still wrap.
+    const int needed = text_width (font, text);
+    if (needed <= width || width <= 0 || text.containsChar (' '))
+        return font;
+
+    const float fitted = font.getHeight() * (float) width / (float) needed;
+    return font.withHeight (juce::jmax (min_fitted_button_text, std::floor (fitted)));
+}
 
 //==============================================================================
 void VoxarelleLookAndFeel::draw_button_shape (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
@@ -184,18 +199,11 @@ juce::Font VoxarelleLookAndFeel::getTextButtonFont (juce::TextButton& button, in
     return juce::Font (juce::jmax (1.0f, juce::jmin (0.7f * (float) button_height, (float) size)));
 }
 
-void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+VoxarelleLookAndFeel::Button_Text VoxarelleLookAndFeel::button_text_layout (juce::TextButton& button)
 {
     const int w = button.getWidth(), h = button.getHeight();
-    const auto font = getTextButtonFont (button, h);
-    g.setFont (font);
-
-    const bool on = button.getToggleState();
-    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-    if (on)
-        if (const auto* set = image_set_of (button))
-            colour = set->text_on_colour;
-    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    Button_Text result;
+    result.font = getTextButtonFont (button, h);
 
     auto* mine = dynamic_cast<MyTextButton*> (&button);
 
@@ -204,20 +212,38 @@ void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
         v_indent = mine->own_v_indent;
 
     const int divisor = button.isConnectedOnLeft() ? 4 : 2;
-    int h_indent = juce::jmin (juce::roundToInt (0.6f * font.getHeight()), (juce::jmin (w, h) / 2) / divisor + 2);
+    int h_indent =
+        juce::jmin (juce::roundToInt (0.6f * result.font.getHeight()), (juce::jmin (w, h) / 2) / divisor + 2);
     if (mine != nullptr && mine->own_h_indent != -1)
         h_indent = mine->own_h_indent;
 
-    const int width = w - 2 * h_indent;
-    const int height = h - 2 * v_indent;
-    if (width <= 0 || height <= 0)
+    result.text = button.getButtonText();
+    if (mine != nullptr && mine->name.isNotEmpty() && text_width (result.font, result.text) > w - 2 * h_indent)
+        result.text = mine->name;
+
+    // A narrow button gives its side margins to a text that would not fit before the text shrinks.
+    if (text_width (result.font, result.text) > w - 2 * h_indent && (mine == nullptr || mine->own_h_indent == -1))
+        h_indent = juce::jmin (h_indent, narrow_text_indent);
+
+    result.area = {h_indent, v_indent, w - 2 * h_indent, h - 2 * v_indent};
+    result.font = fit_button_font (result.font, result.text, result.area.getWidth());
+    return result;
+}
+
+void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    const auto layout = button_text_layout (button);
+    if (layout.area.getWidth() <= 0 || layout.area.getHeight() <= 0)
         return;
 
-    auto text = button.getButtonText();
-    if (mine != nullptr && mine->name.isNotEmpty() && text_width (font, text) > width)
-        text = mine->name;
-
-    g.drawFittedText (text, h_indent, v_indent, width, height, juce::Justification::centred, 2);
+    const bool on = button.getToggleState();
+    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    if (on)
+        if (const auto* set = image_set_of (button))
+            colour = set->text_on_colour;
+    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (layout.font);
+    g.drawFittedText (layout.text, layout.area, juce::Justification::centred, 2);
 }
 
 void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)

@@ -35,6 +35,19 @@ public:
                                bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int button_height) override;
+    /** The font a button's text is drawn in within width pixels: smaller when one word would not
+        fit, never below min_fitted_button_text.
+    */
+    static juce::Font fit_button_font (const juce::Font& font, const juce::String& text, int width);
+    /** Where and how drawButtonText draws a button's text. */
+    struct Button_Text
+    {
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<int> area;
+    };
+    Button_Text button_text_layout (juce::TextButton& button);
+    static constexpr float min_fitted_button_text = 8.0f;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
     void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool enabled,
                       bool highlighted, bool down) override;

@@ -5,6 +5,8 @@
 #include "app/MainGUI_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/panels/StatusBar.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
 
 namespace qdk_gui
 {
@@ -16,13 +18,16 @@ SynthMain_Base::SynthMain_Base (qdk_app::AudioApp_Interface* application, qdk_ap
     patch_name_editor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffffffff));
     patch_name_editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff202020));
     patch_name_editor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffffffff));
-    patch_name_editor.setWantsKeyboardFocus (false);
+    // The name is typed here, so the field takes the keyboard focus when clicked.
+    patch_name_editor.setWantsKeyboardFocus (true);
+    patch_name_editor.addListener (this);
     addAndMakeVisible (patch_name_editor);
     enable();
 }
 
 SynthMain_Base::~SynthMain_Base()
 {
+    patch_name_editor.removeListener (this);
     mod_panel.reset();
     macro_panel.reset();
     sections.clear();
@@ -251,5 +256,34 @@ bool SynthMain_Base::preset_name_changed (int, const juce::String& name)
 {
     show_patch_name (name, false);
     return true;
+}
+
+//============================================================================== patch name
+void SynthMain_Base::commit_patch_name()
+{
+    on_text_changed (&patch_name_editor);
+}
+
+void SynthMain_Base::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == &patch_name_editor)
+        commit_patch_name();
+}
+
+void SynthMain_Base::textEditorFocusLost (juce::TextEditor& editor)
+{
+    if (&editor == &patch_name_editor)
+        commit_patch_name();
+}
+
+void SynthMain_Base::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor != &patch_name_editor)
+        return;
+
+    auto* set = get_parameters();
+    const int index = find_control_index (&patch_name_editor);
+    if (auto* p = set != nullptr && index >= 0 ? set->get_param (index) : nullptr)
+        patch_name_editor.setText (p->get_text(), false);
 }
 } // namespace qdk_gui

@@ -35,6 +35,7 @@ public:
 class SynthMain_Base : public UIComponent_Paged,
                        public SynthMain_Interface,
                        public juce::ComboBox::Listener,
+                       public juce::TextEditor::Listener,
                        public qdk_app::Preset_Interface::Listener
 {
 public:
@@ -86,6 +87,14 @@ public:
     bool preset_changed (int kind, int index, const juce::String& name, bool, bool flag) override;
     bool preset_name_changed (int index, const juce::String& name) override;
 
+    //============================================================================== patch name
+    /** A typed name becomes the patch's name when the user presses Return or leaves the field;
+        Escape puts back the name the patch has.
+    */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorFocusLost (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+
     /** The command id handed to the page's handler; the edition's page takes them over. */
     std::function<void (int)> on_command;
 
@@ -102,5 +111,7 @@ public:
 
 private:
     void show_patch_name (const juce::String& name, bool use_name);
+    /** Hands the field's text to the parameter bound to it. */
+    void commit_patch_name();
 };
 } // namespace qdk_gui

@@ -131,6 +131,14 @@ public:
                                                std::vector<float> row_weights = {},
                                                std::vector<int> bottom_margins = {},
                                                juce::Rectangle<int> override_area = {});
+    /** The height a selector (a combo box, with or without its caption) keeps in a weighted grid
+        cell, so that selectors look alike whatever the cell; -1 for any other control.
+    */
+    static int selector_height (juce::Component& control);
+    /** The title label's bounds after the header layout: where a centred title would run under
+        the buttons of its row, it is centred in the room between them.
+    */
+    void centre_title_between_buttons (const juce::FlexBox& right_buttons);
     /** The cell map layout_grid_by_paths builds: for each name, the place of its control among the
         controls that have a parameter; a name without one adds nothing.
     */

@@ -212,6 +212,11 @@ juce::Rectangle<int> UIComponent_Section::layout_header()
                                                   item.associatedComponent->getX() - (margin_h + 2 + t) - M::title_gap);
 
             title_label.setBounds (margin_h + 2 + t, margin_v, juce::jmax (0, title_width), band - 2 * margin_v);
+
+            // A centred title that would run under the buttons on its left or right (the larger
+            // buttons of the touch layouts) is centred in the room between them instead.
+            if (!title_left && !title_right && !two_line_header)
+                centre_title_between_buttons (right);
         }
 
         title_label.setJustificationType (two_line_header ? juce::Justification::topLeft
@@ -297,9 +302,7 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
                     juce::FlexItem (*combo).withFlex (g).withMargin (margin (M::combo_margin, M::combo_margin, 0, 0));
                 if (w >= 0.0f)
                 {
-                    const int fs = font_size_property (*combo);
-                    const int label = combo->get_label_size();
-                    const float h = (float) (fs == -1 ? label + M::combo_label_extra : fs + M::font_size_extra + label);
+                    const auto h = (float) selector_height (*combo);
                     item = item.withMinHeight (h).withMaxHeight (h);
                 }
                 box.items.add (item);
@@ -334,14 +337,13 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
                     continue;
 
                 const int fs = font_size_property (*labelled_combo);
-                const int label = labelled_combo->get_combo().get_label_size();
                 labelled_combo->label_size = fs == -1 ? M::caption_height : fs + M::font_size_extra;
 
                 auto item =
                     juce::FlexItem (*c).withFlex (g).withMargin (margin (M::combo_margin, M::combo_margin, 0, 0));
                 if (w >= 0.0f)
                 {
-                    const float h = (float) (fs == -1 ? label + M::combo_label_extra : fs + M::font_size_extra + label);
+                    const auto h = (float) selector_height (*labelled_combo);
                     item = item.withMinHeight (h).withMaxHeight (h);
                 }
                 box.items.add (item);
@@ -356,6 +358,51 @@ juce::Rectangle<int> UIComponent_Section::layout_grid (int mode, std::vector<std
 
     outer.performLayout (r);
     return r;
+}
+
+void UIComponent_Section::centre_title_between_buttons (const juce::FlexBox& right)
+{
+    auto bounds = title_label.getBounds();
+    int free_left = bounds.getX(), free_right = bounds.getRight();
+
+    // The custom buttons and the header combo stand on the left when the buttons are on the left;
+    // otherwise they are among the right-hand items.
+    if (buttons_left)
+    {
+        for (auto* b : custom_buttons)
+            if (b->isVisible() && b->getParentComponent() == this)
+                free_left = juce::jmax (free_left, b->getRight() + Header_Metrics::title_gap);
+        if (header_combo.isVisible())
+            free_left = juce::jmax (free_left, header_combo.getRight() + Header_Metrics::title_gap);
+    }
+
+    for (auto& item : right.items)
+        if (auto* c = item.associatedComponent; c != nullptr && c->isVisible())
+            free_right = juce::jmin (free_right, c->getX() - Header_Metrics::title_gap);
+
+    const int text = (int) std::ceil (title_label.getFont().getStringWidthFloat (title_label.getText()));
+    const int start = bounds.getCentreX() - text / 2;
+
+    if (start >= free_left && start + text <= free_right)
+        return;
+
+    title_label.setBounds (bounds.withLeft (free_left).withRight (juce::jmax (free_left, free_right)));
+}
+
+int UIComponent_Section::selector_height (juce::Component& control)
+{
+    using M = Header_Metrics;
+    int label = -1;
+
+    if (auto* combo = dynamic_cast<MyCombo*> (&control))
+        label = combo->get_label_size();
+    else if (auto* labelled = dynamic_cast<LabelMultiCombo*> (&control))
+        label = labelled->get_combo().get_label_size();
+    else
+        return -1;
+
+    const int fs = font_size_property (control);
+    return fs == -1 ? label + M::combo_label_extra : fs + M::font_size_extra + label;
 }
 
 Cell_Map UIComponent_Section::cell_map_for_paths (const juce::StringArray& names)

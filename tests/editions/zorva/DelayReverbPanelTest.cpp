@@ -42,7 +42,14 @@ TEST_F (DelayReverbPanel, TempoSyncSwapsTheDelayTimeInItsCell)
     // The panel starts in the patch's state.
     EXPECT_EQ (time.isVisible(), sync->get_value() == 0);
     EXPECT_EQ (synced.isVisible(), sync->get_value() != 0);
-    EXPECT_EQ (synced.getBounds(), time.getBounds());
+    // The synchronised time stands at the top of the free time's cell at a picker's height.
+    auto in_the_cell = [&]
+    {
+        EXPECT_EQ (synced.getPosition(), time.getPosition());
+        EXPECT_EQ (synced.getWidth(), time.getWidth());
+        EXPECT_EQ (synced.getHeight(), juce::jmin (time.getHeight(), 64));
+    };
+    in_the_cell();
     EXPECT_FALSE (time.getBounds().isEmpty());
 
     for (int v : {1, 0, 1})
@@ -53,7 +60,7 @@ TEST_F (DelayReverbPanel, TempoSyncSwapsTheDelayTimeInItsCell)
     }
 
     // Not laid out again, and still sharing the one cell.
-    EXPECT_EQ (synced.getBounds(), time.getBounds());
+    in_the_cell();
     delay.bpm_sync_changed (7);
     EXPECT_TRUE (synced.isVisible());
     EXPECT_FALSE (time.isVisible());

@@ -289,8 +289,13 @@ TEST_F (EffectPanels, TwoRowsWithTheSidechainInThePresetsPlace)
         }
     }
 
-    // The combos stretch to their cells like the knobs beside them.
-    EXPECT_NEAR (bounds (PreFX::type_index).getHeight(), bounds (4).getHeight(), 1);
+    // The combos keep a selector's height at the top of their cells, level with the knobs beside
+    // them, instead of stretching into tall boxes.
+    for (int combo : {PreFX::type_index, PreFX::preset_index})
+    {
+        EXPECT_EQ (bounds (combo).getHeight(), qdk_gui::UIComponent_Section::selector_height (*fx->controls[combo]));
+        EXPECT_EQ (bounds (combo).getY(), bounds (2).getY());
+    }
     EXPECT_EQ (bounds (PreFX::sidechain_index), bounds (PreFX::preset_index));
 }
 

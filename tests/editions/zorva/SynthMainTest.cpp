@@ -428,3 +428,163 @@ TEST_F (SynthPage, EveryShownCaptionFitsItsPlace)
     }
 }
 } // namespace
+
+#include "gui/controls/MyTextButton.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+
+namespace
+{
+using qdk_gui::UIComponent_Section;
+
+/** Every visible descendant of the component that the predicate picks. */
+std::vector<juce::Component*> visible_where (juce::Component& root, const std::function<bool (juce::Component&)>& pick)
+{
+    std::vector<juce::Component*> found;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        if (!c.isVisible())
+            return;
+        if (pick (c))
+            found.push_back (&c);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    for (auto* child : root.getChildren())
+        walk (*child);
+    return found;
+}
+
+/** The page states the selectors are checked in: the grid, and the panels it hides by default. */
+void for_each_page_state (SynthMain& p, const std::function<void (const char*)>& check)
+{
+    check ("grid");
+    p.show_section ("/osc", 2, true); // oscillator 3, which has no mode
+    p.show_section ("/mutant", 1, true);
+    check ("oscillator 3, mutator 2");
+    p.show_section ("/osc", 3, true);
+    check ("oscillators expanded");
+    p.show_section ("/osc", 0, true);
+    p.show_section ("/mixer", 2, true);
+    check ("ribbon and system");
+}
+
+// Selectors look alike everywhere on the page: none is stretched into a tall box by its cell (the
+// mutator's mode and source, the effects' type and preset, the oscillators' mode and bit depth),
+// and the oscillators' wave picker keeps its caption, value box and fader instead of being squeezed
+// into a strip or stretched over an empty band.
+TEST_F (SynthPage, SelectorsAndTheWavePickerKeepTheirHeights)
+{
+    struct Case
+    {
+        const char* name;
+        bool tablet;
+        int w, h;
+    };
+    for (const auto& c : {Case{"desktop", false, 1700, 850}, Case{"tablet", true, 1024, 700}})
+    {
+        vx_test::Scoped_Layout layout (c.tablet, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (c.w, c.h);
+        ASSERT_TRUE (fetch_random_patch());
+
+        for_each_page_state (p,
+                             [&] (const char* state)
+                             {
+                                 SCOPED_TRACE (juce::String (c.name) + ", " + state);
+                                 const auto selectors = visible_where (
+                                     p, [] (juce::Component& x)
+                                     { return dynamic_cast<qdk_gui::LabelMultiCombo*> (&x) != nullptr; });
+                                 EXPECT_GT (selectors.size(), 5u);
+                                 for (auto* s : selectors)
+                                     EXPECT_LE (s->getHeight(), UIComponent_Section::selector_height (*s))
+                                         << s->getName() << " in " << s->getParentComponent()->getName() << " "
+                                         << s->getBounds().toString();
+                             });
+
+        // The wave picker of every oscillator in its single view: not stretched, and on the
+        // desktop tall enough for its fader below the value box.
+        p.show_section ("/osc", 3, true);
+        for (auto& o : p.oscs)
+        {
+            if (auto* mode = o->get_parameter ("/mode"))
+                mode->set_val (0);
+            o->resized();
+            auto* type = o->get_parameter ("/type");
+            auto* picker = type != nullptr
+                               ? dynamic_cast<qdk_gui::LabelSlider*> (o->controls[o->parameters.indexOf (type)])
+                               : nullptr;
+            ASSERT_NE (picker, nullptr) << o->getName();
+            EXPECT_LE (picker->getHeight(), 64) << o->getName();
+            if (!c.tablet)
+            {
+                EXPECT_GE (picker->get_slider_ref().getHeight(), 40) << o->getName();
+            }
+        }
+        p.show_section ("/osc", 0, true);
+    }
+}
+
+// On the tablet the instance buttons are wide: no section's title runs under a header button.
+TEST_F (SynthPage, TitlesStayClearOfTheHeaderButtons)
+{
+    vx_test::Scoped_Layout layout (true, false);
+    SynthMain p (&z->app, &window);
+    p.setSize (1024, 700);
+
+    for (auto* s : p.sections)
+    {
+        auto* section = dynamic_cast<UIComponent_Section*> (s);
+        if (section == nullptr || !section->isVisible() || !section->title_label.isVisible())
+            continue;
+
+        const auto& title = section->title_label;
+        const int text = (int) std::ceil (title.getFont().getStringWidthFloat (title.getText()));
+        const auto label = title.getBounds();
+        // A label draws its text centred in its bounds, squeezed into them where it is longer.
+        const auto drawn =
+            juce::Rectangle<int> (text, label.getHeight()).withCentre (label.getCentre()).getIntersection (label);
+
+        std::vector<juce::TextButton*> buttons{&section->ab_compare_button, &section->opt_button};
+        for (auto* b : section->custom_buttons)
+            buttons.push_back (b);
+        for (auto* b : buttons)
+        {
+            if (b->isVisible() && b->getParentComponent() == section)
+            {
+                EXPECT_FALSE (drawn.intersects (b->getBounds()))
+                    << title.getText() << " " << drawn.toString() << " under " << b->getButtonText() << " "
+                    << b->getBounds().toString();
+            }
+        }
+    }
+}
+
+// On the phone the buttons are narrow and their text large: a one-word caption is drawn whole, a
+// little smaller if need be, never cut to an ellipsis (Filter 1's routing buttons).
+TEST_F (SynthPage, ButtonCaptionsFitOnThePhone)
+{
+    vx_test::Scoped_Layout layout (true, true);
+    auto filter = make_panel<qdk_vx::Zorva::Filter> (480, 240, 0);
+    filter->create_instance_buttons (false);
+    ASSERT_TRUE (fetch_random_patch());
+    filter->resized();
+
+    qdk_gui::VoxarelleLookAndFeel laf;
+    int checked = 0;
+    for (auto* c : visible_where (*filter, [] (juce::Component& x)
+                                  { return dynamic_cast<qdk_gui::MyTextButton*> (&x) != nullptr; }))
+    {
+        auto& b = dynamic_cast<qdk_gui::MyTextButton&> (*c);
+        // Buttons the layout does not place (the touch overlay's) have nothing to fit.
+        if (b.getButtonText().containsChar (' ') || b.getButtonText().isEmpty() || b.getBounds().isEmpty())
+            continue;
+        const auto t = laf.button_text_layout (b);
+        EXPECT_EQ (t.text, b.getButtonText());
+        EXPECT_LE (t.font.getStringWidthFloat (t.text), (float) t.area.getWidth() + 0.5f)
+            << t.text << " in " << b.getBounds().toString();
+        EXPECT_GE (t.font.getHeight(), qdk_gui::VoxarelleLookAndFeel::min_fitted_button_text);
+        ++checked;
+    }
+    EXPECT_GE (checked, 2) << "the routing buttons at least";
+}
+} // namespace

@@ -2,6 +2,12 @@
 
 namespace qdk_vx::Zorva
 {
+namespace
+{
+// A picker's natural height: its caption, its value box and its fader.
+constexpr int picker_height = 64;
+} // namespace
+
 const std::vector<std::vector<float>>& Delay::grid_columns()
 {
     // The empty second cell of the first column (weight 0) takes no control, so the type combo
@@ -42,7 +48,12 @@ void Delay::resized()
     auto* time = get_parameter ("/time");
     auto* synced = get_parameter ("/timesync");
 
+    // It keeps its natural height at the top of the cell, level with the knobs' captions: stretched
+    // over the cell, its fader would be a thin strip in an empty band.
     if (time != nullptr && synced != nullptr && time->control != nullptr && synced->control != nullptr)
-        synced->control->setBounds (time->control->getBounds());
+    {
+        const auto cell = time->control->getBounds();
+        synced->control->setBounds (cell.withHeight (juce::jmin (cell.getHeight(), picker_height)));
+    }
 }
 } // namespace qdk_vx::Zorva

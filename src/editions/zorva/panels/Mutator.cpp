@@ -11,6 +11,15 @@ juce::FlexItem grown (juce::Component* c)
 {
     return c != nullptr ? juce::FlexItem (*c).withFlex (1.0f) : juce::FlexItem().withFlex (1.0f);
 }
+
+/** A selector keeps the height selectors have everywhere on the page instead of filling its cell. */
+juce::FlexItem selector (juce::Component* c)
+{
+    const int h = c != nullptr ? qdk_gui::UIComponent_Section::selector_height (*c) : -1;
+    if (h <= 0)
+        return grown (c);
+    return juce::FlexItem (*c).withFlex (0.0f).withHeight ((float) h);
+}
 } // namespace
 
 Mutator::Mutator (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
@@ -75,10 +84,10 @@ void Mutator::resized()
 
     juce::FlexBox mode_column;
     mode_column.flexDirection = juce::FlexBox::Direction::column;
-    mode_column.items.add (grown (control_of (mode)));
+    mode_column.items.add (selector (control_of (mode)));
 
     if (m == fm_lin || m == osc_sync)
-        mode_column.items.add (grown (control_of (source1)));
+        mode_column.items.add (selector (control_of (source1)));
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;

@@ -20,6 +20,20 @@ constexpr float slot_picture_max_height = 20.0f, slot_picture_side_margin = 5.0f
 constexpr float slot_solo_max_height = 20.0f;
 constexpr float slot_band_grow = 0.5f, slot_band_min_height = 40.0f, slot_band_top_margin = 5.0f;
 constexpr float type_column_grow = 1.0f, knob_column_grow = 3.0f;
+// The wave picker's natural height: its caption, its value box and a fader a hand can hold.
+constexpr float picker_height = 64.0f;
+
+/** Adds a selector or the wave picker at its natural height. Stretched, a selector turns into a
+    tall box and the picker's fader into a thin strip in an empty band; in a short panel they give
+    up height alike.
+*/
+void add_natural (juce::Component* c, juce::FlexBox& box)
+{
+    if (c == nullptr)
+        return;
+    const int h = qdk_gui::UIComponent_Section::selector_height (*c);
+    box.items.add (juce::FlexItem (*c).withFlex (0.0f, 1.0f).withHeight (h > 0 ? (float) h : picker_height));
+}
 
 juce::String wave_suffix (int k)
 {
@@ -188,16 +202,21 @@ void Osc::layout_single (juce::Rectangle<int> area)
             b.items.add (FlexItem (*c).withFlex (1.0f));
     };
 
-    // Oscillators 1 and 2 put the mode first and the wave type last; oscillator 3 has no mode.
+    auto natural = [this] (const juce::String& suffix, juce::FlexBox& b)
+    { add_natural (control_of (*this, suffix), b); };
+
+    // Oscillators 1 and 2 put the mode first and the wave type last; oscillator 3 has no mode. The
+    // column's controls keep their natural heights, spread evenly down the column.
     auto type_column = flex_box (FlexBox::Direction::column);
+    type_column.justifyContent = FlexBox::JustifyContent::spaceAround;
     if (full())
-        item ("/mode", type_column);
+        natural ("/mode", type_column);
     else
-        item ("/type", type_column);
+        natural ("/type", type_column);
     if (os2)
-        item ("/bitredux", type_column);
+        natural ("/bitredux", type_column);
     if (full())
-        item ("/type", type_column);
+        natural ("/type", type_column);
 
     auto knobs = flex_box (FlexBox::Direction::row);
     for (auto* suffix : {"/semi", "/cent", "/keytrack"})
@@ -227,9 +246,10 @@ void Osc::layout_wavescan (juce::Rectangle<int> area)
     };
 
     auto type_column = flex_box (FlexBox::Direction::column);
-    item ("/mode", type_column);
+    type_column.justifyContent = FlexBox::JustifyContent::spaceAround;
+    add_natural (control_of (*this, "/mode"), type_column);
     if (os2)
-        item ("/bitredux", type_column);
+        add_natural (control_of (*this, "/bitredux"), type_column);
 
     auto knobs = flex_box (FlexBox::Direction::row);
     knobs.items.add (FlexItem (type_column).withFlex (1.0f));

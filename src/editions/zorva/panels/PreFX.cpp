@@ -9,7 +9,8 @@ namespace qdk_vx::Zorva
 namespace
 {
 // Layout: four columns of two cells, read as two rows (type, preset, knob 1, knob 2 over
-// knob 3, knob 4, knob 5, dry/wet). The combos' cells stretch them (weight -1).
+// knob 3, knob 4, knob 5, dry/wet). The combos' cells keep the rows even (weight -1); the combos
+// themselves keep a selector's height at the top of their cells.
 constexpr int grid_by_columns = 2;
 const std::vector<std::vector<float>> grid_columns{{-1.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
 const qdk_gui::Cell_Map grid_cells{0, 4, 1, 5, 2, 6, 3, 7};
@@ -62,6 +63,17 @@ PreFX::~PreFX() = default;
 void PreFX::resized()
 {
     layout_grid (grid_by_columns, grid_columns, {}, grid_cells);
+
+    // The selectors stay at the top of their cells, as high as every other selector on the page,
+    // level with the knobs' captions beside them.
+    for (int index : {type_index, preset_index})
+        if (index < controls.size() && controls[index] != nullptr)
+        {
+            auto& c = *controls[index];
+            const int h = selector_height (c);
+            if (h > 0 && c.getHeight() > h)
+                c.setSize (c.getWidth(), h);
+        }
 
     // The sidechain source shows where the compressor has no preset.
     if (controls.size() > sidechain_index && controls[sidechain_index] != nullptr && controls[preset_index] != nullptr)

@@ -10,8 +10,9 @@ RingNoise::RingNoise (qdk_gui::SynthMain_Interface& owner)
 
 void RingNoise::resized()
 {
-    // The three choices share the first column's height; the depth knob has the second.
-    layout_grid (2, {{-1.0f, -1.0f, -1.0f}, {1.0f}});
+    // The three choices stand in the first column at a selector's height, as selectors do across
+    // the page; the depth knob has the second.
+    layout_grid (2, {{1.0f, 1.0f, 1.0f}, {1.0f}});
 }
 
 void RingNoise::custom_button_pressed (int index, bool state)
