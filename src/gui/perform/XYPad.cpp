@@ -76,7 +76,9 @@ juce::Colour XYPad::colour_of (const qdk_midi::Parameter* parameter) const
     if (parameter == nullptr || parameter->colour_index == -1 || parameter->owner == nullptr)
         return juce::Colours::white;
 
-    return juce::Colour (parameter->owner->get_colour (parameter->colour_index));
+    // A table entry without alpha would draw the caption invisibly.
+    const auto colour = juce::Colour (parameter->owner->get_colour (parameter->colour_index));
+    return colour.getAlpha() == 0 ? juce::Colours::white : colour;
 }
 
 void XYPad::attach (int axis, qdk_midi::Parameter* parameter, bool quiet)
