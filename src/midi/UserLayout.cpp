@@ -10,42 +10,29 @@ namespace qdk_midi
 {
 namespace
 {
+/** Splits at every separator, with no quoting; empty pieces count. */
+juce::StringArray split_at (const juce::String& text, juce::juce_wchar separator)
+{
+    juce::StringArray pieces;
+    for (int start = 0;;)
+    {
+        const int found = text.indexOfChar (start, separator);
+        pieces.add (found < 0 ? text.substring (start) : text.substring (start, found));
+        if (found < 0)
+            return pieces;
+        start = found + 1;
+    }
+}
+
+/** A stored list: an empty text is an empty list. */
 juce::StringArray split_list (const juce::String& text)
 {
-    juce::StringArray list;
-    if (text.isEmpty())
-        return list;
-
-    // Every comma splits; there is no quoting, and empty entries count.
-    int start = 0;
-    for (;;)
-    {
-        const int comma = text.indexOfChar (start, ',');
-        if (comma < 0)
-        {
-            list.add (text.substring (start));
-            return list;
-        }
-        list.add (text.substring (start, comma));
-        start = comma + 1;
-    }
+    return text.isEmpty() ? juce::StringArray() : split_at (text, ',');
 }
 
 juce::StringArray split_fields (const juce::String& token)
 {
-    juce::StringArray fields;
-    int start = 0;
-    for (;;)
-    {
-        const int colon = token.indexOfChar (start, ':');
-        if (colon < 0)
-        {
-            fields.add (token.substring (start));
-            return fields;
-        }
-        fields.add (token.substring (start, colon));
-        start = colon + 1;
-    }
+    return split_at (token, ':');
 }
 
 bool is_phone()
