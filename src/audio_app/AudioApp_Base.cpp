@@ -5,7 +5,6 @@
 #include "app/ProcessFlags.h"
 #include "app/SettingsFiles.h"
 #include "audio_app/AppState.h"
-#include "audio_app/CustomLayouts.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
 #include "audio_app/AudioProcessor_Base.h"
 #include "audio_app/PatchLists.h"
@@ -17,6 +16,7 @@
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/Sysex_Processor.h"
+#include "midi/UserLayout.h"
 #include "params/Parameters.h"
 #include "platform/StandardFolders.h"
 #include "platform/FolderListing.h"
@@ -817,8 +817,12 @@ void AudioApp_Base::run_startup (bool first)
             log (line, false, false);
     }
 
-    qdk_app::AppState* layouts_settings = app_state != nullptr ? app_state.get() : global.get();
-    custom_layouts = std::make_unique<Custom_Layouts> (layouts_settings, custom_layouts_limited);
+    // The custom layout page holds the store by reference: a repeated start-up (the tablet and
+    // phone layouts run it again) reads the keys into the same store instead of replacing it.
+    if (custom_layouts == nullptr)
+        custom_layouts = std::make_unique<qdk_midi::UserLayout> (this);
+    else
+        custom_layouts->reload();
 
     if (first)
     {

@@ -21,6 +21,7 @@ class MIDIProcessor;
 class Parameters;
 class Preset;
 class Presets;
+class UserLayout;
 } // namespace qdk_midi
 
 namespace qdk_audio_app
@@ -28,7 +29,6 @@ namespace qdk_audio_app
 class AppState;
 class AudioProcessor_Base;
 class BrowserDB;
-class Custom_Layouts;
 class PatchLists;
 class MidiPortInitialiser;
 class UpdateCheck;
@@ -251,7 +251,7 @@ public:
     void write_host_values (juce::XmlElement& root);
     void read_host_values (const juce::XmlElement& values);
 
-    Custom_Layouts* get_custom_layouts() const noexcept { return custom_layouts.get(); }
+    qdk_midi::UserLayout* get_custom_layouts() const noexcept { return custom_layouts.get(); }
     const juce::String& get_startup_value() const noexcept { return startup_value; }
     juce::PropertiesFile* get_instance_properties() const noexcept { return instance_properties.get(); }
 
@@ -296,7 +296,7 @@ protected:
 
     /** The browser database the patch-list preparation made, or the edition's replacement. */
     std::unique_ptr<BrowserDB> browser_db;
-    std::unique_ptr<Custom_Layouts> custom_layouts;
+    std::unique_ptr<qdk_midi::UserLayout> custom_layouts;
     std::unique_ptr<juce::PropertiesFile> startup_properties;
     std::unique_ptr<juce::PropertiesFile> instance_properties;
     // Set by the start-up: from then on the settings of this object live in this ".startup" file.

@@ -1182,7 +1182,7 @@ int main (int argc, char** argv)
 
         // Each family of panels and pages renders its own sections.
         for (auto* family :
-             {vx_gallery::panel_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
+             {vx_gallery::panel_sections, vx_gallery::xy_sections, vx_gallery::side_panel_sections, vx_gallery::tuning_sections,
               vx_gallery::section_panel_sections, vx_gallery::envelope_sections, vx_gallery::edition_base_sections,
               vx_gallery::macro_sections, vx_gallery::vmods_sections, vx_gallery::osc_filter_sections,
               vx_gallery::env_lfo_sections, vx_gallery::mixer_sections, vx_gallery::effects_sections,

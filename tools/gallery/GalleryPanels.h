@@ -27,6 +27,9 @@ juce::Image paint (juce::Component& c);
 */
 std::vector<Panel_Section> panel_sections();
 
+/** The XY pads in one and two rows, compact, with ranges and with one axis. */
+std::vector<Panel_Section> xy_sections();
+
 /** The side panel's tabs. */
 std::vector<Panel_Section> side_panel_sections();
 

@@ -1,6 +1,8 @@
 #include "gui/main/SubPanel.h"
 #include "gui/main/MainGUI_Base.h"
 #include "gui/panels/StatusBar.h"
+#include "gui/perform/XYPanel.h"
+#include "app/ProcessFlags.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -18,13 +20,14 @@ namespace qdk_gui
 namespace
 {
 // The panel's layout numbers.
-constexpr int button_column_width = 150;
-constexpr int button_height = 32;
-constexpr int gap = 4;
-constexpr int label_height = 26;
+// Layout of the tab row and the views under it.
+constexpr int default_button_bar_height = 20;
+constexpr int tab_row_margin_bottom = 5;
+constexpr int settings_margin_left = 10, settings_margin_right = 5;
+constexpr int xy_max_width = 600, xy_max_width_rhm = 780;
+constexpr int xy_margin_right = 10, perf_margin_right = 5;
 constexpr float label_font_height = 20.0f;
 constexpr juce::uint32 background_colour = 0xff1c1c1c;
-constexpr juce::uint32 column_colour = 0xff262626;
 
 constexpr auto show_sub_panel_key = "show_sub_panel";
 constexpr auto control_surface_flag = "vxcontrol";
@@ -317,6 +320,19 @@ bool SubPanel::save_global_favourites()
 }
 
 //==============================================================================
+bool SubPanel::shows_monitor_tab()
+{
+    auto* application = get_app();
+    return application != nullptr && application->show_midi_monitor (true);
+}
+
+int SubPanel::tab_row_height()
+{
+    if (auto* window = dynamic_cast<MainGUI_Base*> (main_window))
+        return window->button_bar_height;
+    return default_button_bar_height;
+}
+
 void SubPanel::enable()
 {
     const auto show = [] (juce::Component* c, bool visible)
@@ -325,8 +341,9 @@ void SubPanel::enable()
             c->setVisible (visible);
     };
 
+    const bool xy_tab = tab == tab_xy || tab == tab_xy_perf;
     show (settings_view, tab == tab_settings);
-    show (xy_view, tab == tab_xy || tab == tab_xy_perf);
+    show (xy_view, xy_tab);
     show (perf_view, tab == tab_perf || tab == tab_xy_perf);
     show (&rand_controls, tab == tab_rand || tab == tab_rand_morph);
     show (&rand_label, tab == tab_rand || tab == tab_rand_morph);
@@ -334,55 +351,117 @@ void SubPanel::enable()
     show (&morph_label, tab == tab_rand_morph);
     show (&favourites, tab == tab_favourites);
     show (&browser, tab == tab_browse);
+    // The monitor would otherwise stay on top of whichever view comes next.
     show (monitor_view, tab == tab_monitor);
+
+    // Another view of the main window took the XY panel: adopt it again.
+    if (xy_tab && xy_view != nullptr && xy_view->getParentComponent() != this)
+        resized();
 }
 
 void SubPanel::resized()
 {
-    auto area = getLocalBounds();
-    auto column = area.removeFromLeft (button_column_width).reduced (gap);
-
-    // Every tab stays reachable: in a short panel the buttons share the column's height.
     const auto tabs = get_tab_buttons();
-    const int height = juce::jmin (button_height, (column.getHeight() + gap) / (int) tabs.size() - gap);
+    const std::array<bool, 7> tab_shown{
+        true, true, has_xy, has_rand || has_morph, has_favourites, has_patch_browse, shows_monitor_tab()};
 
-    for (auto [button, id] : tabs)
+    juce::FlexBox tab_row;
+    tab_row.flexDirection = juce::FlexBox::Direction::row;
+    for (size_t i = 0; i < tabs.size(); ++i)
     {
-        juce::ignoreUnused (id);
-        button->setBounds (column.removeFromTop (juce::jmax (0, height)));
-        column.removeFromTop (gap);
+        tabs[i].first->setVisible (tab_shown[i]);
+        if (tab_shown[i])
+            tab_row.items.add (juce::FlexItem (*tabs[i].first).withFlex (1.0f));
     }
 
-    area = area.reduced (gap);
+    juce::FlexBox content;
+    content.flexDirection = juce::FlexBox::Direction::row;
+    juce::FlexBox rand_morph_column;
+    rand_morph_column.flexDirection = juce::FlexBox::Direction::column;
 
-    for (auto* c : std::initializer_list<juce::Component*>{settings_view, &favourites, &browser, monitor_view})
-        if (c != nullptr)
-            c->setBounds (area);
+    const auto adopt = [this] (juce::Component* view)
+    {
+        if (view != nullptr && view->getParentComponent() != this)
+            addAndMakeVisible (view);
+        return view != nullptr;
+    };
 
-    // Two views share the area one above the other when a tab shows both.
-    const auto top_half = area.withHeight (area.getHeight() / 2);
-    const auto bottom_half = area.withTrimmedTop (area.getHeight() / 2);
-    const bool both_xy = tab == tab_xy_perf;
-    const bool both_rand = tab == tab_rand_morph;
+    switch (tab)
+    {
+        case tab_settings:
+            if (adopt (settings_view))
+                content.items.add (juce::FlexItem (*settings_view)
+                                       .withFlex (1.0f)
+                                       .withMargin ({0, settings_margin_right, 0, settings_margin_left}));
+            break;
 
-    if (xy_view != nullptr)
-        xy_view->setBounds (both_xy ? top_half : area);
-    if (perf_view != nullptr)
-        perf_view->setBounds (both_xy ? bottom_half : area);
+        case tab_xy:
+        case tab_perf:
+        case tab_xy_perf:
+            if (has_xy)
+            {
+                if (adopt (xy_view))
+                {
+                    auto item = juce::FlexItem (*xy_view).withFlex (1.0f).withMargin ({0, xy_margin_right, 0, 0});
+                    if (!qdk_app::is_phone_or_tablet())
+                    {
+                        auto* settings = get_settings();
+                        const bool control_rhm = settings != nullptr && settings->get_flag ("has_control_rhm");
+                        item = item.withMaxWidth ((float) (control_rhm ? xy_max_width_rhm : xy_max_width));
+                    }
+                    content.items.add (item);
+                }
 
-    auto rand_area = both_rand ? top_half : area;
-    rand_label.setBounds (rand_area.removeFromTop (label_height));
-    rand_controls.setBounds (rand_area);
+                if (adopt (perf_view))
+                    content.items.add (
+                        juce::FlexItem (*perf_view).withFlex (1.0f).withMargin ({0, perf_margin_right, 0, 0}));
 
-    auto morph_area = both_rand ? bottom_half : area;
-    morph_label.setBounds (morph_area.removeFromTop (label_height));
-    morph_controls.setBounds (both_rand ? morph_area : area);
+                if (auto* xy_panel = dynamic_cast<XYPanel*> (xy_view.getComponent()))
+                    xy_panel->set_compact (true);
+            }
+            break;
+
+        case tab_rand:
+        case tab_morph:
+        case tab_rand_morph:
+            rand_morph_column.items.add (juce::FlexItem (rand_label).withFlex (1.0f));
+            rand_morph_column.items.add (juce::FlexItem (rand_controls).withFlex (2.0f));
+            rand_morph_column.items.add (juce::FlexItem (morph_label).withFlex (1.0f));
+            rand_morph_column.items.add (juce::FlexItem (morph_controls).withFlex (2.0f));
+            content.items.add (juce::FlexItem (rand_morph_column).withFlex (1.0f));
+            break;
+
+        case tab_favourites:
+            content.items.add (juce::FlexItem (favourites).withFlex (1.0f));
+            break;
+
+        case tab_browse:
+            content.items.add (juce::FlexItem (browser).withFlex (1.0f));
+            break;
+
+        case tab_monitor:
+            if (adopt (monitor_view))
+                content.items.add (juce::FlexItem (*monitor_view).withFlex (1.0f));
+            break;
+
+        default:
+            break;
+    }
+
+    juce::FlexBox outer;
+    outer.flexDirection = juce::FlexBox::Direction::column;
+    outer.items.add (juce::FlexItem (tab_row)
+                         .withFlex (1.0f)
+                         .withMaxHeight ((float) tab_row_height())
+                         .withMargin ({0, 0, (float) tab_row_margin_bottom, 0}));
+    outer.items.add (juce::FlexItem (content).withFlex (1.0f));
+    outer.performLayout (getLocalBounds());
+
+    enable();
 }
 
 void SubPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (background_colour));
-    g.setColour (juce::Colour (column_colour));
-    g.fillRect (getLocalBounds().removeFromLeft (button_column_width));
 }
 } // namespace qdk_gui

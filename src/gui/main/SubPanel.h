@@ -109,6 +109,10 @@ private:
     /** Writes the global favourites; false when there is nowhere to write them or the write failed. */
     bool save_global_favourites();
     void set_marking_modes();
+    /** The "MIDI Monitor" tab is offered when the application shows the monitor. */
+    bool shows_monitor_tab();
+    /** The tab row is as high as the main window's button bar. */
+    int tab_row_height();
 
     juce::Component::SafePointer<juce::Component> settings_view, xy_view, perf_view, monitor_view;
 

@@ -1,7 +1,7 @@
 #include "app/AppState.h"
 #include "app/Log.h"
 #include "audio_app/AppState.h"
-#include "audio_app/CustomLayouts.h"
+#include "midi/UserLayout.h"
 #include "editions/zorva/App.h"
 #include "library/FileIO.h"
 #include "library/Preset.h"
@@ -104,7 +104,7 @@ TEST_F (StartupTest, FirstStartLogsTheVersionLineAfterTheTimeStampLine)
 
     EXPECT_TRUE (app().get_startup_value().isEmpty());
     ASSERT_NE (app().get_custom_layouts(), nullptr);
-    EXPECT_EQ (app().get_custom_layouts()->max_layouts, qdk_audio_app::Custom_Layouts::full_layout_count);
+    EXPECT_EQ (app().get_custom_layouts()->page_count, qdk_midi::UserLayout::default_page_count);
 
     // The settings object now lives in the instance file.
     ASSERT_NE (app().get_instance_properties(), nullptr);

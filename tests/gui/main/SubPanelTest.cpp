@@ -6,6 +6,7 @@
 #include "editions/zorva/ZorvaPreset.h"
 #include "gui/controls/MySlider.h"
 #include "gui/main/SubPanel.h"
+#include "gui/perform/XYPanel.h"
 #include "gui/panels/PanelRoad.h"
 #include "library/FileIO.h"
 #include "library/Presets.h"
@@ -140,14 +141,15 @@ TEST_F (SidePanel, TabsShowTheirViewsAndTellTheWindow)
     p.set_owner_view (qdk_gui::SubPanel::tab_perf, &perf);
     p.set_owner_view (qdk_gui::SubPanel::tab_monitor, &monitor);
     p.ui_post_create();
+    p.has_xy = true;
 
     click (p.xy_button);
     EXPECT_EQ (p.tab, qdk_gui::SubPanel::tab_xy_perf);
     EXPECT_TRUE (xy.isVisible() && perf.isVisible());
     EXPECT_FALSE (monitor.isVisible());
-    // Both share the view area, one above the other, right of the tab column.
-    EXPECT_EQ (xy.getBottom(), perf.getY());
-    EXPECT_GT (xy.getX(), p.hide_button.getRight());
+    // Side by side under the tab row, sharing the width (margins 10 and 5).
+    EXPECT_EQ (xy.getBounds(), juce::Rectangle<int> (0, 25, 442, 575));
+    EXPECT_EQ (perf.getBounds(), juce::Rectangle<int> (452, 25, 443, 575));
 
     // The tab that is on already keeps on and tells the window again.
     click (p.xy_button);
@@ -161,6 +163,10 @@ TEST_F (SidePanel, TabsShowTheirViewsAndTellTheWindow)
     click (p.rand_morph_button);
     EXPECT_TRUE (p.rand_controls.isVisible() && p.morph_controls.isVisible());
     EXPECT_TRUE (p.rand_label.isVisible() && p.morph_label.isVisible());
+    EXPECT_FALSE (monitor.isVisible()) << "the monitor does not stay over the next view";
+    // Each set of controls takes twice a label's height.
+    EXPECT_NEAR (p.rand_controls.getHeight(), 2 * p.rand_label.getHeight(), 2);
+    EXPECT_NEAR (p.morph_controls.getHeight(), 2 * p.morph_label.getHeight(), 2);
 
     click (p.hide_button);
     EXPECT_EQ (p.tab, 0);
@@ -169,6 +175,50 @@ TEST_F (SidePanel, TabsShowTheirViewsAndTellTheWindow)
 
     // The browser is not a view of its own yet: its tab cannot be chosen.
     EXPECT_FALSE (p.browse_button.isEnabled());
+}
+
+TEST_F (SidePanel, TabRowOffersTheTabsOfTheFeaturesAndSettingsHaveTheirMargins)
+{
+    auto& p = make_panel();
+    juce::Component settings_page;
+    p.set_owner_view (qdk_gui::SubPanel::tab_settings, &settings_page);
+    p.ui_post_create();
+    p.has_xy = p.has_rand = p.has_morph = p.has_favourites = p.has_patch_browse = false;
+    p.resized();
+
+    // Without features only "Hide" and "Settings", each half the width, as high as the button bar.
+    EXPECT_EQ (p.hide_button.getBounds(), juce::Rectangle<int> (0, 0, 450, 20));
+    EXPECT_EQ (p.settings_button.getBounds(), juce::Rectangle<int> (450, 0, 450, 20));
+    EXPECT_FALSE (p.xy_button.isVisible() || p.monitor_button.isVisible() || p.favourites_button.isVisible());
+
+    click (p.settings_button);
+    EXPECT_TRUE (settings_page.isVisible());
+    EXPECT_EQ (settings_page.getBounds(), juce::Rectangle<int> (10, 25, 885, 575));
+
+    p.has_xy = p.has_favourites = true;
+    p.resized();
+    EXPECT_EQ (p.hide_button.getWidth(), 225);
+    EXPECT_TRUE (p.xy_button.isVisible());
+}
+
+TEST_F (SidePanel, TheXYPanelIsAdoptedAgainWhenAnotherViewTookIt)
+{
+    auto& p = make_panel();
+    qdk_gui::XYPanel xy;
+    juce::Component perf, elsewhere;
+    p.set_owner_view (qdk_gui::SubPanel::tab_xy, &xy);
+    p.set_owner_view (qdk_gui::SubPanel::tab_perf, &perf);
+    p.ui_post_create();
+    p.has_xy = true;
+    p.setBounds (0, 0, 1600, 600);
+    click (p.xy_button);
+    EXPECT_FALSE (xy.get_copy_button().isVisible()) << "the side panel shows the pads compact";
+
+    elsewhere.addAndMakeVisible (xy);
+    p.enable();
+    EXPECT_EQ (xy.getParentComponent(), &p);
+    EXPECT_TRUE (xy.isVisible());
+    EXPECT_EQ (xy.getWidth(), 600) << "on the desktop the pads take at most 600";
 }
 
 TEST_F (SidePanel, OnlyOneExclusionModeIsOnAndTheTabMarksTheControlsForIt)
@@ -260,5 +310,14 @@ TEST_F (SidePanel, RecallBringsBackTheStoredValues)
 
     // A slot outside the list recalls nothing.
     p.favourites.recall (40, false);
+    EXPECT_EQ (parameter->value, 700);
+
+    // "Plugin" recalls from the plug-in instance's own list, not from the global one.
+    parameter->set_val (900);
+    p.favourites.store (1, true);
+    parameter->set_val (10);
+    p.favourites.recall (1, true);
+    EXPECT_EQ (parameter->value, 900);
+    p.favourites.recall (1, false);
     EXPECT_EQ (parameter->value, 700);
 }

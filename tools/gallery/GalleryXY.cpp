@@ -1,0 +1,126 @@
+// The XY pads in the gallery: the panel in one and two rows, compact, with the range sliders, and a
+// pad with one axis only, on the desktop and the tablet layout, bound to the edition's parameters.
+
+#include "GalleryPanels.h"
+
+#include "app/ProcessFlags.h"
+#include "audio_app/AudioApp_Base.h"
+#include "editions/zorva/AppState.h"
+#include "editions/zorva/Parameters.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+#include "gui/perform/XYPanel.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+
+namespace vx_gallery
+{
+namespace
+{
+/** An application object with the edition's parameter set on a processor. */
+class XY_App : public qdk_audio_app::AudioApp_Base
+{
+public:
+    XY_App()
+        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
+                         new qdk_vx::Zorva::AppState (nullptr))
+    {
+        auto set = std::make_unique<qdk_vx::Zorva::Parameters> (get_app_state());
+        engine = new qdk_midi::MIDIProcessor (this, nullptr, set.get(), nullptr, 113);
+        set->set_midi_processor (engine);
+        set->create_parameters();
+        set_parameters (std::move (set));
+    }
+
+    const qdk_app::MainGUI_Options& get_main_gui_options() override { return options; }
+    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
+    {
+        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
+    }
+    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
+    void create_gui (bool) override {}
+
+    qdk_app::MainGUI_Options options;
+    qdk_midi::MIDIProcessor* engine = nullptr;
+};
+
+/** The first few filter and oscillator parameters, set half way so that the dots sit inside. */
+juce::StringArray assignable_names (qdk_midi::Parameters& set)
+{
+    juce::StringArray names;
+    for (int i = 0; i < set.size() && names.size() < 8; ++i)
+    {
+        auto* p = set.get_param (i);
+        if (p == nullptr || p->midi.remote || p->midi.max - p->midi.min < 64 || set.find_param (p->get_name()) != p)
+            continue;
+        if (!p->path.startsWith ("/filter") && !p->path.startsWith ("/osc") && !p->path.startsWith ("/env"))
+            continue;
+
+        p->set_val (p->midi.min + (p->midi.max - p->midi.min) * (names.size() + 2) / 10, false);
+        names.add (p->get_name());
+    }
+    return names;
+}
+
+void render (Panel_Section& section, const juce::String& caption, XY_App& app, int width, int height,
+             const std::function<void (qdk_gui::XYPanel&)>& prepare)
+{
+    for (bool tablet : {false, true})
+    {
+        qdk_app::layout_tablet = tablet;
+        auto& set = *app.get_parameters();
+        qdk_gui::XYPanel panel;
+        panel.app = &app;
+        for (int p = 0; p < qdk_gui::XYPanel::pad_count; ++p)
+        {
+            panel.get_frame (p).app = &app;
+            panel.get_frame (p).get_pad().app = &app;
+        }
+        panel.set_names (assignable_names (set));
+        panel.set_interfaces (nullptr, app.engine);
+        panel.setSize (width, height);
+
+        for (int p = 0; p < qdk_gui::XYPanel::pad_count; ++p)
+        {
+            panel.assign_index (p, qdk_gui::XYPad::axis_x, (2 * p) % juce::jmax (1, panel.get_names().size()), true);
+            panel.assign_index (p, qdk_gui::XYPad::axis_y, (2 * p + 1) % juce::jmax (1, panel.get_names().size()),
+                                true);
+        }
+
+        prepare (panel);
+        panel.resized();
+        section.tiles.push_back ({caption + (tablet ? ", tablet" : ", desktop"), paint (panel)});
+    }
+    qdk_app::layout_tablet = false;
+}
+
+Panel_Section xy_panels()
+{
+    Panel_Section section{"XY pads", {}};
+    XY_App app;
+
+    render (section, "One row", app, 760, 200, [] (qdk_gui::XYPanel&) {});
+    render (section, "Two rows", app, 420, 420, [] (qdk_gui::XYPanel& p) { p.set_columns (2); });
+    render (section, "Compact (side panel)", app, 900, 220, [] (qdk_gui::XYPanel& p) { p.set_compact (true); });
+    render (section, "Ranges shown, pad 1 X 20..80", app, 760, 200,
+            [] (qdk_gui::XYPanel& p)
+            {
+                p.set_range (0, qdk_gui::XYPad::axis_x, 20, 80);
+                p.show_ranges (true);
+            });
+    render (section, "Pad 2 with one axis only, pad 3 inverted X", app, 760, 200,
+            [] (qdk_gui::XYPanel& p)
+            {
+                p.clear_axis (1, qdk_gui::XYPad::axis_y);
+                p.set_invert (2, qdk_gui::XYPad::axis_x, true);
+            });
+    return section;
+}
+} // namespace
+
+std::vector<Panel_Section> xy_sections()
+{
+    std::vector<Panel_Section> sections;
+    sections.push_back (xy_panels());
+    return sections;
+}
+} // namespace vx_gallery
