@@ -5,6 +5,7 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/Parameters.h"
 #include "editions/zorva/Setup.h"
 #include "gui/main/TabletSetup.h"
 #include "editions/zorva/panels/StatusBar.h"
@@ -207,18 +208,15 @@ void MainGUI::show_edit_buffer_notice()
 //==============================================================================
 void MainGUI::follow_program (int slot)
 {
-    // The instrument's new patch comes from the bank into the editor; it is not sent back.
-    auto* presets = app != nullptr ? app->get_current_presets() : nullptr;
-    auto* patch =
-        presets != nullptr ? dynamic_cast<qdk_midi::Preset*> (presets->get (slot, true, true, false)) : nullptr;
-    if (patch == nullptr)
+    // The patch bar selects and loads the instrument's new patch; it is not sent back.
+    if (presets_ui == nullptr)
         return;
+    presets_ui->pending_index = slot;
+    presets_ui->postCommandMessage (qdk_gui::Presets_UI::command_select_pending);
+}
 
-    patch->load_gui ({});
-
-    if (auto* set = get_parameters())
-        set->refresh_controls (false);
-
-    update_dirty_display (true, true);
+int MainGUI::get_name_limit()
+{
+    return Parameters::patch_name_length;
 }
 } // namespace qdk_vx::Zorva

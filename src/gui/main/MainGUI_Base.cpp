@@ -4,6 +4,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/browser/PresetBrowser.h"
+#include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "params/Parameters.h"
@@ -214,7 +215,8 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     const bool phone = qdk_app::layout_phone.load();
     const bool has_presets = flag ("has_presets");
     const bool has_setup = flag ("has_setup");
-    presets_ui->options = options;
+    presets_ui->attach_main_presets (this, app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr,
+                                     options, {});
 
     addAndMakeVisible (*custom_layout);
     custom_layout->setVisible (false);
