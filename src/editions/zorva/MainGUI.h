@@ -63,7 +63,7 @@ public:
     //============================================================================== the patch bar's host
     juce::String get_patch_name_text() override { return synth_page.patch_name_editor.getText(); }
     int get_name_limit() override;
-    void apply_patch_extras (qdk_midi::Preset& patch) override { MainGUI_Base::apply_patch_extras (patch); }
+    void apply_extras (qdk_midi::Preset& patch) override { apply_patch_extras (patch); }
     void update_edited_state (bool) override { update_dirty_display (true, true); }
     void set_patch_page (bool on) override { set_patch_page_full (on); }
 

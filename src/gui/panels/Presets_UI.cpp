@@ -26,6 +26,9 @@ constexpr int max_selector_rows = 12;
 Patch_Page_Grid::Patch_Page_Grid()
     : juce::Component ("PresetViewer")
 {
+    switch_button.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+    switch_button.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
+    switch_button.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
     addAndMakeVisible (switch_button);
 }
 
@@ -155,37 +158,13 @@ void Presets_UI::construct (int size, int banks, int writable)
     addChildComponent (upload_bank_combo);
 
     name_combo.addListener (this);
-    for (auto* b : {&store_button,
-                    &store_to_button,
-                    &load_bank_button,
-                    &save_bank_button,
-                    &load_sysex_patch_button,
-                    &save_sysex_patch_button,
-                    &load_button,
-                    &save_button,
-                    &init_button,
-                    &fetch_button,
-                    &extract_sounds_button,
-                    &extract_pattern_button,
-                    &next_button,
-                    &previous_button,
-                    &upload_button,
-                    &send_button,
-                    &load_sysex_bank_button,
-                    &save_sysex_bank_button,
-                    &audition_button,
-                    &upload_all_button,
-                    &fetch_all_button,
-                    &init_all_button,
-                    &patches_button,
-                    &expand_button,
-                    &reload_button,
-                    &backup_button,
-                    &restore_button})
-    {
-        b->setButtonText (b->getName());
-        b->addListener (this);
-    }
+    // Every button of the bar has the bar as its listener and its name as its first text.
+    for (auto* c : controls)
+        if (auto* b = dynamic_cast<MyTextButton*> (c))
+        {
+            b->setButtonText (b->getName());
+            b->addListener (this);
+        }
 
     const std::pair<MyTextButton*, const char*> tips[] = {
         {&store_button, "Store/rename current patch"},
@@ -209,6 +188,9 @@ void Presets_UI::construct (int size, int banks, int writable)
     for (const auto& [button, tip] : tips)
         button->setTooltip (tip);
 
+    // The steppers are 25 px wide in a desktop strip: a small indent keeps "+" whole.
+    for (auto* b : {&next_button, &previous_button})
+        b->own_h_indent = 1;
     expand_button.setClickingTogglesState (true);
     expand_button.getProperties().set ("right_arrow", true);
     for (auto* b : {&store_button, &store_to_button})

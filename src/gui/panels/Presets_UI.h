@@ -141,7 +141,7 @@ public:
         virtual int get_name_limit() { return -1; }
         virtual void leave_ab_compare() {}
         virtual void refresh_after_patch_load() {}
-        virtual void apply_patch_extras (qdk_midi::Preset&) {}
+        virtual void apply_extras (qdk_midi::Preset&) {}
         virtual void update_edited_state (bool) {}
         virtual void refresh_browser() {}
         virtual void refresh_macro_names() {}

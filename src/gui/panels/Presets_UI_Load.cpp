@@ -105,7 +105,7 @@ void Presets_UI::load_preset (int index, bool send, bool load_flag, bool show)
         if (processor != nullptr && params != nullptr && processor->get_marker_mode() == marker_mode_current)
             params->update_control_markers();
         if (!options.tuning_list && h != nullptr)
-            h->apply_patch_extras (*preset);
+            h->apply_extras (*preset);
     }
 
     if (!options.tuning_list && params != nullptr)

@@ -14,7 +14,7 @@ namespace
 /** The window above the bar: records the patches loaded and what the bar hands it. */
 struct Recording_Window : juce::Component, qdk_app::MainGUI_Interface, qdk_gui::Presets_UI::Host
 {
-    void apply_patch_extras (qdk_midi::Preset& p) override { loads.push_back (p.get_index()); }
+    void apply_extras (qdk_midi::Preset& p) override { loads.push_back (p.get_index()); }
     void set_patch_selectors (const juce::StringArray& labels, int rows) override
     {
         selector_labels = labels;
