@@ -36,6 +36,9 @@ std::vector<Panel_Section> side_panel_sections();
 /** The on-screen keyboard: piano view, pad grids, chord pop-ups, parts and hands. */
 std::vector<Panel_Section> keyboard_sections();
 
+/** The patch bar in each of its arrangements. */
+std::vector<Panel_Section> patch_bar_sections();
+
 /** The tuning page, the custom scale editor and the MIDI monitor. */
 std::vector<Panel_Section> tuning_sections();
 

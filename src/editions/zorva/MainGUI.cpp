@@ -219,18 +219,15 @@ void MainGUI::show_edit_buffer_notice()
 //==============================================================================
 void MainGUI::follow_program (int slot)
 {
-    // The instrument's new patch comes from the bank into the editor; it is not sent back.
-    auto* presets = app != nullptr ? app->get_current_presets() : nullptr;
-    auto* patch =
-        presets != nullptr ? dynamic_cast<qdk_midi::Preset*> (presets->get (slot, true, true, false)) : nullptr;
-    if (patch == nullptr)
+    // The patch bar selects and loads the instrument's new patch; it is not sent back.
+    if (presets_ui == nullptr)
         return;
+    presets_ui->pending_index = slot;
+    presets_ui->postCommandMessage (qdk_gui::Presets_UI::command_select_pending);
+}
 
-    patch->load_gui ({});
-
-    if (auto* set = get_parameters())
-        set->refresh_controls (false);
-
-    update_dirty_display (true, true);
+int MainGUI::get_name_limit()
+{
+    return Parameters::patch_name_length;
 }
 } // namespace qdk_vx::Zorva

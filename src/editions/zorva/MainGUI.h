@@ -15,7 +15,7 @@ class App;
     window's questions, the program changes of the instrument followed in the editor, and a one-time
     notice that whole patches go to the instrument through one of its slots.
 */
-class MainGUI : public qdk_gui::MainGUI_Base, public Program_Follower
+class MainGUI : public qdk_gui::MainGUI_Base, public Program_Follower, public qdk_gui::Presets_UI::Host
 {
 public:
     static constexpr int default_width = 1700;
@@ -59,6 +59,13 @@ public:
 
     //============================================================================== Program_Follower
     void follow_program (int slot) override;
+
+    //============================================================================== the patch bar's host
+    juce::String get_patch_name_text() override { return synth_page.patch_name_editor.getText(); }
+    int get_name_limit() override;
+    void apply_extras (qdk_midi::Preset& patch) override { apply_patch_extras (patch); }
+    void update_edited_state (bool) override { update_dirty_display (true, true); }
+    void set_patch_page (bool on) override { set_patch_page_full (on); }
 
     SynthMain synth_page;
     std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;

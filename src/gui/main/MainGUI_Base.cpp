@@ -4,6 +4,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/browser/PresetBrowser.h"
+#include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "params/Parameters.h"
@@ -96,7 +97,8 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     tuning_page->setName ("Tuning");
 
     side_panel = std::make_unique<SubPanel> (this, this);
-    presets_ui = std::make_unique<Presets_UI>();
+    presets_ui =
+        std::make_unique<Presets_UI> (app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr);
     view_selector = std::make_unique<Selector_Base> (juce::Colours::black);
     performance_view = std::make_unique<Pending_Page> ("Performance");
     custom_layout = std::make_unique<Pending_Page> ("User Layout");
@@ -214,7 +216,8 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     const bool phone = qdk_app::layout_phone.load();
     const bool has_presets = flag ("has_presets");
     const bool has_setup = flag ("has_setup");
-    presets_ui->options = options;
+    presets_ui->attach_main_presets (
+        this, app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr, options, {});
 
     addAndMakeVisible (*custom_layout);
     custom_layout->setVisible (false);

@@ -153,18 +153,10 @@ bool MainGUI_Base::keyPressed (const juce::KeyPress& key)
 
     // The patch bar steps through its collection (it asks before an edited patch is dropped); a bar
     // bound to none leaves the keys to others.
-    auto step_patch = [this, presets] (int step)
-    {
-        const int target = presets->get_current_index() + step;
-        if (target >= 0 && target < presets->get_count())
-            presets_ui->load_preset (target, false, 0, false);
-        return true;
-    };
-
-    if (presets != nullptr && (c == '+' || c == '='))
-        return step_patch (1);
+    if (presets != nullptr && (c == '=' || c == '+'))
+        return presets_ui->inc_preset (c == '+'), true;
     if (presets != nullptr && (c == '-' || c == '_'))
-        return step_patch (-1);
+        return presets_ui->dec_preset (c == '_'), true;
 
     if (key.getModifiers().isCtrlDown())
     {

@@ -1,95 +1,384 @@
 #pragma once
 
+#include "gui/controls/MyCombo.h"
 #include "gui/controls/MyTextButton.h"
+#include "gui/panels/UIComponent_Base.h"
 #include "library/Preset.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Parameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <set>
 
 namespace qdk_midi
 {
 class Presets;
 }
 
+namespace qdk_app
+{
+class VoxarelleDynamicAlertWindow;
+}
+
 namespace qdk_gui
 {
-/** The main window's patch bar, as far as the panels see it: whether it is expanded, and its
-    "Send" button, which shows while the edited patch has not been sent.
-
-    The tuning page's variant works on the collection of tuning presets: a selector of the
-    presets, "Load" (the chosen preset becomes the working table and goes to the instrument) and
-    "Store" (the working table goes into the chosen preset). While the working table has edits
-    that no preset holds, the store buttons are dark red.
+/** The patch grid of the phone and tablet patch page: the bound set's patches of one bank page,
+    paged by the bar's layout. It stands in for the full preset viewer, which keeps this surface.
 */
-class Presets_UI : public juce::Component, public qdk_midi::Sysex_Processor::Listener
+class Patch_Page_Grid : public juce::Component
 {
 public:
+    Patch_Page_Grid();
+
+    void set_presets (qdk_midi::Presets* set) { presets = set; }
+    void set_page_count (int pages);
+    void fill_page (bool, int offset);
+    void highlight (int index)
+    {
+        highlighted = index;
+        repaint();
+    }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    qdk_midi::Presets* presets = nullptr;
+    qdk_midi::Preset::Listener* preset_listener = nullptr;
+    int page_count = 1;
+    int cells_per_page = 0;
+    int offset = 0;
+    int highlighted = -1;
+    juce::Colour highlight_colour{0xff909090};
+    juce::ToggleButton switch_button{"Switch"};
+    juce::OwnedArray<juce::TextButton> page_buttons;
+    juce::StringArray names;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Patch_Page_Grid)
+};
+
+/** The patch bar: the strip through which the user steps through the patches of one preset set,
+    loads them into the editor and the instrument, stores and renames them. The main window holds
+    one on the main bank (and the set of multis while multi-part editing is on); the tuning page
+    holds one on the tuning tables. On the desktop it is a row (a strip host) or a small panel (the
+    side panel); on the phone and tablet it is a compact strip that expands into the patch page.
+
+    Message thread only; other threads reach it through posted command messages.
+*/
+class Presets_UI : public UIComponent_Base,
+                   public juce::ComboBox::Listener,
+                   public juce::Button::Listener,
+                   public qdk_midi::Parameters::Listener,
+                   public qdk_midi::Sysex_Processor::Listener,
+                   public juce::DragAndDropContainer
+{
+public:
+    using Discard_Check = std::function<bool (std::function<void (bool)>)>;
+    using Bank_Fn = std::function<bool (qdk_midi::Presets*, int)>;
+
+    /** The record that configures a bar; the bar keeps its own copy. */
     struct Options
     {
-        /** Asked before the loaded preset changes, with the step that carries on (true: the user
-            agreed to drop edits). Answers true when the change may go ahead at once.
+        bool show_fetch = true;
+        bool show_store = true;
+        bool show_store_to = true;
+        bool show_upload = true;
+        bool spare_flag = true;
+        bool offer_burn = false;
+        bool show_send = false;
+        bool add_spacer = true;
+        bool show_sysex = true;
+        bool save_sysex_banks = true;
+        bool show_audition_button = true;
+        bool show_init = true;
+        bool show_load_save = false;
+        bool audition_xml_kind = false;
+        bool show_extract = false;
+        bool show_backup = false;
+        bool show_restore = false;
+        bool upload_by_request = false;
+        bool strip_store_to = false;
+        bool strip_load_save = false;
+        bool bank_fetch_request = false;
+        bool save_whole_list = false;
+        bool tuning_list = false;
+        int first_patch_number = 1;
+        int quick_button_count = 0;
+        int patches_per_transfer = 1;
+        int patches_per_request = 1;
+        juce::String load_patch_text;
+        juce::String load_bank_text;
+        juce::String save_bank_text;
+        bool load_bank_has_banks = true;
+        bool save_bank_has_all = false;
+        /** Asked before the current patch is left, with the step that carries on (called with true
+            when the edits may go); replaces the bar's own discard prompt.
         */
-        std::function<bool (std::function<void (bool)>)> discard_check;
+        Discard_Check discard_check;
+        std::function<bool()> load_patch_fn;
+        Bank_Fn load_bank_fn;
+        Bank_Fn save_bank_fn;
     };
 
-    /** Commands posted to the bar (postCommandMessage). */
+    /** What the bar asks of the window above it. The main window implements it; every answer
+        has a harmless default, so that a bar without a window (the tuning page's) works alone.
+    */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        /** The user list of the browser's "User" pane, or null. */
+        virtual qdk_midi::Presets* get_user_presets() { return nullptr; }
+        /** Writes the user list to its file. */
+        virtual bool store_user_bank() { return false; }
+        /** The text of the edit page's patch-name field; empty when the page shows none. */
+        virtual juce::String get_patch_name_text() { return {}; }
+        /** The longest patch name the instrument keeps; -1: no limit. */
+        virtual int get_name_limit() { return -1; }
+        virtual void leave_ab_compare() {}
+        virtual void refresh_after_patch_load() {}
+        virtual void apply_extras (qdk_midi::Preset&) {}
+        virtual void update_edited_state (bool) {}
+        virtual void refresh_browser() {}
+        virtual void refresh_macro_names() {}
+        /** The randomiser's Undo has nothing left to undo. */
+        virtual void disable_random_undo() {}
+        /** The morph and randomiser preset selectors take the slot labels in a grid of 8 columns. */
+        virtual void set_patch_selectors (const juce::StringArray&, int /*rows*/) {}
+        virtual void browse_for_presets (qdk_midi::Presets*, Presets_UI*, int /*index*/, int /*offset*/,
+                                         const juce::String& /*title*/)
+        {
+        }
+        virtual void set_patch_page (bool) {}
+        virtual void show_expanded_patch_view (bool) {}
+        virtual int get_selector_offset() { return 0; }
+        virtual juce::Colour get_highlight_colour() { return juce::Colour (0xff909090); }
+    };
+
+    //============================================================================== commands
+    static constexpr int command_reload = 0;
+    static constexpr int command_update_names = 1;
+    static constexpr int command_select_pending = 3;
+    static constexpr int command_load_pending = 4;
     static constexpr int command_modified = 5;
     static constexpr int command_not_modified = 6;
 
-    Presets_UI();
-    /** The variant for a preset kind (the tuning page passes its tuning page kind). */
-    Presets_UI (int kind, int, int, bool);
-    ~Presets_UI() override;
-
-    /** Binds the bar to a collection; the listener hears every preset loaded through the bar. */
-    void set_presets (qdk_midi::Preset::Listener* listener, bool, qdk_midi::Presets* presets, int,
-                      const Options& options, juce::String, juce::String);
-
-    /** Loads preset index into the working table and sends it, after the discard check agreed.
-        Answers whether it was loaded now (false: refused, or waiting for the user).
-    */
-    bool load_preset (int index, bool, int, bool);
-
-    /** The working table into preset index, stored; clears the modified mark. */
-    bool store_preset (int index);
-
-    bool is_modified() const noexcept { return modified; }
-    void handleCommandMessage (int command) override;
-    void resized() override;
-    void tuning_received (int index) override;
-
-    /** Fills the selector with the collection's names, keeping the choice. */
-    void refresh_names();
-
-    /** Paints "Send" for the state (dark red while the edit still has to be sent). Any thread:
-        a call from another thread is carried out on the message thread.
-    */
-    void show_dirty_colour (bool dirty);
-
-    bool is_expanded() const noexcept { return expanded; }
-
     static constexpr juce::uint32 dirty_colour = 0xff8b0000;
     static constexpr juce::uint32 clean_colour = 0xff555555;
+    static constexpr juce::uint32 store_on_colour = 0xfff0f8ff;
+    static constexpr juce::uint32 no_window_highlight = 0xff909090;
 
-    bool expanded = false;
-    MyTextButton send_button{"Send"};
+    /** Result ids of the discard prompt. Escape and closing the prompt give Cancel. */
+    enum Discard_Answer
+    {
+        discard_cancel = 0,
+        discard_ok = 1,
+        discard_never_ask = 2
+    };
 
-    int kind = 0;
-    qdk_midi::Presets* presets = nullptr;
+    /** The store menu's ids. */
+    static constexpr int store_item_current = 1, store_item_typed = 2, store_item_rename = 3;
+    static constexpr int store_item_bank_base = 100, store_item_user_base = 100000;
+
+    //============================================================================== construction
+    /** The tuning page's form: a set of size patches in bank_count banks, one writable bank. */
+    Presets_UI (int size, int bank_count);
+    /** The main window's form; set may be null. */
+    explicit Presets_UI (qdk_midi::Presets* set = nullptr);
+    ~Presets_UI() override;
+
+    void set_presets (qdk_midi::Preset::Listener* listener, bool, qdk_midi::Presets* set, int, const Options& options,
+                      const juce::String&, bool);
+    void attach_main_presets (juce::Component* owner, qdk_midi::Presets* set, const Options& options,
+                              Discard_Check check);
+    void set_multi_mode (bool banks);
+    std::vector<int> update_controls (int mode);
+    void enable() override;
+    void layout_flex() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override { layout_flex(); }
+
+    //============================================================================== names and navigation
+    void update_names (bool numbered);
+    void show_index (int n);
+    void select_item (int p);
+    void set_item_name (const juce::String& name, int index);
+    void inc_preset (bool by_bank);
+    void dec_preset (bool by_bank);
+    /** Asks whether the current patch's edits may go and calls then with the answer, maybe later. */
+    void can_change_preset (std::function<void (bool)> then);
+    void show_audition();
+    void handleCommandMessage (int command) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** The discard prompt, built apart from showing it; the answers are Discard_Answer ids. */
+    std::unique_ptr<qdk_app::VoxarelleDynamicAlertWindow> build_discard_prompt() const;
+    /** What the prompt's answer does, with the request that waited for it. */
+    void discard_answered (int result, const std::function<void (bool)>& then);
+    /** The prompt that is open now (any bar's), or null. */
+    static juce::Component* get_open_prompt();
+
+    //============================================================================== buttons
+    void buttonClicked (juce::Button* button) override;
+    /** A click with the modifiers given (buttonClicked reads the held ones). */
+    void button_clicked (juce::Button* button, juce::ModifierKeys mods);
+    void send_edit_buffer();
+    void show_dirty_colour (bool dirty);
+    /** The range Save Bank writes: {first, count}, {-1, -1} for the whole set. */
+    std::pair<int, int> save_bank_range() const;
+    /** Whether a bank button's click with the modifiers works on a folder. */
+    bool wants_folder (const MyTextButton& button, juce::ModifierKeys mods) const;
+
+    //============================================================================== loading and storing
+    void load_preset (int index, bool send, bool load_flag, bool show);
+    void select_preset (int index, bool to_user);
+    void do_store_preset (const juce::String& name, int index, bool to_user);
+    void store_preset (int index, bool to_user);
+    /** The store dialog for index (-1: the current patch), built apart from showing it. */
+    std::unique_ptr<qdk_app::VoxarelleDynamicAlertWindow> build_store_dialog (int index, bool to_user);
+    void store_dialog_done (int result, const juce::String& name, int index, bool to_user);
+    /** The Store button's menu, built apart from showing it, and what a choice in it does. */
+    juce::PopupMenu build_store_menu();
+    void store_menu_result (int result);
+    void store_popup_menu();
+    bool long_press_clicked_at (juce::Component* pressed);
+    void long_press_clicked (juce::Component* pressed) override { long_press_clicked_at (pressed); }
+    void set_expanded (bool on);
+    /** Waits until the automatic uploads started by stores have ended. */
+    bool wait_for_uploads (int timeout_ms);
+    /** Uploads started by stores so far. */
+    int get_upload_count() const noexcept { return uploads_started.load(); }
+
+    //============================================================================== listeners
+    void dirty_state_changed (bool edited, qdk_midi::Parameter* changed) override;
+    void name_received (const juce::String& name) override;
+    void tuning_received (int index) override;
+
+    //============================================================================== the older callers' names
+    /** Loads index after the discard check; true when it was loaded at once. */
+    bool change_preset (int index);
+    void refresh_names() { update_names (numbered); }
+    bool is_modified() const noexcept { return store_marked; }
+    bool is_expanded() const noexcept { return expanded; }
+
+    //============================================================================== layout helpers
+    /** Viewer pages for a set size on a phone or a tablet. */
+    static int viewer_pages (int size, bool phone);
+    /** Columns and rows of the name grid for a page of count entries. */
+    static std::pair<int, int> name_grid (int count, bool phone, bool tablet);
+    /** Rows of the morph and randomiser selectors for count patches (8 columns). */
+    static int selector_rows (int count);
+    /** Rows of the upload slot grid for n slots (8 columns). */
+    static int upload_rows (int n);
+
+    Host* get_host();
+    juce::Component* get_window();
+    bool is_small() const;
+    bool is_perform();
+
+    //============================================================================== members
     qdk_midi::Preset::Listener* preset_listener = nullptr;
+    Discard_Check discard_check;
     Options options;
-    juce::ComboBox preset_selector{"Tuning"};
-    MyTextButton load_button{"Load"}, store_button{"Store"};
+    qdk_midi::Presets* presets = nullptr;
+    Patch_Page_Grid viewer;
+    qdk_midi::Presets* main_presets = nullptr;
+    int bank_count = 0;
+    int writable_banks = 0;
+    bool show_banks = false;
+    int per_bank = 0;
+    juce::String current_name;
+    bool expanded = false;
+    bool in_strip = false;
+    bool loading = false;
+    bool store_marked = false;
+    bool send_marked = false;
+    bool arrow_open = false;
+    int layout_mode = 0;
+    int current_index = -1;
+    int current_bank = 0;
+    int pending_index = -1;
+    int kind = -1;
+    int part_index = -1;
+    int selected_part = -1;
+    bool numbered = true;
+    std::function<void()> init_hook;
+    /** Set by a window (or a test) that is not the MIDI processor's main window. */
+    Host* host = nullptr;
+
+    MultiCombo name_combo{"PresetNames"};
+    MyTextButton store_button{"Store"};
+    MyTextButton store_to_button{"Store To"};
+    MyTextButton load_bank_button{"Load Bank"};
+    MyTextButton save_bank_button{"Save Bank"};
+    MyTextButton load_sysex_patch_button{"Load Sysex Patch"};
+    MyTextButton save_sysex_patch_button{"Save Sysex Patch"};
+    MyTextButton load_button{"Load"};
+    MyTextButton save_button{"Save"};
+    MyTextButton init_button{"Init"};
+    MyTextButton fetch_button{"Fetch"};
+    MyTextButton extract_sounds_button{"Extract Sounds"};
+    MyTextButton extract_pattern_button{"Extract Pattern"};
+    MyTextButton next_button{"+"};
+    MyTextButton previous_button{"-"};
+    MyTextButton upload_button{"Upload"};
+    MyTextButton send_button{"Send"};
+    MyTextButton load_sysex_bank_button{"Load Sysex Bank"};
+    MyTextButton save_sysex_bank_button{"Save Sysex Bank"};
+    MyTextButton audition_button{"Audition"};
+    MyTextButton upload_all_button{"Upload All"};
+    MyTextButton fetch_all_button{"Fetch All"};
+    MyTextButton init_all_button{"Init All"};
+    juce::Label patch_number_label{"Patch Num", "0"};
+    MyTextButton patches_button{"Tablet"};
+    MyTextButton expand_button{""};
+    MyTextButton reload_button{"Reload"};
+    MyTextButton backup_button{"Backup"};
+    MyTextButton restore_button{"Restore"};
+    MultiCombo bank_combo{"PresetBanks"};
+    MultiCombo upload_patch_combo{"UploadPreset"};
+    MultiCombo upload_bank_combo{"UploadBank"};
+
+    /** The name list under the name the tuning page knows it by. */
+    juce::ComboBox& preset_selector = name_combo;
+
+    /** Flows the bar starts but which live elsewhere (menus of fetch, init, upload and files);
+        unset ones do nothing.
+    */
+    std::function<void (juce::Button*, juce::ModifierKeys)> on_unhandled_button;
+
+    /** Takes a bank file flow ("load_bank", "save_bank", "load_sysex_bank", "save_sysex_bank")
+        with its folder flag and range before the file dialogs open; true: handled.
+    */
+    std::function<bool (const juce::String&, bool, int, int)> file_hook;
 
 private:
-    void load_now (int index);
-    void show_modified (bool on);
+    void construct (int size, int banks, int writable);
+    void hide_unplaced();
+    /** Shows bank's page silently and selects entry there, which loads that patch alone. */
+    void step_to (int bank, int entry);
+    void apply_common_visibility();
+    void read_attributes_file (qdk_midi::Presets& set);
+    void upload_stored_patch (qdk_midi::Preset& patch, int index);
+    void load_bank (bool folder);
+    void load_sysex_bank (bool folder);
+    void apply_current_patch (int part);
+    qdk_midi::Parameters* edit_parameters();
+    qdk_app::AppState* settings_state();
+    bool flag (const char* name);
 
-    bool modified = false;
-    bool dirty_shown = false;
+    /** The controls the last layout pass placed; laid_out once a pass ran with a window. */
+    std::set<juce::Component*> placed;
+    bool laid_out = false;
+
+    juce::ThreadPool upload_pool{1};
+    std::atomic<int> uploads_started{0};
     std::shared_ptr<int> alive = std::make_shared<int> (0);
+    juce::Component::SafePointer<juce::Component> open_store_dialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Presets_UI)
 };

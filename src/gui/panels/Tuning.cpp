@@ -154,7 +154,6 @@ void Tuning::ui_post_create()
 
 void Tuning::build()
 {
-    const int kind = options_of (get_app()).tuning_page_kind;
     auto* processor = get_midi_processor();
     auto* sysex = processor != nullptr ? processor->get_sysex_processor() : nullptr;
 
@@ -164,13 +163,16 @@ void Tuning::build()
     if (bar != nullptr && sysex != nullptr)
         sysex->remove_listener (bar.get());
 
-    bar = std::make_unique<Presets_UI> (kind, 0, 0, false);
+    auto* tunings = processor != nullptr ? processor->get_tuning_bank() : nullptr;
+    bar = std::make_unique<Presets_UI> (tunings != nullptr ? tunings->get_size() : 0, 1);
     addAndMakeVisible (*bar);
     if (sysex != nullptr)
         sysex->add_listener (bar.get());
     bar->preset_selector.addListener (this);
 
     Presets_UI::Options options;
+    options.show_load_save = options.strip_load_save = options.save_whole_list = options.tuning_list = true;
+    bar->in_strip = true;
     options.discard_check = [this, weak = std::weak_ptr<int> (alive)] (std::function<void (bool)> carry_on)
     { return !weak.expired() && discard_check (std::move (carry_on)); };
 
@@ -333,7 +335,7 @@ bool Tuning::discard_check (std::function<void (bool)> carry_on)
 
     if (processor == nullptr || !processor->get_current_tuning().changed)
     {
-        carry_on (false);
+        carry_on (true);
         return true;
     }
 
@@ -372,7 +374,7 @@ void Tuning::send_row_edit (int note, int target_note, int fine)
         const int shown = current_table;
         pending_edit = edit;
 
-        if (bar->load_preset (shown, false, 0, false))
+        if (bar->change_preset (shown))
             return;
 
         if (!awaiting_discard)

@@ -165,7 +165,7 @@ TEST_F (TuningPage, LoadingAPresetAsksFirstWhenTheWorkingTableHasEdits)
     rig.preset_table (2).set_entry (5, 7, 100);
 
     // No edits: the preset loads at once and the rows show it.
-    EXPECT_TRUE (rig.page->bar->load_preset (2, false, 0, false));
+    EXPECT_TRUE (rig.page->bar->change_preset (2));
     EXPECT_TRUE (rig.questions.empty());
     EXPECT_EQ (rig.row (5).target.getSelectedItemIndex(), 7);
     EXPECT_EQ ((int) rig.row (5).tune.getValue(), 100);
@@ -175,7 +175,7 @@ TEST_F (TuningPage, LoadingAPresetAsksFirstWhenTheWorkingTableHasEdits)
     ASSERT_TRUE (rig.page->bar->is_modified());
 
     // Edits: the warning; "Cancel" leaves the preset and the edits as they were.
-    EXPECT_FALSE (rig.page->bar->load_preset (1, false, 0, false));
+    EXPECT_FALSE (rig.page->bar->change_preset (1));
     ASSERT_EQ (rig.questions.size(), 1u);
     EXPECT_EQ (rig.questions[0].getTitle(), "Discard Changes - Tuning");
     EXPECT_EQ (rig.questions[0].getMessage(), "Changes made to this preset will be discarded if you continue");
@@ -187,7 +187,7 @@ TEST_F (TuningPage, LoadingAPresetAsksFirstWhenTheWorkingTableHasEdits)
     EXPECT_TRUE (rig.working().changed);
 
     // "Ok" drops them and loads: every row shows the preset and the bar is no longer marked.
-    rig.page->bar->load_preset (1, false, 0, false);
+    rig.page->bar->change_preset (1);
     rig.pending_answer (1);
     vx_test::runMessageLoopFor (10);
     EXPECT_FALSE (rig.working().changed);
