@@ -356,6 +356,32 @@ bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int ste
     return run_tool (command, ignored);
 }
 
+bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms)
+{
+    const auto stored = [this]
+    { return get_properties_file().loadFileAsString().contains ("name=\"skip_help_at_startup\" val=\"1\""); };
+    const auto at = get_window_geometry (window).getPosition() + checkbox;
+    const auto deadline = deadline_in (timeout_ms);
+
+    // The start-up opens the help and then notes the version it ran: a click before that would
+    // land on the page below.
+    const auto help_open = [this]
+    { return get_properties_file().loadFileAsString().contains ("name=\"last_version_run\""); };
+    while (!help_open() && before (deadline))
+        pause_for_poll();
+
+    while (!stored() && before (deadline))
+    {
+        // A press and a release one pixel on: xdotool waits for each move to arrive, and a move to
+        // where the pointer already is never arrives.
+        if (!drag ({at, at.translated (1, 0)}, 1))
+            return false;
+        for (int i = 0; i < 20 && !stored(); ++i)
+            pause_for_poll();
+    }
+    return stored();
+}
+
 namespace
 {
 /** True when the picture holds more than one colour: a window mapped but not yet painted is one

@@ -111,6 +111,13 @@ public:
     */
     bool drag (const juce::Array<juce::Point<int>>& path, int steps);
 
+    /** Closes the help that a first start opens, as a person does: a click on its "Don't show Help
+        at startup" checkbox (at checkbox, in the window's coordinates), once the start-up has opened
+        it, and again while the program has not stored the choice (a click right after the start may
+        be missed). False when it never was.
+    */
+    bool close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms = tool_timeout_ms);
+
     /** Saves a picture of the window as a PNG file in the output folder, once the window shows more than one flat
      * colour (taken again until then, bounded); false when it failed. */
     bool screenshot (juce::int64 window, const juce::String& file_name);

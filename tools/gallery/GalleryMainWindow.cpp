@@ -66,6 +66,29 @@ std::vector<Panel_Section> main_window_sections()
                             {
                                 window.resized();
                                 window.set_view (qdk_gui::MainGUI_Base::view_keyboard);
+                            }),
+            window_section ("Main window: the help a first start opens (tips over the dimmed page)",
+                            [] (qdk_vx::Zorva::MainGUI& window, Fetched_Edition& e)
+                            {
+                                e.fetch();
+                                window.resized();
+                                if (window.status_bar != nullptr)
+                                    window.status_bar->help_button.setToggleState (true, juce::sendNotification);
+                                else
+                                    window.help_toggled (true);
+                            }),
+            window_section ("Main window: the settings page opened with \"Setup\" (the tablet page on touch)",
+                            [] (qdk_vx::Zorva::MainGUI& window, Fetched_Edition&)
+                            {
+                                window.resized();
+                                if (window.side_button != nullptr && qdk_app::is_phone_or_tablet())
+                                    window.side_button->triggerClick();
+                                else
+                                {
+                                    window.show_sub_panel (true);
+                                    window.show_side_page (1);
+                                }
+                                juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
                             })};
 }
 } // namespace vx_gallery

@@ -152,7 +152,7 @@ public:
         static constexpr int full_page_top = 20;
         static constexpr int full_screen_extra = 8;
         static constexpr int side_panel_gap = 5;
-        static constexpr int help_checkbox_width = 200, help_checkbox_height = 25, help_checkbox_inset = 205;
+        static constexpr int help_checkbox_width = 200, help_checkbox_height = 25, help_checkbox_gap = 10;
         static constexpr int audition_x = 100, audition_y = 30;
         static constexpr int logo_width = 100;
         static constexpr int selector_gap = 4;
@@ -303,7 +303,9 @@ public:
     void rating_changed (int rating) override;
     void help_toggled (bool on) override;
     void long_press_clicked (juce::Component* component) override;
-    void long_press_released (juce::Component*) override {}
+    void long_press_released (juce::Component* component) override;
+    /** Opens (view 3) or closes (back to the view before) the settings page of the touch layouts. */
+    void toggle_touch_settings (bool show);
 
     //============================================================================== Listener hub and note sources
     /** The channel the keyboard page's controllers go out on, and the drum pads'. */
@@ -365,7 +367,12 @@ public:
         int x = 0, y = 0;
         bool highlighted = false;
     };
+    /** What the help overlay draws: the numbered tips and the credits. */
     std::vector<Help_Item> help_items;
+    /** Where the help overlay's item (0, 0) is drawn: below the status bar and the page bar, so
+        that no tip covers a bar button.
+    */
+    juce::Point<int> get_help_origin();
     static constexpr float help_font_height = 20.0f;
     static constexpr int help_item_width = 1600, help_item_height = 20, help_item_indent = 80;
     static constexpr juce::uint32 help_colour = 0xffffffff, help_highlight_colour = 0xff008000;
@@ -617,8 +624,8 @@ public:
     static constexpr const char* initialise_title = "Initialise";
     static constexpr const char* initialise_text = "Do you wish to initialise a part or all of the multi?";
 
-    /** The numbered tips, drawn as the overlay's items are. */
-    std::vector<Help_Item> help_lines;
+    /** Rows the numbered tips take in the overlay; the help checkbox sits under them. */
+    int help_tip_rows = 0;
     /** The bank count of the main bank, as the patch bar shows it. */
     int bank_count = 1;
     juce::String credits_text;

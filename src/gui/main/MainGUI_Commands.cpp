@@ -623,11 +623,21 @@ void MainGUI_Base::buttonClicked (juce::Button* button)
 {
     if (button == side_button.get())
     {
-        show_sub_panel (button->getToggleState());
+        // On the touch layouts the button opens the settings page over the window.
+        if (qdk_app::is_phone_or_tablet() || flag ("ipad_sim"))
+            show_setup (button->getToggleState());
+        else
+            show_sub_panel (button->getToggleState());
     }
     else if (button == &logo_button)
     {
-        if (!qdk_app::is_phone_or_tablet() && qdk_app::host_is_standalone.load())
+        if (qdk_app::is_phone_or_tablet())
+        {
+            // Shift and the logo open or close the settings page.
+            if (juce::ModifierKeys::currentModifiers.isShiftDown())
+                toggle_touch_settings (!settings_shown);
+        }
+        else if (qdk_app::host_is_standalone.load())
         {
             set_full_screen (!full_screen);
             if (auto* s = settings())
@@ -662,9 +672,36 @@ void MainGUI_Base::sub_panel_closed (bool)
     show_sub_panel (false);
 }
 
+void MainGUI_Base::toggle_touch_settings (bool show)
+{
+    // The settings view is view 3; closing it returns to the view before.
+    if (show)
+    {
+        rebuild_selector();
+        set_view (view_settings);
+    }
+    else
+    {
+        set_view (view_back);
+        rebuild_selector();
+    }
+    if (tablet_setup != nullptr || setup != nullptr)
+        show_setup (show);
+}
+
 void MainGUI_Base::long_press_clicked (juce::Component* component)
 {
     if (component == bar_buttons[bar_section])
         show_touch_editors (true);
+    else if (component == &logo_button && qdk_app::is_phone_or_tablet() && flag ("has_setup") &&
+             view != view_performance)
+        toggle_touch_settings (true);
+}
+
+void MainGUI_Base::long_press_released (juce::Component* component)
+{
+    // A press held on the desktop's logo is only its full-screen click.
+    if (component == &logo_button && qdk_app::is_phone_or_tablet() && flag ("has_setup") && view != view_performance)
+        toggle_touch_settings (false);
 }
 } // namespace qdk_gui

@@ -25,13 +25,15 @@ void MainGUI_Base::add_help_line (const juce::String& text, bool first)
     if (first)
         counter = 0;
 
-    help_lines.push_back ({juce::String (counter + 1) + ". " + text, 0, counter * help_line_height, false});
+    help_items.push_back ({juce::String (counter + 1) + ". " + text, 0, counter * help_line_height, false});
     ++counter;
+    help_tip_rows = counter;
 }
 
 void MainGUI_Base::build_help_text (bool flag_in)
 {
-    help_lines.clear();
+    help_items.clear();
+    help_tip_rows = 0;
     const juce::String c (ctrl);
     const bool several_banks = bank_count >= 2;
 
@@ -90,7 +92,7 @@ void MainGUI_Base::build_help_text (bool flag_in)
     add_help_line ("Use the HELP button to toggle this display.", false);
 
     if (credits_text.isNotEmpty())
-        help_lines.push_back ({credits_text, 0, get_default_height() - status_bar_height - help_line_height, false});
+        help_items.push_back ({credits_text, 0, get_default_height() - get_help_origin().y - help_line_height, false});
 }
 
 //==============================================================================

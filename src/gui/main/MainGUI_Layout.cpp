@@ -132,9 +132,11 @@ void MainGUI_Base::layout()
         if (page != nullptr)
             page->setBounds (R);
 
-    // 14. The help checkbox sits at the right end of the page's top.
+    // 14. The help checkbox sits under the last tip, in line with the tips, so that it belongs to
+    // the help display and covers no title or control of the page (which the help dims anyway).
     if (!setting_on (skip_help_key))
-        help_checkbox.setBounds (R.getWidth() + get_left_margin() - Sizes::help_checkbox_inset, R.getY(),
+        help_checkbox.setBounds (get_help_origin().x,
+                                 get_help_origin().y + help_tip_rows * help_line_height + Sizes::help_checkbox_gap,
                                  Sizes::help_checkbox_width, Sizes::help_checkbox_height);
 
     // 15.
@@ -183,6 +185,11 @@ void MainGUI_Base::update_setup_controls()
         else
             setup->setVisible ((side_panel_shown && !setup_hidden) || settings_shown);
     }
+
+    if (tablet_setup != nullptr)
+        tablet_setup->setVisible (settings_shown);
+    if (qdk_app::is_phone_or_tablet() && side_button != nullptr)
+        side_button->setEnabled (presets_ui == nullptr || !presets_ui->expanded);
 
     bar_buttons[2]->setVisible (bar_buttons[2]->isVisible() && !patch_page_full);
     bar_buttons[3]->setVisible (bar_buttons[3]->isVisible() && !patch_page_full);

@@ -95,9 +95,8 @@ void MainGUI_Base::help_toggled (bool on)
         help_checkbox.toFront (false);
     }
 
-    // The page steps back behind the help texts; with no texts to show it stays as it is, so that
-    // the first start (which opens the help) does not leave a dark, dead editor.
-    const bool dim = on && !help_items.empty();
+    // The page steps back behind the help texts until the help is closed.
+    const bool dim = on;
 
     if (auto* page = dynamic_cast<juce::Component*> (get_current_part_page()))
     {
@@ -117,16 +116,22 @@ void MainGUI_Base::help_toggled (bool on)
     repaint();
 }
 
+juce::Point<int> MainGUI_Base::get_help_origin()
+{
+    return {get_left_margin() + help_item_indent, page_area.isEmpty() ? status_bar_height : page_area.getY()};
+}
+
 void MainGUI_Base::paintOverChildren (juce::Graphics& g)
 {
     if (!help_mode)
         return;
 
     g.setFont (help_font_height);
+    const auto origin = get_help_origin();
     for (const auto& item : help_items)
     {
         g.setColour (juce::Colour (item.highlighted ? help_highlight_colour : help_colour));
-        g.drawText (item.text, item.x + help_item_indent, item.y + status_bar_height, help_item_width, help_item_height,
+        g.drawText (item.text, origin.x + item.x, origin.y + item.y, help_item_width, help_item_height,
                     juce::Justification::centredLeft, false);
     }
 }

@@ -42,10 +42,12 @@ void MainGUI_Base::attach_settings_page()
     page->setup_from_settings (this, get_midi_processor(), {});
     page->set_about_text (title);
 
-    // The side panel's "Settings" tab shows the page (on the touch layouts, the tablet page
-    // around it).
-    side_panel->set_owner_view (SubPanel::tab_settings,
-                                tablet_setup != nullptr ? tablet_setup.get() : static_cast<juce::Component*> (page));
+    // The side panel's "Settings" tab shows the page on the desktop. On the touch layouts the
+    // tablet page around it belongs to the window, which shows it over everything (show_setup).
+    if (tablet_setup == nullptr)
+        side_panel->set_owner_view (SubPanel::tab_settings, page);
+    else if (tablet_setup->getParentComponent() != this)
+        addChildComponent (*tablet_setup);
 
     // The monitor reports its buttons here and shows the processor's feed.
     midi_monitor.add_listener (this);

@@ -9,6 +9,7 @@
 #include "app/ProcessFlags.h"
 #include "library/BrowserDB.h"
 #include "library/Preset.h"
+#include "gui/main/TabletSetup.h"
 
 namespace qdk_gui
 {
@@ -115,9 +116,23 @@ bool MainGUI_Base::apply_patch_extras (qdk_app::Preset_Interface& patch)
 void MainGUI_Base::show_setup (bool show)
 {
     settings_shown = show;
+    auto* tablet = dynamic_cast<TabletSetup*> (tablet_setup.get());
 
     if (qdk_app::is_phone_or_tablet())
     {
+        // The tablet page covers the whole window, with the settings page inside it.
+        if (tablet != nullptr)
+        {
+            if (auto* page = tablet->get_settings_page(); page != nullptr && page->getParentComponent() != tablet)
+                tablet->addAndMakeVisible (page);
+            if (tablet->getParentComponent() != this)
+                addChildComponent (*tablet);
+            tablet->setVisible (show);
+            tablet->setBounds (get_left_margin(), 0, juce::jmax (0, getWidth() - get_left_margin()), getHeight());
+            if (show)
+                tablet->toFront (false);
+        }
+
         if (side_button != nullptr)
             side_button->setVisible (false);
         for (auto* c : {(juce::Component*) edition_selector.get(), (juce::Component*) view_selector.get()})
@@ -126,8 +141,25 @@ void MainGUI_Base::show_setup (bool show)
     }
     else
     {
+        if (tablet != nullptr)
+            tablet->setVisible (show);
         if (setup != nullptr)
             setup->setVisible (show && !setup_hidden);
+
+        // While the settings show, the page bar holds the window's entries and then the tablet
+        // page's (it becomes the bar's listener); afterwards the window takes the bar back.
+        if (edition_selector != nullptr)
+        {
+            edition_selector->listener = this;
+            create_selector (*edition_selector, {}, {}, {}, true);
+            if (show && tablet != nullptr)
+            {
+                edition_selector->listener = tablet;
+                tablet->create_selector (*edition_selector, {}, {}, {}, false);
+            }
+        }
+
+        apply_info_mode();
         update_setup_controls();
     }
 

@@ -324,9 +324,9 @@ TEST_F (MainWindowBar, HelpTipsPerBankCountAndDeliverable)
         open_window (r.banks);
 
         juce::StringArray texts;
-        for (size_t i = 0; i < window->help_lines.size(); ++i)
+        for (size_t i = 0; i < window->help_items.size(); ++i)
         {
-            const auto& line = window->help_lines[i];
+            const auto& line = window->help_items[i];
             EXPECT_EQ (line.y, (int) i * 22);
             EXPECT_EQ (line.x, 0);
             EXPECT_TRUE (line.text.startsWith (juce::String ((int) i + 1) + ". ")) << line.text;

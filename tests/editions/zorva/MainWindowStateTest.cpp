@@ -236,14 +236,10 @@ TEST_F (MainWindowState, CtrlDigitsRateTheCurrentPatch)
 
 TEST_F (MainWindowState, HelpModeShowsTheCheckboxAndDimsTheSynthPage)
 {
-    // Without help texts the page stays usable: the first start opens the help by itself.
-    window->help_toggled (true);
-    EXPECT_TRUE (window->help_checkbox.isVisible());
-    EXPECT_TRUE (window->synth_page.isEnabled());
-    EXPECT_EQ (window->synth_page.getComponentEffect(), nullptr);
-    window->help_toggled (false);
+    // The tips the overlay draws are the numbered tips the window built.
+    ASSERT_FALSE (window->help_items.empty());
+    EXPECT_TRUE (window->help_items.front().text.startsWith ("1. Settings can be located"));
 
-    window->help_items.push_back ({"Turn a knob", 10, 10, false});
     window->help_toggled (true);
     EXPECT_TRUE (window->help_mode);
     EXPECT_TRUE (window->help_checkbox.isVisible());

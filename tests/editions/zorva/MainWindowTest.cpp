@@ -250,7 +250,20 @@ TEST_F (MainWindow, DesktopLayoutAndSizes)
     EXPECT_EQ (window->get_page_area(), juce::Rectangle<int> (0, 42, 1700, 808));
     EXPECT_EQ (window->synth_page.getBounds(), juce::Rectangle<int> (0, 42, 1700, 807));
     EXPECT_EQ (window->side_panel->getBounds(), juce::Rectangle<int> (0, 855, 1700, 200));
-    EXPECT_EQ (window->help_checkbox.getBounds(), juce::Rectangle<int> (1495, 42, 200, 25));
+
+    // The help starts below the page bar; its checkbox sits under the last tip, in line with the
+    // tips: neither a tip nor the checkbox covers a bar.
+    EXPECT_EQ (window->get_help_origin(), juce::Point<int> (80, 42));
+    const auto checkbox = window->help_checkbox.getBounds();
+    EXPECT_EQ (checkbox, juce::Rectangle<int> (80, 42 + window->help_tip_rows * 22 + 10, 200, 25));
+    EXPECT_GT (window->help_tip_rows, 10);
+    for (const auto& item : window->help_items)
+    {
+        const juce::Rectangle<int> tip (item.x + 80, item.y + 42, 1600, 20);
+        EXPECT_FALSE (checkbox.intersects (tip)) << item.text;
+        EXPECT_FALSE (tip.intersects (window->edition_selector->getBounds())) << item.text;
+    }
+    EXPECT_FALSE (checkbox.intersects (window->status_bar->getBounds()));
 
     window->show_sub_panel (true);
     EXPECT_EQ (window->get_size_limits(), juce::Point<int> (1700, 1060));

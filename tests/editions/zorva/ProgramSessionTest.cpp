@@ -26,6 +26,7 @@ struct Knob
     int drag_pixels = 0; ///< the drag that covers the knob's whole range
     juce::Rectangle<int> bounds;
     juce::Rectangle<int> editor;
+    juce::Point<int> help_checkbox; ///< where the first start's help is closed
 };
 
 juce::Slider* knob_of (juce::Component* control)
@@ -62,6 +63,7 @@ protected:
         auto* set = app().get_parameters();
         if (!wait_for_main_window (editor) || set == nullptr)
             return std::nullopt;
+        help_checkbox = checkbox_centre (*editor);
 
         for (int i = 0; i < set->size(); ++i)
         {
@@ -85,7 +87,8 @@ protected:
                         p->value_to_midi (p->midi.min, false, false),
                         slider->getMouseDragSensitivity(),
                         bounds,
-                        editor->getLocalBounds()};
+                        editor->getLocalBounds(),
+                        help_checkbox};
         }
 
         return std::nullopt;
@@ -101,13 +104,26 @@ protected:
         auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
         if (window == nullptr || !window->logo_button.isVisible())
             return std::nullopt;
+        help_checkbox = checkbox_centre (*editor);
 
         return std::make_pair (editor->getLocalArea (&window->logo_button, window->logo_button.getLocalBounds()),
                                editor->getLocalBounds());
     }
 
+    /** The centre of the help's "Don't show Help at startup" checkbox in the editor. */
+    static juce::Point<int> checkbox_centre (qdk_audio_app::AudioProcessorEditor_Base& editor)
+    {
+        auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor.get_main_gui());
+        if (window == nullptr)
+            return {};
+        auto& box = window->help_checkbox;
+        return editor.getLocalArea (&box, box.getLocalBounds()).getCentre();
+    }
+
+    juce::Point<int> help_checkbox;
+
     /** Starts the program and waits until it is connected with its window up; a first start's
-        notice about the edit buffer is answered.
+        notice about the edit buffer is answered and the help it opens is closed.
     */
     juce::int64 start_connected (vx_test::StandaloneSession& run, bool first)
     {
@@ -126,6 +142,7 @@ protected:
         {
             const auto notice = run.wait_for_window ("Edit Buffer");
             EXPECT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
+            EXPECT_TRUE (run.close_help (window, help_checkbox)) << run.get_program_output();
         }
         return window;
     }
@@ -158,6 +175,9 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
     const auto notice = run.wait_for_window ("Edit Buffer");
     ASSERT_NE (notice, 0) << run.get_program_output();
     ASSERT_TRUE (run.answer (notice, "Return"));
+
+    // The first start opens the help over a dimmed, disabled page: it is closed first.
+    ASSERT_TRUE (run.close_help (window, knob->help_checkbox)) << run.get_program_output();
     lines = run.get_log_lines();
 
     // Up past the top of the knob's range, then down past its bottom: whatever the fetched value,

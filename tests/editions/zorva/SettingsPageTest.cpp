@@ -403,4 +403,72 @@ TEST_F (Settings_Page, TabletChannelCombosWriteThePortAndSave)
     vx_test::runMessageLoopFor (20);
     EXPECT_EQ (dialogs->requests.size(), 1u);
 }
+
+// On the tablet the window shows the tablet settings page over everything: its "Setup" button opens
+// and closes it, and a long press on the logo shows it while held.
+TEST_F (Settings_Page, TheTabletWindowShowsItsSettingsPageOverTheWindow)
+{
+    qdk_app::layout_tablet = true;
+    make_window();
+    window->setSize (1200, 800);
+    auto* tablet = dynamic_cast<qdk_gui::TabletSetup*> (window->tablet_setup.get());
+    ASSERT_NE (tablet, nullptr);
+    ASSERT_EQ (window->get_setup(), tablet->get_settings_page());
+    ASSERT_NE (window->side_button, nullptr);
+    EXPECT_FALSE (tablet->isVisible());
+
+    window->side_button->triggerClick();
+    vx_test::runMessageLoopFor (20);
+    EXPECT_TRUE (window->settings_shown);
+    EXPECT_TRUE (tablet->isVisible());
+    EXPECT_EQ (tablet->getParentComponent(), window.get());
+    EXPECT_EQ (tablet->getBounds(), window->getLocalBounds());
+    EXPECT_EQ (page->getParentComponent(), tablet);
+    EXPECT_TRUE (page->isVisible());
+    EXPECT_FALSE (window->edition_selector->isVisible());
+
+    // The page is drawn over everything else of the window, its own rows laid out.
+    EXPECT_EQ (window->getIndexOfChildComponent (tablet), window->getNumChildComponents() - 1);
+    EXPECT_FALSE (tablet->load_all.getBounds().isEmpty());
+    EXPECT_TRUE (window->getLocalBounds().contains (
+        window->getLocalArea (&tablet->load_all, tablet->load_all.getLocalBounds())));
+
+    window->side_button->triggerClick();
+    vx_test::runMessageLoopFor (20);
+    EXPECT_FALSE (window->settings_shown);
+    EXPECT_FALSE (tablet->isVisible());
+    EXPECT_TRUE (window->edition_selector->isVisible());
+
+    // A long press on the logo: the settings view while held, the view before on release.
+    window->long_press_clicked (&window->logo_button);
+    EXPECT_EQ (window->get_view(), qdk_gui::MainGUI_Base::view_settings);
+    EXPECT_TRUE (tablet->isVisible());
+    window->long_press_released (&window->logo_button);
+    EXPECT_EQ (window->get_view(), qdk_gui::MainGUI_Base::view_synth);
+    EXPECT_FALSE (tablet->isVisible());
+}
+
+// A fresh settings file holds none of the MIDI options: the page shows "MIDI In" and "MIDI Thru" on,
+// the engine's defaults, and the engine acts on them; once stored, the stored values show.
+TEST_F (Settings_Page, AFreshSettingsFileShowsMidiInAndThruOn)
+{
+    auto* s = z->app.get_app_state();
+    for (auto* key : {"midi_in", "midi_thru", "midi_sets_dirty"})
+        s->remove_setting (key);
+    page->settings_loaded (z->processor.get());
+    EXPECT_TRUE (page->midi_in.getToggleState());
+    EXPECT_TRUE (page->midi_thru.getToggleState());
+    EXPECT_TRUE (z->processor->midi_in.load());
+    EXPECT_TRUE (z->processor->midi_thru.load());
+
+    // As the start-up does once the file holds "midi_sets_dirty".
+    juce::PropertySet stored;
+    stored.setValue ("midi_in", 1);
+    stored.setValue ("midi_thru", 0);
+    stored.setValue ("midi_sets_dirty", 0);
+    z->processor->load_settings (stored);
+    EXPECT_TRUE (page->midi_in.getToggleState());
+    EXPECT_FALSE (page->midi_thru.getToggleState());
+    EXPECT_FALSE (z->processor->midi_thru.load());
+}
 } // namespace

@@ -20,14 +20,16 @@ namespace
 /** What the test clicks, in the editor's coordinates. */
 struct Targets
 {
-    juce::Rectangle<int> editor, synth_port, port_cell, status, monitor_tab, save_output;
+    juce::Rectangle<int> editor, synth_port, port_cell, status, monitor_tab, save_output, help_checkbox;
 };
 
-/** The settings the program starts with, in its ".properties" file. */
+/** The settings the program starts with, in its ".properties" file: a first start (the help
+    opens) with the port closed; the MIDI options are stored together, as the program stores them.
+*/
 const std::pair<const char*, const char*> start_settings[] = {
-    {"midi_port_0", "[None]"},     {"midi_sets_dirty", "0"},         {"show_sub_panel", "1"},
-    {"show_midi_monitor", "1"},    {"zorva_edit_preset_shown", "1"}, {"skip_help_at_startup", "1"},
-    {"last_version_run", "2.0.4"}, {"default_skin_set", "1"},        {"skin", "4"},
+    {"midi_port_0", "[None]"},        {"midi_sets_dirty", "0"},   {"midi_in", "1"}, {"midi_thru", "1"},
+    {"show_sub_panel", "1"},          {"show_midi_monitor", "1"}, {"skin", "4"},    {"default_skin_set", "1"},
+    {"zorva_edit_preset_shown", "1"},
 };
 
 juce::String properties_text()
@@ -66,6 +68,7 @@ protected:
         auto area_of = [&editor] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); };
         t.synth_port = area_of (page->synth_port);
         t.status = area_of (page->status_label);
+        t.help_checkbox = area_of (window->help_checkbox);
 
         // The list the program shows, opened as a click opens it.
         qdk_gui::SelectionComponent::Options grid;
@@ -128,6 +131,9 @@ TEST_F (SettingsSession, ChoosingTheInstrumentsPortOnTheSettingsPageConnectsAndT
     for (const auto* unheard : {"Handshake succeeded", "Emulated instrument: sending slot"})
         ASSERT_EQ (vx_test::StandaloneSession::find_line (lines, unheard), -1)
             << unheard << " before a port was chosen";
+
+    // A first start opens the help; a person closes it before anything else.
+    ASSERT_TRUE (run.close_help (window, targets->help_checkbox.getCentre())) << run.get_program_output();
     EXPECT_TRUE (run.screenshot (window, "settings_before.png"));
 
     // The port list opens on a click; the instrument's port is the second entry. Like a person, the
