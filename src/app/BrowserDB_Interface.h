@@ -86,9 +86,13 @@ public:
         std::vector<std::vector<int>> filter_counts;
     };
 
-    /** (handled, entries added) for a file of the edition's own kind. */
-    using Scan_Handler =
-        std::function<std::pair<bool, int> (const juce::File& file, Preset_Interface* preview, int path_index)>;
+    /** (handled, entries added) for a file of the edition's own kind. The entries go into
+        `database` and the handler reads through `preview`: a scan fills a database of its own, on
+        a worker thread, and swaps it in when it is done, so a handler must not reach for the
+        application's database or its patches.
+    */
+    using Scan_Handler = std::function<std::pair<bool, int> (const juce::File& file, Preset_Interface* preview,
+                                                             int path_index, BrowserDB_Interface& database)>;
 
     /** True only when the entry was loaded into the preview patch. */
     using Load_Handler = std::function<bool (const Entry* entry, Preset_Interface* preview, int offset)>;

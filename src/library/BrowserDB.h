@@ -26,7 +26,9 @@ namespace qdk_audio_app
     the settings value "<key base>_paths"; both are rewritten whole, together, on every change of
     the paths, after every scan and whenever an attribute is set with saving asked for.
 
-    Message thread only: scan and load_file run synchronously on the caller's thread.
+    Message thread only: scan and load_file run synchronously on the caller's thread. A scan that
+    must not hold the message thread runs on a copy (make_scan_copy, scan_entries on a worker) that
+    adopt_scan swaps in; BrowserDB_Scan_Job does the three steps.
 */
 class BrowserDB : public qdk_app::BrowserDB_Interface
 {
@@ -102,6 +104,29 @@ public:
     const juce::String& get_source() const override { return source; }
     int get_pack_count() const override { return (int) entries.size(); }
 
+    //============================================================================== scan on a copy
+    /** A database to scan into: this one's name, search paths, handlers and lists, no entries,
+        and a working patch of its own (a copy of the preview patch, in a bank of its own), so that
+        the scan touches nothing this database or the application holds.
+    */
+    std::unique_ptr<BrowserDB> make_scan_copy() const;
+
+    /** The scan itself, on a database made by make_scan_copy: every search path read into it,
+        file by file. Stops as soon as should_stop answers true and then returns false; progress
+        receives the share of files read so far (0 to 1). Any thread: it touches nothing but this
+        database, its working patch and the files.
+    */
+    bool scan_entries (const std::function<bool()>& should_stop, const std::function<void (double)>& progress);
+
+    /** Takes the entries and counts of a completed scan in place of this database's own: the
+        assigned category, genre and rating of every patch content this database holds now carry
+        over, files that could not be read are named in one alert, and the database is written.
+    */
+    void adopt_scan (BrowserDB& scanned);
+
+    /** Marks a scan of this database as running elsewhere (is_scanning answers it). */
+    void set_scanning (bool on) noexcept { scanning = on; }
+
     //============================================================================== files
     /** Reads the search paths, then adds the database file's entries to what is held. */
     void load();
@@ -155,8 +180,8 @@ private:
     qdk_midi::Preset* preview_patch() const;
     qdk_midi::Presets* preview_bank() const;
 
-    /** Scans one search path; adds rejected file names to rejected. Returns the entries added. */
-    int scan_folder (const juce::File& folder, int path_index, juce::StringArray& rejected);
+    /** Reads one file of search path path_index; names it in scan_rejected when it cannot. */
+    void scan_file (const juce::File& file, int path_index, int& added);
     bool scan_xml (const juce::File& file, int path_index, int& added);
     bool scan_sysex (const juce::File& file, int path_index, int& added);
 
@@ -191,6 +216,13 @@ private:
     juce::String source{"Internal"};
     qdk_app::Preset_Interface* preview_preset = nullptr;
 
+    /** A scan copy's own bank, holding its working patch as temporary patch 0. */
+    std::unique_ptr<qdk_midi::Presets> scan_bank;
+
+    /** Files a scan could not read, named when the scan is adopted. */
+    juce::StringArray scan_rejected;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserDB)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserDB)
 };
 } // namespace qdk_audio_app

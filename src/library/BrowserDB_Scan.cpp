@@ -85,80 +85,201 @@ juce::MemoryBlock read_whole (const juce::File& file)
 void BrowserDB::scan()
 {
     scanning = true;
-
-    // Assigned attributes follow the patch content, not the file, through the rebuild.
-    std::map<juce::String, std::array<int, 3>> remembered;
-
-    for (const auto& [pack_name, members] : entries)
-        for (const auto& [id, e] : members)
-            remembered[id] = {e.user_category, e.user_genre, e.rating};
-
-    clear_entries();
-    path_entry_counts.clear();
-
-    juce::StringArray rejected;
-
-    for (int i = 0; i < paths.size(); ++i)
-        path_entry_counts.push_back (scan_folder (file_of (paths[i]), i, rejected));
-
-    if (!rejected.isEmpty())
-        qdk_midi::FileIO::show_stacking_alert (scan_alert_title, scan_alert_text + rejected.joinIntoString (", "));
-
-    for (auto& [pack_name, members] : entries)
-    {
-        for (auto& [id, e] : members)
-        {
-            if (auto it = remembered.find (id); it != remembered.end())
-            {
-                e.user_category = it->second[0];
-                e.user_genre = it->second[1];
-                e.rating = it->second[2];
-            }
-        }
-    }
-
-    write_xml();
+    const auto scanned = make_scan_copy();
+    scanned->scan_entries ({}, {});
+    adopt_scan (*scanned);
     scanning = false;
 }
 
-int BrowserDB::scan_folder (const juce::File& folder, int path_index, juce::StringArray& rejected)
+std::unique_ptr<BrowserDB> BrowserDB::make_scan_copy() const
 {
-    if (!folder.isDirectory())
-        return 0;
+    auto copy = std::make_unique<BrowserDB> (app, nullptr, name, juce::String());
+    copy->file_name = file_name;
+    copy->paths_key = paths_key;
+    copy->paths = paths;
+    copy->use_user_category = use_user_category;
+    copy->use_user_genre = use_user_genre;
+    copy->categories = categories;
+    copy->genres = genres;
+    copy->scan_handler = scan_handler;
+    copy->load_handler = load_handler;
+    copy->scan_pattern = scan_pattern;
+    copy->user_filters = user_filters;
+    copy->sources = sources;
+    copy->source = source;
+
+    // The scan reads every file through its working patch: a copy of the preview patch in a bank
+    // shaped like the preview's, so that neither the preview nor its bank is touched meanwhile.
+    const auto* preview = preview_patch();
+    const auto* bank = preview != nullptr ? preview->get_owner() : nullptr;
+
+    if (bank != nullptr)
+    {
+        copy->scan_bank = std::make_unique<qdk_midi::Presets> (bank->get_name(), bank->get_item_tag(),
+                                                               bank->get_list_tag(), bank->get_size(), bank->get_kind(),
+                                                               bank->get_bank_count(), bank->get_bank_count2());
+        copy->scan_bank->load_on_demand = false;
+        copy->scan_bank->midi_processor = bank->midi_processor;
+
+        auto working =
+            std::make_unique<qdk_midi::Preset> (preview->processor, preview->index, preview->name, juce::String());
+        working->image = preview->image;
+        working->values = preview->values;
+        working->texts = preview->texts;
+        copy->scan_bank->set_temp_preset (std::move (working), 0);
+        copy->preview_preset = copy->scan_bank->get_temp_preset (0);
+    }
+
+    return copy;
+}
+
+bool BrowserDB::scan_entries (const std::function<bool()>& should_stop, const std::function<void (double)>& progress)
+{
+    const auto stopped = [&should_stop] { return should_stop && should_stop(); };
+
+    clear_entries();
+    path_entry_counts.clear();
+    scan_rejected.clear();
 
     auto pattern = juce::String (base_file_pattern);
 
     if (scan_pattern.isNotEmpty())
         pattern += ";" + scan_pattern;
 
-    int added = 0;
+    // Every folder is listed first, so that the progress counts files rather than folders.
+    std::vector<qdk_platform::Folder_Listing> listings;
+    int total = 0;
 
-    const auto listing = qdk_platform::list_files (folder, pattern);
-
-    for (const auto& name : listing.skipped)
-        rejected.add (name + unreadable_name_note);
-
-    for (const auto& file : listing.files)
+    for (const auto& path : paths)
     {
-        if (scan_handler)
-        {
-            const auto [handled, count] = scan_handler (file, preview_preset, path_index);
+        if (stopped())
+            return false;
 
-            if (handled)
-            {
-                added += count;
-                continue;
-            }
-        }
-
-        const bool read = file.getFileExtension() == sysex_extension ? scan_sysex (file, path_index, added)
-                                                                     : scan_xml (file, path_index, added);
-
-        if (!read)
-            rejected.add (file.getFileName());
+        const auto folder = file_of (path);
+        listings.push_back (folder.isDirectory() ? qdk_platform::list_files (folder, pattern)
+                                                 : qdk_platform::Folder_Listing());
+        total += listings.back().files.size();
     }
 
-    return added;
+    int done = 0;
+
+    for (int i = 0; i < (int) listings.size(); ++i)
+    {
+        int added = 0;
+
+        for (const auto& skipped : listings[(size_t) i].skipped)
+            scan_rejected.add (skipped + unreadable_name_note);
+
+        for (const auto& file : listings[(size_t) i].files)
+        {
+            if (stopped())
+                return false;
+
+            scan_file (file, i, added);
+
+            if (progress)
+                progress ((double) ++done / (double) juce::jmax (1, total));
+        }
+
+        path_entry_counts.push_back (added);
+    }
+
+    return !stopped();
+}
+
+void BrowserDB::adopt_scan (BrowserDB& scanned)
+{
+    // Assigned attributes follow the patch content, not the file, through the rebuild: they are
+    // taken from what this database holds now, so that nothing set while the scan ran is lost.
+    std::map<juce::String, std::array<int, 3>> remembered;
+
+    for (const auto& [pack_name, members] : entries)
+        for (const auto& [id, e] : members)
+            remembered[id] = {e.user_category, e.user_genre, e.rating};
+
+    entries = std::move (scanned.entries);
+    packs = std::move (scanned.packs);
+    pack_name_counts = std::move (scanned.pack_name_counts);
+    scanned.clear_entries();
+
+    // The search paths may have changed since the scan began: its counts and entries are carried
+    // over by folder, and entries of a folder no longer listed are dropped.
+    path_entry_counts.assign ((size_t) paths.size(), 0);
+
+    for (int i = 0; i < scanned.paths.size() && i < (int) scanned.path_entry_counts.size(); ++i)
+        if (const auto now = paths.indexOf (scanned.paths[i]); now >= 0)
+            path_entry_counts[(size_t) now] = scanned.path_entry_counts[(size_t) i];
+
+    bool dropped = false;
+
+    for (auto& [pack_name, members] : entries)
+    {
+        for (auto it = members.begin(); it != members.end();)
+        {
+            auto& e = it->second;
+            const auto now =
+                e.index >= 0 && e.index < scanned.paths.size() ? paths.indexOf (scanned.paths[e.index]) : -1;
+
+            if (now < 0)
+            {
+                auto& names = pack_name_counts[pack_name];
+
+                if (--names[e.name] <= 0)
+                    names.erase (e.name);
+
+                it = members.erase (it);
+                dropped = true;
+                continue;
+            }
+
+            e.index = now;
+
+            if (auto found = remembered.find (e.id); found != remembered.end())
+            {
+                e.user_category = found->second[0];
+                e.user_genre = found->second[1];
+                e.rating = found->second[2];
+            }
+
+            ++it;
+        }
+    }
+
+    for (int i = packs.size(); dropped && --i >= 0;)
+    {
+        if (entries[packs[i]].empty())
+        {
+            entries.erase (packs[i]);
+            pack_name_counts.erase (packs[i]);
+            packs.remove (i);
+        }
+    }
+
+    if (!scanned.scan_rejected.isEmpty())
+        qdk_midi::FileIO::show_stacking_alert (scan_alert_title,
+                                               scan_alert_text + scanned.scan_rejected.joinIntoString (", "));
+
+    write_xml();
+}
+
+void BrowserDB::scan_file (const juce::File& file, int path_index, int& added)
+{
+    if (scan_handler)
+    {
+        const auto [handled, count] = scan_handler (file, preview_preset, path_index, *this);
+
+        if (handled)
+        {
+            added += count;
+            return;
+        }
+    }
+
+    const bool read = file.getFileExtension() == sysex_extension ? scan_sysex (file, path_index, added)
+                                                                 : scan_xml (file, path_index, added);
+
+    if (!read)
+        scan_rejected.add (file.getFileName());
 }
 
 void BrowserDB::add_single_file_entry (const juce::File& file, int path_index, int& added)

@@ -1,5 +1,6 @@
 // The preset browser in the gallery: the side panel's browser on each source, the organiser with
-// its two panes, the path list and the favourites, on the desktop and the tablet layout.
+// its two panes, the path list with its scan's progress window and the favourites, on the desktop
+// and the tablet layout.
 
 #include "GalleryPanels.h"
 
@@ -7,6 +8,7 @@
 #include "app/ProcessFlags.h"
 #include "gui/browser/Favourites.h"
 #include "gui/browser/PresetBrowser.h"
+#include "gui/browser/ScanProgressWindow.h"
 #include "library/BrowserDB.h"
 #include "library/Presets.h"
 #include "support/FakeAudioApp.h"
@@ -59,11 +61,16 @@ struct Browser_App : vx_test::FakeAudioApp
         main.set_temp_preset (std::make_unique<qdk_midi::Preset> (nullptr, 0, "Temp", ""), 0);
 
         favourites.load_on_demand = false;
+        plugin_favourites.load_on_demand = false;
         const juce::StringArray favourite_names{"Warm Pad", "Glass Bells", "<Empty>", "Sub Bass", "<Empty>"};
         for (int i = 0; i < 16; ++i)
+        {
             favourites.attach_preset (
                 std::make_unique<qdk_midi::Preset> (nullptr, i, favourite_names[i % favourite_names.size()], ""),
                 false);
+            plugin_favourites.attach_preset (
+                std::make_unique<qdk_midi::Preset> (nullptr, i, i % 3 == 0 ? "Acid Line" : "<Empty>", ""), false);
+        }
 
         juce::String text = "<BrowserDB><Patches>";
         const juce::StringArray packs{"Factory", "Ambient", "Bass Pack"};
@@ -80,12 +87,13 @@ struct Browser_App : vx_test::FakeAudioApp
 
     qdk_app::Presets_Interface* get_current_presets() override { return &main; }
     qdk_app::Presets_Interface* get_favourites() override { return &favourites; }
+    qdk_app::Presets_Interface* get_plugin_favourites() override { return &plugin_favourites; }
     qdk_audio_app::BrowserDB* get_browser_db() override { return &db; }
     qdk_app::AppState* get_app_state() override { return &settings; }
     juce::File get_data_folder() override { return folder; }
 
     Browser_Settings settings;
-    qdk_midi::Presets main, favourites;
+    qdk_midi::Presets main, favourites, plugin_favourites{"Favourites", "Favourite", "Favourites", 16, 1, 1};
     qdk_audio_app::BrowserDB db;
     juce::File folder;
 };
@@ -143,6 +151,15 @@ std::vector<Panel_Section> browser_sections()
         browser.update_filters (false);
         browser.enable();
         add_layouts (browser_section, "Browser, scan folders", browser, 700, 460, [] {});
+
+        // The scan's progress window as it opens, painted without starting the scan.
+        qdk_gui::ScanProgressWindow scan (app.db, &browser, {});
+        auto* window = scan.getAlertWindow();
+        window->setMessage (qdk_gui::ScanProgressWindow::message);
+        window->setVisible (true);
+        for (auto* child : window->getChildren())
+            child->setVisible (true);
+        browser_section.tiles.push_back ({"Scan, as it starts", paint (*window)});
     }
     sections.push_back (std::move (browser_section));
 
@@ -179,6 +196,17 @@ std::vector<Panel_Section> browser_sections()
         favourites.setSize (500, 300);
         favourites.ui_post_create();
         add_layouts (favourites_section, "Favourites", favourites, 500, 300, [] {});
+
+        // The plug-in adds the instance's own sixteen beside the global ones.
+        qdk_app::host_is_vst3 = true;
+        {
+            qdk_gui::Favourites plugin;
+            plugin.app = &app;
+            plugin.setSize (900, 300);
+            plugin.ui_post_create();
+            add_layouts (favourites_section, "Favourites, plug-in", plugin, 900, 300, [] {});
+        }
+        qdk_app::host_is_vst3 = false;
     }
     sections.push_back (std::move (favourites_section));
 

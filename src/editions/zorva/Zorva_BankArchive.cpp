@@ -252,14 +252,25 @@ int read_into_bank (Archive& archive, qdk_midi::Presets& list, int bank)
     return 0;
 }
 
-int read_into_browser (qdk_app::AudioApp_Interface* app, Archive& archive, const juce::File& file, int path_index)
+/** Adds every patch entry of the archive to the database, decoding each through the working
+    patch. Without a working patch or database of the scan's own, the main bank's temporary patch 0
+    and the application's database serve (message thread only then).
+*/
+int read_into_browser (qdk_app::AudioApp_Interface* app, Archive& archive, const juce::File& file, int path_index,
+                       qdk_midi::Preset* working, qdk_app::BrowserDB_Interface* database)
 {
     auto& zip = *archive.zip;
-    auto* bank = main_bank (app);
-    auto* database = app != nullptr ? app->get_browser_db() : nullptr;
-    auto* working = bank != nullptr ? bank->get_temp_preset (0) : nullptr;
 
-    if (working == nullptr || database == nullptr)
+    if (working == nullptr)
+        if (auto* main = main_bank (app))
+            working = main->get_temp_preset (0);
+
+    if (database == nullptr && app != nullptr)
+        database = app->get_browser_db();
+
+    auto* bank = working != nullptr ? working->get_owner() : nullptr;
+
+    if (working == nullptr || bank == nullptr || database == nullptr)
         return 0;
 
     const auto category_path = bank->get_category_path();
@@ -370,7 +381,7 @@ int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, cons
     if (!open_archive (stream, archive))
         return 0;
 
-    const auto added = browser_mode ? read_into_browser (app, archive, file, path_index)
+    const auto added = browser_mode ? read_into_browser (app, archive, file, path_index, nullptr, nullptr)
                                     : (list != nullptr && bank >= 0 ? read_into_bank (archive, *list, bank) : 0);
     report_damaged (archive, file.getFileName());
     return added;
@@ -430,7 +441,8 @@ bool load_bank_dialog (qdk_midi::Presets* list, int bank)
 }
 
 std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file,
-                                           qdk_app::Preset_Interface*, int path_index)
+                                           qdk_app::Preset_Interface* preview, int path_index,
+                                           qdk_app::BrowserDB_Interface* database)
 {
     // Anything but an archive goes back to the database, which reads patch files itself.
     if (!starts_as_zip (file))
@@ -442,7 +454,8 @@ std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, con
     if (in == nullptr || !open_archive (*in, archive))
         return {false, 0};
 
-    const auto added = read_into_browser (app, archive, file, path_index);
+    const auto added =
+        read_into_browser (app, archive, file, path_index, dynamic_cast<qdk_midi::Preset*> (preview), database);
     report_damaged (archive, file.getFileName());
     return {true, added};
 }
@@ -461,8 +474,9 @@ bool archive_load_handler (const qdk_app::BrowserDB_Interface::Entry* entry, qdk
 
 void install_archive_handlers (qdk_app::AudioApp_Interface* app, qdk_app::BrowserDB_Interface& database)
 {
-    database.set_scan_handler ([app] (const juce::File& file, qdk_app::Preset_Interface* preview, int path_index)
-                               { return archive_scan_handler (app, file, preview, path_index); },
+    database.set_scan_handler ([app] (const juce::File& file, qdk_app::Preset_Interface* preview, int path_index,
+                                      qdk_app::BrowserDB_Interface& target)
+                               { return archive_scan_handler (app, file, preview, path_index, &target); },
                                file_pattern);
     database.set_load_handler (&archive_load_handler);
 }

@@ -82,10 +82,14 @@ bool load_bank_dialog (qdk_midi::Presets* list, int bank);
 
 /** The browser database's scan handler for "*.zorva": (handled, entries added). Only a ZIP archive
     is handled; any other file is left to the database's own readers, so plain patch files in the
-    same folders are indexed too.
+    same folders are indexed too. The entries go into `database` and are decoded through `preview`,
+    the scan's own working patch, so that a scan running on a worker thread touches neither the
+    application's database nor its patches; without them (message thread only) the application's
+    database and the main bank's temporary patch 0 serve.
 */
 std::pair<bool, int> archive_scan_handler (qdk_app::AudioApp_Interface* app, const juce::File& file,
-                                           qdk_app::Preset_Interface* unused, int path_index);
+                                           qdk_app::Preset_Interface* preview, int path_index,
+                                           qdk_app::BrowserDB_Interface* database = nullptr);
 
 /** The browser database's load handler: true only when an entry was loaded into the patch, so
     that the database loads any other file its own way and never applies a patch it did not load.

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "audio_app/AudioApp_Base.h"
+#include "gui/browser/ScanProgressWindow.h"
 #include "library/BrowserDB.h"
 #include "library/Presets.h"
 
@@ -500,10 +501,36 @@ void PresetBrowser::update_path_rows()
 //==============================================================================
 void PresetBrowser::scan_paths()
 {
-    if (auto* db = get_db())
-        db->scan();
-    update_pack_list();
-    update_path_rows();
+    auto* db = get_db();
+    if (db == nullptr || scan_window != nullptr)
+        return;
+
+    juce::Component::SafePointer<PresetBrowser> safe (this);
+    scan_window = std::make_unique<ScanProgressWindow> (*db, this,
+                                                        [safe] (bool completed)
+                                                        {
+                                                            if (safe != nullptr)
+                                                                safe->scan_finished (completed);
+                                                        });
+    scan_window->launchThread();
+}
+
+void PresetBrowser::scan_finished (bool completed)
+{
+    if (completed)
+    {
+        update_pack_list();
+        update_path_rows();
+    }
+
+    // The window is still inside the call that reported: it goes once that has returned.
+    juce::Component::SafePointer<PresetBrowser> safe (this);
+    juce::MessageManager::callAsync (
+        [safe]
+        {
+            if (safe != nullptr)
+                safe->scan_window.reset();
+        });
 }
 
 void PresetBrowser::path_added (const juce::String& folder)

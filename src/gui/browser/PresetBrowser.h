@@ -16,6 +16,8 @@ class BrowserDB;
 
 namespace qdk_gui
 {
+class ScanProgressWindow;
+
 /** The preset browser: filter boxes beside one pane (the side panel's "Browser") or two panes (the
     main window's "Organiser", with drag and drop between them). It owns the user bank, the drag
     list (the panes' clipboard) and the category and genre colours that its panes share. Its source
@@ -66,6 +68,7 @@ public:
     void refresh_other_pane (PresetBrowserSelectionComponent* pane) override;
 
     //============================================================================== PathList::Listener
+    /** Starts the scan behind its progress window; the lists follow once it has completed. */
     void scan_paths() override;
     void path_added (const juce::String& folder) override;
     void path_removed (int index) override;
@@ -108,6 +111,8 @@ public:
     const bool organiser;
     juce::String text_filter_string;
     bool shown = false;
+    /** The running scan, until its outcome has been taken; last, so that it stops first. */
+    std::unique_ptr<ScanProgressWindow> scan_window;
 
 private:
     qdk_audio_app::BrowserDB* get_db();
@@ -119,7 +124,12 @@ private:
     void update_drag_sources();
     void update_pack_list();
     void update_path_rows();
+    void scan_finished (bool completed);
     void load_colours (juce::Array<juce::Colour>& colours, const char* key);
+    /** The cells a drag from the pane carries: its selection, or the dragged cell alone when that
+        is not selected.
+    */
+    static juce::Array<int> dragged_cells (PresetBrowserSelectionComponent& source, const SourceDetails& details);
     /** The grid position of the drop point in a pane, or -1. */
     static int drop_index (PresetBrowserSelectionComponent& pane, juce::Point<int> point_in_pane);
 

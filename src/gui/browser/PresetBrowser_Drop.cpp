@@ -54,6 +54,9 @@ private:
     bool save;
 };
 
+/** The property in which every cell of a grid carries its own position. */
+const juce::Identifier cell_drag_index ("drag_index");
+
 bool is_filtered_internal (const PresetBrowserSelectionComponent& pane)
 {
     const auto& f = pane.filter;
@@ -62,6 +65,23 @@ bool is_filtered_internal (const PresetBrowserSelectionComponent& pane)
             std::any_of (f.user_fields.begin(), f.user_fields.end(), [] (const auto& e) { return e.second != 0; }));
 }
 } // namespace
+
+juce::Array<int> PresetBrowser::dragged_cells (PresetBrowserSelectionComponent& source, const SourceDetails& details)
+{
+    auto selected = source.grid.get_selected_indexes();
+
+    // A cell dragged from outside the selection is dragged alone: the press that started the drag
+    // has not selected it.
+    auto* cell = details.sourceComponent.get();
+    const auto drag_index = cell != nullptr ? cell->getProperties()[cell_drag_index] : juce::var();
+    if (cell != nullptr && cell->getParentComponent() == &source.grid && drag_index.isInt() && (int) drag_index >= 0)
+    {
+        const int dragged = source.grid.get_visible_range().first + (int) drag_index;
+        if (!selected.contains (dragged))
+            selected = {dragged};
+    }
+    return selected;
+}
 
 bool PresetBrowser::isInterestedInDragSource (const SourceDetails& details)
 {
@@ -126,7 +146,7 @@ void PresetBrowser::drop (const SourceDetails& details, bool ctrl, bool shift)
     { return pane.source == source_internal ? bank_size * juce::jmax (0, pane.filter.bank) : 0; };
 
     // Copies of the dragged patches, in selection order.
-    const auto selected = source.grid.get_selected_indexes();
+    const auto selected = dragged_cells (source, details);
     drag_list.clear();
     for (const int cell : selected)
     {

@@ -38,6 +38,67 @@ bool is_set (juce::Colour c)
     return c.getARGB() != 0;
 }
 
+/** Lines of at most per_line characters, broken between words; only a word longer than a line is
+    broken inside.
+*/
+juce::StringArray wrap_words (const juce::String& text, int per_line)
+{
+    juce::StringArray lines;
+    juce::String line;
+
+    for (auto word : juce::StringArray::fromTokens (text, " ", {}))
+    {
+        if (word.isEmpty())
+            continue;
+        if (line.isNotEmpty() && line.length() + 1 + word.length() <= per_line)
+        {
+            line << " " << word;
+            continue;
+        }
+        if (line.isNotEmpty())
+            lines.add (line);
+        while (word.length() > per_line)
+        {
+            lines.add (word.substring (0, per_line));
+            word = word.substring (per_line);
+        }
+        line = word;
+    }
+    if (line.isNotEmpty())
+        lines.add (line);
+    return lines;
+}
+
+/** A cell's wrapped text in a fixed-width font, made to fit the cell as it is laid out: lines no
+    longer than the characters that fit its width (and never longer than wrap_width), broken
+    between words, and no more lines than its height holds, the last one ending in an ellipsis when
+    the text goes on. Other fonts, and cells not laid out yet, keep the plain wrap: a character
+    count says little about their width.
+*/
+juce::String wrap_to_cell (const juce::String& text, int wrap_width, const juce::Label& cell)
+{
+    const auto font = cell.getFont();
+    const auto area = cell.getBorderSize().subtractedFrom (cell.getLocalBounds());
+    const float char_width = font.getStringWidthFloat ("0");
+    const bool fixed_width = char_width > 0.0f && font.getStringWidthFloat ("i") == char_width &&
+                             font.getStringWidthFloat ("W") == char_width;
+
+    if (!fixed_width || area.isEmpty())
+        return SelectionComponent::wrap_text (text, wrap_width);
+
+    const int per_line = juce::jlimit (1, wrap_width, (int) ((float) area.getWidth() / char_width));
+    auto lines = wrap_words (text, per_line);
+    const int fits = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+
+    if (lines.size() > fits)
+    {
+        lines.removeRange (fits, lines.size() - fits);
+        auto& last = lines.getReference (fits - 1);
+        last = last.substring (0, per_line - 1).trimEnd() + juce::String::charToString ((juce::juce_wchar) 0x2026);
+    }
+    return lines.joinIntoString ("\n");
+}
+
 /** The value a press over a click-through grid gives every cell the drag passes; one for the
     whole program, as only one pointer drags at a time.
 */
@@ -165,6 +226,7 @@ void SelectionComponent::create_cells (const Options& o, int columns_in, int row
             cell->caption_colours[MyLabel::shift_index] = shift_caption_colour;
         }
         cell->drag_description = cell_drag_description;
+        cell->getProperties().set (drag_index_property, i);
         addAndMakeVisible (*cell);
         if (o.click_through)
         {
@@ -372,7 +434,11 @@ void SelectionComponent::show_cell_text (int index, bool main, bool has_previous
                 text = colon >= 0 ? text.substring (0, colon).trim() : juce::String();
         }
         if (options.wrap_width != -1 && text.isNotEmpty())
-            text = wrap_text (text, options.wrap_width);
+        {
+            text = wrap_to_cell (text, options.wrap_width, *cell);
+            // Wrapped lines are already as long as the cell allows: squeezing them reads worse.
+            cell->setMinimumHorizontalScale (1.0f);
+        }
     }
 
     bool navigation = false;
@@ -694,6 +760,19 @@ void SelectionComponent::layout_cells (bool use_own_size)
             box = box.reduced (0, cell_margin);
         }
         cells[(size_t) i]->setBounds (box.toNearestInt());
+    }
+
+    // Wrapped texts follow the size the cells now have.
+    if (options.wrap_width != -1)
+    {
+        const bool has_next = page_count > 0 && page < page_count - 1;
+        const bool has_previous = page_count > 0 && page > 0;
+        shown_texts.clear();
+        for (int i = 0; i < cell_count; ++i)
+        {
+            show_cell_text (i, true, has_previous, has_next);
+            shown_texts.add (cells[(size_t) i]->getText());
+        }
     }
 }
 

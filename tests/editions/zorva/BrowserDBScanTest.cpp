@@ -4,6 +4,7 @@
 #include "editions/zorva/ZorvaWiredSet.h"
 #include "editions/zorva/Zorva_BankArchive.h"
 #include "library/BrowserDB.h"
+#include "library/BrowserDB_ScanJob.h"
 #include "library/FileIO.h"
 #include "support/FakeDialogs.h"
 #include "support/TestFixtures.h"
@@ -397,6 +398,68 @@ TEST_F (BrowserScan, ArchivesAndPlainPatchFilesAreIndexedSideBySide)
     gone.offset = 5;
     EXPECT_EQ (database->load_file (gone, true), "");
     EXPECT_EQ (dialogs->alert_titles().size(), 2);
+}
+
+// A scan runs on a copy of the database with a working patch of its own: stopped part-way it leaves
+// the database, its file and the preview patch as they were, archives included; a completed run
+// changes nothing until it is finished, which keeps what was assigned in the meantime.
+TEST_F (BrowserScan, AScanJobBuildsApartAndOnlyACompletedRunIsSwappedIn)
+{
+    qdk_vx::Zorva::install_archive_handlers (&app, *database);
+    const auto archives = folder ("Archives");
+    const auto plain = folder ("Plain");
+    write_single (patch (0, "First", 2), plain.getChildFile ("first.xml"));
+    database->add_path (archives.getFullPathName());
+    database->add_path (plain.getFullPathName());
+    database->scan();
+    const auto file = app.folder.getChildFile ("browserdb.xml");
+    const auto stored = file.loadFileAsString();
+    const auto first_id = find ("First")->id;
+
+    patch (9, "In Archive", 9);
+    juce::MemoryOutputStream archive;
+    ASSERT_TRUE (qdk_vx::Zorva::write_bank_archive (archive, *bank, 0));
+    archives.getChildFile ("bank.zorva").replaceWithData (archive.getData(), archive.getDataSize());
+    write_single (patch (1, "Second", 3), plain.getChildFile ("second.xml"));
+
+    auto* preview = bank->get_temp_preset (0);
+    preview->set_name ("Preview", false);
+    const auto preview_image = preview->image.data;
+
+    {
+        // Stopped once the archive, the first folder's only file, has been read.
+        qdk_audio_app::BrowserDB_Scan_Job job (*database);
+        EXPECT_TRUE (database->is_scanning());
+        int files = 0;
+        EXPECT_FALSE (job.run ([&files] { return files >= 1; }, [&files] (double) { ++files; }));
+        EXPECT_EQ (files, 1);
+        EXPECT_FALSE (job.finish());
+    }
+    EXPECT_FALSE (database->is_scanning());
+    EXPECT_EQ (packs(), juce::StringArray ("Plain (1)"));
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({0, 1}));
+    EXPECT_EQ (file.loadFileAsString(), stored);
+    EXPECT_EQ (preview->get_name (false, false), "Preview");
+    EXPECT_EQ (preview->image.data, preview_image);
+
+    qdk_audio_app::BrowserDB_Scan_Job job (*database);
+    std::vector<double> shares;
+    EXPECT_TRUE (job.run ({}, [&shares] (double share) { shares.push_back (share); }));
+    EXPECT_EQ (shares, std::vector<double> ({1.0 / 3, 2.0 / 3, 1.0}));
+    EXPECT_EQ (packs(), juce::StringArray ("Plain (1)"));
+    EXPECT_EQ (file.loadFileAsString(), stored);
+
+    database->set_rating (first_id, 4, false);
+    EXPECT_TRUE (job.finish());
+    EXPECT_FALSE (job.finish()) << "a result is swapped in once";
+    EXPECT_FALSE (database->is_scanning());
+    EXPECT_EQ (packs(), juce::StringArray ("Plain (2)", "bank (128)"));
+    EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({128, 2}));
+    EXPECT_EQ (database->get_rating (first_id), 4);
+    EXPECT_EQ (find ("In Archive")->category, 9);
+    EXPECT_TRUE (file.loadFileAsString().contains ("In Archive"));
+    EXPECT_EQ (preview->get_name (false, false), "Preview");
+    EXPECT_TRUE (dialogs->alerts.empty());
 }
 
 /** The archive's bytes with the central directory's checksum of entry `index` changed. */

@@ -3,6 +3,10 @@
 
 #include "BrowserFixture.h"
 
+#include "gui/browser/ScanProgressWindow.h"
+
+#include <atomic>
+
 namespace
 {
 using qdk_gui::PresetBrowser;
@@ -87,6 +91,33 @@ TEST_F (Organiser, DropsSwapCopyAndInsertWithinTheCurrentSet)
     app->auto_saves.clear();
     drop (browser->left_pane, {5}, browser->left_pane, 5);
     EXPECT_TRUE (app->auto_saves.isEmpty());
+}
+
+// A real drag starts on the cell the pointer pressed, which that press has not selected: the cell
+// goes alone. A cell of the selection carries the whole selection.
+TEST_F (Organiser, ADraggedCellOutsideTheSelectionIsDraggedAlone)
+{
+    auto& pane = browser->left_pane;
+    auto drag = [&] (std::initializer_list<int> selection, int cell, int onto)
+    {
+        std::vector<bool> flags ((size_t) pane.grid.get_items().size(), false);
+        for (const int c : selection)
+            flags[(size_t) c] = true;
+        pane.grid.set_selected_flags (flags);
+        auto* dragged = pane.grid.get_cell (cell, true);
+        ASSERT_EQ ((int) dragged->getProperties()["drag_index"], cell);
+        browser->drop ({"PresetBrowser", dragged, over_cell (pane, onto)}, false, false);
+    };
+
+    drag ({4, 5}, 2, 7);
+    EXPECT_EQ (main().get (2)->name, "Patch 7");
+    EXPECT_EQ (main().get (7)->name, "Patch 2");
+    EXPECT_EQ (main().get (4)->name, "Patch 4");
+
+    drag ({4, 5}, 5, 10);
+    EXPECT_EQ (main().get (10)->name, "Patch 4");
+    EXPECT_EQ (main().get (11)->name, "Patch 5");
+    EXPECT_EQ (main().get (4)->name, "Patch 10");
 }
 
 TEST_F (Organiser, IntoTheUserBankEveryDropCopiesAndTheSetIsNotSaved)
@@ -175,5 +206,58 @@ TEST_F (Organiser, TheSidePanelBrowserShowsOnePaneAndTakesNoDrops)
     browser->organise_button.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (calls.calls.contains ("organiser 1"));
     EXPECT_FALSE (browser->organise_button.getToggleState());
+}
+// "Scan" reads the folders behind a progress window: Cancel leaves the database and its file as
+// they were; a scan that completes is swapped in and the folder rows and packs follow.
+TEST_F (Organiser, TheScanRunsBehindAProgressWindowWhoseCancelChangesNothing)
+{
+    make (false);
+    auto& db = app->db;
+    const auto patches = homeFolder().getChildFile ("patches");
+    ASSERT_TRUE (patches.createDirectory());
+    patches.getChildFile ("a.xml").replaceWithText ("<x/>");
+    db.add_path (patches.getFullPathName());
+    const auto file = db.get_db_file();
+    const auto stored = file.loadFileAsString();
+    ASSERT_TRUE (stored.isNotEmpty());
+
+    std::atomic<bool> hold{true};
+    db.set_scan_handler (
+        [&hold] (const juce::File& f, qdk_app::Preset_Interface*, int path, qdk_app::BrowserDB_Interface& target)
+        {
+            target.add_preset_entry (nullptr, path, f.getFullPathName(), "Found", -1, "0123");
+            // Held until the test has pressed Cancel, which the scan sees between files.
+            while (hold && !juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep (2);
+            return std::make_pair (true, 1);
+        },
+        {});
+
+    browser->path_list.buttonClicked (&browser->path_list.scan_button);
+    ASSERT_NE (browser->scan_window, nullptr);
+    auto* window = browser->scan_window->getAlertWindow();
+    ASSERT_TRUE (runUntil ([window] { return window->isCurrentlyModal (false); }));
+    EXPECT_EQ (window->getName(), qdk_gui::ScanProgressWindow::title);
+    EXPECT_TRUE (db.is_scanning());
+
+    juce::Button* cancel = nullptr;
+    for (auto* child : window->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "Cancel")
+            cancel = b;
+    ASSERT_NE (cancel, nullptr);
+    cancel->triggerClick();
+    ASSERT_TRUE (runUntil ([this] { return browser->scan_window == nullptr; }, 10000));
+    EXPECT_FALSE (db.is_scanning());
+    EXPECT_TRUE (db.get_pack_names().isEmpty());
+    EXPECT_EQ (file.loadFileAsString(), stored);
+
+    hold = false;
+    browser->scan_paths();
+    ASSERT_TRUE (runUntil ([this] { return browser->scan_window == nullptr; }, 10000));
+    EXPECT_EQ (db.get_packs (true), juce::StringArray ("patches (1)"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("Found"));
+    ASSERT_EQ (browser->path_list.rows.rows.size(), 1);
+    EXPECT_EQ (browser->path_list.rows.rows[0]->count.getText(), "1");
+    EXPECT_TRUE (browser->pack_box.getItemText (1).startsWith ("patches (1)"));
 }
 } // namespace

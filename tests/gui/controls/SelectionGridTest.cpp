@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 #include "gui/controls/SelectionComponent.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,38 @@ TEST (SelectionGrid, SubLabelsWordWrapAndCellTexts)
     wrapping.wrap_width = 10;
     auto wrapped = make_grid (1, 1, texts ({"ab cd ef gh"}), wrapping);
     EXPECT_EQ (wrapped->get_cell (0, true)->getText(), "ab cd ef\ngh");
+}
+
+// In the fixed-width face a wrapped cell follows the size it is laid out at: lines no longer than
+// its width holds (never past the wrap width), broken between words, and an ellipsis where its
+// height ends. Room enough keeps the plain wrap.
+TEST (SelectionGrid, WrappedFixedWidthTextFitsItsCell)
+{
+    qdk_gui::VoxarelleLookAndFeel laf;
+    Options o;
+    o.font_name = qdk_gui::VoxarelleLookAndFeel::fixed_width_font_name;
+    o.wrap_width = 9;
+    o.auto_width = false;
+    SelectionComponent grid ("grid");
+    grid.setLookAndFeel (&laf);
+    grid.apply_options (1, 1, texts ({"12: Soft Strings Evening"}), o);
+    auto* cell = grid.get_cell (0, true);
+    const auto font = cell->getFont();
+    const float char_width = font.getStringWidthFloat ("0");
+    ASSERT_EQ (font.getStringWidthFloat ("i"), char_width) << "the embedded fixed-width face";
+
+    grid.setSize ((int) (char_width * 30), 300);
+    EXPECT_EQ (cell->getText(), SelectionComponent::wrap_text ("12: Soft Strings Evening", 9));
+
+    grid.setSize ((int) (char_width * 6) + 16, 40);
+    const auto area = cell->getBorderSize().subtractedFrom (cell->getLocalBounds());
+    const int per_line = (int) ((float) area.getWidth() / char_width);
+    const int lines = (int) ((float) area.getHeight() / font.getHeight());
+    ASSERT_EQ (per_line, 6);
+    ASSERT_EQ (lines, 2);
+    EXPECT_EQ (cell->getText(), juce::String ("12:\nSoft") + juce::String::charToString ((juce::juce_wchar) 0x2026));
+    EXPECT_EQ (cell->getMinimumHorizontalScale(), 1.0f);
+    grid.setLookAndFeel (nullptr);
 }
 
 TEST (SelectionGrid, ListStyleSelectsRangesWithShiftAndSinglesWithAPlainClick)
