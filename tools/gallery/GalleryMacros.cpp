@@ -1,6 +1,7 @@
 // Macro, modulation-slot and virtual macro panels in the gallery, bound to the edition's parameters
 // through an application object, as the synth page and the main window build them.
 
+#include "GalleryApp.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
@@ -20,33 +21,13 @@ namespace vx_gallery
 namespace
 {
 /** An application object with the edition's parameter set (virtual macros on) on a processor. */
-class Macro_App : public qdk_audio_app::AudioApp_Base
+class Macro_App : public Gallery_App
 {
 public:
     Macro_App()
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
     {
-        auto set = std::make_unique<qdk_vx::Zorva::Parameters> (get_app_state());
-        auto flags = set->context.has_feature_flag;
-        set->context.has_feature_flag = [flags] (const juce::String& flag)
-        { return flag == "has_vmacro" || (flags && flags (flag)); };
-
-        auto* engine = new qdk_midi::MIDIProcessor (this, nullptr, set.get(), nullptr, 113);
-        set->set_midi_processor (engine);
-        set->create_parameters();
-        set_parameters (std::move (set));
+        make_parameters ([] (const juce::String& flag) { return flag == "has_vmacro"; });
     }
-
-    const qdk_app::MainGUI_Options& get_main_gui_options() override { return options; }
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
-
-    qdk_app::MainGUI_Options options;
 };
 
 /** The slots' owner: the tests' synth page, which only records what it is asked. */

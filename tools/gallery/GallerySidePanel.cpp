@@ -1,5 +1,6 @@
 // The side panel with its tabs in the gallery, on the desktop and the tablet layout.
 
+#include "GalleryApp.h"
 #include "GalleryPanels.h"
 
 #include "app/MainGUI_Interface.h"
@@ -18,12 +19,10 @@ namespace vx_gallery
 namespace
 {
 /** An application object with favourites and nothing started. */
-class Side_App : public qdk_audio_app::AudioApp_Base
+class Side_App : public Gallery_App
 {
 public:
     Side_App()
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
     {
         const juce::StringArray names{"Warm Pad", "Glass Bells", "<Empty>", "Sub Bass", "Wide Lead", "<Empty>"};
         if (auto* list = dynamic_cast<qdk_midi::Presets*> (get_favourites()))
@@ -31,13 +30,6 @@ public:
                 list->attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, names[i % names.size()], "Patch"),
                                      false);
     }
-
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
 };
 
 struct Side_Window : qdk_app::MainGUI_Interface

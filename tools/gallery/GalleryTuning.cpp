@@ -1,6 +1,7 @@
 // The tuning page, the custom scale editor and the MIDI monitor in the gallery, built on a MIDI
 // processor with a tuning bank as the main window builds them.
 
+#include "GalleryApp.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
@@ -22,28 +23,16 @@ namespace
 /** An application object with a MIDI processor and a tuning bank, whose options switch the tuning
     page on with the full fine range.
 */
-class Tuning_App : public qdk_audio_app::AudioApp_Base
+class Tuning_App : public Gallery_App
 {
 public:
     explicit Tuning_App (int kind)
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
     {
         options.tuning_page_kind = kind;
         options.tuning_fine_max = 255;
         set_midi_processor (new qdk_midi::MIDIProcessor (this));
         get_midi_processor()->set_tuning_bank (qdk_midi::make_tuning_bank (get_app_state(), get_midi_processor(), 8));
     }
-
-    const qdk_app::MainGUI_Options& get_main_gui_options() override { return options; }
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
-
-    qdk_app::MainGUI_Options options;
 };
 
 /** A page as the window builds it, with a few notes retuned in the working table. */

@@ -1,6 +1,7 @@
 // The virtual modulation page in the gallery: eight modulators, four LFOs and four envelopes, on
 // the desktop and the tablet layout, with the envelope drawings off and on.
 
+#include "GalleryApp.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
@@ -23,12 +24,10 @@ namespace Kind = qdk_midi::Control_Kind;
 /** An application object that owns the edition's set on a MIDI processor without ports, as the
     program's does, with the page's parameters added.
 */
-class VMods_App : public qdk_audio_app::AudioApp_Base
+class VMods_App : public Gallery_App
 {
 public:
     VMods_App()
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
     {
         set_parameters (std::make_unique<qdk_vx::Zorva::Parameters> (get_app_state()));
         set_midi_processor (new qdk_midi::MIDIProcessor (this, nullptr, get_parameters(), nullptr, 113));
@@ -36,13 +35,6 @@ public:
         get_parameters()->create_parameters();
         add_page_parameters();
     }
-
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
 
 private:
     /** The edition has no parameters for the page: these stand for those a set that has it would

@@ -1,6 +1,7 @@
 // The XY pads in the gallery: the panel in one and two rows, compact, with the range sliders, and a
 // pad with one axis only, on the desktop and the tablet layout, bound to the edition's parameters.
 
+#include "GalleryApp.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
@@ -17,29 +18,11 @@ namespace vx_gallery
 namespace
 {
 /** An application object with the edition's parameter set on a processor. */
-class XY_App : public qdk_audio_app::AudioApp_Base
+class XY_App : public Gallery_App
 {
 public:
-    XY_App()
-        : AudioApp_Base (nullptr, "2.0.4", new qdk_midi::Presets ("ZorvaPatches", "Patch", "Patches", 1, 1), 0,
-                         new qdk_vx::Zorva::AppState (nullptr))
-    {
-        auto set = std::make_unique<qdk_vx::Zorva::Parameters> (get_app_state());
-        engine = new qdk_midi::MIDIProcessor (this, nullptr, set.get(), nullptr, 113);
-        set->set_midi_processor (engine);
-        set->create_parameters();
-        set_parameters (std::move (set));
-    }
+    XY_App() { engine = make_parameters(); }
 
-    const qdk_app::MainGUI_Options& get_main_gui_options() override { return options; }
-    std::unique_ptr<juce::LookAndFeel> create_look_and_feel (int) override
-    {
-        return std::make_unique<qdk_gui::VoxarelleLookAndFeel>();
-    }
-    std::unique_ptr<qdk_midi::Preset> create_preset (int, const juce::String&, bool) override { return nullptr; }
-    void create_gui (bool) override {}
-
-    qdk_app::MainGUI_Options options;
     qdk_midi::MIDIProcessor* engine = nullptr;
 };
 

@@ -327,6 +327,9 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
             break;
 
         case P::cmd_transfer_end:
+            // The end of a fetch the system took to its last packet.
+            if (fetch_data.size() > 3)
+                report ("sent slot " + juce::String (fetch_data[2] * P::slots_per_bank + fetch_data[3]));
             fetch_data.clear();
             answer (P::make_body (P::cmd_transfer_completed));
             break;

@@ -104,7 +104,7 @@ public:
     static Bytes make_initial_image (int slot);
 
     /** Told, in a line of text, what the instrument did for the system: the identity reply, a slot
-        sent for a fetch, a slot stored by an upload, a burn, and every controller and NRPN it
+        sent for a fetch and the end of that fetch, a slot stored by an upload, a burn, and every controller and NRPN it
         received, with its bytes. The program writes these lines to its log so that a person trying
         the emulated instrument can follow the exchange. Set it before the system opens the ports;
         called on the sender's thread.

@@ -260,6 +260,26 @@ void SubPanel::store_favourite (int index, bool plugin)
         save_global_favourites();
 }
 
+void SubPanel::store_favourite (int index, bool plugin, const qdk_midi::Preset* source)
+{
+    if (source == nullptr)
+    {
+        store_favourite (index, plugin);
+        return;
+    }
+
+    auto* list = favourites_list (plugin);
+    auto* favourite = list != nullptr ? list->get (index, false, true, false) : nullptr;
+
+    if (favourite == nullptr)
+        return;
+
+    favourite->copy_from (*source, false);
+
+    if (!plugin)
+        save_global_favourites();
+}
+
 void SubPanel::clear_favourite (int index, bool plugin)
 {
     auto* list = favourites_list (plugin);

@@ -84,6 +84,7 @@ public:
     void morph_exclude_switched (bool exclude_on) override;
 
     void store_favourite (int index, bool plugin) override;
+    void store_favourite (int index, bool plugin, const qdk_midi::Preset* source) override;
     void clear_favourite (int index, bool plugin) override;
     void recall_favourite (int index, bool plugin) override;
 

@@ -216,7 +216,7 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
     {
         const auto& line = lines[i];
 
-        if (!line.contains ("Emulated instrument: ") ||
+        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
             (heard == 0 && line.contains ("Emulated instrument: sending slot")))
             continue;
 

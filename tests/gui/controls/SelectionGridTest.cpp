@@ -170,7 +170,10 @@ TEST (SelectionGrid, SubLabelsWordWrapAndCellTexts)
 // height ends. Room enough keeps the plain wrap.
 TEST (SelectionGrid, WrappedFixedWidthTextFitsItsCell)
 {
+    // Fonts measure through the default look-and-feel, as in the program, whose own it is.
     qdk_gui::VoxarelleLookAndFeel laf;
+    juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+    const juce::ScopeGuard restore{[] { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }};
     Options o;
     o.font_name = qdk_gui::VoxarelleLookAndFeel::fixed_width_font_name;
     o.wrap_width = 9;

@@ -285,7 +285,7 @@ TEST_F (SidePanel, OnlyTheGlobalFavouritesAreWrittenToTheFile)
     qdk_midi::FileIO::load_presets (favourites_file().getFullPathName(), "Favourites", &reread, false, {});
     EXPECT_EQ (reread.get (3, false, false, false)->get_name (false, false), "<Empty>");
     EXPECT_EQ (reread.get (2, false, false, false)->get_name (false, false), "Fav 2");
-    EXPECT_EQ (p.favourites.buttons[3]->getButtonText(), "4: <Empty>");
+    EXPECT_EQ (p.favourites.buttons[3]->getButtonText(), "<Empty>");
 
     // Storing rewrites it too; an index outside the list changes nothing and writes nothing.
     ASSERT_TRUE (favourites_file().deleteFile());

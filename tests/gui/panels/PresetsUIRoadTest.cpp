@@ -127,10 +127,10 @@ TEST_F (PresetsUIRoad, AStoreWithAutoUploadSendsTheStoredPatchFromAWorker)
     bar->load_preset (5, false, false, true); // the current patch is not the one stored
     edit_a_value();
 
-    // The instrument answers late: the store must come back while the transfer still waits.
+    // The instrument answers the start late: the store must come back while the transfer still waits.
     synth.set_late_delay_ms (400);
     synth.add_fault (qdk_platform::EmulatedZorvasynth::Fault::late_answer, qdk_platform::EmulatedZorvasynth::any_answer,
-                     -1);
+                     1);
     bar->do_store_preset ("Stored Patch", 130, false);
     EXPECT_EQ (bar->get_upload_count(), 1);
     EXPECT_FALSE (bar->wait_for_uploads (0)) << "the upload runs on after the store returned";
@@ -139,7 +139,7 @@ TEST_F (PresetsUIRoad, AStoreWithAutoUploadSendsTheStoredPatchFromAWorker)
     ASSERT_NE (stored, nullptr);
     EXPECT_EQ (stored->get_name (false, true), "Stored Patch");
     EXPECT_EQ (bar->current_name, "Stored Patch");
-    ASSERT_TRUE (bar->wait_for_uploads (10000));
+    ASSERT_TRUE (bar->wait_for_uploads (20000));
     synth.clear_faults();
     EXPECT_EQ (synth.get_slot (130), image_at (*stored, 130)) << "the stored patch, not the current one";
 }

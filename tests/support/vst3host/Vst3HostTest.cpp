@@ -773,7 +773,10 @@ TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestur
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 256);
     ASSERT_TRUE (connected()) << program_log();
-    settle (*plugin);
+    // The start-up's fetch must be in before the knob turns, or its patch would follow the value.
+    ASSERT_TRUE (log_shows ("Emulated instrument: sent slot 0", 60000)) << program_log();
+    for (int k = 0; k < 10; ++k)
+        settle (*plugin);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
