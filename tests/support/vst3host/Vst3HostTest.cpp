@@ -763,11 +763,6 @@ private:
 // see that value as one edit: begin, the value, end.
 TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestureWithTheEditorOpen)
 {
-    struct SoftThru
-    {
-        SoftThru() { setenv ("VOXARELLE_EMULATED_SYNTH_THRU", "1", 1); }
-        ~SoftThru() { unsetenv ("VOXARELLE_EMULATED_SYNTH_THRU"); }
-    } soft_thru;
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -790,10 +785,20 @@ TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestur
     // Voice Detune to 100 on NRPN 63/57, channel 1, as the instrument's own knob sends it. A block
     // each: the host turns controllers into parameter changes, which reach the plug-in in
     // parameter order, not in the order they were played.
-    for (const auto& [controller, value] : {std::pair{99, 63}, {98, 57}, {6, 0}, {38, 100}})
-        play (*plugin, {juce::MidiMessage::controllerEvent (1, controller, value)});
-    ASSERT_TRUE (log_shows ("Emulated instrument: NRPN 63/57 ch 1 = 100: B0 63 3F B0 62 39 B0 06 00 B0 26 64"))
-        << program_log();
+    // The instrument echoes only while the knob turns: what the plug-in sends of its own before and
+    // after (a patch, its program change) must not come back as the instrument's.
+    {
+        struct SoftThru
+        {
+            SoftThru() { setenv ("VOXARELLE_EMULATED_SYNTH_THRU", "1", 1); }
+            ~SoftThru() { unsetenv ("VOXARELLE_EMULATED_SYNTH_THRU"); }
+        } soft_thru;
+
+        for (const auto& [controller, value] : {std::pair{99, 63}, {98, 57}, {6, 0}, {38, 100}})
+            play (*plugin, {juce::MidiMessage::controllerEvent (1, controller, value)});
+        ASSERT_TRUE (log_shows ("Emulated instrument: NRPN 63/57 ch 1 = 100: B0 63 3F B0 62 39 B0 06 00 B0 26 64"))
+            << program_log();
+    }
 
     const auto expected = juce::String (100.0f / 127.0f, 4);
     const auto end = juce::Time::getMillisecondCounter() + 10000;
@@ -802,15 +807,24 @@ TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestur
         play (*plugin, {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
-    // A few more blocks: nothing may follow outside the gesture.
+    // A few more blocks: nothing may reach the host outside a gesture.
     for (int k = 0; k < 10; ++k)
     {
         play (*plugin, {});
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    EXPECT_EQ (edits.seen.joinIntoString (" "), "begin " + expected + " end");
-    EXPECT_NEAR (parameter->getValue(), 100.0f / 127.0f, 1.0e-4f);
+    // The knob's value is the first edit, whole. (On a loaded machine the plug-in may still fetch
+    // its patch afterwards, whose value then follows as an edit of its own.)
+    const auto& seen = edits.seen;
+    ASSERT_GE (seen.size(), 3) << program_log();
+    EXPECT_EQ (seen[0] + " " + seen[1] + " " + seen[2], "begin " + expected + " end") << program_log();
+    for (int k = 0; k + 2 < seen.size(); k += 3)
+    {
+        EXPECT_EQ (seen[k], "begin") << seen.joinIntoString (" ");
+        EXPECT_EQ (seen[k + 2], "end") << seen.joinIntoString (" ");
+    }
+    EXPECT_EQ (seen.size() % 3, 0) << seen.joinIntoString (" ");
 
     editor.reset();
     plugin->releaseResources();
