@@ -25,6 +25,8 @@ std::shared_ptr<UpdateDialogs>& current_dialogs()
     return dialogs;
 }
 
+} // namespace
+
 juce::MessageBoxOptions question_box (const juce::String& title, const juce::String& message)
 {
     return juce::MessageBoxOptions()
@@ -34,7 +36,6 @@ juce::MessageBoxOptions question_box (const juce::String& title, const juce::Str
         .withButton ("Ok")
         .withButton ("Cancel");
 }
-} // namespace
 
 UpdateDialogs& UpdateDialogs::get()
 {

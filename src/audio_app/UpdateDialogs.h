@@ -7,6 +7,9 @@
 
 namespace qdk_audio_app
 {
+/** An Ok/Cancel question with the question icon: answer 1 is Ok, 0 Cancel (and Escape). */
+juce::MessageBoxOptions question_box (const juce::String& title, const juce::String& message);
+
 /** The boxes of the update check and the installer download: builders that say what each box
     shows, and the one object that shows them (replaceable, so that tests answer them headless).
 */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio_app/UpdateDialogs.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -36,12 +38,7 @@ struct BrowserDialogs
     /** An Ok/Cancel question with the question icon. */
     static juce::MessageBoxOptions question (const juce::String& title, const juce::String& message)
     {
-        return juce::MessageBoxOptions()
-            .withIconType (juce::MessageBoxIconType::QuestionIcon)
-            .withTitle (title)
-            .withMessage (message)
-            .withButton ("Ok")
-            .withButton ("Cancel");
+        return qdk_audio_app::question_box (title, message);
     }
 };
 } // namespace qdk_gui
