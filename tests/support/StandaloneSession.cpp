@@ -370,15 +370,20 @@ bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbo
     while (!help_open() && before (deadline))
         pause_for_poll();
 
+    // A busy start can handle a click seconds late, so the click is sent again only after a long
+    // wait; a late second click lands on the page below the closed help, which tests allow for.
+    constexpr int polls_per_click = 200;
+
     while (!stored() && before (deadline))
     {
         // A press and a release one pixel on: xdotool waits for each move to arrive, and a move to
         // where the pointer already is never arrives.
         if (!drag ({at, at.translated (1, 0)}, 1))
             return false;
-        for (int i = 0; i < 20 && !stored(); ++i)
+        for (int i = 0; i < polls_per_click && !stored() && before (deadline); ++i)
             pause_for_poll();
     }
+
     return stored();
 }
 

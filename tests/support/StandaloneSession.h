@@ -113,10 +113,10 @@ public:
 
     /** Closes the help that a first start opens, as a person does: a click on its "Don't show Help
         at startup" checkbox (at checkbox, in the window's coordinates), once the start-up has opened
-        it, and again while the program has not stored the choice (a click right after the start may
-        be missed). False when it never was.
+        it, and again after a long wait while the program has not stored the choice. A busy start may
+        handle two clicks at once: the second lands on the page below. False when it never stored it.
     */
-    bool close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms = tool_timeout_ms);
+    bool close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms = start_timeout_ms);
 
     /** Saves a picture of the window as a PNG file in the output folder, once the window shows more than one flat
      * colour (taken again until then, bounded); false when it failed. */

@@ -207,12 +207,15 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
     // From the drag on, the instrument heard that knob's NRPN and nothing else until the quit
     // turned its notes off: no other parameter, no program change, no patch. (The start-up's fetch
     // may still be on its way when the drag begins: the instrument sends the patch, but changes
-    // nothing.)
+    // nothing. A busy start may have handled a second click on the help's checkbox after the help
+    // closed, on the control below it: that edit comes before the drag's first message.)
     lines = run.get_log_lines();
     int heard = 0, last = -1;
     bool quitting = false;
+    const int drag_start = vx_test::StandaloneSession::find_line (lines, nrpn, before_drag);
+    ASSERT_GE (drag_start, 0) << knob->path << "\n" << lines.joinIntoString ("\n");
 
-    for (int i = before_drag; i < lines.size(); ++i)
+    for (int i = drag_start; i < lines.size(); ++i)
     {
         const auto& line = lines[i];
 
