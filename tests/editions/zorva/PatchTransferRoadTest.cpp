@@ -77,6 +77,24 @@ protected:
                       patch->image.data.begin() + juce::jmin ((int) patch->image.data.size(), P::patch_image_size));
     }
 
+    /** The image a library patch holds as it is, without encoding it afresh. */
+    Bytes held_image (int index)
+    {
+        auto* patch = bank->get (index, false);
+        if (patch == nullptr)
+            return {};
+        const auto& d = patch->image.data;
+        return Bytes (d.begin(), d.begin() + juce::jmin ((int) d.size(), P::patch_image_size));
+    }
+
+    /** Lets the start-up's transfers end, so that a fault armed now hits the transfer meant. */
+    void settle()
+    {
+        vx_test::runMessageLoopFor (300);
+        ASSERT_TRUE (devices.wait_until_idle (5000));
+        vx_test::runMessageLoopFor (100);
+    }
+
     /** The instrument's image with the address an upload of library patch index writes into it. */
     static Bytes without_address (Bytes image)
     {
@@ -117,10 +135,11 @@ TEST_F (PatchTransferRoad, AFetchOfBankCStoppedAtTheSixthPatchKeepsTheFiveBefore
     fill_instrument (256, 128);
     std::map<int, Bytes> before;
     for (int i = 256; i < 384; ++i)
-        before[i] = library_image (i);
+        before[i] = held_image (i);
 
-    // The sixth fetch's start is never answered.
-    synth.add_fault (Fault::stall_transfer, P::cmd_start_transfer, 1, 5);
+    // The sixth fetch stops with its first packet.
+    settle();
+    synth.add_fault (Fault::stall_transfer, P::cmd_transfer_packet, 1, 5 * P::packet_count (P::transfer_data_size));
     bar->fetch_patch (false, 2);
     ASSERT_TRUE (wait_finished (1, 20000));
 
@@ -128,9 +147,9 @@ TEST_F (PatchTransferRoad, AFetchOfBankCStoppedAtTheSixthPatchKeepsTheFiveBefore
     ASSERT_EQ (told.size(), 1u);
     EXPECT_EQ (told[0], "Failed to fetch all Patches from Zorva (5/128)");
     for (int i = 256; i < 261; ++i)
-        EXPECT_EQ (library_image (i), synth.get_slot (i)) << i;
+        EXPECT_EQ (held_image (i), synth.get_slot (i)) << i;
     for (int i = 261; i < 384; ++i)
-        EXPECT_EQ (library_image (i), before[i]) << i;
+        EXPECT_EQ (held_image (i), before[i]) << i;
 }
 
 TEST_F (PatchTransferRoad, UploadAndBurnOfBankBWritesEverySlotAndBurnsOnceAtTheEnd)
@@ -162,10 +181,18 @@ TEST_F (PatchTransferRoad, CancelDuringTheTenthItemLeavesEveryPatchOldOrNew)
         {
             if (upload)
                 bank->get (i, false)->set_name ("Up " + juce::String (i), true);
-            library_before[i] = library_image (i);
+            library_before[i] = upload ? library_image (i) : held_image (i);
             instrument_before[i] = synth.get_slot (i);
         }
 
+        settle();
+        // Item 10 waits for a late instrument, and Cancel comes while it waits.
+        synth.set_late_delay_ms (3000);
+        if (upload)
+            synth.add_fault (Fault::late_answer, P::cmd_start_transfer, 1, 10);
+        else
+            synth.add_fault (Fault::late_answer, P::cmd_transfer_packet, 1,
+                             10 * P::packet_count (P::transfer_data_size));
         const int start = finished;
         if (upload)
             bar->upload_multiple (0, -1, {}, false);
@@ -191,13 +218,14 @@ TEST_F (PatchTransferRoad, CancelDuringTheTenthItemLeavesEveryPatchOldOrNew)
             }
             else
             {
-                const auto now = library_image (i);
+                const auto now = held_image (i);
                 const bool is_old = now == library_before[i];
                 EXPECT_TRUE (is_old || now == synth.get_slot (i)) << i;
                 changed += is_old ? 0 : 1;
             }
         }
         EXPECT_GE (changed, 10) << (upload ? "upload" : "fetch");
-        EXPECT_LE (changed, 12) << (upload ? "upload" : "fetch");
+        EXPECT_LE (changed, 11) << (upload ? "upload" : "fetch");
+        synth.clear_faults();
     }
 }

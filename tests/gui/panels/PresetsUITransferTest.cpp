@@ -295,9 +295,10 @@ TEST_F (PresetsUITransfer, TheEditBufferGoesToTheSlotPickedAsAOneItemTask)
 
     ASSERT_EQ (questions.size(), 1u);
     EXPECT_EQ (questions[0].getTitle(), "Upload Patch");
-    EXPECT_EQ (questions[0].getMessage(),
-               "Continuing will upload and overwrite B003 on Zorva with the current contents "
-               "of the edit buffer. Do you wish to proceed?");
+    // Bank B, slot 3: the set names it (the edition's main bank as B003).
+    EXPECT_EQ (questions[0].getMessage(), "Continuing will upload and overwrite " + set->get_slot_label (1, 2, true) +
+                                              " on Zorva with the current contents of the edit buffer. Do you "
+                                              "wish to proceed?");
     EXPECT_EQ (questions[0].getButtonText (1), "Upload & Burn");
     answer (2);
     ASSERT_EQ (requests.size(), 1u);
@@ -309,7 +310,7 @@ TEST_F (PresetsUITransfer, TheEditBufferGoesToTheSlotPickedAsAOneItemTask)
     // The slot sub-menu writes the edit buffer into that slot, not the bank holding it.
     bar->upload_menu_result (qdk_gui::Presets_UI::upload_item_slot_base + 300);
     EXPECT_EQ (questions.back().getMessage().upToFirstOccurrenceOf (" on", false, false),
-               "Continuing will upload and overwrite C045");
+               "Continuing will upload and overwrite " + set->get_slot_label (2, 44, true));
     answer (1);
     EXPECT_EQ (requests.back().cmd, Cmd::upload);
     EXPECT_EQ (requests.back().indices, std::vector<int>{300});
