@@ -125,14 +125,14 @@ std::vector<Panel_Section> transfer_sections()
             // Painted as they open, without starting their threads.
             auto* fetch = new qdk_gui::BulkPresetTask (nullptr, qdk_gui::BulkPresetTask::Cmd::fetch_to_index, 128,
                                                        "Fetching Bank C (128)", 1, 2, -1);
-            progress.tiles.push_back ({"Fetching Bank C, item 41", paint_progress (*fetch, 41.0 / 128.0)});
+            progress.tiles.push_back ({"Fetching Bank C, as it opens", paint_progress (*fetch, 0.0)});
             delete fetch;
             auto* upload = new qdk_gui::BulkPresetTask (nullptr, qdk_gui::BulkPresetTask::Cmd::upload_burn, 128,
                                                         "Uploading patches (128)", 1, 1, -1);
-            progress.tiles.push_back ({"Uploading patches, last item", paint_progress (*upload, 127.0 / 128.0)});
+            progress.tiles.push_back ({"Uploading patches, as it opens", paint_progress (*upload, 0.0)});
             delete upload;
             auto* tester = new qdk_gui::SysexTesterTask (nullptr);
-            progress.tiles.push_back ({"Sysex Tester", paint_progress (*tester, 0.25)});
+            progress.tiles.push_back ({"Sysex Tester, as it opens", paint_progress (*tester, 0.0)});
             delete tester;
         }
         sections.push_back (std::move (progress));
