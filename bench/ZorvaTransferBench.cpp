@@ -1,3 +1,4 @@
+#include "midi/Bulk_Transfer_Job.h"
 #include "support/ZorvaTestLink.h"
 
 #include <benchmark/benchmark.h>
@@ -159,3 +160,57 @@ static void BM_ZorvaSendToScratchSlot (benchmark::State& state)
     report (state, wall, (double) state.iterations() * measured_pause_ms (packets, 2), wire);
 }
 BENCHMARK (BM_ZorvaSendToScratchSlot)->Iterations (5)->UseRealTime()->Unit (benchmark::kMillisecond);
+
+/** The bulk task's loop fetching every slot into the library, as Fetch All runs it. */
+struct Processor_Fetch_Services : qdk_midi::Bulk_Transfer_Job::Services
+{
+    explicit Processor_Fetch_Services (Sysex_Processor& p)
+        : processor (p)
+    {
+    }
+    bool init_patch (int, bool) override { return true; }
+    bool save_patch (int) override { return true; }
+    void start_fetch (int slot, juce::WaitableEvent& waiter) override
+    {
+        processor.start_fetch (Sysex_Processor::patch_part, 0, true, slot, &waiter, {});
+    }
+    qdk_midi::Fetch_Outcome end_fetch_wait (juce::WaitableEvent& waiter) override
+    {
+        return processor.end_fetch_wait (&waiter);
+    }
+    bool upload (int, int, bool, const std::vector<juce::uint8>&, const std::function<bool()>&) override
+    {
+        return false;
+    }
+
+    Sysex_Processor& processor;
+};
+
+static void BM_ZorvaBulkFetchAll (benchmark::State& state)
+{
+    Bench_Rig rig;
+    double wall = 0, wire = 0;
+    constexpr int slots = P::slot_count;
+
+    for (auto _ : state)
+    {
+        rig.clear();
+        Processor_Fetch_Services services (rig.processor);
+        qdk_midi::Bulk_Transfer_Job::Setup setup;
+        setup.cmd = qdk_midi::Bulk_Transfer_Job::Cmd::fetch;
+        setup.count = slots;
+        qdk_midi::Bulk_Transfer_Job job (setup, services);
+
+        const auto start = now_ms();
+        std::async (std::launch::async, [&] { job.run ([] { return false; }); }).get();
+        wall += now_ms() - start;
+        wire += rig.wire_ms();
+        if (!job.ok.load())
+            state.SkipWithError ("bulk fetch did not complete");
+    }
+
+    // The processor's own pause after each library fetch is the protocol's, not the system's work.
+    state.counters["nominal_pause_ms"] = slots * Sysex_Processor::library_fetch_pause_ms;
+    report (state, wall, (double) state.iterations() * measured_pause_ms (slots, 0), wire);
+}
+BENCHMARK (BM_ZorvaBulkFetchAll)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);

@@ -143,8 +143,14 @@ Sysex_Processor::Scan_Result Sysex_Processor::scan (int port, const juce::uint8*
 
         if (reply_awaited)
         {
-            table->save_to_settings();
-            signal_reply_waiter();
+            // The settings belong to the message thread: the table is saved there, and only then
+            // is the caller that waits for it told.
+            run_on_message_thread (alive,
+                                   [this, table]
+                                   {
+                                       table->save_to_settings();
+                                       signal_reply_waiter();
+                                   });
         }
         else
         {

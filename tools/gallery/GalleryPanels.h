@@ -39,6 +39,9 @@ std::vector<Panel_Section> keyboard_sections();
 /** The patch bar in each of its arrangements. */
 std::vector<Panel_Section> patch_bar_sections();
 
+/** The patch bar's transfers: progress windows and questions. */
+std::vector<Panel_Section> transfer_sections();
+
 /** The tuning page, the custom scale editor and the MIDI monitor. */
 std::vector<Panel_Section> tuning_sections();
 

@@ -363,6 +363,28 @@ void MIDIProcessor::load_into_library (int slot, const Bytes& image)
     patch->load_from_sysex_buffer (true, false);
 }
 
+void MIDIProcessor::load_into_library_then (int slot, const Bytes& image, std::function<void()> loaded)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        load_into_library (slot, image);
+        if (loaded)
+            loaded();
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), slot, image, loaded = std::move (loaded)]
+        {
+            auto* self = weak.get();
+            if (self == nullptr)
+                return;
+            static_cast<MIDIProcessor*> (self)->load_into_library (slot, image);
+            if (loaded)
+                loaded();
+        });
+}
+
 void MIDIProcessor::load_into_edited_patch (const Bytes& image)
 {
     // The work patch and the parameters belong to the message thread.

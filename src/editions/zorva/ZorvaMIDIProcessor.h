@@ -128,6 +128,8 @@ public:
     juce::var get_setting (const juce::String& key, const juce::var& default_value) override;
     bool get_flag (const juce::String& name) override;
     void load_into_library (int slot, const Bytes& image) override;
+    /** The library belongs to the message thread: the patch is written there, then loaded is called. */
+    void load_into_library_then (int slot, const Bytes& image, std::function<void()> loaded) override;
     void load_into_edited_patch (const Bytes& image) override;
     Bytes get_patch_image (bool from_library, int index, bool use_temporary) override;
     Bytes get_buffer_image() override;

@@ -5,6 +5,7 @@
 #include "params/Parameters.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qdk_vx::Zorva
 {
@@ -299,9 +300,21 @@ void Sysex_Processor::complete_fetch (const Bytes& data)
 
     if (reply_awaited.load())
     {
-        host.load_into_library (device_slot, image);
         reply_awaited = false;
-        finish_wait (running_waiter, qdk_midi::Fetch_Outcome::loaded);
+        // The waiter learns of the patch only once the library holds it, which may be on another
+        // thread and later; until then its outcome stays pending, and a caller that stops waiting
+        // meanwhile is never signalled.
+        auto* waiter = std::exchange (running_waiter, nullptr);
+        host.load_into_library_then (device_slot, image,
+                                     [this, token = std::weak_ptr<int> (zorva_alive), waiter]
+                                     {
+                                         if (token.expired())
+                                             return;
+                                         std::lock_guard lock (receive_lock);
+                                         auto* w = waiter;
+                                         if (w != nullptr && fetch_outcomes.count (w) != 0)
+                                             finish_wait (w, qdk_midi::Fetch_Outcome::loaded);
+                                     });
         juce::Thread::sleep (library_fetch_pause_ms);
     }
     else
@@ -393,7 +406,11 @@ qdk_midi::Fetch_Outcome Sysex_Processor::end_fetch_wait (juce::WaitableEvent* wa
 
     const auto it = fetch_outcomes.find (waiter);
     if (it == fetch_outcomes.end())
+    {
+        // A waiter given for something else (a tuning dump) is let go of all the same.
+        forget_reply_waiter (waiter);
         return qdk_midi::Fetch_Outcome::not_started;
+    }
 
     const auto outcome = it->second;
     fetch_outcomes.erase (it);

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace qdk_vx::Zorva
@@ -53,6 +55,17 @@ public:
         decodes the image and takes the image's name.
     */
     virtual void load_into_library (int slot, const Bytes& image) = 0;
+
+    /** As load_into_library, then loaded once the patch holds the image. A host whose library
+        belongs to another thread writes it there and calls loaded afterwards, from any thread; by
+        default it loads at once.
+    */
+    virtual void load_into_library_then (int slot, const Bytes& image, std::function<void()> loaded)
+    {
+        load_into_library (slot, image);
+        if (loaded)
+            loaded();
+    }
 
     /** A fetched patch image for the edited patch: the temporary patch loads and decodes it, then the
         parameters and panels follow (fetch_complete).
@@ -278,6 +291,9 @@ private:
     std::mutex ack_lock;
     int ack_code = -1;
     bool acknowledged = false;
+
+    // Lets a library write that finishes later find out whether the processor is still there.
+    std::shared_ptr<int> zorva_alive = std::make_shared<int> (0);
 
     JUCE_DECLARE_NON_COPYABLE (Sysex_Processor)
 };

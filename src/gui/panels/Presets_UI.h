@@ -4,6 +4,7 @@
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
 #include "library/Preset.h"
+#include "midi/Bulk_Transfer_Job.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace qdk_midi
 {
@@ -355,6 +357,75 @@ public:
         with its folder flag and range before the file dialogs open; true: handled.
     */
     std::function<bool (const juce::String&, bool, int, int)> file_hook;
+
+    //============================================================================== transfers
+    // Fetching, initialising and uploading patches (Presets_UI_Transfer*.cpp).
+
+    /** A transfer of several patches as a flow asks for it; the task is built from it. */
+    struct Transfer_Request
+    {
+        qdk_midi::Bulk_Transfer_Job::Cmd cmd = qdk_midi::Bulk_Transfer_Job::Cmd::init;
+        int count = 0;
+        juce::String title;
+        int part = 0;
+        int first_bank = -1;
+        int second_bank = -1;
+        std::vector<int> indices;
+        /** A single upload's image (the edit buffer's), sent instead of a library patch. */
+        std::vector<juce::uint8> image;
+    };
+    /** A task's end: whether every item succeeded, and the item it stopped at. */
+    using Transfer_Done = std::function<void (bool success, int current)>;
+
+    static constexpr int transfer_item_current = 1, transfer_item_all = 2, transfer_item_bank_base = 3;
+    static constexpr int upload_item_bank_base = 100, upload_item_slot_base = 100000;
+
+    void fetch_patch (bool all, int bank);
+    void init_patch (bool all, int bank, std::vector<int> indices, std::function<void()> done);
+    void init_current (int variant, int index);
+    void upload_patch (bool all, int index, int bank, int dest_bank, std::vector<int> indices);
+    void upload_single (int index, int dest_bank, bool burn);
+    void upload_multiple (int bank, int dest_bank, std::vector<int> indices, bool burn);
+
+    /** The Fetch, Init and Upload menus, built apart from showing them, and what a choice does. */
+    juce::PopupMenu build_fetch_menu();
+    juce::PopupMenu build_init_menu();
+    juce::PopupMenu build_upload_menu();
+    void fetch_menu_result (int result);
+    void init_menu_result (int result);
+    void upload_menu_result (int result);
+    void fetch_popup_menu();
+    void init_popup_menu();
+    void upload_popup_menu();
+
+    /** Fetch, Init and Upload buttons and their long presses; false for any other button. */
+    bool transfer_button_clicked (juce::Button* button, bool long_press);
+
+    /** How the flows ask (answer: 1 for the first button, 2 for the second, 0 for the last or a
+        closed box) and tell; unset, the alert windows do. Tests answer through them.
+    */
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> transfer_ask;
+    std::function<void (const juce::MessageBoxOptions&)> transfer_tell;
+    /** Starts a task for the request; unset, a BulkPresetTask with its progress window. */
+    std::function<void (const Transfer_Request&, Transfer_Done)> transfer_starter;
+    /** Replaces the initialisation of one patch: it decides how (it may ask) and calls the
+        continuation with the variant. The main window sets it while multi-part editing is on.
+    */
+    std::function<void (std::function<void (int)>)> init_variant_hook;
+
+private:
+    void ask_transfer (const juce::MessageBoxOptions& options, std::function<void (int)> answer);
+    void tell_transfer (const juce::MessageBoxOptions& options);
+    void start_transfer (const Transfer_Request& request, Transfer_Done done);
+    void fetch_confirmed (bool all, int bank, const juce::String& text);
+    void fetch_finished (bool success, int current, const Transfer_Request& request);
+    void init_confirmed (bool all, int bank, std::vector<int> indices, std::function<void()> done,
+                         const juce::String& text);
+    void init_finished (std::function<void()> done);
+    void upload_confirmed (bool all, int index, int bank, int dest_bank, std::vector<int> indices,
+                           const juce::String& text, const juce::String& confirm);
+    juce::String transfer_device_name();
+    int transfer_part() const;
 
 private:
     void construct (int size, int banks, int writable);

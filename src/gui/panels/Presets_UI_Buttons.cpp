@@ -99,6 +99,8 @@ void Presets_UI::button_clicked (juce::Button* button, juce::ModifierKeys mods)
     }
     else if (button == &reload_button)
         load_preset (-1, true, false, false);
+    else if (transfer_button_clicked (button, false))
+        return;
     else if (on_unhandled_button)
         on_unhandled_button (button, mods);
 }

@@ -361,6 +361,8 @@ bool Presets_UI::long_press_clicked_at (juce::Component* pressed)
 {
     if (pressed == &store_button)
         store_preset (-1, false);
+    else if (transfer_button_clicked (dynamic_cast<juce::Button*> (pressed), true))
+        return true;
     else if (on_unhandled_button && pressed != &send_button)
         if (auto* b = dynamic_cast<juce::Button*> (pressed))
             on_unhandled_button (b, juce::ModifierKeys());

@@ -158,7 +158,9 @@ TEST_F (Zorva_Midi, AFetchedPatchArrivesThroughTheShippedProcessor)
     ASSERT_TRUE (z.synth.set_slot (2, named_image (2, "Library")));
     juce::WaitableEvent taken;
     z.zorva().start_fetch (Zorva_Sysex::patch_part, 0, true, 2, &taken, {});
-    ASSERT_TRUE (taken.wait (5000));
+    // The library belongs to the message thread: the patch is written there before the waiter is told.
+    ASSERT_FALSE (taken.wait (200));
+    ASSERT_TRUE (runUntil ([&] { return taken.wait (0); }, 5000));
     EXPECT_EQ (bank.get (2)->get_name (false, false), "Library");
     EXPECT_EQ (bank.get (2)->image.data, named_image (2, "Library"));
     EXPECT_EQ (z.param ("/patch/name").get_text(), "Fetched");
