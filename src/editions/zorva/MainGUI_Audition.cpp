@@ -29,6 +29,7 @@ void MainGUI::browse_for_presets (qdk_midi::Presets* set, qdk_gui::Presets_UI* b
     panel.set_presets (set, bar, index, offset, kind_text);
     panel.setVisible (true);
     panel.toFront (true);
+    panel.grabKeyboardFocus();
     panel.enterModalState (true,
                            juce::ModalCallbackFunction::create (
                                [safe = juce::Component::SafePointer<qdk_gui::Audition> (&panel)] (int)

@@ -1,6 +1,7 @@
 #include "gui/panels/Audition.h"
 
 #include "app/AudioApp_Interface.h"
+#include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "gui/panels/PreviewFileBrowserComponent.h"
 #include "gui/panels/Presets_UI.h"
 #include "library/Presets.h"
@@ -34,6 +35,7 @@ Audition::Audition (int count)
     close_button.addListener (this);
     store_button.addListener (this);
     bank_selector.addListener (this);
+    setWantsKeyboardFocus (true);
     for (auto* l : {&hint_label, &title_label})
         l->setColour (juce::Label::textColourId, juce::Colours::white);
 
@@ -169,11 +171,12 @@ std::unique_ptr<juce::AlertWindow> Audition::build_rename_window (int index) con
     auto* patch = presets != nullptr ? presets->get (index, false, true, true) : nullptr;
     if (patch == nullptr)
         return nullptr;
-    auto window = std::make_unique<juce::AlertWindow> ("Rename " + presets->get_item_tag(), "Please enter new name",
-                                                       juce::MessageBoxIconType::NoIcon);
-    window->addTextEditor (rename_field, patch->get_name (false, true));
+    auto window = std::make_unique<qdk_app::VoxarelleDynamicAlertWindow> ("Rename " + presets->get_item_tag(),
+                                                                          "Please enter new name");
+    window->add_styled_text_editor (rename_field, patch->get_name (false, true), -1, -1, true);
     window->addButton ("Ok", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->place_and_focus();
     return window;
 }
 

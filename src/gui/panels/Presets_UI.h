@@ -361,7 +361,8 @@ public:
     static constexpr int file_item_patch = 1, file_item_sysex_patch = 2, file_item_bank = 100,
                          file_item_sysex_bank = 200, file_item_folder = 300, file_item_sysex_folder = 400;
     static constexpr const char* no_patch_image_title = "Load Bank";
-    static constexpr const char* no_patch_image_text = "This patch list has no patch image: no bank can be loaded into it.";
+    static constexpr const char* no_patch_image_text =
+        "This patch list has no patch image: no bank can be loaded into it.";
 
     /** The file-type choice of the phone and tablet layouts ("Single", "Sysex", "Folder"), set by the
         patch view that shows the toggles; the bank flows read it there.
