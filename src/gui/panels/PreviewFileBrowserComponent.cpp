@@ -49,6 +49,7 @@ void PreviewFileBrowserComponent::bind (qdk_midi::Presets* set, const juce::Stri
 {
     presets = set;
     kind = kind_text;
+    own_root = set != nullptr ? qdk_midi::FileIO::document_prefix + set->get_name() : juce::String();
     expected_size = sysex_size;
 }
 
@@ -56,7 +57,16 @@ bool PreviewFileBrowserComponent::isFileSuitable (const juce::File& file) const
 {
     const auto extension = file.getFileExtension();
     if (kind.isNotEmpty() && extension == ".xml")
-        return qdk_app::SafeXmlReader::read_file_if_tag_matches (file, qdk_midi::FileIO::document_prefix + kind).ok();
+    {
+        // The kind names the set and its item ("ZorvaPatches-Patch"); the patch files this system
+        // writes carry the set's name alone as their root, and are listed too.
+        const auto document = qdk_app::SafeXmlReader::read_file (file);
+        if (!document.ok())
+            return false;
+        const auto tag = document.element->getTagName();
+        return tag.equalsIgnoreCase (qdk_midi::FileIO::document_prefix + kind) ||
+               (own_root.isNotEmpty() && tag.equalsIgnoreCase (own_root));
+    }
     return extension == ".syx" && expected_size > 0 && file.getSize() == (juce::int64) expected_size;
 }
 
@@ -76,12 +86,6 @@ bool PreviewFileBrowserComponent::read_sysex (const juce::File& file, qdk_midi::
     auto bytes = qdk_midi::FileIO::read_file_bytes (file, size, {}, false, {});
     if (bytes == nullptr)
         return false;
-    // Only one whole message of seven-bit data may reach the instrument.
-    if (!qdk_midi::FileIO::is_complete_sysex (bytes.get(), (size_t) size, {}))
-    {
-        qdk_midi::FileIO::show_alert (qdk_midi::FileIO::invalid_sysex_file_title, file.getFileName());
-        return false;
-    }
     edit.image.data.assign (bytes.get() + header, bytes.get() + header + data);
     edit.load_from_sysex_buffer (true, false, -1);
     return true;

@@ -56,6 +56,8 @@ public:
     qdk_midi::Presets* presets = nullptr;
     int expected_size = -1;
     juce::String kind;
+    /** The root of the set's own patch documents. */
+    juce::String own_root;
 
 private:
     qdk_app::AppState* settings() const;

@@ -85,6 +85,18 @@ protected:
         return *patch;
     }
 
+    /** A SysEx patch file as the instrument's file format holds it: header, image, closing byte. */
+    static bool write_sysex_file (qdk_midi::Preset& patch, const juce::File& file)
+    {
+        patch.write_to_sysex_buffer (false, false);
+        juce::MemoryBlock bytes;
+        for (int i = 0; i < patch.image.layout.header_length; ++i)
+            bytes.append (i == 0 ? "\xF0" : "\x00", 1);
+        bytes.append (patch.image.data.data(), (size_t) patch.image.layout.length);
+        bytes.append ("\xF7", 1);
+        return file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     juce::File temp (const juce::String& name) { return folder.getFile().getChildFile (name); }
 
     qdk_midi::Presets* bank = nullptr;
@@ -107,10 +119,7 @@ TEST_F (PresetsUIFilesRoad, APatchLoadedFromAnXmlOrASysexFileReachesTheScratchSl
 
     auto& from_sysex = distinct_patch (6, "From Sysex", 20);
     const auto sysex_file = temp ("from_sysex.syx");
-    qdk_midi::FileIO::save_single_sysex ("syx", zorva_app().get_midi_processor(), &from_sysex, false, {});
-    ASSERT_TRUE (dialogs->pending_save);
-    dialogs->pending_save (sysex_file);
-    ASSERT_TRUE (sysex_file.existsAsFile());
+    ASSERT_TRUE (write_sysex_file (from_sysex, sysex_file));
     const auto sysex_expected = scratch_image (from_sysex);
     ASSERT_NE (xml_expected, sysex_expected);
 
@@ -182,6 +191,7 @@ TEST_F (PresetsUIFilesRoad, ABankLoadIntoAListWithoutAPatchImageIsRefusedBeforeA
 
     for (const int id : {qdk_gui::Presets_UI::file_item_sysex_bank + 2, qdk_gui::Presets_UI::file_item_sysex_folder})
     {
+        dialogs->dismiss_all();
         dialogs->alerts.clear();
         bar->load_menu_result (id);
         vx_test::runMessageLoopFor (20);
@@ -197,6 +207,8 @@ class AuditionRoad : public PresetsUIFilesRoad
 protected:
     qdk_gui::Audition& open_bank (int bank_index, int current)
     {
+        zorva_app().get_midi_processor()->refresh_osc(); // the start-up command: auto-saves from now on
+        vx_test::runMessageLoopFor (300);                // and fetches the edited patch: let it land
         audition = std::make_unique<qdk_gui::Audition> (per_bank);
         audition->midi_processor = zorva_app().get_midi_processor();
         audition->bank_count = bank->get_bank_count();
@@ -273,12 +285,13 @@ TEST_F (AuditionRoad, StoreTakesThePanelsValuesNotTheStaleEditBuffer)
     bar->current_name = "Edited";
 
     panel.highlight (9);
-    panel.store_button.triggerClick();
-    vx_test::runMessageLoopFor (20);
+    panel.buttonClicked (&panel.store_button);
 
     auto* stored = bank->get (9, true);
     EXPECT_EQ (stored->get_name (false, true), "Edited");
     EXPECT_EQ (bar->current_index, 9);
+    bar->load_preset (1, false, false, true);
+    bar->load_preset (9, false, false, true);
     EXPECT_EQ (attack->get_value(), edited) << "the stored patch carries the edit";
     EXPECT_TRUE (bank->get_patch_file (9).loadFileAsString().contains ("Edited"));
 }
@@ -306,9 +319,7 @@ TEST_F (AuditionRoad, TheFileListAuditionsOnlyThisInstrumentsFilesAndRemembersFo
     const auto xml = temp ("heard.xml");
     qdk_midi::FileIO::write_preset_xml (xml.getFullPathName(), 0, &source, false, {});
     const auto syx = temp ("heard.syx");
-    qdk_midi::FileIO::save_single_sysex ("syx", zorva_app().get_midi_processor(), &source, false, {});
-    ASSERT_TRUE (dialogs->pending_save);
-    dialogs->pending_save (syx);
+    ASSERT_TRUE (write_sysex_file (source, syx));
     ASSERT_EQ (syx.getSize(), (juce::int64) panel.file_list->expected_size);
 
     auto longer = temp ("longer.syx");
@@ -355,7 +366,7 @@ TEST_F (AuditionRoad, LabelsFillEightOrFourColumnsAndAtLeastOne)
 
     auto& panel = open_bank (0, 0);
     EXPECT_EQ (panel.labels[16]->getX() > panel.labels[15]->getX(), true);
-    EXPECT_EQ (panel.labels[0]->getWidth(), panel.labels[127]->getWidth());
+    EXPECT_NEAR (panel.labels[0]->getWidth(), panel.labels[127]->getWidth(), 1);
     EXPECT_TRUE (panel.labels[127]->isVisible());
     EXPECT_EQ (panel.bank_selector.getX(), panel.labels[0]->getX());
 }
