@@ -19,6 +19,7 @@ constexpr int row_height = 25;
 constexpr int gap = 5;
 constexpr int escape_key = 27;
 constexpr auto rename_field = "Patchname";
+constexpr float label_font_height = 12.0f;
 
 juce::FlexItem spacer (float grow)
 {
@@ -43,6 +44,9 @@ Audition::Audition (int count)
     {
         auto* label = labels.add (new MyLabel ("Label", "Label " + juce::String (i + 1)));
         label->drag_description = drag_description;
+        // Eight columns leave little width: a squeezed name reads better than a cut one.
+        label->setFont (juce::Font (label_font_height));
+        label->setMinimumHorizontalScale (0.6f);
         label->set_button_mode (this, label_mode, i, 0, 0, juce::Colour (label_colour));
         label->setColour (juce::Label::textColourId, juce::Colours::white);
         label->setColour (juce::Label::backgroundColourId, juce::Colour (label_colour));

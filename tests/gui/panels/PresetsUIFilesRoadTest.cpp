@@ -3,7 +3,7 @@
 // a list without a patch image is refused, and the audition panel's clicks, drops and stores.
 
 #include "app/AppState.h"
-#include "editions/zorva/EmulatedProcessorFixture.h"
+#include "gui/panels/BarRoadFixture.h"
 #include "editions/zorva/PatchImage.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "gui/panels/Audition.h"
@@ -21,7 +21,6 @@ namespace
 {
 constexpr int scratch_slot = 1023;
 constexpr int per_bank = 128;
-namespace pi = qdk_vx::Zorva::patch_image;
 
 struct Plain_Host : qdk_gui::Presets_UI::Host
 {
@@ -29,23 +28,13 @@ struct Plain_Host : qdk_gui::Presets_UI::Host
     int browser_refreshes = 0;
 };
 
-class PresetsUIFilesRoad : public vx_test::Emulated_Processor_Test
+class PresetsUIFilesRoad : public vx_test::Bar_Road_Test
 {
 protected:
     void SetUp() override
     {
-        Emulated_Processor_Test::SetUp();
-        auto* port = zorva_app().get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
-        ASSERT_NE (port, nullptr);
-        ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
-        bank = zorva_app().get_main_bank();
-        ASSERT_NE (bank, nullptr);
-
-        bar = std::make_unique<qdk_gui::Presets_UI> (bank);
-        bar->app = &zorva_app();
-        bar->host = &host;
-        bar->setSize (900, 30);
-        bar->set_presets (nullptr, true, bank, 0, {}, {}, false);
+        Bar_Road_Test::SetUp();
+        set_up_bar (&host);
         zorva_app().get_app_state()->set_setting ("ignore_discard_changes", true, false);
     }
 
@@ -54,19 +43,11 @@ protected:
         audition.reset();
         bar.reset();
         folder.getFile().deleteRecursively();
-        Emulated_Processor_Test::TearDown();
+        Bar_Road_Test::TearDown();
     }
 
-    /** The patch's image as the scratch slot keeps it: with the slot's own address written in. */
-    std::vector<juce::uint8> scratch_image (qdk_midi::Preset& patch)
-    {
-        patch.write_to_sysex_buffer (false, false);
-        std::vector<juce::uint8> image (patch.image.data.begin(),
-                                        patch.image.data.begin() + qdk_vx::Zorva::Protocol::patch_image_size);
-        image[pi::slot_patch_offset] = (juce::uint8) (scratch_slot % pi::patches_per_bank);
-        image[pi::slot_bank_offset] = (juce::uint8) (scratch_slot / pi::patches_per_bank);
-        return image;
-    }
+    /** The patch's image as the scratch slot keeps it. */
+    std::vector<juce::uint8> scratch_image (qdk_midi::Preset& patch) { return image_at (patch, scratch_slot); }
 
     /** Gives the patch at index a name and one value of its own, so its image is unlike the others. */
     qdk_midi::Preset& distinct_patch (int index, const juce::String& name, int attack)
@@ -99,9 +80,7 @@ protected:
 
     juce::File temp (const juce::String& name) { return folder.getFile().getChildFile (name); }
 
-    qdk_midi::Presets* bank = nullptr;
     Plain_Host host;
-    std::unique_ptr<qdk_gui::Presets_UI> bar;
     std::unique_ptr<qdk_gui::Audition> audition;
     juce::TemporaryFile folder;
     vx_test::ScopedFakeDialogs dialogs;
