@@ -84,4 +84,7 @@ std::vector<Panel_Section> setup_sections();
 
 /** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
 std::vector<Panel_Section> sequence_sections();
+
+/** The patch bar's file side: the audition panel with its file list, and the Load and Save menus. */
+std::vector<Panel_Section> files_sections();
 } // namespace vx_gallery

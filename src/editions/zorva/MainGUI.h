@@ -3,6 +3,7 @@
 #include "editions/zorva/ZorvaMIDIProcessor.h"
 #include "editions/zorva/panels/SynthMain.h"
 #include "gui/main/MainGUI_Base.h"
+#include "gui/panels/Audition.h"
 
 #include <memory>
 
@@ -66,6 +67,15 @@ public:
     void apply_extras (qdk_midi::Preset& patch) override { apply_patch_extras (patch); }
     void update_edited_state (bool) override { update_dirty_display (true, true); }
     void set_patch_page (bool on) override { set_patch_page_full (on); }
+
+    //============================================================================== audition panel
+    static constexpr int audition_x = 160, audition_y = 50, audition_width = 960, audition_height = 380;
+    /** Binds the audition panel to the bar's set and shows it as a modal view until it is closed. */
+    void browse_for_presets (qdk_midi::Presets* set, qdk_gui::Presets_UI* bar, int index, int offset,
+                             const juce::String& kind_text) override;
+    /** The panel, built hidden on first use for the bar's bank size and kept for the window's life. */
+    qdk_gui::Audition& get_audition (qdk_gui::Presets_UI& bar);
+    std::unique_ptr<qdk_gui::Audition> audition;
 
     SynthMain synth_page;
     std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;

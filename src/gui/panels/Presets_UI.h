@@ -358,6 +358,37 @@ public:
     */
     std::function<bool (const juce::String&, bool, int, int)> file_hook;
 
+    //============================================================================== files: the Load and Save menus
+    /** Item ids of both file menus; the bank items add the bank chosen in their submenu. */
+    static constexpr int file_item_patch = 1, file_item_sysex_patch = 2, file_item_bank = 100,
+                         file_item_sysex_bank = 200, file_item_folder = 300, file_item_sysex_folder = 400;
+    static constexpr const char* no_patch_image_title = "Load Bank";
+    static constexpr const char* no_patch_image_text =
+        "This patch list has no patch image: no bank can be loaded into it.";
+
+    /** The file-type choice of the phone and tablet layouts ("Single", "Sysex", "Folder"), set by the
+        patch view that shows the toggles; the bank flows read it there.
+    */
+    struct File_Type_Toggles
+    {
+        bool single = false, sysex = false, folder = false;
+    };
+    File_Type_Toggles file_toggles;
+
+    juce::PopupMenu build_save_menu();
+    juce::PopupMenu build_load_menu();
+    void save_popup_menu();
+    void load_popup_menu();
+    void add_bank_submenu (juce::PopupMenu& menu, const juce::String& title, int base_id, bool with_all);
+    void save_menu_result (int id);
+    void load_menu_result (int id);
+    void process_save_preset (bool xml);
+    void process_save_bank (bool xml, bool folder, int bank);
+    void process_load_preset (bool xml);
+    void process_load_bank (bool xml, bool folder, int bank);
+    /** What the bar does with a patch just read into the edit buffer: panels, instrument, dirty state. */
+    void apply_loaded_patch();
+
     //============================================================================== transfers
     // Fetching, initialising and uploading patches (Presets_UI_Transfer*.cpp).
 
@@ -438,6 +469,14 @@ private:
     void load_bank (bool folder);
     void load_sysex_bank (bool folder);
     void apply_current_patch (int part);
+    //------------------------------------------------------------------------------ files
+    /** The edit buffer with the parameters' values and the bar's name; null without a set. */
+    qdk_midi::Preset* prepare_edit_buffer (bool with_index);
+    void save_edit_buffer (bool as_sysex);
+    void load_single_patch (bool xml);
+    void load_bank_sysex (int bank, bool folder, bool browse);
+    void load_bank_single (bool browse);
+    void reload_after_bank_load (bool current_of_set);
     qdk_midi::Parameters* edit_parameters();
     qdk_app::AppState* settings_state();
     bool flag (const char* name);

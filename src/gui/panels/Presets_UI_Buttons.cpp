@@ -99,6 +99,10 @@ void Presets_UI::button_clicked (juce::Button* button, juce::ModifierKeys mods)
     }
     else if (button == &reload_button)
         load_preset (-1, true, false, false);
+    else if (button == &load_button)
+        load_popup_menu();
+    else if (button == &save_button)
+        save_popup_menu();
     else if (transfer_button_clicked (button, false))
         return;
     else if (on_unhandled_button)

@@ -3,7 +3,7 @@
 // worker, the store dialog and menu, and the discard prompt on a really edited patch.
 
 #include "app/AppState.h"
-#include "editions/zorva/EmulatedProcessorFixture.h"
+#include "gui/panels/BarRoadFixture.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "editions/zorva/PatchImage.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
@@ -17,7 +17,6 @@
 namespace
 {
 constexpr int scratch_slot = 1023;
-namespace pi = qdk_vx::Zorva::patch_image;
 
 /** A window above the bar with a user list and a name field of its own. */
 struct User_Host : qdk_gui::Presets_UI::Host
@@ -36,45 +35,24 @@ struct User_Host : qdk_gui::Presets_UI::Host
     juce::String typed;
 };
 
-class PresetsUIRoad : public vx_test::Emulated_Processor_Test
+class PresetsUIRoad : public vx_test::Bar_Road_Test
 {
 protected:
     void SetUp() override
     {
-        Emulated_Processor_Test::SetUp();
-        auto* port = zorva_app().get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
-        ASSERT_NE (port, nullptr);
-        ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
-        bank = zorva_app().get_main_bank();
-        ASSERT_NE (bank, nullptr);
-
-        bar = std::make_unique<qdk_gui::Presets_UI> (bank);
-        bar->app = &zorva_app();
-        bar->host = &host;
-        bar->setSize (900, 30);
-        bar->set_presets (nullptr, true, bank, 0, {}, {}, false);
+        Bar_Road_Test::SetUp();
+        set_up_bar (&host);
         settings().set_setting ("ignore_discard_changes", false, false);
     }
 
     void TearDown() override
     {
         bar.reset();
-        Emulated_Processor_Test::TearDown();
+        Bar_Road_Test::TearDown();
     }
 
     qdk_app::AppState& settings() { return *zorva_app().get_app_state(); }
     qdk_midi::Parameters& parameters() { return *zorva_app().get_parameters(); }
-
-    /** The patch's image as the instrument keeps it in slot: with its own address written in. */
-    std::vector<juce::uint8> image_at (qdk_midi::Preset& patch, int slot)
-    {
-        patch.write_to_sysex_buffer (false, false);
-        std::vector<juce::uint8> image (patch.image.data.begin(),
-                                        patch.image.data.begin() + qdk_vx::Zorva::Protocol::patch_image_size);
-        image[pi::slot_patch_offset] = (juce::uint8) (slot % pi::patches_per_bank);
-        image[pi::slot_bank_offset] = (juce::uint8) (slot / pi::patches_per_bank);
-        return image;
-    }
 
     /** Moves one parameter off its stored value, so that the edit buffer counts as edited. */
     void edit_a_value()
@@ -98,9 +76,7 @@ protected:
         vx_test::runMessageLoopFor (50);
     }
 
-    qdk_midi::Presets* bank = nullptr;
     User_Host host;
-    std::unique_ptr<qdk_gui::Presets_UI> bar;
 };
 
 //==============================================================================
