@@ -125,8 +125,16 @@ Panel_Section xy_in_window()
             if (auto* p = e.set().find_param (names[k * 3 % names.size()], true))
                 window.map_to_xy (p, false, k / 2, k % 2, false);
 
-        window.show_sub_panel (true);
-        window.show_side_page (qdk_gui::SubPanel::tab_xy_perf);
+        // "XY Perf" on the bar, then the side panel's own tab, which opens the side area; the
+        // desktop window takes the height it then asks for, as the program's window does.
+        auto* button = window.bar_buttons[qdk_gui::MainGUI_Base::bar_xy_perf];
+        button->setToggleState (true, juce::dontSendNotification);
+        window.selector_button_clicked (button);
+        auto& side = *window.side_panel;
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        if (!tablet)
+            window.setSize (window.get_size_limits().x, window.get_size_limits().y);
         window.resized();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
