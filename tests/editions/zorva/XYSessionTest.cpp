@@ -9,6 +9,7 @@
 #include "gui/main/MainGUI_Base.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
+#include "editions/zorva/SessionKnobs.h"
 #include "support/ProcessorFixture.h"
 #include "support/StandaloneSession.h"
 
@@ -38,16 +39,7 @@ struct XY_Geometry
     juce::Point<int> help_checkbox;
 };
 
-juce::Slider* knob_of (juce::Component* control)
-{
-    if (auto* slider = dynamic_cast<juce::Slider*> (control))
-        return slider;
-    if (control != nullptr)
-        for (auto* child : control->getChildren())
-            if (auto* slider = dynamic_cast<juce::Slider*> (child))
-                return slider;
-    return nullptr;
-}
+using vx_test::knob_of;
 
 class XYSession : public vx_test::StandaloneProcessorFixture
 {
