@@ -1,3 +1,4 @@
+#include "LatencyFigures.h"
 #include "gui/panels/PanelRoad.h"
 #include "gui/main/MainGUI_Base.h"
 
@@ -14,19 +15,8 @@ constexpr int ninety_ninth = 99, median = 50;
 constexpr int iso_view = 1;
 constexpr int first_pad = 56, pads_in_row = 8;
 
-double now_us()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 1000.0;
-}
-
-double percentile (std::vector<double> v, int p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort (v.begin(), v.end());
-    const auto i = std::min (v.size() - 1, (size_t) ((double) (v.size() - 1) * p / percent + 0.5));
-    return v[i];
-}
+using vx_bench::now_us;
+using vx_bench::percentile;
 
 juce::MouseEvent mouse (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods)
 {

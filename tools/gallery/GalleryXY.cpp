@@ -2,11 +2,13 @@
 // pad with one axis only, on the desktop and the tablet layout, bound to the edition's parameters.
 
 #include "GalleryApp.h"
+#include "GalleryInstrument.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
 #include "editions/zorva/AppState.h"
+#include "editions/zorva/MainGUI.h"
 #include "editions/zorva/Parameters.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/perform/XYPanel.h"
@@ -98,12 +100,62 @@ Panel_Section xy_panels()
             });
     return section;
 }
+/** The edition's window after a fetch with the side panel's "XY / Performance" tab chosen and each
+    pad mapped through the controls' mapping menu, as a person maps them: desktop and tablet.
+*/
+Panel_Section xy_in_window()
+{
+    Panel_Section section{"XY pads in the main window's side panel", {}};
+    constexpr int sheet_width = 1080;
+
+    for (const bool tablet : {false, true})
+    {
+        qdk_app::layout_tablet = tablet;
+        Fetched_Edition e;
+        qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
+        e.zorva.app.main_gui = &window;
+        window.build_views (true, {});
+        if (tablet)
+            window.setSize (1024, 768);
+        e.fetch();
+
+        auto& panel = *window.get_xy_panel();
+        const auto names = panel.get_names();
+        for (int k = 0; k < qdk_gui::XYPanel::slot_count && k < names.size(); ++k)
+            if (auto* p = e.set().find_param (names[k * 3 % names.size()], true))
+                window.map_to_xy (p, false, k / 2, k % 2, false);
+
+        // "XY Perf" on the bar, then the side panel's own tab, which opens the side area; the
+        // desktop window takes the height it then asks for, as the program's window does.
+        auto* button = window.bar_buttons[qdk_gui::MainGUI_Base::bar_xy_perf];
+        button->setToggleState (true, juce::dontSendNotification);
+        window.selector_button_clicked (button);
+        auto& side = *window.side_panel;
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        if (!tablet)
+            window.setSize (window.get_size_limits().x, window.get_size_limits().y);
+        window.resized();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+        auto image = paint (window);
+        if (image.getWidth() > sheet_width)
+            image = image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
+                                    juce::Graphics::highResamplingQuality);
+        section.tiles.push_back ({tablet ? "tablet, 1024 x 768" : "desktop, scaled to the sheet", image});
+        e.zorva.app.main_gui = nullptr;
+    }
+
+    qdk_app::layout_tablet = false;
+    return section;
+}
 } // namespace
 
 std::vector<Panel_Section> xy_sections()
 {
     std::vector<Panel_Section> sections;
     sections.push_back (xy_panels());
+    sections.push_back (xy_in_window());
     return sections;
 }
 } // namespace vx_gallery

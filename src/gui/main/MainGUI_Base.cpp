@@ -97,6 +97,7 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     tuning_page->setName ("Tuning");
 
     side_panel = std::make_unique<SubPanel> (this, this);
+    build_xy_panel();
     presets_ui =
         std::make_unique<Presets_UI> (app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr);
     view_selector = std::make_unique<Selector_Base> (juce::Colours::black);
@@ -289,6 +290,7 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
 
     if (auto* set = get_parameters())
         set->collect_assignables();
+    attach_xy_panel();
 
     for (auto* panel : std::vector<juce::Component*> (panels))
         if (auto* p = dynamic_cast<UIComponent_Base*> (panel))

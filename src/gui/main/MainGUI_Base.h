@@ -14,6 +14,7 @@
 #include "gui/panels/Tuning.h"
 #include "gui/panels/UIComponent_Base.h"
 #include "gui/perform/Keyboard.h"
+#include "gui/perform/XYPanel.h"
 #include "params/Parameters.h"
 
 #include <array>
@@ -392,6 +393,11 @@ public:
     /** Takes the patch's XY assignments and shows its category, genre and rating. */
     bool apply_patch_extras (qdk_app::Preset_Interface& patch);
 
+    //============================================================================== XY pads
+    // The window owns the XY panel: the side panel's XY tab shows it (and the performance page,
+    // which takes it while it is current). The panel's patch set travels with the patch, its
+    // global set in the setting "xy_global".
+
     /** The XY pads' patch assignments: axis k is axis k % 2 of pad k / 2. */
     struct XY_Axis
     {
@@ -405,9 +411,15 @@ public:
     };
     static constexpr int xy_axis_count = 8;
     using XY_Set = std::array<XY_Axis, xy_axis_count>;
-    /** Any thread. */
+    /** Any thread: the window's copy of the panel's patch set, taken whenever the panel changes it. */
     XY_Set get_xy_patch_set() const;
-    void set_xy_patch_set (const XY_Set& set);
+
+    /** The window's XY panel (never null while the window lives). */
+    XYPanel* get_xy_panel() noexcept { return xy_panel.get(); }
+    /** Shows the global set (true) or the patch set on the pads, re-sending the host's values. */
+    void select_xy_set (bool global);
+
+    static constexpr const char* xy_global_key = "xy_global";
 
     void show_setup (bool show);
     void set_setup_hidden (bool on);
@@ -731,6 +743,23 @@ private:
     bool play (int status_kind, int channel, int data1, int data2);
     bool send (int status_kind, int channel, int data1, int data2, bool only_if_changed);
     qdk_midi::ArpRepeat* arp_engine();
+    //============================================================================== XY pads
+    /** The random parameter groups the pad menu offers: this system's application names none. */
+    struct XY_Random_Source : public XYPanel::Listener
+    {
+        juce::StringArray get_random_groups() override { return {}; }
+        qdk_midi::Parameter* get_random_parameter (const juce::String&, bool) override { return nullptr; }
+    };
+    /** The constructor's part: the panel exists, hidden, with the window as its listener. */
+    void build_xy_panel();
+    /** The view construction's part: names, interfaces, and the side panel's XY tab. */
+    void attach_xy_panel();
+    void save_xy_state (juce::PropertySet& properties);
+    void restore_xy_state (juce::PropertySet& properties);
+    void store_xy_extras (qdk_midi::Preset& patch);
+    void get_xy_mappings (MappingInfo& out);
+    XY_Random_Source xy_random_source;
+    std::unique_ptr<XYPanel> xy_panel;
     mutable std::mutex xy_lock;
     XY_Set xy_patch_set;
     std::shared_ptr<int> alive = std::make_shared<int> (0);

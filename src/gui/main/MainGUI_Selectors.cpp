@@ -550,6 +550,7 @@ bool MainGUI_Base::selector_clicked (juce::Button* button)
             if (!touch && shift)
             {
                 xy_global_shown = !xy_global_shown;
+                select_xy_set (xy_global_shown);
                 clicked->set_colour (xy_global_shown ? part_colour (0) : juce::Colour (S::default_entry_colour), true,
                                      S::colour_amount);
             }

@@ -66,8 +66,8 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
     if (set == nullptr || p == nullptr)
         return;
 
-    // The XY pads and the custom performance controls are not part of this window yet: their
-    // lists stay empty (every axis and slot unassigned).
+    get_xy_mappings (out);
+    // The custom performance controls are not part of this window yet: their list stays empty.
     auto copy = [] (const qdk_midi::MappingInfo& from, juce::StringArray& names, juce::StringArray& values,
                     juce::Array<qdk_midi::Parameter*>& targets, juce::Array<bool>& mapped)
     {
@@ -80,13 +80,6 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
     };
     copy (set->get_macro_targets (*p), out.macro_names, out.macro_values, out.macro_params, out.macro_mapped);
     copy (set->get_mod_targets (*p), out.mod_names, out.mod_values, out.mod_params, out.mod_mapped);
-}
-
-void MainGUI_Base::map_to_xy (qdk_midi::Parameter*, bool global, int, int, bool save)
-{
-    // No XY pads yet; a change of the global set would be stored with the window's state.
-    if (save && global && app != nullptr)
-        app->save_auto_state (true);
 }
 
 void MainGUI_Base::map_to_custom (qdk_midi::Parameter*, int, bool save)

@@ -35,29 +35,18 @@ void MainGUI_Base::save_gui_state (juce::PropertySet& properties)
     if (!flag (control_surface_flag))
         properties.setValue (zoom_key_prefix + qdk_app::plugin_format_name(), zoom);
 
-    // The XY pads' global set and the custom performance controls are stored by their pages, which
-    // this version of the window does not have yet.
+    save_xy_state (properties);
+    // The custom performance controls are stored by their page, which this version of the window
+    // does not have yet.
 }
 
-void MainGUI_Base::restore_gui_state (juce::PropertySet&)
+void MainGUI_Base::restore_gui_state (juce::PropertySet& properties)
 {
-    // The zoom is applied by the application object when it attaches the window; the pages whose
-    // state the other keys hold are not part of this version of the window.
+    // The zoom is applied by the application object when it attaches the window.
+    restore_xy_state (properties);
 }
 
 //============================================================================== patch extras
-MainGUI_Base::XY_Set MainGUI_Base::get_xy_patch_set() const
-{
-    const std::lock_guard<std::mutex> guard (xy_lock);
-    return xy_patch_set;
-}
-
-void MainGUI_Base::set_xy_patch_set (const XY_Set& set)
-{
-    const std::lock_guard<std::mutex> guard (xy_lock);
-    xy_patch_set = set;
-}
-
 void MainGUI_Base::store_patch_extras (qdk_app::Preset_Interface& patch)
 {
     // A host saves its project from whatever thread it likes: only the window's own copy of the
@@ -67,16 +56,7 @@ void MainGUI_Base::store_patch_extras (qdk_app::Preset_Interface& patch)
     if (preset == nullptr || !flag (xy_flag))
         return;
 
-    const auto set = get_xy_patch_set();
-    for (int k = 0; k < xy_axis_count; ++k)
-    {
-        auto& slot = preset->xy_slots[(size_t) k];
-        const auto& axis = set[(size_t) k];
-        slot.id = axis.parameter;
-        slot.min = axis.min;
-        slot.max = axis.max;
-        slot.inv = axis.invert;
-    }
+    store_xy_extras (*preset);
 }
 
 bool MainGUI_Base::apply_patch_extras (qdk_app::Preset_Interface& patch)
@@ -85,16 +65,8 @@ bool MainGUI_Base::apply_patch_extras (qdk_app::Preset_Interface& patch)
     if (preset == nullptr)
         return true;
 
-    if (flag (xy_flag))
-    {
-        XY_Set set;
-        for (int k = 0; k < xy_axis_count; ++k)
-        {
-            const auto& slot = preset->xy_slots[(size_t) k];
-            set[(size_t) k] = {slot.id, slot.min, slot.max, slot.inv};
-        }
-        set_xy_patch_set (set);
-    }
+    if (flag (xy_flag) && xy_panel != nullptr)
+        xy_panel->load_from_patch (*preset);
 
     if (flag (patch_browse_flag) && status_bar != nullptr)
     {
@@ -222,6 +194,8 @@ void MainGUI_Base::reset_select_modes()
 {
     if (auto* set = get_parameters())
         set->set_exclusion_mode (this, false, 0);
+    if (xy_panel != nullptr)
+        xy_panel->end_mapping();
     if (on_exclusion_display_off)
         on_exclusion_display_off();
 }

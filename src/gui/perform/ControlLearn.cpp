@@ -56,6 +56,36 @@ bool ControlLearn::start_learn (qdk_midi::MIDIProcessor* processor, qdk_app::Aud
     return true;
 }
 
+bool ControlLearn::handle_menu_result (int id, qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app,
+                                       juce::Component* control, const juce::String& path,
+                                       std::function<void (int)> on_learned, int learn_id, int unmap_id)
+{
+    if (id == 0)
+        return false;
+    if (id == learn_id)
+        return start_learn (processor, app, control, path, std::move (on_learned));
+    if (id == unmap_id)
+        return unmap (processor, app, control);
+    return false;
+}
+
+void ControlLearn::show_menu (qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app,
+                              juce::Component* control, const juce::String& path, std::function<void (int)> on_learned)
+{
+    juce::PopupMenu menu;
+    add_menu_items (menu, processor, control);
+    if (menu.getNumItems() == 0)
+        return;
+
+    juce::Component::SafePointer<juce::Component> target (control);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (control),
+                        [processor, app, target, path, on_learned] (int id)
+                        {
+                            if (target != nullptr)
+                                handle_menu_result (id, processor, app, target.getComponent(), path, on_learned);
+                        });
+}
+
 void ControlLearn::bind (qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app, juce::Component* control,
                          const juce::String& path, int mapping_index)
 {

@@ -50,6 +50,22 @@ public:
     */
     static bool unmap (qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app, juce::Component* control);
 
+    /** Acts on an id chosen from a menu that add_menu_items filled: learn_id starts a learn for
+        the control and path, unmap_id unmaps it; 0 and any other id do nothing (false).
+    */
+    static bool handle_menu_result (int id, qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app,
+                                    juce::Component* control, const juce::String& path,
+                                    std::function<void (int)> on_learned = {}, int learn_id = default_learn_id,
+                                    int unmap_id = default_unmap_id);
+
+    /** The control's learn menu ("MIDI Learn" or "Unmap ..."), shown at the control; the choice is
+        handled as handle_menu_result does, while the control still lives. Nothing shows without a
+        control-surface port.
+    */
+    static void show_menu (qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app,
+                           juce::Component* control, const juce::String& path,
+                           std::function<void (int)> on_learned = {});
+
     /** The message-thread half of a learn. */
     static void bind (qdk_midi::MIDIProcessor* processor, qdk_app::AudioApp_Interface* app, juce::Component* control,
                       const juce::String& path, int mapping_index);

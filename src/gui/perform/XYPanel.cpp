@@ -89,6 +89,8 @@ void XYPanel::select_set (int set_number, bool resend_host)
 {
     current_set = set_number == global_set ? global_set : patch_set;
     auto& set = current();
+    // The owner's copy is taken once the whole set is applied, never half way.
+    applying_set = true;
 
     for (int p = 0; p < pad_count; ++p)
     {
@@ -120,8 +122,17 @@ void XYPanel::select_set (int set_number, bool resend_host)
         frame.set_inverts (set.invert[(size_t) (p * 2)], set.invert[(size_t) (p * 2 + 1)]);
     }
 
+    applying_set = false;
+    patch_set_changed();
+
     if (resend_host && qdk_app::is_plugin())
         resend_host_values();
+}
+
+void XYPanel::patch_set_changed()
+{
+    if (on_patch_set_change && !applying_set)
+        on_patch_set_change (patch);
 }
 
 void XYPanel::resend_host_values()
@@ -173,6 +184,7 @@ bool XYPanel::assign_index (int pad, int axis, int index, bool quiet)
     frame.show_parameter (axis, index, names[index]);
     frame.get_pad().attach (axis, parameter, quiet);
     current().param[(size_t) (pad * 2 + axis)] = index;
+    patch_set_changed();
     return true;
 }
 
@@ -201,6 +213,7 @@ void XYPanel::clear_axis (int pad, int axis)
     frame.get_pad().detach (axis);
     current().param[(size_t) (pad * 2 + axis)] = -1;
     frame.show_parameter (axis, -1, "[None]");
+    patch_set_changed();
 }
 
 void XYPanel::clear_axis_in_set (int set, int pad, int axis)
@@ -226,6 +239,7 @@ void XYPanel::set_range (int pad, int axis, int min, int max)
     current().min[slot] = min;
     current().max[slot] = max;
     frames[(size_t) pad]->set_range (axis, min, max);
+    patch_set_changed();
 
     if (current_set == patch_set)
         mark_patch_dirty();
@@ -239,6 +253,7 @@ void XYPanel::set_invert (int pad, int axis, bool flag)
     current().invert[(size_t) (pad * 2 + axis)] = flag;
     frames[(size_t) pad]->invert_memory[(size_t) axis] = flag;
     frames[(size_t) pad]->get_pad().set_invert (axis, flag);
+    patch_set_changed();
 
     if (current_set == patch_set)
         mark_patch_dirty();
@@ -274,6 +289,12 @@ void XYPanel::begin_mapping (int pad, int axis, bool random)
 
     if (auto* set = get_parameters())
         set->set_exclusion_mode (this, pad != -1, 0);
+}
+
+void XYPanel::end_mapping()
+{
+    mapping_pad = -1;
+    switch_map_buttons_off (-1, 0);
 }
 
 bool XYPanel::control_selected (juce::Component* control, MappingMode, int, int)
@@ -332,13 +353,15 @@ std::vector<qdk_midi::Parameter*> XYPanel::get_assigned_parameters (int set_numb
 //============================================================================== patch and settings
 void XYPanel::store_to_patch (qdk_midi::Preset& target) const
 {
-    // The patch takes the patch set, whichever set the pads show now.
+    // The patch takes the patch set, whichever set the pads show now. The invert flags go too:
+    // inverting an axis of the patch set marks the patch edited, so storing it must keep them.
     for (size_t i = 0; i < (size_t) slot_count; ++i)
     {
         auto& slot = target.xy_slots[i];
         slot.id = patch.param[i];
         slot.min = patch.min[i];
         slot.max = patch.max[i];
+        slot.inv = patch.invert[i];
     }
 }
 
@@ -351,6 +374,7 @@ void XYPanel::load_from_patch (const qdk_midi::Preset& source)
         patch.param[i] = slot.id < -1 ? -1 : slot.id;
         patch.min[i] = slot.min;
         patch.max[i] = slot.max;
+        patch.invert[i] = slot.inv;
     }
 
     select_set (current_set, false);
@@ -499,7 +523,13 @@ void XYPanel::resized()
         box.items.add (juce::FlexItem (bottom).withFlex (1.0f));
     }
 
-    box.performLayout (getLocalBounds());
+    // On touch layouts Copy and Paste are large enough to hide a pad's caption: they get a column
+    // of their own at the left while they show.
+    auto area = getLocalBounds();
+    if (touch && copy_button.isVisible())
+        area.removeFromLeft (copy_touch[0] * 2 + copy_touch[2]);
+
+    box.performLayout (area);
     copy_button.toFront (false);
     paste_button.toFront (false);
 }

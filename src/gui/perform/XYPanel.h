@@ -6,6 +6,7 @@
 #include "gui/perform/XYUI.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -86,6 +87,8 @@ public:
     */
     void begin_mapping (int pad, int axis, bool random);
     bool control_selected (juce::Component* control, MappingMode mode, int value, int modifiers) override;
+    /** Leaves mapping mode and releases every Map button, without notification. */
+    void end_mapping();
     int get_mapping_pad() const noexcept { return mapping_pad; }
     int get_mapping_axis() const noexcept { return mapping_axis; }
 
@@ -121,6 +124,10 @@ public:
 
     Listener* listener = nullptr;
     std::mt19937 random_generator;
+    /** Runs with the patch set after every change the panel makes to it, so that its owner can
+        keep a copy that other threads read.
+    */
+    std::function<void (const Assignment_Set&)> on_patch_set_change;
 
 private:
     int current_set = patch_set;
@@ -128,6 +135,7 @@ private:
     bool compact = false;
     int mapping_pad = -1;
     int mapping_axis = 0;
+    bool applying_set = false;
     juce::StringArray names;
     std::array<std::unique_ptr<XYUI>, pad_count> frames;
     Assignment_Set patch, global;
@@ -135,6 +143,7 @@ private:
     MyTextButton copy_button{"Copy"}, paste_button{"Paste"};
 
     Assignment_Set& current() { return get_set (current_set); }
+    void patch_set_changed();
     void switch_map_buttons_off (int keep_pad, int keep_axis);
     void resend_host_values();
     static bool is_valid_slot (int pad, int axis) { return pad >= 0 && pad < pad_count && (axis == 0 || axis == 1); }

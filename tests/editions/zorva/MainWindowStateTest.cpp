@@ -114,12 +114,13 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
     qdk_app::host_is_vst3 = true;
     juce::PropertySet vst3;
     window->save_gui_state (vst3);
-    EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3"));
+    // Beside the zoom the window keeps the XY pads' global set.
+    EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3", "xy_global"));
 
     z->app.settings.set_flag ("vxcontrol", true);
     juce::PropertySet control_surface;
     window->save_gui_state (control_surface);
-    EXPECT_TRUE (control_surface.getAllProperties().getAllKeys().isEmpty());
+    EXPECT_EQ (control_surface.getAllProperties().getAllKeys(), juce::StringArray ("xy_global"));
     z->app.settings.set_flag ("vxcontrol", false);
 }
 
@@ -142,42 +143,75 @@ TEST_F (MainWindowState, XyAssignmentsTravelInThePatch)
 {
     make_bank();
     z->app.settings.set_flag ("has_xy", true);
+    make_window();
     auto& patch = *bank->get (1, false, false, false);
-
-    window->set_xy_patch_set (pad_0_set());
-    window->store_patch_extras (patch);
     auto* preset = dynamic_cast<qdk_midi::Preset*> (&patch);
+    ASSERT_NE (preset, nullptr);
+
+    // The pads as a person sets them: pad 0's X on name 5 over 10..90 %, its Y on name 7 over
+    // 20..80 %, inverted.
+    auto& panel = *window->get_xy_panel();
+    ASSERT_GT (panel.get_names().size(), 7);
+    ASSERT_TRUE (panel.assign_index (0, 0, 5, true));
+    panel.set_range (0, 0, 10, 90);
+    ASSERT_TRUE (panel.assign_index (0, 1, 7, true));
+    panel.set_range (0, 1, 20, 80);
+    panel.set_invert (0, 1, true);
+
+    window->store_patch_extras (patch);
     EXPECT_EQ (slot_text (preset->xy_slots[0]), "5 10-90");
     EXPECT_EQ (slot_text (preset->xy_slots[1]), "7 20-80 inv");
     EXPECT_EQ (slot_text (preset->xy_slots[2]), "-1 0-100");
 
     // Applying the patch gives the pads its assignments back and shows its rating.
-    window->set_xy_patch_set ({});
+    qdk_midi::Preset empty (z->processor.get(), 0, "Empty", "Patch");
+    panel.load_from_patch (empty);
+    EXPECT_EQ (panel.get_frame (0).get_pad().get_parameter (0), nullptr);
     window->status_bar->set_categories ({});
     preset->set_rating (3, false, false);
     EXPECT_TRUE (window->apply_patch_extras (patch));
     EXPECT_EQ (window->get_xy_patch_set(), pad_0_set());
+    const auto* x_parameter = panel.get_frame (0).get_pad().get_parameter (0);
+    ASSERT_NE (x_parameter, nullptr);
+    EXPECT_EQ (panel.find_name (*x_parameter), 5);
+    EXPECT_TRUE (panel.get_frame (0).get_pad().get_invert (1));
     EXPECT_EQ (window->status_bar->rating_combo.getSelectedItemIndex(), 1);
 
     // Without XY pads the patch keeps what it holds.
     z->app.settings.set_flag ("has_xy", false);
-    window->set_xy_patch_set ({});
+    panel.load_from_patch (empty);
     window->store_patch_extras (patch);
     EXPECT_EQ (slot_text (preset->xy_slots[0]), "5 10-90");
 }
 
-// A host saves its project from any thread: the patch extras come from the window's own copy, never
-// torn by the message thread changing it meanwhile.
+// A host saves its project from any thread: the patch extras come from the window's own copy of the
+// panel's patch set, never torn by the message thread changing the set meanwhile.
 TEST_F (MainWindowState, PatchExtrasStoredFromAWorkerThreadAreWhole)
 {
     make_bank();
     z->app.settings.set_flag ("has_xy", true);
+    make_window();
     auto* patch = dynamic_cast<qdk_midi::Preset*> (bank->get (0, false, false, false));
     ASSERT_NE (patch, nullptr);
 
     MainGUI_Base::XY_Set other;
     for (int k = 0; k < MainGUI_Base::xy_axis_count; ++k)
         other[(size_t) k] = {k + 20, 30, 70, true};
+
+    // Two patches whose XY records are the two sets.
+    const auto as_patch = [this] (const MainGUI_Base::XY_Set& set)
+    {
+        auto p = std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), 0, "xy", false);
+        for (int k = 0; k < MainGUI_Base::xy_axis_count; ++k)
+        {
+            const auto& a = set[(size_t) k];
+            p->xy_slots[(size_t) k] = {a.parameter, a.min, a.max, a.invert};
+        }
+        return p;
+    };
+    const auto first_patch = as_patch (pad_0_set()), other_patch = as_patch (other);
+    auto& panel = *window->get_xy_panel();
+    panel.load_from_patch (*first_patch);
 
     std::atomic<bool> done{false};
     std::atomic<int> torn{0}, stores{0};
@@ -203,7 +237,7 @@ TEST_F (MainWindowState, PatchExtrasStoredFromAWorkerThreadAreWhole)
         });
 
     for (int i = 0; !done; ++i)
-        window->set_xy_patch_set (i % 2 == 0 ? pad_0_set() : other);
+        panel.load_from_patch (i % 2 == 0 ? *other_patch : *first_patch);
     host.join();
 
     EXPECT_EQ (stores.load(), 2000);

@@ -8,6 +8,7 @@
 #include "gui/main/MainGUI_Base.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
+#include "editions/zorva/SessionKnobs.h"
 #include "support/ProcessorFixture.h"
 #include "support/StandaloneSession.h"
 
@@ -29,18 +30,7 @@ struct Knob
     juce::Point<int> help_checkbox; ///< where the first start's help is closed
 };
 
-juce::Slider* knob_of (juce::Component* control)
-{
-    if (auto* slider = dynamic_cast<juce::Slider*> (control))
-        return slider;
-
-    if (control != nullptr)
-        for (auto* child : control->getChildren())
-            if (auto* slider = dynamic_cast<juce::Slider*> (child))
-                return slider;
-
-    return nullptr;
-}
+using vx_test::knob_of;
 
 juce::String hex (int byte)
 {

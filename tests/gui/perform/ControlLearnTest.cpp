@@ -114,3 +114,25 @@ TEST_F (ControlLearnTest, WithoutAControlSurfacePortThereIsNoLearn)
     EXPECT_FALSE (ControlLearn::start_learn (processor.get(), &app, &control, "/amp/level"));
     EXPECT_FALSE (ControlLearn::unmap (processor.get(), &app, &control));
 }
+
+// The menu's choices as the morph slider's and the perform controls' menus hand them on.
+TEST_F (ControlLearnTest, MenuResultsLearnUnmapOrDoNothing)
+{
+    make_engine();
+    juce::Slider control;
+
+    EXPECT_FALSE (ControlLearn::handle_menu_result (0, processor.get(), &app, &control, "/amp/level"));
+    EXPECT_FALSE (ControlLearn::handle_menu_result (ControlLearn::default_unmap_id, processor.get(), &app, &control,
+                                                    "/amp/level"))
+        << "nothing bound yet";
+
+    EXPECT_TRUE (ControlLearn::handle_menu_result (ControlLearn::default_learn_id, processor.get(), &app, &control,
+                                                   "/amp/level"));
+    EXPECT_TRUE (arrive_from_input_thread (controller_index));
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (surface().get_mapped_index (&control), controller_index);
+
+    EXPECT_TRUE (ControlLearn::handle_menu_result (ControlLearn::default_unmap_id, processor.get(), &app, &control,
+                                                   "/amp/level"));
+    EXPECT_EQ (surface().get_mapped_index (&control), -1);
+}

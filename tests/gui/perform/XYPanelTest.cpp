@@ -260,3 +260,36 @@ TEST_F (XYPanelTest, PadsLieInOneRowOrTwo)
     EXPECT_FALSE (panel->get_copy_button().isVisible());
     EXPECT_TRUE (panel->get_frame (0).get_map_button (x_axis).isVisible());
 }
+
+// On touch layouts Copy and Paste are bigger: they keep a column of their own, clear of every pad
+// and its captions, in one row of pads or two; compact, they are hidden and the pads take it back.
+TEST_F (XYPanelTest, TouchCopyAndPasteLieClearOfThePads)
+{
+    qdk_app::layout_tablet = true;
+    panel->get_paste_button().setVisible (true);
+
+    for (const int columns : {4, 2})
+        for (const auto size : {juce::Point<int> (1000, 300), juce::Point<int> (500, 500), juce::Point<int> (300, 600)})
+        {
+            SCOPED_TRACE (juce::String (columns) + " columns, " + size.toString());
+            panel->setBounds (0, 0, size.x, size.y);
+            panel->set_columns (columns);
+            for (int p = 0; p < XYPanel::pad_count; ++p)
+            {
+                const auto& frame = panel->get_frame (p);
+                const auto square =
+                    panel->getLocalArea (&pad (p), juce::Rectangle<int> (pad (p).get_size(), pad (p).get_size())
+                                                       .translated (pad (p).square_offset.x, pad (p).square_offset.y));
+                for (auto* button : {&panel->get_copy_button(), &panel->get_paste_button()})
+                {
+                    EXPECT_FALSE (button->getBounds().intersects (frame.getBounds())) << "pad " << p;
+                    EXPECT_FALSE (button->getBounds().intersects (square)) << "pad " << p;
+                }
+            }
+            EXPECT_EQ (panel->get_copy_button().getBounds(), juce::Rectangle<int> (2, 0, 70, 21));
+        }
+
+    panel->set_compact (true);
+    EXPECT_EQ (panel->get_frame (0).getX(), 0);
+    qdk_app::layout_tablet = false;
+}

@@ -1,0 +1,247 @@
+// The XY pads in the edition's real window on the emulated instrument: where the window shows them,
+// how its mapping menu and set switch reach them, the global set kept in the settings, and what a
+// drag on a pad and a snapshot recall send to the instrument.
+
+#include "editions/zorva/MainWindowFixture.h"
+#include "midi/UserLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using qdk_gui::XYPad;
+using qdk_gui::XYPanel;
+
+class WindowXY : public vx_test::Edition_Window_Test
+{
+protected:
+    void SetUp() override
+    {
+        Edition_Window_Test::SetUp();
+        // The edition has the pads; the window is built again in case a test before turned them off.
+        z->app.settings.set_flag ("has_xy", true);
+        make_window();
+    }
+
+    XYPanel& panel() { return *window->get_xy_panel(); }
+    XYPad& pad (int p) { return panel().get_frame (p).get_pad(); }
+
+    /** The side panel shows its "XY / Performance" tab, as a click on the tab does. */
+    void show_xy_tab()
+    {
+        auto& side = *window->side_panel;
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        window->resized();
+    }
+
+    /** The first assignable parameters, in the panel's list order, that reach the instrument as a
+        plain NRPN of a real range, each with its NRPN number (MSB * 128 + LSB).
+    */
+    std::vector<std::pair<qdk_midi::Parameter*, int>> nrpn_parameters (size_t count)
+    {
+        std::vector<std::pair<qdk_midi::Parameter*, int>> found;
+        for (const auto& name : panel().get_names())
+        {
+            auto* p = z->set->find_param (name, true);
+            if (p == nullptr || p->midi.nrpn_msb < 0 || p->midi.nrpn_index != -1 || p->midi.max - p->midi.min < 20)
+                continue;
+            found.push_back ({p, p->midi.nrpn_msb * 128 + p->midi.nrpn_lsb});
+            if (found.size() == count)
+                break;
+        }
+        return found;
+    }
+
+    /** A mouse event at a point of the pad's square. */
+    static juce::MouseEvent at (XYPad& p, juce::Point<int> point)
+    {
+        const auto pos = (point + p.square_offset).toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &p, &p, juce::Time(), pos, juce::Time(), 1, false);
+    }
+};
+} // namespace
+
+TEST_F (WindowXY, ThePanelTakesTheAssignableNamesAndShowsInTheSidePanelsXyTab)
+{
+    auto* set = z->set.get();
+    ASSERT_FALSE (set->assignable_names.isEmpty());
+    EXPECT_EQ (panel().get_names(), set->assignable_names);
+    EXPECT_FALSE (panel().isVisible());
+
+    show_xy_tab();
+    EXPECT_EQ (panel().getParentComponent(), window->side_panel.get());
+    EXPECT_TRUE (panel().isVisible());
+    EXPECT_GT (panel().getWidth(), 0);
+    EXPECT_LE (panel().getWidth(), 780) << "at most 780 wide on the desktop with the controls' own menus";
+    EXPECT_GT (pad (0).get_max_position(), 20) << "the compact pads are laid out";
+
+    // Another tab hides it again.
+    window->side_panel->settings_button.setToggleState (true, juce::dontSendNotification);
+    window->side_panel->buttonClicked (&window->side_panel->settings_button);
+    EXPECT_FALSE (panel().isVisible());
+}
+
+TEST_F (WindowXY, TheMappingMenuAssignsAndReportsBothSets)
+{
+    const auto chosen = nrpn_parameters (2);
+    ASSERT_EQ (chosen.size(), 2u);
+    auto* first = chosen[0].first;
+    auto* second = chosen[1].first;
+    int saves = z->app.auto_state_saves;
+
+    // "Map to XY" 1-X in the patch set, "Map to global XY" 2-Y in the global set.
+    window->map_to_xy (first, false, 0, 0, true);
+    window->map_to_xy (second, true, 1, 1, true);
+    EXPECT_EQ (pad (0).get_parameter (0), first);
+    EXPECT_EQ (pad (1).get_parameter (1), nullptr) << "the pads still show the patch set";
+    EXPECT_EQ (z->app.auto_state_saves, saves + 1) << "only the global set's change saves the state";
+
+    qdk_gui::MappingInfo info;
+    window->get_mappings (info, first);
+    EXPECT_EQ (info.xy_params[0], first);
+    EXPECT_EQ (info.global_xy_params[3], second);
+
+    // Shift and the "XY" bar button show the global set; the mapping menu's unmap clears it there.
+    window->select_xy_set (true);
+    EXPECT_EQ (pad (1).get_parameter (1), second);
+    EXPECT_EQ (pad (0).get_parameter (0), nullptr);
+    window->map_to_xy (nullptr, true, 1, 1, true);
+    EXPECT_EQ (pad (1).get_parameter (1), nullptr);
+    window->select_xy_set (false);
+    EXPECT_EQ (pad (0).get_parameter (0), first);
+
+    // A selection mode reset releases a Map button that waits for a control.
+    panel().get_frame (2).get_map_button (0).setToggleState (true, juce::dontSendNotification);
+    panel().begin_mapping (2, 0, false);
+    window->reset_select_modes();
+    EXPECT_EQ (panel().get_mapping_pad(), -1);
+    EXPECT_FALSE (panel().get_frame (2).get_map_button (0).getToggleState());
+}
+
+TEST_F (WindowXY, TheGlobalSetIsKeptInTheSettingAndADamagedValueChangesNothing)
+{
+    const auto chosen = nrpn_parameters (1);
+    ASSERT_EQ (chosen.size(), 1u);
+    window->map_to_xy (chosen[0].first, true, 3, 0, false);
+    panel().select_set (XYPanel::global_set, false);
+    panel().set_range (3, 0, 10, 90);
+
+    juce::PropertySet properties;
+    window->save_gui_state (properties);
+    const auto text = properties.getValue (qdk_gui::MainGUI_Base::xy_global_key);
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_TRUE (text.contains ("<GlobalXY")) << text;
+
+    // The next window reads it back.
+    make_window();
+    window->restore_gui_state (properties);
+    window->select_xy_set (true);
+    EXPECT_EQ (pad (3).get_parameter (0), chosen[0].first);
+    EXPECT_EQ (pad (3).get_range (0), juce::Range<int> (10, 90));
+
+    // Text that is not a document, or one cut short, leaves the set as it was.
+    for (const auto* damaged : {"not xml", "<xy_global><GlobalXY id_0=\"1\"", ""})
+    {
+        juce::PropertySet bad;
+        bad.setValue (qdk_gui::MainGUI_Base::xy_global_key, damaged);
+        window->restore_gui_state (bad);
+        EXPECT_EQ (panel().get_set (XYPanel::global_set).param[0], -1) << damaged;
+        EXPECT_EQ (pad (3).get_parameter (0), chosen[0].first) << damaged;
+    }
+}
+
+// The real road: a drag on pad 1 of the window reaches the instrument as exactly the NRPNs of the
+// pad's two parameters, ending at the values the dot shows.
+TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
+{
+    const auto chosen = nrpn_parameters (2);
+    ASSERT_EQ (chosen.size(), 2u);
+    auto* x_parameter = chosen[0].first;
+    auto* y_parameter = chosen[1].first;
+
+    window->map_to_xy (x_parameter, false, 0, XYPad::axis_x, true);
+    window->map_to_xy (y_parameter, false, 0, XYPad::axis_y, true);
+    show_xy_tab();
+    auto& p = pad (0);
+    const int m = p.get_max_position();
+    ASSERT_GT (m, 20);
+
+    settle();
+    clear_received();
+
+    // Down at the bottom-left corner, across to the top-right corner, and released there.
+    p.mouseDown (at (p, {0, m}));
+    for (int step = 1; step <= 10; ++step)
+        p.mouseDrag (at (p, {m * step / 10, m - m * step / 10}));
+    p.mouseUp (at (p, {m, 0}));
+    settle();
+
+    EXPECT_EQ (x_parameter->get_value(), x_parameter->midi.max);
+    EXPECT_EQ (y_parameter->get_value(), y_parameter->midi.max);
+
+    const std::set<int> expected{chosen[0].second, chosen[1].second};
+    std::set<int> heard;
+    std::map<int, int> last;
+    for (const auto& n : z->synth.get_nrpns())
+    {
+        heard.insert (n.parameter);
+        last[n.parameter] = n.value;
+    }
+    EXPECT_EQ (heard, expected);
+
+    // Nothing but those NRPNs: every channel message is one of their controllers.
+    for (const auto& message : z->synth.get_channel_messages())
+    {
+        ASSERT_TRUE (message.isController()) << message.getDescription();
+        const int cc = message.getControllerNumber();
+        EXPECT_TRUE (cc == 0x63 || cc == 0x62 || cc == 0x06 || cc == 0x26) << message.getDescription();
+    }
+
+    for (const auto& [parameter, number] : chosen)
+    {
+        // The instrument keeps a 7-bit NRPN's data byte, a 14-bit one's whole number.
+        const int value = parameter->value_to_midi (parameter->get_value(), false, false);
+        EXPECT_EQ (last[number], parameter->midi.fourteen_bit ? value : (value & 0x7F)) << parameter->path;
+    }
+}
+
+// A snapshot of the application's custom layouts, recalled, sends every stored value on.
+TEST_F (WindowXY, ASnapshotRecallSendsEachStoredValue)
+{
+    const auto chosen = nrpn_parameters (2);
+    ASSERT_EQ (chosen.size(), 2u);
+
+    qdk_midi::UserLayout store (&z->app);
+    store.load();
+    auto& page = store.pages[0];
+    page.parameters = {chosen[0].first, chosen[1].first};
+    std::map<int, int> stored;
+    for (const auto& [parameter, number] : chosen)
+    {
+        const int lowest = parameter->midi.min;
+        const int value = parameter->get_value() == lowest ? lowest + 7 : lowest;
+        page.snapshots[0].values[":" + juce::String (parameter->index)] = value;
+        stored[number] = value;
+    }
+
+    settle();
+    clear_received();
+    EXPECT_EQ (store.recall_snapshot (0), 2);
+    settle();
+
+    std::map<int, int> heard;
+    for (const auto& n : z->synth.get_nrpns())
+        heard[n.parameter] = n.value;
+    ASSERT_EQ (heard.size(), 2u);
+    for (const auto& [parameter, number] : chosen)
+    {
+        EXPECT_EQ (parameter->get_value(), stored[number]) << parameter->path;
+        const int midi = parameter->value_to_midi (stored[number], false, false);
+        EXPECT_EQ (heard[number], parameter->midi.fourteen_bit ? midi : (midi & 0x7F)) << parameter->path;
+    }
+}

@@ -1,0 +1,219 @@
+// The XY pads in a session as a person runs it: the built standalone program on a display of its
+// own with the emulated instrument and a fresh home. Two knobs are put on pad 1 through their
+// right-click menus ("Map to XY", then 1-X and 1-Y), the side panel's "XY / Performance" tab shows
+// the pads, and a drag across pad 1 with the real pointer reaches the instrument as those two
+// knobs' NRPNs and nothing else. Where the knobs, the tab and the pad are comes from the same window
+// built here, headless, by the same code at the same size.
+
+#include "gui/controls/UIControl.h"
+#include "gui/main/MainGUI_Base.h"
+#include "params/Parameter.h"
+#include "params/Parameters.h"
+#include "editions/zorva/SessionKnobs.h"
+#include "support/ProcessorFixture.h"
+#include "support/StandaloneSession.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+using qdk_gui::MainGUI_Base;
+
+/** A knob as the program shows it, and how its menu is walked with the keyboard to "Map to XY". */
+struct Mapped_Knob
+{
+    juce::Point<int> centre;
+    int downs_to_map_to_xy = 0;
+    juce::String nrpn_prefix; ///< its log lines, "NRPN msb/lsb ch 1 = "
+};
+
+/** What the test needs of the window as the program lays it out. */
+struct XY_Geometry
+{
+    std::vector<Mapped_Knob> knobs;
+    juce::Point<int> xy_tab;         ///< the centre of the side panel's "XY / Performance" tab
+    juce::Rectangle<int> pad_square; ///< pad 1's square in the window once the tab shows
+    juce::Rectangle<int> editor;     ///< the window's size once the tab shows
+    juce::Point<int> help_checkbox;
+};
+
+using vx_test::knob_of;
+
+class XYSession : public vx_test::StandaloneProcessorFixture
+{
+protected:
+    /** Why the window did not give what the test needs. */
+    juce::String why;
+    std::optional<XY_Geometry> fail (const juce::String& reason)
+    {
+        why = reason;
+        return std::nullopt;
+    }
+
+    std::optional<XY_Geometry> find_geometry()
+    {
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return fail ("no main window");
+
+        auto* window = dynamic_cast<MainGUI_Base*> (editor->get_main_gui());
+        auto* set = app().get_parameters();
+        if (window == nullptr || set == nullptr)
+            return fail ("no window or parameter set");
+
+        XY_Geometry g;
+        auto& box = window->help_checkbox;
+        g.help_checkbox = editor->getLocalArea (&box, box.getLocalBounds()).getCentre();
+        auto& panel = *window->get_xy_panel();
+
+        // Two knobs, uncovered, that the pads can take and that reach the instrument as plain NRPNs.
+        for (int i = 0; i < set->size() && g.knobs.size() < 2; ++i)
+        {
+            auto* p = set->get_param (i);
+            auto* slider = p != nullptr ? knob_of (p->control) : nullptr;
+            auto* control = p != nullptr ? dynamic_cast<qdk_gui::UIControl*> (p->control) : nullptr;
+            if (slider == nullptr || control == nullptr ||
+                slider->getSliderStyle() != juce::Slider::RotaryVerticalDrag || p->midi.nrpn_msb < 0 ||
+                p->midi.nrpn_index != -1 || p->midi.max - p->midi.min < 20 || panel.find_name (*p) < 0 ||
+                !vx_test::shown_within (*slider, *editor))
+                continue;
+
+            const auto bounds = editor->getLocalArea (slider, slider->getLocalBounds());
+            auto* hit = editor->getComponentAt (bounds.getCentre());
+            const auto menu = control->build_map_rhm();
+            if (bounds.getWidth() < 10 || (hit != slider && !slider->isParentOf (hit)) || !menu.has_value())
+                continue;
+
+            // A key press on a menu opened with the mouse selects its first item; separators are
+            // passed over.
+            int downs = 0;
+            bool found = false;
+            for (juce::PopupMenu::MenuItemIterator it (menu->menu); it.next() && !found;)
+                if (!it.getItem().isSeparator)
+                {
+                    ++downs;
+                    found = it.getItem().text == "Map to XY";
+                }
+            if (!found)
+                continue;
+
+            g.knobs.push_back ({bounds.getCentre(), downs,
+                                "Emulated instrument: NRPN " + juce::String (p->midi.nrpn_msb) + "/" +
+                                    juce::String (p->midi.nrpn_lsb) + " ch 1 = "});
+        }
+        if (g.knobs.size() < 2)
+            return fail ("fewer than two knobs the pads can take");
+
+        auto& side = *window->side_panel;
+        if (!vx_test::shown_within (side.xy_button, *editor))
+            return fail ("the side panel's XY tab is not shown");
+        g.xy_tab = editor->getLocalArea (&side.xy_button, side.xy_button.getLocalBounds()).getCentre();
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        vx_test::runMessageLoopFor (200);
+
+        auto& pad = panel.get_frame (0).get_pad();
+        if (!vx_test::shown_within (pad, *editor))
+            return fail ("pad 1 is not shown");
+        g.pad_square =
+            editor->getLocalArea (&pad, juce::Rectangle<int> (pad.get_size(), pad.get_size()) + pad.square_offset);
+        g.editor = editor->getLocalBounds();
+        return g;
+    }
+};
+} // namespace
+
+TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADragOnThePad)
+{
+    const auto geometry = find_geometry();
+    ASSERT_TRUE (geometry.has_value()) << why;
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("xy_drag");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    ASSERT_TRUE (run.start());
+    juce::StringArray lines;
+    ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+        << run.get_program_output();
+    const auto window = run.wait_for_window();
+    ASSERT_NE (window, 0) << run.get_program_output();
+    const auto notice = run.wait_for_window ("Edit Buffer");
+    ASSERT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
+    ASSERT_TRUE (run.close_help (window, geometry->help_checkbox)) << run.get_program_output();
+
+    const auto place = run.get_window_geometry (window).getPosition();
+    const auto run_xdotool = [&] (juce::StringArray command)
+    {
+        command.insert (0, "xdotool");
+        juce::String ignored;
+        return run.run_tool (command, ignored);
+    };
+
+    // Each knob's menu opened with the right button and walked with the keyboard: down to "Map to
+    // XY", into it, and 1-X for the first knob, 1-Y for the second.
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const auto& knob = geometry->knobs[k];
+        const auto at = place + knob.centre;
+        juce::StringArray command{
+            "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "3", "sleep", "1", "key",
+            "--delay",   "150"};
+        for (int i = 0; i < knob.downs_to_map_to_xy; ++i)
+            command.add ("Down");
+        command.add ("Right");
+        if (k == 1)
+            command.add ("Down");
+        command.add ("Return");
+        ASSERT_TRUE (run_xdotool (command));
+    }
+
+    // The side panel's "XY / Performance" tab shows the pads; the window grows for them.
+    juce::Rectangle<int> now;
+    for (int attempt = 0; attempt < 5 && now.getHeight() != geometry->editor.getHeight(); ++attempt)
+    {
+        const auto tab = place + geometry->xy_tab;
+        ASSERT_TRUE (run_xdotool ({"mousemove", "--sync", juce::String (tab.x), juce::String (tab.y), "click", "1"}));
+        runUntil (
+            [&]
+            {
+                now = run.get_window_geometry (window);
+                return now.getHeight() == geometry->editor.getHeight();
+            },
+            10000);
+    }
+    ASSERT_EQ (now.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (now.getHeight(), geometry->editor.getHeight());
+    EXPECT_TRUE (run.screenshot (window, "pads_shown.png"));
+
+    // From the bottom-left corner of pad 1 to its top-right corner.
+    lines = run.get_log_lines();
+    const int before_drag = lines.size();
+    const auto square = geometry->pad_square.translated (now.getX(), now.getY()).reduced (4);
+    ASSERT_TRUE (run.drag ({square.getBottomLeft(), square.getTopRight()}, 20));
+    EXPECT_TRUE (run.wait_for_log ({lines[before_drag - 1], geometry->knobs[0].nrpn_prefix}, lines, 15000) &&
+                 run.wait_for_log ({lines[before_drag - 1], geometry->knobs[1].nrpn_prefix}, lines, 15000))
+        << lines.joinIntoString ("\n");
+    EXPECT_TRUE (run.screenshot (window, "after_drag.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
+
+    // From the drag on, the instrument heard those two knobs and nothing else until the quit turned
+    // its notes off.
+    lines = run.get_log_lines();
+    int heard = 0;
+    for (int i = before_drag; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
+            line.contains ("Emulated instrument: sending slot"))
+            continue;
+        if (line.contains ("Emulated instrument: CC 123 "))
+            break;
+
+        EXPECT_TRUE (line.contains (geometry->knobs[0].nrpn_prefix) || line.contains (geometry->knobs[1].nrpn_prefix))
+            << "pad 1 dragged, but the instrument heard: " << line;
+        ++heard;
+    }
+    EXPECT_GT (heard, 2);
+}
