@@ -125,6 +125,11 @@ void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextB
     for (int i = 0; i < part_buttons.size(); ++i)
         part_buttons[i]->set_colour (part_colour (i), true, Selector_Sizes::colour_amount);
 
+    // The bar says which page is current: on the synth page that is "Synth", which nothing has
+    // clicked when the window starts on it.
+    if (view == view_synth && whole_synth_view && !bar_buttons[bar_synth]->getToggleState())
+        selector.select (bar_captions[bar_synth], false, false);
+
     selector.resized();
     layout_selectors (saved_bounds);
 }

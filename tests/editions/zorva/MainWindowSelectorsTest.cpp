@@ -164,6 +164,10 @@ TEST_F (MainWindowBar, OnlyTheCurrentPageEntryStandsOut)
                                                 : juce::TextButton::buttonColourId);
     };
 
+    // The window starts on the synth page, and its entry is lit.
+    ASSERT_EQ (window->get_view(), MainGUI_Base::view_synth);
+    EXPECT_TRUE (bar (MainGUI_Base::bar_synth).getToggleState());
+
     click (bar (MainGUI_Base::bar_macro));
     ASSERT_FALSE (bar (MainGUI_Base::bar_synth).getToggleState());
     EXPECT_EQ (face (MainGUI_Base::bar_synth), face (MainGUI_Base::bar_mod));

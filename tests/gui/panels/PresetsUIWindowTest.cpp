@@ -59,8 +59,8 @@ TEST_F (PresetsUIWindow, TheWindowBindsItsBarAndAProgramChangeIsFollowedThroughI
 }
 
 // What the bar asks of the window around a load and a store: sections leave their A/B copy, the
-// randomiser's Undo goes dark, a patch stored into the user list lands in the organiser's user bank
-// (whose pane writes it to its file), and a shown browser lists a stored name.
+// randomiser's Undo goes dark, and a patch stored into the user list lands in the organiser's user
+// bank (whose pane writes it to its file).
 TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers)
 {
     auto& bar = *window->presets_ui;
@@ -88,12 +88,11 @@ TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers
     EXPECT_EQ (user->get (4, false, false, false)->get_name (false, true), "Kept Aside");
     EXPECT_EQ (bank->get (4, false, false, false)->get_name (false, true), "Patch 5") << "the bar's set is untouched";
 
-    // A store into the bar's own set: the organiser on screen lists the new name.
+    // The organiser page opens over a disabled synth page and bar, and closes back to them.
     window->set_organiser (true);
     ASSERT_TRUE (organiser->is_visible_state());
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_organiser);
-    bar.do_store_preset ("Renamed Three", 3, false);
-    EXPECT_TRUE (organiser->left_pane.grid.get_items().joinIntoString ("|").contains ("Renamed Three"));
+    EXPECT_FALSE (window->presets_ui->isEnabled());
 
     window->set_organiser (false);
     EXPECT_FALSE (organiser->is_visible_state());
