@@ -7,7 +7,10 @@
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/Parameters.h"
 #include "editions/zorva/Setup.h"
+#include "gui/browser/PresetBrowser.h"
+#include "gui/main/SubPanel.h"
 #include "gui/main/TabletSetup.h"
+#include "gui/panels/UIComponent_Section.h"
 #include "editions/zorva/panels/StatusBar.h"
 #include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
@@ -229,5 +232,54 @@ void MainGUI::follow_program (int slot)
 int MainGUI::get_name_limit()
 {
     return Parameters::patch_name_length;
+}
+
+//============================================================================== the patch bar's host
+qdk_midi::Presets* MainGUI::get_user_presets()
+{
+    auto* browser = dynamic_cast<qdk_gui::PresetBrowser*> (organiser.get());
+    return browser != nullptr ? browser->user_bank.get() : nullptr;
+}
+
+bool MainGUI::store_user_bank()
+{
+    auto* browser = dynamic_cast<qdk_gui::PresetBrowser*> (organiser.get());
+    if (browser == nullptr || browser->user_bank == nullptr)
+        return false;
+    browser->right_pane.store_user_bank (false);
+    return true;
+}
+
+void MainGUI::leave_ab_compare()
+{
+    for (auto* s : get_sections())
+        if (auto* section = dynamic_cast<qdk_gui::UIComponent_Section*> (s))
+            section->set_ab_compare (false, true);
+}
+
+void MainGUI::refresh_browser()
+{
+    if (auto* browser = dynamic_cast<qdk_gui::PresetBrowser*> (organiser.get()))
+        browser->refresh_if_shown (false);
+    if (side_panel != nullptr)
+        side_panel->browser.refresh_if_shown (false);
+}
+
+void MainGUI::disable_random_undo()
+{
+    if (side_panel == nullptr)
+        return;
+
+    // The randomiser names its button "Undo"; it lights again once the randomiser saves a step.
+    std::function<void (juce::Component&)> disable_undo = [&disable_undo] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr && child->getName() == "Undo")
+                child->setEnabled (false);
+            disable_undo (*child);
+        }
+    };
+    disable_undo (side_panel->rand_controls);
 }
 } // namespace qdk_vx::Zorva

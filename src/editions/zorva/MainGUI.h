@@ -77,6 +77,19 @@ public:
     qdk_gui::Audition& get_audition (qdk_gui::Presets_UI& bar);
     std::unique_ptr<qdk_gui::Audition> audition;
 
+    //============================================================================== the bar's host: A/B, browsers
+    /** The organiser's user bank, which its "User" source shows; null until the organiser exists. */
+    qdk_midi::Presets* get_user_presets() override;
+    /** The organiser's right pane writes the user bank to the file it is named after. */
+    bool store_user_bank() override;
+    /** Every section showing its A/B copy goes back to the edited values, without a send. */
+    void leave_ab_compare() override;
+    void refresh_after_patch_load() override { update_dirty_display (true, true); }
+    /** The browsers that are on screen list the stored patch's new name. */
+    void refresh_browser() override;
+    /** A loaded patch has nothing to undo: the randomiser's "Undo" is switched off. */
+    void disable_random_undo() override;
+
     SynthMain synth_page;
     std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;
 

@@ -93,6 +93,9 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
 
     logo_button.enable_long_press (this, logo_long_press_ms);
 
+    // The help shows the page through, faded: an effect left disabled would draw nothing at all.
+    alpha_effect.enabled = true;
+
     tuning_page = std::make_unique<Tuning> (app, get_midi_processor());
     tuning_page->setName ("Tuning");
 
@@ -130,6 +133,11 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
         add_panel (organiser.get());
         addChildComponent (*organiser);
     }
+
+    // Both browsers' panes report their patches and pages to the window.
+    if (auto* browser = dynamic_cast<PresetBrowser*> (organiser.get()))
+        browser->set_pane_listener (this);
+    side_panel->browser.set_pane_listener (this);
 
     const bool external = app != nullptr && app->is_external_instance();
     if (window_options.want_keyboard || external)

@@ -72,7 +72,8 @@ class MainGUI_Base : public qdk_app::MainGUI_Interface,
                      public Keyboard::Listener,
                      public qdk_midi::Parameters::Listener,
                      public UIControl::Listener,
-                     public MIDI_Monitor::Listener
+                     public MIDI_Monitor::Listener,
+                     public PresetBrowserSelectionComponent::Listener
 {
 public:
     /** The window's construction options; the edition fills them. */
@@ -378,6 +379,21 @@ public:
     static constexpr int help_item_width = 1600, help_item_height = 20, help_item_indent = 80;
     static constexpr juce::uint32 help_colour = 0xffffffff, help_highlight_colour = 0xff008000;
 
+    /** One help item as the overlay draws it in the window's current width: its lines and the
+        rectangle they fill. A tip wider than the window wraps between words, and the tips after it
+        move down by the lines it took.
+    */
+    struct Help_Layout_Item
+    {
+        juce::StringArray lines;
+        juce::Rectangle<int> bounds;
+        bool highlighted = false;
+    };
+    std::vector<Help_Layout_Item> layout_help_items();
+    /** Where the numbered tips end, wrapped lines included. */
+    int help_tips_bottom();
+    static constexpr int help_right_margin = 10;
+
     //============================================================================== window state and patch extras
     /** Writes the window's state keys ("zoom_" and the plug-in format) into the properties. */
     void save_gui_state (juce::PropertySet& properties);
@@ -624,7 +640,30 @@ public:
     void add_help_line (const juce::String& text, bool first);
     bool preset_name_changed (int index, const juce::String& name) override;
     /** A pane renamed patch index of the current collection: the bar and the status bar follow. */
-    void rename_item (int index, const juce::String& name);
+    void rename_item (int index, const juce::String& name) override;
+
+    //============================================================================== the browser panes' side
+    void select_in_bar (int index, bool bank_command, bool refresh_names) override;
+    void load_browser_entry (const PresetBrowserSelectionComponent::Entry* entry, bool apply) override;
+    void load_preset (qdk_midi::Preset* patch) override;
+    void add_favourite (int slot, bool plugin, qdk_midi::Preset* patch) override;
+    /** Left to the patch bar's initialise and upload flows; until they answer, nothing runs. */
+    void init_patches (bool all, int bank, const std::vector<int>& indexes, std::function<void()> done) override;
+    void upload_patches (bool all, int bank, const std::vector<int>& indexes, bool flag,
+                         std::function<void()> done) override;
+    std::function<void (bool, int, const std::vector<int>&, std::function<void()>)> init_patches_hook;
+    std::function<void (bool, int, const std::vector<int>&)> upload_patches_hook;
+    void show_category (int index, int category) override;
+    void show_genre (int index, int genre) override;
+    void show_rating (int index, int rating) override;
+    void refresh_bar() override;
+    /** Opens (on) or closes the organiser page; the other browser follows when it closes. */
+    void set_organiser (bool on) override;
+    void show_name (const juce::String& name) override;
+    void user_field_chosen (int, const std::vector<int>&, std::function<void()>) override {}
+    void browser_hook (const juce::String&, qdk_midi::Presets*) override {}
+    void browser_mode_changed (const juce::String&) override {}
+    void show_patch_name (const juce::String& name);
     /** Tints the section labels whose sections the randomiser (kind 1) or morph excludes. */
     void show_excluded_controls (bool on, int kind);
     /** Registers a section title label with its section bit (-1: none) for the exclusion tint. */

@@ -95,6 +95,73 @@ void MainGUI_Base::build_help_text (bool flag_in)
         help_items.push_back ({credits_text, 0, get_default_height() - get_help_origin().y - help_line_height, false});
 }
 
+namespace
+{
+/** Breaks text between words into lines no wider than width; a single word wider than that keeps
+    a line of its own.
+*/
+juce::StringArray wrap_words (const juce::String& text, const juce::Font& font, float width)
+{
+    juce::StringArray words;
+    words.addTokens (text, " ", "");
+    words.removeEmptyStrings();
+
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& word : words)
+    {
+        const auto candidate = line.isEmpty() ? word : line + " " + word;
+        if (line.isNotEmpty() && font.getStringWidthFloat (candidate) > width)
+        {
+            lines.add (line);
+            line = word;
+        }
+        else
+            line = candidate;
+    }
+    if (line.isNotEmpty() || lines.isEmpty())
+        lines.add (line);
+    return lines;
+}
+} // namespace
+
+std::vector<MainGUI_Base::Help_Layout_Item> MainGUI_Base::layout_help_items()
+{
+    const juce::Font font (help_font_height);
+    const auto origin = get_help_origin();
+    std::vector<Help_Layout_Item> laid_out;
+    int shift = 0;
+
+    for (size_t i = 0; i < help_items.size(); ++i)
+    {
+        const auto& item = help_items[i];
+        const bool numbered = (int) i < help_tip_rows;
+        const int x = origin.x + item.x;
+        // The full width where the window has room for it; a narrower window (the tablet's) wraps.
+        const int width =
+            juce::jlimit (1, help_item_width, getWidth() > 0 ? getWidth() - x - help_right_margin : help_item_width);
+
+        Help_Layout_Item out;
+        out.lines = wrap_words (item.text, font, (float) width);
+        out.highlighted = item.highlighted;
+        const int height = help_item_height + (out.lines.size() - 1) * help_line_height;
+        out.bounds = {x, origin.y + item.y + (numbered ? shift : 0), width, height};
+        if (numbered)
+            shift += (out.lines.size() - 1) * help_line_height;
+        laid_out.push_back (out);
+    }
+    return laid_out;
+}
+
+int MainGUI_Base::help_tips_bottom()
+{
+    int extra = 0;
+    const auto laid_out = layout_help_items();
+    for (size_t i = 0; i < laid_out.size() && (int) i < help_tip_rows; ++i)
+        extra += (laid_out[i].lines.size() - 1) * help_line_height;
+    return get_help_origin().y + help_tip_rows * help_line_height + extra;
+}
+
 //==============================================================================
 bool MainGUI_Base::preset_name_changed (int index, const juce::String& name)
 {

@@ -135,8 +135,7 @@ void MainGUI_Base::layout()
     // 14. The help checkbox sits under the last tip, in line with the tips, so that it belongs to
     // the help display and covers no title or control of the page (which the help dims anyway).
     if (!setting_on (skip_help_key))
-        help_checkbox.setBounds (get_help_origin().x,
-                                 get_help_origin().y + help_tip_rows * help_line_height + Sizes::help_checkbox_gap,
+        help_checkbox.setBounds (get_help_origin().x, help_tips_bottom() + Sizes::help_checkbox_gap,
                                  Sizes::help_checkbox_width, Sizes::help_checkbox_height);
 
     // 15.

@@ -127,12 +127,12 @@ void MainGUI_Base::paintOverChildren (juce::Graphics& g)
         return;
 
     g.setFont (help_font_height);
-    const auto origin = get_help_origin();
-    for (const auto& item : help_items)
+    for (const auto& item : layout_help_items())
     {
         g.setColour (juce::Colour (item.highlighted ? help_highlight_colour : help_colour));
-        g.drawText (item.text, origin.x + item.x, origin.y + item.y, help_item_width, help_item_height,
-                    juce::Justification::centredLeft, false);
+        for (int i = 0; i < item.lines.size(); ++i)
+            g.drawText (item.lines[i], item.bounds.getX(), item.bounds.getY() + i * help_line_height,
+                        item.bounds.getWidth(), help_item_height, juce::Justification::centredLeft, false);
     }
 }
 

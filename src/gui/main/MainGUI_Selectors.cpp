@@ -43,6 +43,20 @@ bool is_sequence_view (int v)
 {
     return v == MainGUI_Base::view_motion || v == MainGUI_Base::view_step_seq || v == MainGUI_Base::view_motion_and_seq;
 }
+/** Lit, "Synth" shows the part's colour; unlit it looks like every other unlit page button, so that
+    the bar shows plainly which page is current (the part colour darkened would still read as lit
+    beside the grey of a lit "Macro").
+*/
+void colour_synth_button (MyTextButton& synth, juce::Colour part)
+{
+    using S = MainGUI_Base::Selector_Sizes;
+    synth.set_colour (part, true, S::colour_amount);
+
+    MyTextButton unlit;
+    unlit.set_colour (juce::Colour (S::default_entry_colour), true, Selector_Base::entry_darken_amount);
+    for (const auto id : {(int) juce::TextButton::buttonColourId, (int) juce::TextButton::textColourOffId})
+        synth.setColour (id, unlit.findColour (id));
+}
 } // namespace
 
 //==============================================================================
@@ -110,6 +124,11 @@ void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextB
 
     for (int i = 0; i < part_buttons.size(); ++i)
         part_buttons[i]->set_colour (part_colour (i), true, Selector_Sizes::colour_amount);
+
+    // The bar says which page is current: on the synth page that is "Synth", which nothing has
+    // clicked when the window starts on it.
+    if (view == view_synth && whole_synth_view && !bar_buttons[bar_synth]->getToggleState())
+        selector.select (bar_captions[bar_synth], false, false);
 
     selector.resized();
     layout_selectors (saved_bounds);
@@ -326,7 +345,7 @@ void MainGUI_Base::show_tool_buttons (Selector_Base& selector)
 
     // 5.
     if (synth_button_colour)
-        bar_buttons[bar_synth]->set_colour (part_colour (0), true, S::colour_amount);
+        colour_synth_button (*bar_buttons[bar_synth], part_colour (0));
 }
 
 //==============================================================================
@@ -491,7 +510,10 @@ bool MainGUI_Base::selector_clicked (juce::Button* button)
                 status_bar->help_button.setToggleState (on, juce::sendNotification);
             break;
         case bar_audition:
-            // The patch bar's audition view arrives with the librarian.
+            // The patch bar asks before an edited patch is dropped, then opens its audition view
+            // through the window's browse_for_presets.
+            if (presets_ui != nullptr)
+                presets_ui->show_audition();
             break;
         case bar_motion:
         case bar_second_seq:

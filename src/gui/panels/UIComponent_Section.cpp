@@ -47,6 +47,15 @@ float luma (juce::Colour c)
 {
     return 0.299f * c.getFloatRed() + 0.587f * c.getFloatGreen() + 0.114f * c.getFloatBlue();
 }
+
+/** Header text in the section's colour where that colour stands out from the button's face; a
+    dark section colour on the dark face would leave the caption unreadable, so it reads light grey.
+*/
+constexpr float least_text_contrast = 0.35f;
+juce::Colour readable_text (juce::Colour wanted, juce::Colour face)
+{
+    return std::abs (luma (wanted) - luma (face)) >= least_text_contrast ? wanted : juce::Colour (light_grey);
+}
 } // namespace
 
 //============================================================================== construction
@@ -343,8 +352,8 @@ void UIComponent_Section::colour_header (juce::Colour c, juce::Colour)
     {
         if (desktop_colours)
         {
-            ab_compare_button.setColour (text_off_colour_id, c);
-            opt_button.setColour (text_off_colour_id, c);
+            for (auto* b : {&ab_compare_button, &opt_button})
+                b->setColour (text_off_colour_id, readable_text (c, b->findColour (juce::TextButton::buttonColourId)));
             ab_compare_button.setColour (text_on_colour_id, juce::Colours::black);
         }
         else

@@ -153,6 +153,33 @@ TEST_F (MainWindowBar, PageEntriesAreOneRadioGroup)
     EXPECT_FALSE (bar (MainGUI_Base::bar_section).getClickingTogglesState());
 }
 
+// The bar says plainly which page is current: only the lit entry is coloured; "Synth" unlit looks
+// like every other unlit entry, and lit it shows the part's colour.
+TEST_F (MainWindowBar, OnlyTheCurrentPageEntryStandsOut)
+{
+    auto face = [this] (int index)
+    {
+        auto& b = bar (index);
+        return b.findColour (b.getToggleState() ? juce::TextButton::buttonOnColourId
+                                                : juce::TextButton::buttonColourId);
+    };
+
+    // The window starts on the synth page, and its entry is lit.
+    ASSERT_EQ (window->get_view(), MainGUI_Base::view_synth);
+    EXPECT_TRUE (bar (MainGUI_Base::bar_synth).getToggleState());
+
+    click (bar (MainGUI_Base::bar_macro));
+    ASSERT_FALSE (bar (MainGUI_Base::bar_synth).getToggleState());
+    EXPECT_EQ (face (MainGUI_Base::bar_synth), face (MainGUI_Base::bar_mod));
+    EXPECT_NE (face (MainGUI_Base::bar_macro), face (MainGUI_Base::bar_synth));
+    EXPECT_GT (face (MainGUI_Base::bar_macro).getBrightness(), face (MainGUI_Base::bar_synth).getBrightness());
+
+    click (bar (MainGUI_Base::bar_synth));
+    EXPECT_EQ (face (MainGUI_Base::bar_synth), window->part_colour (0));
+    EXPECT_EQ (face (MainGUI_Base::bar_macro), face (MainGUI_Base::bar_mod));
+    EXPECT_NE (face (MainGUI_Base::bar_synth), face (MainGUI_Base::bar_macro));
+}
+
 // "Back" leaves a full-window page for the view it was opened from.
 TEST_F (MainWindowBar, BackReturnsToTheViewTheFullPageWasOpenedFrom)
 {

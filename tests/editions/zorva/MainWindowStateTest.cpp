@@ -280,10 +280,31 @@ TEST_F (MainWindowState, HelpModeShowsTheCheckboxAndDimsTheSynthPage)
     EXPECT_FALSE (window->synth_page.isEnabled());
     EXPECT_EQ (window->synth_page.getComponentEffect(), &window->alpha_effect);
 
+    // The page shows through the help, faded, not as a black field.
+    window->synth_page.setSize (800, 400);
+    auto brightness = [this]
+    {
+        juce::Image image (juce::Image::ARGB, 800, 400, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            window->synth_page.paintEntireComponent (g, true);
+        }
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); y += 4)
+            for (int x = 0; x < image.getWidth(); x += 4)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum;
+    };
+    const double faded = brightness();
+
     window->help_toggled (false);
     EXPECT_FALSE (window->help_checkbox.isVisible());
     EXPECT_TRUE (window->synth_page.isEnabled());
     EXPECT_EQ (window->synth_page.getComponentEffect(), nullptr);
+    const double plain = brightness();
+    EXPECT_GT (faded, plain * 0.05);
+    EXPECT_LT (faded, plain * 0.5);
 
     // A test build leaves the help alone.
     qdk_app::release_stage = 2;

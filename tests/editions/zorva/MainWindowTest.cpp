@@ -292,6 +292,36 @@ TEST_F (MainWindow, MotionAndStepSequencerShareTheirViewInProportion)
     EXPECT_TRUE (window->synth_seq->isVisible());
 }
 
+// The tablet's window is narrower than a tip: each tip wraps between words inside the window, the
+// tips after it move down, and the checkbox stays under the last one.
+TEST_F (MainWindow, HelpTipsWrapInsideANarrowWindow)
+{
+    qdk_app::layout_tablet = true;
+    make_window();
+    window->setSize (1024, 700);
+
+    const juce::Font font (MainGUI_Base::help_font_height);
+    const auto items = window->layout_help_items();
+    ASSERT_EQ (items.size(), window->help_items.size());
+
+    int wrapped = 0, previous_bottom = 0;
+    for (int i = 0; i < window->help_tip_rows; ++i)
+    {
+        const auto& item = items[(size_t) i];
+        SCOPED_TRACE (window->help_items[(size_t) i].text);
+        EXPECT_LE (item.bounds.getRight(), window->getWidth());
+        EXPECT_GE (item.bounds.getY(), previous_bottom);
+        for (const auto& line : item.lines)
+            EXPECT_LE (font.getStringWidthFloat (line), (float) item.bounds.getWidth()) << line;
+        // Nothing is lost: the lines read back as the tip.
+        EXPECT_EQ (item.lines.joinIntoString (" "), window->help_items[(size_t) i].text);
+        wrapped += item.lines.size() > 1 ? 1 : 0;
+        previous_bottom = item.bounds.getBottom();
+    }
+    EXPECT_GT (wrapped, 0);
+    EXPECT_GE (window->help_checkbox.getY(), previous_bottom);
+}
+
 TEST_F (MainWindow, WindowSizeIgnoresZeroByZero)
 {
     qdk_app::layout_tablet = true;

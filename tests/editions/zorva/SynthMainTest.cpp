@@ -588,3 +588,49 @@ TEST_F (SynthPage, ButtonCaptionsFitOnThePhone)
     EXPECT_GE (checked, 2) << "the routing buttons at least";
 }
 } // namespace
+
+#include "editions/zorva/Parameters.h"
+#include "editions/zorva/panels/PreFX.h"
+
+namespace
+{
+// The effect knobs take the names of the chosen effect's parameters on every layout, the crowded
+// tablet grid included; a generic "Param" caption tells a person nothing.
+TEST_F (SynthPage, EffectKnobsAreNamedForTheChosenEffectOnEveryLayout)
+{
+    struct Case
+    {
+        const char* name;
+        bool tablet;
+        int w, h;
+    };
+    for (const auto& c : {Case{"desktop", false, 1700, 850}, Case{"tablet", true, 1024, 700}})
+    {
+        SCOPED_TRACE (c.name);
+        vx_test::Scoped_Layout layout (c.tablet, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (c.w, c.h);
+        ASSERT_TRUE (fetch_random_patch());
+        p.resized();
+
+        for (auto* fx : {p.pre_fx.get(), p.post_fx.get()})
+        {
+            const int type = fx->get_parameter ("/type")->get_value();
+            const auto names = qdk_vx::Zorva::Parameters::fx_param_names (type);
+            for (int k = 0; k < qdk_vx::Zorva::PreFX::knob_count; ++k)
+            {
+                auto* knob =
+                    dynamic_cast<qdk_gui::LabeledControl*> (fx->controls[qdk_vx::Zorva::PreFX::first_knob_index + k]);
+                ASSERT_NE (knob, nullptr);
+                if (type == 0)
+                    continue;
+                EXPECT_TRUE (knob->isVisible() && knob->caption.isVisible()) << fx->title << " knob " << k + 1;
+                EXPECT_EQ (knob->caption.getText(), names[k]) << fx->title << " knob " << k + 1;
+                // What a touch layout draws when the caption is too wide for its cell.
+                EXPECT_TRUE (knob->caption.name.isEmpty() || knob->caption.name == names[k])
+                    << fx->title << " knob " << k + 1 << ": " << knob->caption.name;
+            }
+        }
+    }
+}
+} // namespace

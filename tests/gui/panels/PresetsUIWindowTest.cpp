@@ -3,12 +3,16 @@
 
 #include "editions/zorva/MainWindowFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "gui/browser/PresetBrowser.h"
+#include "gui/main/SubPanel.h"
 #include "library/Presets.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using qdk_gui::MainGUI_Base;
+
 class PresetsUIWindow : public vx_test::Edition_Window_Test
 {
 protected:
@@ -52,5 +56,47 @@ TEST_F (PresetsUIWindow, TheWindowBindsItsBarAndAProgramChangeIsFollowedThroughI
     EXPECT_EQ (bar.name_combo.getSelectedItemIndex(), 44);
     EXPECT_EQ (bar.current_name, "Patch 301");
     EXPECT_EQ (bar.patch_number_label.getText(), "301");
+}
+
+// What the bar asks of the window around a load and a store: sections leave their A/B copy, the
+// randomiser's Undo goes dark, and a patch stored into the user list lands in the organiser's user
+// bank (whose pane writes it to its file).
+TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers)
+{
+    auto& bar = *window->presets_ui;
+    // The edition's window answers only its own application object; the bar reaches it as its host.
+    bar.host = window.get();
+    auto& osc = *window->synth_page.oscs[0];
+
+    osc.set_ab_compare (true, true);
+    ASSERT_TRUE (osc.ab_on);
+    juce::TextButton undo ("Undo");
+    window->side_panel->rand_controls.addAndMakeVisible (undo);
+    ASSERT_TRUE (undo.isEnabled());
+
+    bar.load_preset (3, false, false, true);
+    EXPECT_FALSE (osc.ab_on) << "a loaded patch is not compared against the copy of another";
+    EXPECT_FALSE (undo.isEnabled()) << "nothing of the loaded patch is left to undo";
+    window->side_panel->rand_controls.removeChildComponent (&undo);
+
+    auto* user = window->get_user_presets();
+    ASSERT_NE (user, nullptr) << "the organiser's user bank is the bar's user list";
+    auto* organiser = dynamic_cast<qdk_gui::PresetBrowser*> (window->organiser.get());
+    ASSERT_NE (organiser, nullptr);
+
+    bar.do_store_preset ("Kept Aside", 4, true);
+    EXPECT_EQ (user->get (4, false, false, false)->get_name (false, true), "Kept Aside");
+    EXPECT_EQ (bank->get (4, false, false, false)->get_name (false, true), "Patch 5") << "the bar's set is untouched";
+
+    // The organiser page opens over a disabled synth page and bar, and closes back to them.
+    window->set_organiser (true);
+    ASSERT_TRUE (organiser->is_visible_state());
+    EXPECT_EQ (window->get_view(), MainGUI_Base::view_organiser);
+    EXPECT_FALSE (window->presets_ui->isEnabled());
+
+    window->set_organiser (false);
+    EXPECT_FALSE (organiser->is_visible_state());
+    EXPECT_NE (window->get_view(), MainGUI_Base::view_organiser);
+    EXPECT_TRUE (window->presets_ui->isEnabled());
 }
 } // namespace

@@ -164,6 +164,34 @@ TEST_F (SectionPanel, DesktopAndTabletHeadersLeaveTheContentRectangle)
     }
 }
 
+// On the tablet "A/B" and "Opt" are captioned in the section's colour; a section colour as dark as
+// the buttons' face would hide the captions, which then read light grey instead.
+TEST_F (SectionPanel, TabletHeaderCaptionsStandOutFromTheirButtons)
+{
+    Scoped_Layout tablet (true, false);
+    UIComponent_Section s (road.app, "/env", "Env", 5, {});
+    s.setSize (300, 200);
+
+    auto luma = [] (juce::Colour c)
+    { return 0.299f * c.getFloatRed() + 0.587f * c.getFloatGreen() + 0.114f * c.getFloatBlue(); };
+
+    for (const auto section_colour : {juce::Colour (0xff2f2f2f), juce::Colour (0xff303030), juce::Colour (0xfff0a040)})
+    {
+        s.colour_header (section_colour);
+        for (auto* b : {&s.ab_compare_button, &s.opt_button})
+        {
+            SCOPED_TRACE (b->getName() + " " + section_colour.toString());
+            const auto text = b->findColour (juce::TextButton::textColourOffId);
+            const auto face = b->findColour (juce::TextButton::buttonColourId);
+            EXPECT_GE (std::abs (luma (text) - luma (face)), 0.35f);
+            if (luma (section_colour) > 0.5f)
+            {
+                EXPECT_EQ (text, section_colour) << "a bright section colour stays the caption's";
+            }
+        }
+    }
+}
+
 TEST_F (SectionPanel, GridPlacesRowsSpacersAndEmptyCellsAndSurvivesShortMaps)
 {
     add_parameters();

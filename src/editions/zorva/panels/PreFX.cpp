@@ -178,6 +178,9 @@ void PreFX::set_up_knob (int knob, const juce::String& name, int type)
 
     slider.control_set_label_texts (name);
     slider.setName (name);
+    // A touch layout draws the caption's short name where its text is too wide for the cell: the
+    // short name follows the effect too, or a crowded grid would show the generic "ParamN".
+    labelled->caption.set_name (name);
 
     // The display mapping the type switch has just given the parameter.
     slider.display_mode = p->labels.display_mode;
