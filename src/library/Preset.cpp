@@ -4,12 +4,14 @@
 #include "app/AppState.h"
 #include "app/MIDIProcessor_Interface.h"
 #include "library/PatchXmlHelpers.h"
+#include "library/Preset_Defaults_Scope.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
 #include "params/Parameters.h"
 
 #include <algorithm>
 #include <cstring>
+#include <typeindex>
 
 namespace qdk_midi
 {
@@ -127,57 +129,247 @@ juce::String xml_name_of (const Parameter& p, bool full)
     return (full || has_name_mark (p)) ? p.names.ident_name : p.names.short_ident_name;
 }
 
-int value_or (const std::map<juce::String, int>& values, const juce::String& key, int fallback)
+int value_or (const Preset_Values& values, const juce::String& key, int fallback)
 {
     auto it = values.find (key);
     return it == values.end() ? fallback : it->second;
 }
-/** The defaults a reset gathered, put into an empty value map; the changes a checked reset counts.
-    Every patch a bank reads gathers the same defaults, so the last sorted result is kept per thread
-    and reused when the same defaults come again.
-*/
-int put_defaults_in_order (std::vector<std::pair<juce::String, int>> gathered, std::map<juce::String, int>& values,
-                           bool check)
+
+/** One default a reset gathered: the parameter, the text of its path and the value. */
+struct Gathered_Default
 {
-    struct Sorted
+    const Parameter* parameter = nullptr;
+    const void* path_text = nullptr;
+    int value = 0;
+
+    bool operator== (const Gathered_Default& o) const noexcept
     {
-        std::vector<std::pair<juce::String, int>> gathered;
-        std::map<juce::String, int> values;
-        int changes = 0;
-    };
-    thread_local Sorted last;
+        return parameter == o.parameter && path_text == o.path_text && value == o.value;
+    }
+};
 
-    if (gathered != last.gathered)
+/** The defaults of a reset, laid out for the value store: paths in order with their values, and
+    the changes a checked reset of an empty patch counts. Every patch of a bank gathers the same
+    defaults, so the last result is kept per thread and handed out again while they stay the same.
+*/
+struct Laid_Out
+{
+    std::shared_ptr<const Preset_Values::Layout> layout;
+    std::vector<int> values;
+    int changes = 0;
+};
+
+struct Laid_Out_Defaults
+{
+    std::vector<Gathered_Default> gathered;
+    std::vector<juce::String> paths; // keeps the gathered path texts alive while they are compared
+    Laid_Out laid;
+};
+
+const Laid_Out& lay_out_defaults (const std::vector<Gathered_Default>& gathered)
+{
+    thread_local Laid_Out_Defaults last;
+
+    if (last.laid.layout != nullptr && gathered == last.gathered)
+        return last.laid;
+
+    std::vector<std::pair<juce::String, int>> sorted;
+    sorted.reserve (gathered.size());
+
+    for (const auto& g : gathered)
+        sorted.emplace_back (path_of (*g.parameter), g.value);
+
+    // A path given twice keeps its last value, as one set_value after the other would.
+    std::stable_sort (sorted.begin(), sorted.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<juce::String> keys;
+    std::vector<int> values;
+    int changes = 0;
+
+    for (size_t k = 0; k < sorted.size(); ++k)
     {
-        last.gathered = gathered;
-        last.values.clear();
-        last.changes = 0;
+        const auto& [path, d] = sorted[k];
+        const bool repeat = k > 0 && sorted[k - 1].first == path;
 
-        // UTF-8 byte order is the code-point order the map's comparison uses. A path given twice
-        // keeps its last value, as one set_value after the other would.
-        std::stable_sort (gathered.begin(), gathered.end(),
-                          [] (const auto& a, const auto& b)
-                          { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
+        if (!repeat || sorted[k - 1].second != d)
+            ++changes;
 
-        for (size_t k = 0; k < gathered.size(); ++k)
+        if (repeat)
         {
-            const auto& [path, d] = gathered[k];
-            const bool repeat = k > 0 && gathered[k - 1].first == path;
-
-            if (!repeat || gathered[k - 1].second != d)
-                ++last.changes;
-
-            if (repeat)
-                last.values.rbegin()->second = d;
-            else
-                last.values.emplace_hint (last.values.end(), path, d);
+            values.back() = d;
+        }
+        else
+        {
+            keys.push_back (path);
+            values.push_back (d);
         }
     }
 
-    values = last.values;
-    return check ? last.changes : 0;
+    last.gathered = gathered;
+    last.paths.clear();
+
+    for (const auto& [path, d] : sorted)
+        last.paths.push_back (path);
+
+    last.laid.layout = std::make_shared<const Preset_Values::Layout> (std::move (keys));
+    last.laid.values = std::move (values);
+    last.laid.changes = changes;
+    return last.laid;
+}
+
+/** What a reset that only stores defaults gathers, as long as a Preset_Defaults_Scope lets
+    the patches of its thread share it.
+*/
+struct Shared_Gathering
+{
+    struct Key
+    {
+        const Parameters* set = nullptr;
+        std::type_index kind = typeid (void);
+        int patch_type = 0;
+        int part = -1;
+        int version = -1;
+        bool current_defaults = true;
+
+        bool operator== (const Key& o) const noexcept
+        {
+            return set == o.set && kind == o.kind && patch_type == o.patch_type && part == o.part &&
+                   version == o.version && current_defaults == o.current_defaults;
+        }
+    };
+
+    Key key;
+    std::vector<Gathered_Default> gathered;
+    std::vector<juce::String> text_paths;
+    Laid_Out laid;
+};
+
+/** Which parameter each stored attribute name reads into (null: none), found once per name while
+    a Preset_Defaults_Scope lives: the files of a bank name the same parameters.
+*/
+struct Attribute_Lookup
+{
+    const Parameters* set = nullptr;
+    std::type_index kind = typeid (void);
+    juce::String tag_prefix;
+    bool full = false;
+    bool favourites = false;
+    Name_Map<Parameter*> found;
+};
+
+struct Defaults_Sharing
+{
+    int depth = 0;
+    std::vector<Shared_Gathering> kept; // a bank holds one or two kinds of patch
+    std::vector<std::unique_ptr<Attribute_Lookup>> lookups;
+};
+
+Defaults_Sharing& defaults_sharing()
+{
+    thread_local Defaults_Sharing sharing;
+    return sharing;
+}
+
+const Shared_Gathering* find_shared_gathering (const Shared_Gathering::Key& key)
+{
+    auto& sharing = defaults_sharing();
+
+    if (sharing.depth == 0)
+        return nullptr;
+
+    for (const auto& g : sharing.kept)
+        if (g.key == key)
+            return &g;
+
+    return nullptr;
+}
+
+void keep_shared_gathering (Shared_Gathering gathering)
+{
+    if (auto& sharing = defaults_sharing(); sharing.depth > 0)
+        sharing.kept.push_back (std::move (gathering));
+}
+
+/** The shared attribute look-up for these settings, or null outside a Preset_Defaults_Scope. */
+Attribute_Lookup* shared_attribute_lookup (const Parameters* set, std::type_index kind, const juce::String& tag_prefix,
+                                           bool full, bool favourites)
+{
+    auto& sharing = defaults_sharing();
+
+    if (sharing.depth == 0)
+        return nullptr;
+
+    for (auto& l : sharing.lookups)
+        if (l->set == set && l->kind == kind && l->tag_prefix == tag_prefix && l->full == full &&
+            l->favourites == favourites)
+            return l.get();
+
+    auto made = std::make_unique<Attribute_Lookup>();
+    made->set = set;
+    made->kind = kind;
+    made->tag_prefix = tag_prefix;
+    made->full = full;
+    made->favourites = favourites;
+    sharing.lookups.push_back (std::move (made));
+    return sharing.lookups.back().get();
+}
+
+/** Stores the gathered defaults; with check, the changes one store after the other would count. */
+int store_defaults (Preset_Values& values, const std::vector<Gathered_Default>& gathered, const Laid_Out& laid,
+                    bool check)
+{
+    if (gathered.empty())
+        return 0;
+
+    if (values.empty())
+    {
+        values.assign_all (laid.layout, laid.values);
+        return check ? laid.changes : 0;
+    }
+
+    if (!check && values.get_layout() == laid.layout)
+    {
+        values.set_all (laid.values);
+        return 0;
+    }
+
+    int changes = 0;
+
+    for (const auto& g : gathered)
+    {
+        const auto [it, added] = values.try_emplace (path_of (*g.parameter), g.value);
+
+        if (check && (added || it->second != g.value))
+            ++changes;
+
+        it->second = g.value;
+    }
+
+    return changes;
 }
 } // namespace
+
+//==============================================================================
+Preset_Defaults_Scope::Preset_Defaults_Scope()
+{
+    ++defaults_sharing().depth;
+}
+
+Preset_Defaults_Scope::~Preset_Defaults_Scope()
+{
+    auto& sharing = defaults_sharing();
+
+    if (--sharing.depth == 0)
+    {
+        sharing.kept.clear();
+        sharing.lookups.clear();
+    }
+}
+
+bool Preset_Defaults_Scope::is_active() noexcept
+{
+    return defaults_sharing().depth > 0;
+}
 
 //==============================================================================
 Preset::Preset (qdk_app::MIDIProcessor_Interface* midi_processor, int slot_index, const juce::String& preset_name,
@@ -679,16 +871,31 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
         const auto filter_text = filter_on ? prefix + juce::String (part + 1) : juce::String();
         const bool current_defaults = version == -1 || (owner != nullptr && version == owner->get_version());
 
-        // A patch that holds no value yet (every patch a bank reads from its file) gets its
-        // defaults gathered, sorted and put into the map in order: a thousand tree searches with
-        // the framework's string comparison cost more than the rest of the read.
-        const bool gather = values.empty() && !set_parameters && !only_dirty;
-        std::vector<std::pair<juce::String, int>> gathered;
+        // A reset that only stores defaults (every patch a bank reads from its file) gathers them
+        // and puts them in at once: a thousand separate stores cost more than the rest of the read.
+        const bool gather = !set_parameters && !only_dirty;
+        std::vector<Gathered_Default> gathered;
+        std::vector<juce::String> text_paths;
 
-        if (gather)
+        const Shared_Gathering::Key key{parameters, typeid (*this), image.patch_type, part, version, current_defaults};
+        const auto* shared = gather ? find_shared_gathering (key) : nullptr;
+
+        if (shared != nullptr)
+        {
+            // Text parameters default to empty text.
+            for (const auto& path : shared->text_paths)
+                if (set_string_value (path, {}, check))
+                    ++changes;
+
+            changes += store_defaults (values, shared->gathered, shared->laid, check);
+        }
+
+        if (gather && shared == nullptr)
             gathered.reserve (parameters->params.size());
 
-        for (auto* p : parameters->params)
+        static const std::vector<Parameter*> none;
+
+        for (auto* p : shared != nullptr ? none : parameters->params)
         {
             if (p == nullptr || !is_stored_in_patches (*parameters, *p) || !includes_parameter (*p))
                 continue;
@@ -726,6 +933,9 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
             {
                 const auto text = default_text_of (*p);
 
+                if (gather)
+                    text_paths.push_back (path);
+
                 if (set_string_value (path, text, check))
                 {
                     ++changes;
@@ -740,7 +950,7 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
 
                 if (gather)
                 {
-                    gathered.emplace_back (path, d);
+                    gathered.push_back ({p, path.getCharPointer().getAddress(), d});
                     continue;
                 }
 
@@ -754,8 +964,14 @@ int Preset::reset_to_defaults (const juce::String& new_name, bool only_dirty, bo
             }
         }
 
-        if (gather)
-            changes += put_defaults_in_order (std::move (gathered), values, check);
+        if (gather && shared == nullptr && !gathered.empty())
+        {
+            const auto& laid = lay_out_defaults (gathered);
+            changes += store_defaults (values, gathered, laid, check);
+
+            if (Preset_Defaults_Scope::is_active())
+                keep_shared_gathering ({key, std::move (gathered), std::move (text_paths), laid});
+        }
     }
 
     if (new_name.isNotEmpty())
@@ -1018,18 +1234,39 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
 
         reset_to_defaults ({}, false, false, false, -1, version);
 
-        const auto read_value = [&] (const juce::String& attribute, const juce::String& text)
+        // Short names are the bank's item tag, "_" and the name: the tag is the same for every one.
+        const auto tag_prefix =
+            full ? juce::String() : (owner != nullptr ? owner->get_item_tag() : juce::String()) + "_";
+
+        const bool favourites = !full && owner_is_named (favourites_bank_name);
+        auto* lookup = shared_attribute_lookup (parameters, typeid (*this), tag_prefix, full, favourites);
+
+        const auto find_parameter = [&] (const juce::String& attribute) -> Parameter*
         {
             const auto n = xml_name_to_path (attribute);
             juce::String key = n;
 
             if (!full && !n.startsWith ("_"))
-                key = (owner != nullptr ? owner->get_item_tag() : juce::String()) + "_" + n;
+                key = tag_prefix + n;
 
             auto* p = parameters->find_param (key, false, true);
 
-            if (p == nullptr && !full && owner_is_named (favourites_bank_name))
+            if (p == nullptr && favourites)
                 p = parameters->find_param (favourites_item_prefix + n, false, true);
+
+            return p;
+        };
+
+        const auto read_value = [&] (const juce::String& attribute, const juce::String& text)
+        {
+            Parameter* p = nullptr;
+
+            if (lookup == nullptr)
+                p = find_parameter (attribute);
+            else if (const auto it = lookup->found.find (attribute); it != lookup->found.end())
+                p = it->second;
+            else
+                p = lookup->found.try_emplace (attribute, find_parameter (attribute)).first->second;
 
             if (p == nullptr)
                 return;

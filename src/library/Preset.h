@@ -5,6 +5,7 @@
 #include "app/Storage_Interface.h"
 #include "library/MotionData.h"
 #include "library/Patch_Image_Set.h"
+#include "library/Preset_Values.h"
 #include "params/ParameterRecords.h"
 #include "library/SynthSeqData.h"
 
@@ -186,7 +187,7 @@ public:
     Parameters* parameters = nullptr;
     std::unique_ptr<MotionData> motion;
     std::unique_ptr<SynthSeqData> sequence;
-    std::map<juce::String, int> values;
+    Preset_Values values;
     std::map<juce::String, juce::String> texts;
     std::array<XY_Slot, xy_slot_count> xy_slots;
     juce::StringArray vmacro_names;

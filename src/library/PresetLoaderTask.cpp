@@ -3,6 +3,7 @@
 #include "app/Presets_Interface.h"
 #include "library/FileIO.h"
 #include "library/Presets.h"
+#include "library/Preset_Defaults_Scope.h"
 
 #include <deque>
 #include <memory>
@@ -22,12 +23,16 @@ PresetLoaderTask::~PresetLoaderTask()
 
 void PresetLoaderTask::run()
 {
-    const auto threads = reading_threads();
+    {
+        // The set does not change while its bank loads: its defaults are gathered once.
+        const Preset_Defaults_Scope shared_defaults;
+        const auto threads = reading_threads();
 
-    if (auto* bank = dynamic_cast<Presets*> (presets); bank != nullptr && threads > 0)
-        walk_reading_ahead (*bank, threads);
-    else
-        walk();
+        if (auto* bank = dynamic_cast<Presets*> (presets); bank != nullptr && threads > 0)
+            walk_reading_ahead (*bank, threads);
+        else
+            walk();
+    }
 
     if (threadShouldExit())
         return;

@@ -152,20 +152,23 @@ std::vector<int> Presets::get_display_names (bool per_patch)
 {
     refresh_names();
 
-    std::map<juce::String, int> last_index_of;
+    // Exact names, looked up once each: a browser pane asks for this on every refresh of a
+    // collection of thousands of patches, and an ordered map of names was most of that refresh.
+    Name_Map<int> last_index_of;
+    last_index_of.reserve ((size_t) names.size());
     std::vector<int> result;
     int i = 0;
 
     for (const auto& n : names)
     {
-        const auto found = last_index_of.find (n);
+        const auto [found, added] = last_index_of.try_emplace (n, i);
 
-        if (found != last_index_of.end() && !n.startsWith ("Init") && !n.contains ("[Empty]"))
+        if (!added && !n.startsWith ("Init") && !n.contains ("[Empty]"))
             result.push_back (per_patch ? found->second : i);
         else if (per_patch)
             result.push_back (-1);
 
-        last_index_of[n] = i++;
+        found->second = i++;
     }
 
     return result;

@@ -1,3 +1,4 @@
+#include "library/Preset_Defaults_Scope.h"
 #include "support/PresetFixture.h"
 
 #include <thread>
@@ -294,6 +295,55 @@ TEST_F (PresetTest, AnEmptyPatchIsResetToTheSameValuesAndCountAsAFilledOne)
     EXPECT_EQ (next.values, fresh.values);
     EXPECT_EQ (next.reset_to_defaults ("", false, false, false, -1, -1), 0) << "unchecked counts nothing";
 
+    param ("/osc1/level").midi.default_value = 90;
+    auto& later = make_preset ("Later", false);
+    later.reset_to_defaults ("", false, false, false, -1, -1);
+    EXPECT_EQ (later.get_value ("/osc1/level", -1), 90);
+}
+
+TEST_F (PresetTest, ResetsInsideADefaultsScopeEndWhereResetsOutsideEnd)
+{
+    const auto fill = [] (Preset& p)
+    {
+        p.values["/not/a/parameter"] = 1;
+        p.values["/osc1/level"] = 5;
+        p.texts["/patch/title"] = "Lead";
+    };
+
+    auto& outside = make_preset ("Outside", false);
+    fill (outside);
+    const auto outside_changes = outside.reset_to_defaults ("", false, false, true, -1, -1);
+
+    {
+        const qdk_midi::Preset_Defaults_Scope shared;
+
+        // The first reset gathers; the later ones, filled or empty, take what it gathered.
+        for (const bool filled : {true, true, false})
+        {
+            SCOPED_TRACE (filled ? "filled" : "empty");
+            auto& inside = make_preset ("Inside", false);
+
+            if (filled)
+                fill (inside);
+
+            const auto changes = inside.reset_to_defaults ("", false, false, true, -1, -1);
+
+            if (filled)
+            {
+                EXPECT_EQ (changes, outside_changes);
+                EXPECT_EQ (inside.values, outside.values);
+            }
+            else
+            {
+                inside.values["/not/a/parameter"] = 1;
+                EXPECT_EQ (inside.values, outside.values);
+            }
+
+            EXPECT_EQ (inside.texts, outside.texts);
+        }
+    }
+
+    // Once the scope is gone, a changed default is seen again.
     param ("/osc1/level").midi.default_value = 90;
     auto& later = make_preset ("Later", false);
     later.reset_to_defaults ("", false, false, false, -1, -1);

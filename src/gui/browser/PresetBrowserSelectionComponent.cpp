@@ -6,6 +6,7 @@
 #include "audio_app/AudioApp_Base.h"
 #include "library/BrowserDB.h"
 #include "library/Presets.h"
+#include "params/ParameterRecords.h"
 
 namespace qdk_gui
 {
@@ -336,11 +337,13 @@ void PresetBrowserSelectionComponent::refresh_external()
         entry_keys = result.ids;
 
         // The first patch of each name in the current collection.
-        std::map<juce::String, int> first_of_name;
+        // Looked up by hash: an ordered map of thousands of names cost more than the query.
+        qdk_midi::Name_Map<int> first_of_name;
         if (auto* presets = get_current_presets())
         {
             presets->refresh_names();
             const auto& names = presets->get_cached_names();
+            first_of_name.reserve ((size_t) names.size());
             for (int i = names.size(); --i >= 0;)
                 first_of_name[names[i]] = i;
         }
