@@ -1187,7 +1187,8 @@ int main (int argc, char** argv)
               vx_gallery::macro_sections, vx_gallery::vmods_sections, vx_gallery::osc_filter_sections,
               vx_gallery::env_lfo_sections, vx_gallery::mixer_sections, vx_gallery::effects_sections,
               vx_gallery::sequence_sections, vx_gallery::main_window_sections, vx_gallery::selector_sections,
-              vx_gallery::browser_sections, vx_gallery::setup_sections, vx_gallery::patch_bar_sections})
+              vx_gallery::browser_sections, vx_gallery::setup_sections, vx_gallery::patch_bar_sections,
+              vx_gallery::morph_sections})
             for (auto& panels : family())
             {
                 Section s{panels.name, {}};
