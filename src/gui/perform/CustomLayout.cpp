@@ -16,7 +16,6 @@ struct Custom_Layout_Sizes
 {
     static constexpr int bar_max_height = 30, bar_gap = 5, item_gap = 5;
     static constexpr int cell_side = 3, editor_max_height = 20, editor_gap = 3, slider_gap = 10, label_gap = 3;
-    static constexpr int column_margin = 18;
     static constexpr int value_box_width = 30, value_box_height = 20;
     static constexpr int chooser_columns = 8, chooser_rows = 10, chooser_columns_touch = 4;
     static constexpr float chooser_weight = 1.0f, button_weight = 2.0f;
@@ -722,7 +721,9 @@ void CustomLayout::resized()
     const bool split = edit && columns > half_columns;
     const int first_column = split && second_half ? half_columns : 0;
     const int last_column = split && !second_half ? half_columns : columns;
-    const float max_width = split ? (float) (getWidth() - S::column_margin) / half_columns : -1.0f;
+    // Each half shows its columns as wide as a full half would: six shares of the page, less the
+    // cells' side margins.
+    const float max_width = split ? (float) getWidth() / half_columns - 2.0f * S::cell_side : -1.0f;
 
     std::vector<std::unique_ptr<juce::FlexBox>> boxes;
     for (int r = 0; r < rows; ++r)

@@ -165,10 +165,7 @@ TEST_F (Panel_Road, DialsOnlyHoldsUnlessTheCallerAsksForAllControls)
         z.set->set_defaults (false, false, 0, -1, "");
         const auto before = non_dial_values();
         ASSERT_TRUE (rand.randomise (section, {}, all, false));
-        if (all)
-            EXPECT_NE (non_dial_values(), before);
-        else
-            EXPECT_EQ (non_dial_values(), before);
+        EXPECT_EQ (non_dial_values() != before, all);
     }
 }
 
@@ -301,10 +298,11 @@ TEST_F (Panel_Road, AnExclusionEditorTakingOverSwitchesTheOtherFullyOff)
     EXPECT_TRUE (settings.get_setting ("exclude_morph").toString().contains (juce::String (p->index)))
         << "the morph exclusions were stored when its editor was switched off";
 
+    p->random_include = false;
     rand.exclude_button.triggerClick();
     runMessageLoopFor (30);
     EXPECT_FALSE (settings.rand_select_mode);
-    EXPECT_TRUE (settings.has_setting ("exclude_rand"));
+    EXPECT_TRUE (settings.get_setting ("exclude_rand").toString().contains (juce::String (p->index)));
     rand.set_listener (nullptr);
     morph.set_listener (nullptr);
 }

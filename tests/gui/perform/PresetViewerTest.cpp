@@ -92,7 +92,9 @@ TEST_F (PresetViewerTest, PagesOfABankFollowTheLayoutMode)
         EXPECT_EQ (v.cells[c.cells - 1]->getY(), v.cells[(c.rows - 1) * 4]->getY());
         EXPECT_TRUE (v.cells[c.cells - 1]->isVisible());
         if (c.cells < v.cells.size())
+        {
             EXPECT_FALSE (v.cells[c.cells]->isVisible());
+        }
     }
 
     // Page 2 of bank 3 (base 256) on the tablet: patches 320 to 383.

@@ -83,7 +83,9 @@ TEST_F (RandPanel, PresetModeShowsNoisePresetOneAffinityPresetTwoInThatOrder)
         EXPECT_TRUE (shown[i]->isVisible());
         EXPECT_GT (shown[i]->getWidth(), 0);
         if (i > 0)
+        {
             EXPECT_GT (shown[i]->getX(), shown[i - 1]->getX());
+        }
     }
 
     for (juce::Component* hidden :
