@@ -146,6 +146,7 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     for (auto* b : {&pages_button, &snapshots_button})
         b->setClickingTogglesState (true);
 
+    update_visibility();
     set_layout (0);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/perform/MorphControls.h"
+#include "gui/perform/ExclusionEditing.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -34,7 +35,8 @@ struct Morph_Layout
     // The side-panel form.
     static constexpr float noise_grow = 1.5f, selector_grow = 1.0f, slider_grow = 5.0f, slider_grow_phone = 3.0f;
     static constexpr float dials_grow = 1.5f, exclude_grow = 1.2f, row_1_touch_grow = 4.0f, row_2_touch_grow = 1.0f;
-    static constexpr int selector_max_width = 100, max_item_height = 25, side_margin = 10, touch_margin = 10;
+    static constexpr int selector_min_width = 64, selector_max_width = 100, max_item_height = 25, side_margin = 10,
+                         touch_margin = 10;
     static constexpr int noise_margin_right = 10, exclude_margin_left = 2, row_gap = 5;
     static constexpr int phone_column_max_width = 75, phone_column_margin_left = 5;
 };
@@ -77,6 +79,7 @@ MorphControls::MorphControls()
     dials_toggle.setClickingTogglesState (true);
     dials_toggle.setToggleState (true, juce::dontSendNotification);
     dials_toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+    dials_toggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
     dials_toggle.addListener (this);
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{&noise_slider, &morph_slider, &preset1_combo,
@@ -331,15 +334,7 @@ void MorphControls::buttonClicked (juce::Button* button)
 
 void MorphControls::apply_exclude (bool on)
 {
-    if (auto* set = get_parameters())
-    {
-        set->set_exclusion_mode (on ? set : nullptr, on, exclusion_kind);
-        if (!on)
-            set->save_rand_morph_exclusions (false);
-    }
-
-    if (auto* settings = get_settings())
-        settings->morph_select_mode = on;
+    set_exclusion_editing (get_parameters(), get_settings(), exclusion_kind, on);
 }
 
 void MorphControls::set_exclude_silently (bool on)
@@ -415,6 +410,7 @@ void MorphControls::layout_side_panel()
     {
         return juce::FlexItem (c)
             .withFlex (L::selector_grow, 1.0f)
+            .withMinWidth ((float) L::selector_min_width)
             .withMaxWidth ((float) L::selector_max_width)
             .withMaxHeight ((float) L::max_item_height)
             .withMargin ({touch_margin, 0, touch_margin, 0});

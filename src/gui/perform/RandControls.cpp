@@ -1,4 +1,5 @@
 #include "gui/perform/RandControls.h"
+#include "gui/perform/ExclusionEditing.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -24,6 +25,7 @@ struct Rand_Layout
     static constexpr int selector_min_width = 50, preset_min_width = 15, button_min_width = 50, touch_column_min = 40;
     static constexpr int max_item_height = 25, side_margin = 10, touch_margin = 10, row_gap = 5;
     static constexpr int grid_columns = 8, max_grid_rows = 12, preset_cell_width = 50;
+    static constexpr int two_toggle_min_width = 150;
 };
 
 constexpr int pce_default = 100;
@@ -82,6 +84,7 @@ RandControls::RandControls()
     {
         toggle->setClickingTogglesState (true);
         toggle->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
+        toggle->setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
     }
 
     source_combo.setTooltip ("Source for presets");
@@ -271,15 +274,7 @@ void RandControls::buttonClicked (juce::Button* button)
 
 void RandControls::apply_exclude (bool on)
 {
-    if (auto* set = get_parameters())
-    {
-        set->set_exclusion_mode (on ? set : nullptr, on, exclusion_kind);
-        if (!on)
-            set->save_rand_morph_exclusions (true);
-    }
-
-    if (auto* settings = get_settings())
-        settings->rand_select_mode = on;
+    set_exclusion_editing (get_parameters(), get_settings(), exclusion_kind, on);
 }
 
 void RandControls::set_exclude_silently (bool on)
@@ -407,7 +402,11 @@ void RandControls::resized()
 
     juce::FlexBox row_c;
     row_c.flexDirection = juce::FlexBox::Direction::row;
-    row_c.items.add (juce::FlexItem (box_b).withFlex (L::box_grow, 1.0f).withMinWidth ((float) L::selector_min_width));
+    // Clip and Dials Only side by side need room for both texts.
+    const bool two_toggles = box_b.items.size() > 1 && !touch;
+    row_c.items.add (juce::FlexItem (box_b)
+                         .withFlex (L::box_grow, 1.0f)
+                         .withMinWidth ((float) (two_toggles ? L::two_toggle_min_width : L::selector_min_width)));
     if (!touch)
     {
         for (auto* b : {&exclude_button, &rand_button, &undo_button})

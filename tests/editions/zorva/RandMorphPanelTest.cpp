@@ -77,6 +77,17 @@ protected:
             patch->set_value (p->name, value, false);
     }
 
+    /** The morph panel between a stored patch holding 10 and one holding 110 in every parameter. */
+    void between_two_patches (qdk_gui::MorphControls& morph, Zorva_Instance& z,
+                              const std::vector<qdk_midi::Parameter*>& params)
+    {
+        add_patch (z, params, 10);
+        add_patch (z, params, 110);
+        attach (morph, z);
+        morph.ui_post_create();
+        morph.set_preset_names ({"A001", "A002"});
+    }
+
     std::map<int, int> sent_nrpns (Zorva_Instance& z)
     {
         std::map<int, int> sent;
@@ -177,13 +188,8 @@ TEST_F (Panel_Road, MorphSliderBlendsTwoStoredPatchesIntoTheInstrument)
     auto& z = connected();
     const auto params = morphable (z);
     ASSERT_GE (params.size(), 5u);
-    add_patch (z, params, 10);
-    add_patch (z, params, 110);
-
     qdk_gui::MorphControls morph;
-    attach (morph, z);
-    morph.ui_post_create();
-    morph.set_preset_names ({"A001", "A002"});
+    between_two_patches (morph, z, params);
     settle (z);
 
     for (const auto& [position, expected] : {std::pair (32, 35), std::pair (64, 60), std::pair (127, 109)})
@@ -218,13 +224,8 @@ TEST_F (Panel_Road, ControllerPositionsFromAnotherThreadMorphOnceOnTheMessageThr
 {
     auto& z = connected();
     const auto params = morphable (z);
-    add_patch (z, params, 10);
-    add_patch (z, params, 110);
-
     qdk_gui::MorphControls morph;
-    attach (morph, z);
-    morph.ui_post_create();
-    morph.set_preset_names ({"A001", "A002"});
+    between_two_patches (morph, z, params);
     ASSERT_NE (morph.morph_parameter, nullptr);
     ASSERT_FALSE (morph.morph_parameter->midi_in_callbacks.empty());
 
