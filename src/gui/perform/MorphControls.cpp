@@ -79,7 +79,6 @@ MorphControls::MorphControls()
     dials_toggle.setClickingTogglesState (true);
     dials_toggle.setToggleState (true, juce::dontSendNotification);
     dials_toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-    dials_toggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
     dials_toggle.addListener (this);
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{&noise_slider, &morph_slider, &preset1_combo,

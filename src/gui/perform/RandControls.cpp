@@ -84,7 +84,6 @@ RandControls::RandControls()
     {
         toggle->setClickingTogglesState (true);
         toggle->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-        toggle->setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
     }
 
     source_combo.setTooltip ("Source for presets");
