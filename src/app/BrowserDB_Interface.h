@@ -104,7 +104,13 @@ public:
 
     virtual const juce::String& get_name() const = 0;
     virtual void set_flags (bool use_user_category, bool use_user_genre) = 0;
-    virtual Preset_Interface* load_random_entry() = 0;
+    /** Draws a number from 0 to n - 1 (0 for n below 1). */
+    using Random_Draw = std::function<int (int n)>;
+
+    /** Loads an entry of a random pack into the preview patch; null when there is none. The draws
+        come from the caller's generator (a randomiser's seeded one), else from the system's.
+    */
+    virtual Preset_Interface* load_random_entry (const Random_Draw& draw = {}) = 0;
     virtual void scan() = 0;
     virtual bool is_scanning() const = 0;
     virtual void add_path (const juce::String& path) = 0;

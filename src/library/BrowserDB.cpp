@@ -144,18 +144,21 @@ juce::StringArray BrowserDB::get_packs (bool with_counts) const
     return result;
 }
 
-qdk_app::Preset_Interface* BrowserDB::load_random_entry()
+qdk_app::Preset_Interface* BrowserDB::load_random_entry (const Random_Draw& draw_in)
 {
     // Nothing to pick from: no patch rather than a division by zero.
     if (packs.isEmpty())
         return nullptr;
 
-    auto it = entries.find (packs[std::rand() % packs.size()]);
+    const Random_Draw draw =
+        draw_in ? draw_in : [] (int n) { return n > 0 ? juce::Random::getSystemRandom().nextInt (n) : 0; };
+    auto it = entries.find (packs[juce::jlimit (0, packs.size() - 1, draw (packs.size()))]);
 
     if (it == entries.end() || it->second.empty())
         return nullptr;
 
-    auto chosen = std::next (it->second.begin(), (std::ptrdiff_t) (std::rand() % (int) it->second.size()));
+    auto chosen = std::next (it->second.begin(), (std::ptrdiff_t) juce::jlimit (0, (int) it->second.size() - 1,
+                                                                                draw ((int) it->second.size())));
     load_file (chosen->second, false);
     return preview_preset;
 }

@@ -56,7 +56,7 @@ public:
     //============================================================================== interface
     const juce::String& get_name() const override { return name; }
     void set_flags (bool user_category, bool user_genre) override;
-    qdk_app::Preset_Interface* load_random_entry() override;
+    qdk_app::Preset_Interface* load_random_entry (const Random_Draw& draw = {}) override;
     void scan() override;
     bool is_scanning() const override { return scanning; }
     void add_path (const juce::String& path) override;

@@ -262,7 +262,7 @@ void Parameters::randomise_section (int mode, int a, int b, int amount1, int amo
         const int source = amount2;
 
         if (db_has_path && (source == source_storage || (source == source_both && draw (percent) > storage_coin)))
-            source_patch = dynamic_cast<Preset*> (db->load_random_entry());
+            source_patch = dynamic_cast<Preset*> (db->load_random_entry ([this] (int n) { return draw (n); }));
 
         // The database found no patch: take one of the collection, as the internal source does.
         if (source_patch == nullptr)

@@ -1188,7 +1188,7 @@ int main (int argc, char** argv)
               vx_gallery::env_lfo_sections, vx_gallery::mixer_sections, vx_gallery::effects_sections,
               vx_gallery::sequence_sections, vx_gallery::main_window_sections, vx_gallery::selector_sections,
               vx_gallery::browser_sections, vx_gallery::setup_sections, vx_gallery::patch_bar_sections,
-              vx_gallery::transfer_sections, vx_gallery::files_sections})
+              vx_gallery::transfer_sections, vx_gallery::files_sections, vx_gallery::morph_sections})
             for (auto& panels : family())
             {
                 Section s{panels.name, {}};

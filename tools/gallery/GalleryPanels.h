@@ -82,6 +82,9 @@ std::vector<Panel_Section> browser_sections();
 /** The settings page (desktop, connection states), the tablet settings page and the mapping host. */
 std::vector<Panel_Section> setup_sections();
 
+/** The randomiser's modes, the morph panel's two forms, the "Custom" page and the preset viewer. */
+std::vector<Panel_Section> morph_sections();
+
 /** The step editor, the motion page and the step-sequencer page with the tests' descriptions. */
 std::vector<Panel_Section> sequence_sections();
 

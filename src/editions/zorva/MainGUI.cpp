@@ -264,22 +264,4 @@ void MainGUI::refresh_browser()
     if (side_panel != nullptr)
         side_panel->browser.refresh_if_shown (false);
 }
-
-void MainGUI::disable_random_undo()
-{
-    if (side_panel == nullptr)
-        return;
-
-    // The randomiser names its button "Undo"; it lights again once the randomiser saves a step.
-    std::function<void (juce::Component&)> disable_undo = [&disable_undo] (juce::Component& c)
-    {
-        for (auto* child : c.getChildren())
-        {
-            if (dynamic_cast<juce::Button*> (child) != nullptr && child->getName() == "Undo")
-                child->setEnabled (false);
-            disable_undo (*child);
-        }
-    };
-    disable_undo (side_panel->rand_controls);
-}
 } // namespace qdk_vx::Zorva

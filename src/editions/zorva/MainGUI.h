@@ -4,6 +4,13 @@
 #include "editions/zorva/panels/SynthMain.h"
 #include "gui/main/MainGUI_Base.h"
 #include "gui/panels/Audition.h"
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/ProcessFlags.h"
+#include "app/Randomiser_Interface.h"
+#include "audio_app/AudioApp_Base.h"
+#include "gui/perform/CustomLayout.h"
+#include "gui/perform/PresetViewer.h"
 
 #include <memory>
 
@@ -16,7 +23,10 @@ class App;
     window's questions, the program changes of the instrument followed in the editor, and a one-time
     notice that whole patches go to the instrument through one of its slots.
 */
-class MainGUI : public qdk_gui::MainGUI_Base, public Program_Follower, public qdk_gui::Presets_UI::Host
+class MainGUI : public qdk_gui::MainGUI_Base,
+                public Program_Follower,
+                public qdk_gui::Presets_UI::Host,
+                public qdk_app::Randomiser_Interface
 {
 public:
     static constexpr int default_width = 1700;
@@ -87,8 +97,42 @@ public:
     void refresh_after_patch_load() override { update_dirty_display (true, true); }
     /** The browsers that are on screen list the stored patch's new name. */
     void refresh_browser() override;
-    /** A loaded patch has nothing to undo: the randomiser's "Undo" is switched off. */
-    void disable_random_undo() override;
+    //============================================================================== randomiser and morph (side panel)
+    /** The patch list's slot labels go to the randomiser's and the morph panel's selectors. */
+    void set_patch_selectors (const juce::StringArray& labels, int) override
+    {
+        if (side_panel == nullptr || app == nullptr || app->get_app_state() == nullptr)
+            return;
+        if (app->get_app_state()->get_flag ("has_rand"))
+            side_panel->rand_controls.set_preset_names (labels);
+        if (app->get_app_state()->get_flag ("has_morph"))
+            side_panel->morph_controls.set_preset_names (labels);
+    }
+    bool randomise (int section, const juce::String& prefix, bool all_controls, bool send) override
+    {
+        return side_panel != nullptr && side_panel->rand_controls.randomise (section, prefix, all_controls, send);
+    }
+    /** A loaded patch has nothing to undo: the randomiser's "Undo" is switched off until its next step. */
+    void disable_random_undo() override
+    {
+        if (side_panel != nullptr)
+            side_panel->rand_controls.undo_button.setEnabled (false);
+    }
+    //============================================================================== viewer and custom page
+    /** The touch layouts' patch page shows the preset viewer; the bar has it before it is bound. */
+    void build_views (bool editor_page, const qdk_gui::Presets_UI::Options& options) override
+    {
+        if (presets_ui != nullptr && qdk_app::is_phone_or_tablet() && presets_ui->full_viewer == nullptr)
+            presets_ui->set_viewer (
+                std::make_unique<qdk_gui::PresetViewer> (*presets_ui, qdk_gui::PresetViewer::max_cells_per_page));
+        // The "Custom" page on the application's store of custom layouts.
+        if (auto* base = dynamic_cast<qdk_audio_app::AudioApp_Base*> (app);
+            base != nullptr && base->get_custom_layouts() != nullptr &&
+            dynamic_cast<qdk_gui::CustomLayout*> (custom_layout.get()) == nullptr)
+            custom_layout = std::make_unique<qdk_gui::CustomLayout> (*app, *base->get_custom_layouts());
+        MainGUI_Base::build_views (editor_page, options);
+    }
+    //==============================================================================
 
     SynthMain synth_page;
     std::unique_ptr<qdk_gui::StatusBar> status_bar_owned;

@@ -221,7 +221,7 @@ void SubPanel::set_marking_modes()
 }
 
 //==============================================================================
-void SubPanel::rand_exclude_switched (bool exclude_on)
+void SubPanel::rand_exclude_changed (bool exclude_on)
 {
     if (exclude_on)
         morph_controls.set_exclude_silently (false);
@@ -230,7 +230,7 @@ void SubPanel::rand_exclude_switched (bool exclude_on)
         window->show_excluded_controls (exclude_on, 1);
 }
 
-void SubPanel::morph_exclude_switched (bool exclude_on)
+void SubPanel::morph_exclude_changed (bool exclude_on)
 {
     if (exclude_on)
         rand_controls.set_exclude_silently (false);

@@ -80,8 +80,8 @@ public:
     void resized() override;
     void paint (juce::Graphics& g) override;
 
-    void rand_exclude_switched (bool exclude_on) override;
-    void morph_exclude_switched (bool exclude_on) override;
+    void rand_exclude_changed (bool exclude_on) override;
+    void morph_exclude_changed (bool exclude_on) override;
 
     void store_favourite (int index, bool plugin) override;
     void store_favourite (int index, bool plugin, const qdk_midi::Preset* source) override;

@@ -420,7 +420,7 @@ void Presets_UI::apply_common_visibility()
 {
     // What the arrangement places shows unless a rule below hides it; the rest is hidden later.
     for (auto* c : placed)
-        if (c != &viewer)
+        if (c != &viewer_component())
             c->setVisible (true);
 
     const bool small = is_small();
@@ -492,7 +492,7 @@ void Presets_UI::hide_unplaced()
     if (!laid_out)
         return;
     for (auto* child : getChildren())
-        if (child != &viewer && placed.count (child) == 0)
+        if (child != &viewer_component() && placed.count (child) == 0)
             child->setVisible (false);
 }
 
@@ -521,8 +521,13 @@ std::vector<int> Presets_UI::update_controls (int mode)
             auto* h = get_host();
             viewer.highlight_colour = h != nullptr ? h->get_highlight_colour() : juce::Colour (no_window_highlight);
             viewer.highlight (current_index);
+            if (full_viewer != nullptr) // the preset viewer in the plain grid's place
+            {
+                full_viewer->set_highlight_colour (viewer.highlight_colour);
+                full_viewer->set_current (current_index);
+            }
         }
-        viewer.setVisible (expanded);
+        viewer_component().setVisible (expanded);
     }
 
     return {0, 0, 0, 1};
@@ -558,4 +563,18 @@ void Presets_UI::tuning_received (int)
     if (!store_marked)
         postCommandMessage (command_modified);
 }
+//============================================================================== the preset viewer
+void Presets_UI::set_viewer (std::unique_ptr<Viewer> v)
+{
+    if (full_viewer != nullptr)
+        removeChildComponent (&full_viewer->get_component());
+
+    full_viewer = std::move (v);
+
+    // The plain grid stays for the bar's own bookkeeping but no longer shows.
+    viewer.setVisible (false);
+    if (full_viewer != nullptr && qdk_app::is_phone_or_tablet())
+        addChildComponent (full_viewer->get_component());
+}
+
 } // namespace qdk_gui

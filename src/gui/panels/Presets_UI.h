@@ -358,6 +358,33 @@ public:
     */
     std::function<bool (const juce::String&, bool, int, int)> file_hook;
 
+    //============================================================================== the preset viewer
+    /** The touch layouts' patch grid as the bar drives it. The viewer itself belongs to a higher
+        layer; the window gives the bar one through set_viewer, which then takes the place of the
+        plain grid above.
+    */
+    class Viewer
+    {
+    public:
+        virtual ~Viewer() = default;
+        virtual void bind_presets (qdk_app::Preset_Interface::Listener* listener, qdk_midi::Presets* list,
+                                   int pages) = 0;
+        virtual void fill_page (bool refresh_current, int base) = 0;
+        virtual void set_current (int index) = 0;
+        virtual void set_highlight_colour (juce::Colour colour) = 0;
+        virtual bool is_sysex_on() const = 0;
+        virtual bool is_single_on() const = 0;
+        virtual bool is_folder_on() const = 0;
+        virtual juce::Component& get_component() = 0;
+    };
+
+    /** Makes the viewer the bar's patch grid (null goes back to the plain one). */
+    void set_viewer (std::unique_ptr<Viewer> v);
+    /** The component that shows the patch grid now: the viewer, else the plain grid. */
+    juce::Component& viewer_component() { return full_viewer != nullptr ? full_viewer->get_component() : viewer; }
+    std::unique_ptr<Viewer> full_viewer;
+    //==============================================================================
+
     //============================================================================== files: the Load and Save menus
     /** Item ids of both file menus; the bank items add the bank chosen in their submenu. */
     static constexpr int file_item_patch = 1, file_item_sysex_patch = 2, file_item_bank = 100,

@@ -103,13 +103,16 @@ void Presets_UI::layout_flex()
             viewer.cells_per_page = presets->get_count() / presets->get_bank_count() / pages;
             viewer.set_page_count (pages);
             viewer.resized();
+            if (full_viewer != nullptr) // the preset viewer in the plain grid's place
+                full_viewer->bind_presets (preset_listener, presets, pages);
         }
         store_button.setVisible (expanded || !perform);
         reload_button.setVisible (perform);
         // The viewer covers the display; on the patch page it leaves the column its own width.
         const int column_edge =
             (get_host() != nullptr ? get_host()->get_selector_offset() : 0) + patch_page.column_width;
-        viewer.setBounds (getLocalArea (window, expanded ? display.withTrimmedLeft (column_edge) : display));
+        viewer_component().setBounds (
+            getLocalArea (window, expanded ? display.withTrimmedLeft (column_edge) : display));
 
         if (expanded)
         {
@@ -138,7 +141,7 @@ void Presets_UI::layout_flex()
             const juce::Rectangle<int> area (left, top, patch_page.column_width, display.getHeight() - top);
             column.performLayout (getLocalArea (window, area).toFloat());
             name_combo.setVisible (false);
-            placed.insert (&viewer);
+            placed.insert (&viewer_component());
             return;
         }
 

@@ -73,6 +73,8 @@ void Presets_UI::update_names (bool numbered_in)
     const bool tablet = qdk_app::layout_tablet.load() && !phone;
     if (is_small())
         viewer.fill_page (true, offset);
+    if (is_small() && full_viewer != nullptr) // the preset viewer in the plain grid's place
+        full_viewer->fill_page (true, offset);
 
     if (count == 0)
         return;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/MainGUI_Interface.h"
+#include "app/Randomiser_Interface.h"
 #include "app/ProcessFlags.h"
 #include "audio_app/AppState.h"
 #include "gui/controls/LabeledControl.h"
@@ -588,7 +589,10 @@ void UIComponent_Section::randomise_section (bool all)
     // control kind, else only the dials.
     constexpr int absolute_mode = 0, full_amount = 100, amount_1 = 1;
 
-    if (auto* set = get_parameters())
+    // The randomiser panel's mode and amounts, where the window has it.
+    if (auto* randomiser = dynamic_cast<qdk_app::Randomiser_Interface*> (get_main_gui()))
+        randomiser->randomise (section_id, filter, all, true);
+    else if (auto* set = get_parameters())
     {
         const juce::String* text_filter = filter.isNotEmpty() ? &filter : nullptr;
         set->randomise (absolute_mode, full_amount, 0, amount_1, 0, !all, section_id, text_filter, true, true, true);
@@ -615,7 +619,10 @@ void UIComponent_Section::buttonClicked (juce::Button* b)
     {
         if (auto* set = get_parameters())
         {
-            if (b == &rand_button)
+            if (auto* randomiser = dynamic_cast<qdk_app::Randomiser_Interface*> (get_main_gui());
+                b == &rand_button && randomiser != nullptr)
+                randomiser->randomise (section_id, {}, false, true); // the randomiser panel's settings
+            else if (b == &rand_button)
                 set->randomise (0, 100, 0, 1, 0, true, section_id, nullptr, true, true, true);
             else if (b == &init_button)
                 set->set_defaults (true, true, 0, section_id, {});

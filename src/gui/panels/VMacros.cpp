@@ -1,6 +1,8 @@
 #include "gui/panels/VMacros.h"
 
 #include "gui/panels/MacroPanelHelpers.h"
+#include "app/MainGUI_Interface.h"
+#include "app/Randomiser_Interface.h"
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
@@ -693,6 +695,14 @@ void VMacro::reset_section()
 void VMacro::randomise_section (bool all)
 {
     constexpr int absolute_mode = 0, full_amount = 100, amount_1 = 1;
+
+    // The randomiser panel's mode and amounts, where the window has it.
+    if (auto* randomiser = dynamic_cast<qdk_app::Randomiser_Interface*> (get_main_gui()))
+    {
+        for (int t = 0; t < tab_count_all; ++t)
+            randomiser->randomise (first_tab_section_id + tab_count_all * index + t, tab_filter (t), all, true);
+        return;
+    }
 
     if (auto* set = get_parameters())
         for (int t = 0; t < tab_count_all; ++t)

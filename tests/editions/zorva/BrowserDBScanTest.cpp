@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <sys/stat.h>
 
@@ -392,6 +394,21 @@ TEST_F (BrowserScan, ArchivesAndPlainPatchFilesAreIndexedSideBySide)
     EXPECT_EQ (recording->sent.size(), 2u);
 
     EXPECT_EQ (database->load_random_entry(), bank->get_temp_preset (0));
+
+    // A randomiser's draws come from its own seeded generator: the pack, then the entry in it,
+    // and the process-wide generator is left alone.
+    std::vector<int> asked;
+    std::srand (5);
+    const int expected_next = std::rand();
+    std::srand (5);
+    const auto last_of = [&asked] (int n)
+    {
+        asked.push_back (n);
+        return n - 1;
+    };
+    EXPECT_EQ (database->load_random_entry (last_of), bank->get_temp_preset (0));
+    EXPECT_EQ (asked, std::vector<int> ({2, 128}));
+    EXPECT_EQ (std::rand(), expected_next);
 
     // An XML bank entry whose patch is gone.
     auto gone = *plain;

@@ -235,10 +235,10 @@ TEST_F (SidePanel, OnlyOneExclusionModeIsOnAndTheTabMarksTheControlsForIt)
     ASSERT_NE (parameter, nullptr);
     ASSERT_TRUE (section.attach_control_by_path (&knob, parameter->path, -1, 0));
 
-    click (p.morph_controls.exclude_toggle);
+    click (p.morph_controls.exclude_button);
     EXPECT_TRUE (settings.morph_select_mode);
 
-    click (p.rand_controls.exclude_toggle);
+    click (p.rand_controls.exclude_button);
     EXPECT_TRUE (p.rand_controls.is_exclude_on());
     EXPECT_FALSE (p.morph_controls.is_exclude_on());
     EXPECT_TRUE (settings.rand_select_mode);
@@ -249,14 +249,14 @@ TEST_F (SidePanel, OnlyOneExclusionModeIsOnAndTheTabMarksTheControlsForIt)
     click (p.rand_morph_button);
     EXPECT_TRUE (knob.has_mapping_target());
 
-    click (p.morph_controls.exclude_toggle);
+    click (p.morph_controls.exclude_button);
     EXPECT_FALSE (p.rand_controls.is_exclude_on());
     EXPECT_TRUE (p.morph_controls.is_exclude_on());
     EXPECT_FALSE (settings.rand_select_mode);
     click (p.rand_morph_button);
     EXPECT_TRUE (knob.has_mapping_target());
 
-    click (p.morph_controls.exclude_toggle);
+    click (p.morph_controls.exclude_button);
     click (p.rand_morph_button);
     EXPECT_FALSE (knob.has_mapping_target());
     section.detach_controls();

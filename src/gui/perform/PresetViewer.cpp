@@ -1,0 +1,309 @@
+#include "gui/perform/PresetViewer.h"
+
+#include "app/AppState.h"
+#include "app/AudioApp_Interface.h"
+#include "app/ProcessFlags.h"
+#include "gui/controls/VoxarelleDynamicAlertWindow.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+
+namespace qdk_gui
+{
+namespace
+{
+// The viewer's layout numbers.
+struct Viewer_Layout
+{
+    static constexpr int bar_height = 32, toggle_width = 100, cell_margin = 1, page_button_column = 3;
+    static constexpr float font_height = 25.0f, phone_font_height = 15.0f;
+    static constexpr int long_press_ms = 500;
+    static constexpr int list_kind_without_files = 2;
+};
+
+constexpr int rename_ok = 1;
+} // namespace
+
+PresetViewer::PresetViewer (Presets_UI& owner_in, int cell_count)
+    : UIComponent_Paged ("PresetViewer")
+    , owner (owner_in)
+{
+    const bool touch = qdk_app::is_phone_or_tablet();
+    const bool phone = qdk_app::layout_phone.load();
+
+    for (int i = 1; i <= cell_count; ++i)
+    {
+        auto* cell = cells.add (std::make_unique<MyLabel> ("PVLabel", "Label " + juce::String (i), false, nullptr));
+        cell->setColour (juce::Label::textColourId, juce::Colour (text_colour));
+        cell->setColour (juce::Label::backgroundColourId, juce::Colour (cell_colour));
+        cell->normal_colour = juce::Colour (cell_colour);
+        cell->setFont (juce::Font (phone ? Viewer_Layout::phone_font_height : Viewer_Layout::font_height));
+        cell->setJustificationType (juce::Justification::centred);
+        if (touch)
+            cell->enable_long_press (this, Viewer_Layout::long_press_ms);
+        addAndMakeVisible (cell);
+    }
+
+    if (touch)
+    {
+        if (owner.options.show_sysex)
+            addAndMakeVisible (sysex_toggle);
+        addAndMakeVisible (single_toggle);
+        addAndMakeVisible (switch_toggle);
+        for (auto* t : {&sysex_toggle, &single_toggle, &switch_toggle})
+            t->setClickingTogglesState (true);
+        switch_toggle.addListener (this);
+    }
+}
+
+PresetViewer::~PresetViewer()
+{
+    alive.reset();
+    cancelPendingUpdate();
+    switch_toggle.removeListener (this);
+}
+
+//==============================================================================
+void PresetViewer::bind_presets (qdk_app::Preset_Interface::Listener* listener, qdk_midi::Presets* list, int pages)
+{
+    preset_listener = listener;
+    presets = list;
+
+    auto* settings = get_settings();
+    switch_toggle.setToggleState (settings != nullptr && (bool) settings->get_setting_or (autoswitch_key, false),
+                                  juce::dontSendNotification);
+
+    // A list without banks or pages has no page to show rather than a division by zero; a page
+    // never holds more cells than there are.
+    const int banks = list != nullptr ? list->get_bank_count() : 0;
+    cells_per_page = banks > 0 && pages > 0 ? list->get_count() / banks / pages : 0;
+    cells_per_page = juce::jlimit (0, usable_cells(), cells_per_page);
+
+    set_page_count (juce::jmax (1, pages));
+    resized();
+}
+
+void PresetViewer::fill_page (bool refresh_current, int base)
+{
+    base_index = base;
+    if (presets == nullptr)
+        return;
+
+    const int first = index_of_cell (0);
+    for (int i = 0; i < cells_per_page; ++i)
+    {
+        auto* patch = presets->get (first + i, false, true, true);
+        if (patch == nullptr)
+            continue;
+
+        auto* cell = cells[i];
+        cell->setText (patch->get_name (true, true), juce::dontSendNotification);
+        cell->set_button_mode (this, button_mode, first + i, 0, 0, juce::Colour (cell_colour));
+    }
+
+    if (refresh_current)
+        set_current (current_index);
+}
+
+void PresetViewer::set_current (int index)
+{
+    if (index == -1)
+        return;
+
+    for (int i = 0; i < usable_cells(); ++i)
+    {
+        auto* cell = cells[i];
+        if (i < cells_per_page)
+        {
+            const auto colour =
+                cells_per_page * current_page + i == index - base_index ? highlight_colour : juce::Colour (cell_colour);
+            cell->normal_colour = colour;
+            cell->setColour (juce::Label::backgroundColourId, colour);
+            cell->setColour (juce::Label::textColourId, MyTextButton::contrast_colour (colour));
+        }
+        cell->setVisible (i < cells_per_page && (presets == nullptr || index_of_cell (i) < presets->get_count()));
+    }
+
+    current_index = index;
+    owner.select_item (index - base_index);
+}
+
+//==============================================================================
+bool PresetViewer::control_selected (juce::Component* control, MappingMode mode, int, int)
+{
+    if ((int) mode != button_mode)
+        return false;
+
+    const int position = cells.indexOf (dynamic_cast<MyLabel*> (control));
+    std::weak_ptr<int> weak = alive;
+
+    owner.can_change_preset (
+        [this, weak, position] (bool ok)
+        {
+            if (weak.expired() || !ok || position < 0)
+                return;
+
+            pending_index = index_of_cell (position);
+            triggerAsyncUpdate();
+        });
+    return false;
+}
+
+void PresetViewer::handleAsyncUpdate()
+{
+    if (pending_index < 0)
+        return;
+
+    const int chosen = pending_index;
+    pending_index = -1;
+
+    if (owner.store_button.getToggleState())
+        owner.select_preset (chosen, false);
+
+    set_current (chosen);
+    owner.pending_index = chosen;
+    owner.postCommandMessage (Presets_UI::command_load_pending);
+
+    if (switch_toggle.getToggleState())
+        if (auto* host = owner.get_host())
+            host->set_patch_page (false);
+}
+
+//==============================================================================
+void PresetViewer::long_press_clicked (juce::Component* component)
+{
+    long_press_rename (component);
+}
+
+bool PresetViewer::long_press_rename (juce::Component* component)
+{
+    if (!cells.contains (dynamic_cast<MyLabel*> (component)))
+        return false;
+
+    auto dialog = build_rename_dialog();
+    dialog->place_and_focus();
+    auto* raw = dialog.release();
+    std::weak_ptr<int> weak = alive;
+    raw->enterModalState (true,
+                          juce::ModalCallbackFunction::create (
+                              [this, raw, weak] (int result)
+                              {
+                                  if (!weak.expired())
+                                      rename_result (result, raw->getTextEditorContents ("Name"));
+                              }),
+                          true);
+    return true;
+}
+
+std::unique_ptr<qdk_app::VoxarelleDynamicAlertWindow> PresetViewer::build_rename_dialog()
+{
+    const auto tag = presets != nullptr ? presets->get_item_tag() : juce::String ("Patch");
+    auto dialog = std::make_unique<qdk_app::VoxarelleDynamicAlertWindow> (
+        "Rename " + tag, qdk_app::layout_phone.load() ? juce::String() : juce::String ("Please enter new name"));
+    if (auto* editor = dialog->add_styled_text_editor ("Name", owner.current_name, name_length, -1, true))
+        editor->setInputRestrictions (name_length);
+    dialog->addButton ("Ok", rename_ok, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0);
+    return dialog;
+}
+
+void PresetViewer::rename_result (int result, const juce::String& name)
+{
+    // Nothing is current before the first choice: there is no patch to rename.
+    if (result != rename_ok || presets == nullptr || current_index < 0)
+        return;
+
+    auto* patch = presets->get (current_index, false, true, true);
+    if (patch == nullptr)
+        return;
+
+    patch->set_name (name, true);
+    if (preset_listener != nullptr)
+        preset_listener->preset_name_changed (current_index, name);
+    owner.do_store_preset (name, -1, false);
+
+    const int position = current_index - index_of_cell (0);
+    if (position >= 0 && position < cells_per_page)
+        cells[position]->setText (patch->get_name (true, true), juce::dontSendNotification);
+}
+
+//==============================================================================
+void PresetViewer::show_page (int)
+{
+    fill_page (true, base_index);
+}
+
+void PresetViewer::buttonClicked (juce::Button* button)
+{
+    if (button == &switch_toggle)
+    {
+        if (auto* settings = get_settings())
+            settings->set_setting (autoswitch_key, switch_toggle.getToggleState(), true);
+        return;
+    }
+
+    UIComponent_Paged::buttonClicked (button);
+}
+
+bool PresetViewer::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == audition_drag;
+}
+
+void PresetViewer::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (background));
+}
+
+void PresetViewer::resized()
+{
+    using L = Viewer_Layout;
+    if (presets == nullptr)
+        return;
+
+    auto area = getLocalBounds();
+    const auto bar = area.removeFromTop (juce::jmin (L::bar_height, area.getHeight()));
+
+    int x = 0;
+    if (owner.options.show_sysex)
+    {
+        sysex_toggle.setBounds (x, 0, L::toggle_width, bar.getHeight());
+        x += L::toggle_width;
+    }
+    single_toggle.setBounds (x, 0, L::toggle_width, bar.getHeight());
+    switch_toggle.setBounds (x + L::toggle_width, 0, L::toggle_width, bar.getHeight());
+
+    const int rows = columns > 0 ? (cells_per_page + columns - 1) / columns : 0;
+    juce::Rectangle<int> fourth_column;
+
+    if (rows > 0)
+    {
+        juce::FlexBox grid;
+        grid.flexDirection = juce::FlexBox::Direction::column;
+        std::vector<std::unique_ptr<juce::FlexBox>> row_boxes;
+
+        for (int r = 0; r < rows; ++r)
+        {
+            auto& row = *row_boxes.emplace_back (std::make_unique<juce::FlexBox>());
+            row.flexDirection = juce::FlexBox::Direction::row;
+            for (int c = 0; c < columns; ++c)
+                if (const int i = r * columns + c; i < cells_per_page)
+                    row.items.add (juce::FlexItem (*cells[i]).withFlex (1.0f).withMargin ((float) L::cell_margin));
+            grid.items.add (juce::FlexItem (row).withFlex (1.0f));
+        }
+        grid.performLayout (area);
+
+        if (cells_per_page > L::page_button_column)
+            fourth_column = cells[L::page_button_column]->getBounds();
+    }
+
+    for (int i = 0; i < cells.size(); ++i)
+        cells[i]->setVisible (i < cells_per_page && index_of_cell (i) < presets->get_count());
+
+    if (page_count > 1 && !fourth_column.isEmpty())
+        layout_page_buttons ({fourth_column.getX(), 0, fourth_column.getWidth(), bar.getHeight()});
+
+    const bool files = presets->get_kind() != L::list_kind_without_files;
+    sysex_toggle.setVisible (files && owner.options.show_sysex && qdk_app::is_phone_or_tablet());
+    single_toggle.setVisible (files && qdk_app::is_phone_or_tablet());
+}
+} // namespace qdk_gui

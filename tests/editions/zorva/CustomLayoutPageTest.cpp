@@ -1,0 +1,258 @@
+// The "Custom" page on the edition's parameter set and a store of its own: the edit grid and its
+// column halves, the stored page text, the range editors, the dialogs, copy and paste, snapshots,
+// and a page that comes back after a restart and sends its snapshot's values.
+
+#include "editions/zorva/ZorvaMidiFixture.h"
+#include "gui/controls/VoxarelleDynamicAlertWindow.h"
+#include "gui/perform/CustomLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace vx_test;
+using qdk_gui::CustomLayout;
+
+juce::StringArray button_texts (juce::Component& window)
+{
+    juce::StringArray texts;
+    for (auto* child : window.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            texts.add (b->getButtonText());
+    return texts;
+}
+
+class CustomLayoutPage : public Zorva_Midi_With_Bank
+{
+protected:
+    void SetUp() override
+    {
+        Zorva_Midi_With_Bank::SetUp();
+        z = &connected_at_defaults();
+        settle (*z);
+        make_page();
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        store.reset();
+        Zorva_Midi_With_Bank::TearDown();
+    }
+
+    /** A store and a page built afresh on the instance's settings, as after a restart. */
+    void make_page()
+    {
+        page.reset();
+        store = std::make_unique<qdk_midi::UserLayout> (&z->app);
+        page = std::make_unique<CustomLayout> (z->app, *store);
+        page->setSize (1200, 600);
+    }
+
+    void choose (qdk_gui::MultiCombo& combo, int k) { combo.item_selected (nullptr, k, combo.getItemText (k)); }
+
+    /** The first offered parameter with a plain dial and an NRPN number. */
+    int offered_dial()
+    {
+        for (int k = 1; k < page->offered.size(); ++k)
+        {
+            auto* p = page->offered[k];
+            if (p->kind == 1 && p->midi.nrpn_msb != -1 && p->midi.max - p->midi.min > 10)
+                return k;
+        }
+        return -1;
+    }
+
+    juce::String setting (const juce::String& key) { return z->app.settings.get_setting (key).toString(); }
+
+    Zorva_Instance* z = nullptr;
+    std::unique_ptr<qdk_midi::UserLayout> store;
+    std::unique_ptr<CustomLayout> page;
+};
+
+TEST_F (CustomLayoutPage, EightColumnsShowSixAtATimeWithTheirNumbers)
+{
+    page->toggle_edit();
+    choose (page->column_chooser, 8 - 2);
+    EXPECT_EQ (page->columns, 8);
+    EXPECT_TRUE (page->half_button.isVisible() && page->half_button.isEnabled());
+    EXPECT_EQ (page->half_button.getButtonText(), "Page 2");
+
+    const auto labels = [this]
+    {
+        juce::StringArray texts;
+        for (auto* l : page->column_labels)
+            texts.add (l->getText());
+        return texts;
+    };
+    EXPECT_EQ (labels(), juce::StringArray ({"1", "2", "3", "4", "5", "6"}));
+    const int width = page->parameter_choosers[0]->getWidth();
+    EXPECT_TRUE (page->parameter_choosers[5]->isVisible());
+    EXPECT_FALSE (page->parameter_choosers[6]->isVisible());
+
+    page->half_button.triggerClick();
+    runMessageLoopFor (30);
+    EXPECT_EQ (page->half_button.getButtonText(), "Page 1");
+    EXPECT_EQ (labels(), juce::StringArray ({"7", "8"}));
+    EXPECT_TRUE (page->parameter_choosers[6]->isVisible());
+    EXPECT_FALSE (page->parameter_choosers[0]->isVisible());
+    EXPECT_EQ (page->parameter_choosers[6]->getWidth(), width) << "the same column width";
+
+    choose (page->column_chooser, 6 - 2);
+    EXPECT_FALSE (page->half_button.isEnabled());
+    EXPECT_FALSE (page->half_button.isVisible());
+}
+
+// Leaving edit mode always stores the page: here 5 columns over the default 5 rows, no cell set.
+TEST_F (CustomLayoutPage, LeavingEditModeStoresTheGridEvenWithNoCellChanged)
+{
+    page->toggle_edit();
+    choose (page->column_chooser, 5 - 2);
+    EXPECT_FALSE (z->app.settings.has_setting ("layout_0")) << "nothing is stored before edit mode ends";
+    page->toggle_edit();
+
+    const auto tokens = juce::StringArray::fromTokens (setting ("layout_0"), ",", {});
+    ASSERT_EQ (tokens.size(), 2 + 25);
+    EXPECT_EQ (tokens[0], "5");
+    EXPECT_EQ (tokens[1], "5");
+    for (int i = 2; i < tokens.size(); ++i)
+        EXPECT_EQ (tokens[i], "-1");
+}
+
+TEST_F (CustomLayoutPage, TheRangeEditorsKeepMinimumAtOrBelowMaximum)
+{
+    const int k = offered_dial();
+    ASSERT_GT (k, 0);
+    page->toggle_edit();
+    choose (*page->parameter_choosers[0], k);
+    auto& lo = *page->min_sliders[0];
+    auto& hi = *page->max_sliders[0];
+    EXPECT_TRUE (lo.isEnabled() && hi.isEnabled() && page->display_choosers[0]->isEnabled());
+
+    struct Case
+    {
+        bool move_min;
+        int start_min, start_max, moved, expect_min, expect_max;
+    };
+    for (const auto& c :
+         {Case{true, 10, 80, 100, 100, 100}, Case{false, 50, 90, 20, 20, 20}, Case{true, 10, 80, 40, 40, 80}})
+    {
+        lo.setValue (c.start_min, juce::dontSendNotification);
+        hi.setValue (c.start_max, juce::dontSendNotification);
+        (c.move_min ? lo : hi).setValue (c.moved, juce::sendNotificationSync);
+        EXPECT_EQ ((int) lo.getValue(), c.expect_min);
+        EXPECT_EQ ((int) hi.getValue(), c.expect_max);
+    }
+
+    // "None" disables the cell's editors.
+    choose (*page->parameter_choosers[0], 0);
+    EXPECT_FALSE (lo.isEnabled() || hi.isEnabled() || page->display_choosers[0]->isEnabled());
+}
+
+TEST_F (CustomLayoutPage, DialogsAndQuestionsCarryTheirTexts)
+{
+    auto layout_dialog = page->build_rename_dialog (false);
+    EXPECT_EQ (layout_dialog->getName(), "User Layout");
+    EXPECT_EQ (layout_dialog->getTextEditorContents ("name"), "Page 1");
+    EXPECT_EQ (button_texts (*layout_dialog), juce::StringArray ({"Ok", "Cancel"}));
+
+    page->current_snapshot = 2;
+    auto snapshot_dialog = page->build_rename_dialog (true);
+    EXPECT_EQ (snapshot_dialog->getName(), "Snapshot");
+    EXPECT_EQ (snapshot_dialog->getTextEditorContents ("name"), "Snapshot 3");
+    EXPECT_EQ (button_texts (*snapshot_dialog), juce::StringArray ({"Store", "Cancel", "Clear"}));
+
+    EXPECT_EQ (page->build_question (false)->getName(), "Clear User Layout");
+    EXPECT_EQ (page->build_question (true)->getName(), "Paste User Layout");
+    EXPECT_EQ (button_texts (*page->build_question (true)), juce::StringArray ({"Ok", "Cancel"}));
+}
+
+// Names are stored in comma-joined lists: a name with a comma is refused and nothing shifts.
+TEST_F (CustomLayoutPage, ANameWithACommaIsRefused)
+{
+    page->rename_result (false, CustomLayout::dialog_ok, "Lead, Bass");
+    EXPECT_EQ (store->pages[0].name, "Page 1");
+    page->rename_result (false, CustomLayout::dialog_ok, "Lead");
+    EXPECT_EQ (store->pages[0].name, "Lead");
+    EXPECT_TRUE (setting ("layout_names").startsWith ("Lead,Page 2"));
+}
+
+// Paste is offered only after a Copy; the pasted page is a deep copy, and its name and snapshots
+// are stored at once.
+TEST_F (CustomLayoutPage, PasteCopiesAWholePageDeeplyAndStoresIt)
+{
+    const int k = offered_dial();
+    ASSERT_GT (k, 0);
+    page->toggle_edit();
+    EXPECT_FALSE (page->paste_button.isVisible());
+    choose (*page->parameter_choosers[0], k);
+    page->toggle_edit();
+    page->rename_result (false, CustomLayout::dialog_ok, "Source");
+    page->current_snapshot = 1;
+    page->rename_result (true, CustomLayout::dialog_ok, "Snap A");
+    ASSERT_FALSE (store->pages[0].snapshots[1].is_empty());
+
+    page->toggle_edit();
+    page->copy_button.triggerClick();
+    runMessageLoopFor (30);
+    EXPECT_TRUE (page->paste_button.isVisible());
+    page->toggle_edit();
+
+    page->set_layout (1);
+    page->toggle_edit();
+    page->question_answered (true, CustomLayout::dialog_ok);
+    page->toggle_edit();
+
+    const auto& pasted = store->pages[1];
+    EXPECT_EQ (pasted.name, "Source");
+    EXPECT_EQ (pasted.cells, store->pages[0].cells);
+    EXPECT_EQ (pasted.snapshots[1].name, "Snap A");
+    EXPECT_EQ (pasted.snapshots[1].values, store->pages[0].snapshots[1].values);
+    EXPECT_TRUE (setting ("layout_names").contains ("Source,Source")) << "the name is stored at once";
+    EXPECT_TRUE (z->app.settings.has_setting ("layout_snapshot_1_1")) << "the snapshots are stored at once";
+
+    store->pages[0].snapshots[1].values.clear();
+    EXPECT_FALSE (store->pages[1].snapshots[1].is_empty()) << "the copy is its own";
+
+    // Clear in the snapshot dialog removes the key and restores the name.
+    page->current_snapshot = 1;
+    page->rename_result (true, CustomLayout::dialog_clear, {});
+    EXPECT_FALSE (z->app.settings.has_setting ("layout_snapshot_1_1"));
+    EXPECT_EQ (store->pages[1].snapshots[1].name, "Snapshot 2");
+    EXPECT_EQ (page->snapshot_bar.get_items()[1], "[Snapshot 2]");
+}
+
+// A page built in edit mode comes back with a new store and page on the same settings, and its
+// snapshot's recall sends the stored value to the instrument.
+TEST_F (CustomLayoutPage, ABuiltPageSurvivesARestartAndItsSnapshotRecallSends)
+{
+    const int k = offered_dial();
+    ASSERT_GT (k, 0);
+    auto* p = page->offered[k];
+    page->toggle_edit();
+    choose (page->column_chooser, 4 - 2);
+    choose (*page->parameter_choosers[0], k);
+    page->toggle_edit();
+
+    const int stored = p->midi.min + 7;
+    p->set_val (stored, false);
+    page->current_snapshot = 0;
+    page->rename_result (true, CustomLayout::dialog_ok, "Mine");
+
+    make_page();
+    EXPECT_EQ (page->columns, 4);
+    ASSERT_FALSE (store->pages[0].parameters.empty());
+    EXPECT_EQ (store->pages[0].parameters[0], p);
+    EXPECT_EQ (page->snapshot_bar.get_items()[0], "Mine");
+
+    p->set_val (p->midi.min + 1, false);
+    settle (*z);
+    page->selection_clicked (&page->snapshot_bar, 0, "Mine", {});
+    EXPECT_EQ (p->get_value(), stored);
+    ASSERT_TRUE (devices.wait_until_idle (5000));
+    bool sent = false;
+    for (const auto& n : z->synth.get_nrpns())
+        sent = sent || n.parameter == p->midi.nrpn_msb * 128 + p->midi.nrpn_lsb;
+    EXPECT_TRUE (sent);
+}
+} // namespace

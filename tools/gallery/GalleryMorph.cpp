@@ -1,0 +1,186 @@
+// The randomiser in its four modes, the morph panel in both forms, the "Custom" page playing and
+// editing, and the preset viewer, on the desktop and the tablet layout.
+
+#include "GalleryApp.h"
+#include "GalleryPanels.h"
+
+#include "app/MainGUI_Interface.h"
+#include "app/ProcessFlags.h"
+#include "gui/perform/CustomLayout.h"
+#include "gui/perform/MorphControls.h"
+#include "gui/perform/PresetViewer.h"
+#include "gui/perform/RandControls.h"
+#include "library/Preset.h"
+#include "library/Presets.h"
+#include "midi/UserLayout.h"
+
+namespace vx_gallery
+{
+namespace
+{
+class Morph_App : public Gallery_App
+{
+public:
+    Morph_App() { engine = make_parameters(); }
+    qdk_midi::MIDIProcessor* engine = nullptr;
+};
+
+struct Morph_Page : qdk_gui::Morph_Callback
+{
+    bool morph_changed (const juce::String, int, int) override { return true; }
+    void exclude_changed (bool) override {}
+};
+
+juce::StringArray slot_labels (int count)
+{
+    juce::StringArray names;
+    for (int i = 0; i < count; ++i)
+        names.add (juce::String::charToString ((juce::juce_wchar) ('A' + i / 128)) +
+                   juce::String (i % 128 + 1).paddedLeft ('0', 3));
+    return names;
+}
+
+/** Paints the component on a dark ground, as the side panel shows it. */
+juce::Image on_ground (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1c1c1c));
+    g.drawImageAt (paint (c), 0, 0);
+    return image;
+}
+
+void for_layouts (const std::function<void (const juce::String&)>& render)
+{
+    for (bool tablet : {false, true})
+    {
+        qdk_app::layout_tablet = tablet;
+        render (tablet ? "tablet" : "desktop");
+    }
+    qdk_app::layout_tablet = false;
+}
+
+Panel_Section rand_section (Morph_App& app)
+{
+    Panel_Section section{"Randomiser: modes", {}};
+    for_layouts (
+        [&] (const juce::String& layout)
+        {
+            for (int mode = 0; mode < 4; ++mode)
+            {
+                qdk_gui::RandControls rand;
+                rand.app = &app;
+                rand.build_options();
+                rand.set_preset_names (slot_labels (40));
+                rand.setSize (qdk_app::is_phone_or_tablet() ? 700 : 600, qdk_app::is_phone_or_tablet() ? 110 : 55);
+                rand.mode_combo.setSelectedItemIndex (mode, juce::sendNotificationSync);
+                if (mode == 3)
+                    rand.undo_button.setEnabled (true);
+                section.tiles.push_back ({rand.mode_combo.getText() + ", " + layout, on_ground (rand)});
+            }
+        });
+    return section;
+}
+
+Panel_Section morph_section (Morph_App& app)
+{
+    Panel_Section section{"Morph: both forms", {}};
+    for_layouts (
+        [&] (const juce::String& layout)
+        {
+            qdk_gui::MorphControls morph;
+            morph.app = &app;
+            morph.ui_post_create();
+            morph.set_preset_names (slot_labels (40));
+            morph.setSize (600, qdk_app::is_phone_or_tablet() ? 110 : 55);
+            morph.morph_slider.setValue (80, juce::dontSendNotification);
+            morph.noise_slider.setValue (-12, juce::dontSendNotification);
+            section.tiles.push_back ({"side panel, " + layout, on_ground (morph)});
+        });
+
+    Morph_Page page;
+    qdk_gui::MorphControls strip;
+    strip.app = &app;
+    strip.set_callback (&page, "Perform");
+    strip.setSize (60, 300);
+    strip.morph_slider.setValue (40, juce::dontSendNotification);
+    strip.resized();
+    section.tiles.push_back ({"performance page strip", on_ground (strip)});
+    return section;
+}
+
+Panel_Section custom_section (Morph_App& app)
+{
+    Panel_Section section{"Custom page", {}};
+    for_layouts (
+        [&] (const juce::String& layout)
+        {
+            qdk_midi::UserLayout store (&app);
+            qdk_gui::CustomLayout page (app, store);
+            page.setSize (1000, 520);
+
+            // A page of six dials with snapshots shown.
+            page.toggle_edit();
+            int cell = 0;
+            for (int k = 1; k < page.offered.size() && cell < 6; ++k)
+                if (page.offered[k]->kind == 1)
+                {
+                    page.parameter_choosers[cell]->item_selected (nullptr, k, page.offered_names[k]);
+                    ++cell;
+                }
+            page.row_chooser.item_selected (nullptr, 0, "2");
+            page.column_chooser.item_selected (nullptr, 1, "3");
+            section.tiles.push_back ({"editing, " + layout, on_ground (page)});
+            page.toggle_edit();
+            page.snapshots_button.setToggleState (true, juce::dontSendNotification);
+            page.selector_button_clicked (&page.snapshots_button);
+            page.pages_button.setToggleState (true, juce::dontSendNotification);
+            page.selector_button_clicked (&page.pages_button);
+            section.tiles.push_back ({"playing, " + layout, on_ground (page)});
+
+            page.toggle_edit();
+            page.column_chooser.item_selected (nullptr, 6, "8");
+            section.tiles.push_back ({"editing 8 columns, " + layout, on_ground (page)});
+            page.toggle_edit();
+        });
+    return section;
+}
+
+Panel_Section viewer_section()
+{
+    Panel_Section section{"Preset viewer", {}};
+    for (bool phone : {false, true})
+    {
+        qdk_app::layout_tablet = !phone;
+        qdk_app::layout_phone = phone;
+        qdk_midi::Presets set ("ZorvaPatches", "Patch", "Patches", 256, 1, 2);
+        const juce::StringArray names{"Warm Pad", "Glass Bells", "Sub Bass", "Wide Lead", "Brass Stab", "Pluck"};
+        for (int i = 0; i < 256; ++i)
+            set.attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, names[i % names.size()], "Patch"),
+                               false);
+        qdk_gui::Presets_UI bar (&set);
+        bar.set_presets (nullptr, true, &set, 0, {}, {}, false);
+        qdk_gui::PresetViewer viewer (bar, qdk_gui::PresetViewer::max_cells_per_page);
+        viewer.setSize (phone ? 420 : 900, phone ? 640 : 760);
+        viewer.bind_presets (nullptr, &set, qdk_gui::Presets_UI::viewer_pages (set.get_size(), phone));
+        viewer.fill_page (false, 0);
+        viewer.set_current (5);
+        section.tiles.push_back ({phone ? "phone" : "tablet", paint (viewer)});
+    }
+    qdk_app::layout_tablet = false;
+    qdk_app::layout_phone = false;
+    return section;
+}
+} // namespace
+
+std::vector<Panel_Section> morph_sections()
+{
+    Morph_App app;
+    std::vector<Panel_Section> sections;
+    sections.push_back (rand_section (app));
+    sections.push_back (morph_section (app));
+    sections.push_back (custom_section (app));
+    sections.push_back (viewer_section());
+    return sections;
+}
+} // namespace vx_gallery
