@@ -66,8 +66,7 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
     if (set == nullptr || p == nullptr)
         return;
 
-    // The XY pads and the custom performance controls are not part of this window yet: their
-    // lists stay empty (every axis and slot unassigned).
+    // The XY pads are not part of this window yet: their lists stay empty (every axis unassigned).
     auto copy = [] (const qdk_midi::MappingInfo& from, juce::StringArray& names, juce::StringArray& values,
                     juce::Array<qdk_midi::Parameter*>& targets, juce::Array<bool>& mapped)
     {
@@ -78,6 +77,9 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
         for (bool b : from.mapped)
             mapped.add (b);
     };
+    if (perform_controls != nullptr)
+        for (int i = 0; i < perform_controls->get_control_count() && i < out.custom_params.size(); ++i)
+            out.custom_params.set (i, perform_controls->source_parameter (i));
     copy (set->get_macro_targets (*p), out.macro_names, out.macro_values, out.macro_params, out.macro_mapped);
     copy (set->get_mod_targets (*p), out.mod_names, out.mod_values, out.mod_params, out.mod_mapped);
 }
@@ -89,8 +91,16 @@ void MainGUI_Base::map_to_xy (qdk_midi::Parameter*, bool global, int, int, bool 
         app->save_auto_state (true);
 }
 
-void MainGUI_Base::map_to_custom (qdk_midi::Parameter*, int, bool save)
+void MainGUI_Base::map_to_custom (qdk_midi::Parameter* p, int slot, bool save)
 {
+    // The "Perform" controls take the parameter's bound control as the slot's source.
+    if (perform_controls != nullptr)
+    {
+        if (p != nullptr)
+            perform_controls->assign_control (slot, p->control);
+        else
+            perform_controls->clear_control (slot);
+    }
     if (save && app != nullptr)
         app->save_auto_state (true);
 }

@@ -34,15 +34,17 @@ void MainGUI_Base::save_gui_state (juce::PropertySet& properties)
 {
     if (!flag (control_surface_flag))
         properties.setValue (zoom_key_prefix + qdk_app::plugin_format_name(), zoom);
+    save_perform_state (properties);
 
-    // The XY pads' global set and the custom performance controls are stored by their pages, which
-    // this version of the window does not have yet.
+    // The XY pads' global set is stored by the XY panel, which this version of the window does not
+    // have yet.
 }
 
-void MainGUI_Base::restore_gui_state (juce::PropertySet&)
+void MainGUI_Base::restore_gui_state (juce::PropertySet& properties)
 {
-    // The zoom is applied by the application object when it attaches the window; the pages whose
-    // state the other keys hold are not part of this version of the window.
+    restore_perform_state (properties);
+    // The zoom is applied by the application object when it attaches the window; the XY panel whose
+    // set "xy_global" holds is not part of this version of the window.
 }
 
 //============================================================================== patch extras
