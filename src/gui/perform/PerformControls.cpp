@@ -70,6 +70,13 @@ PerformControls::~PerformControls()
             box->removeListener (this);
     heard_combos.clear();
 
+    // The parameters "/custom/n" show these controls; a refresh after they are gone must not reach
+    // them. Their forwarding to the source stays, so a learned controller still drives it.
+    if (is_perform)
+        for (int i = 0; i < controls.size(); ++i)
+            if (auto* own = own_parameter (i); own != nullptr && own->control == get_slider (i))
+                own->control = nullptr;
+
     // The port drives learned controls from the MIDI input thread: it must not keep a pointer to
     // one that is gone. The parameter entries stay, so the learned controllers are still saved.
     // A learn still pending binds nothing: it checks that its control is alive.
@@ -311,7 +318,7 @@ void PerformControls::set_side_panel_mode (bool side_panel, bool filter)
             s.setSliderStyle (side_panel ? juce::Slider::LinearVertical : juce::Slider::LinearBarVertical);
             if (s.name_label != nullptr)
                 s.name_label->setVisible (!side_panel);
-            labelled->show_label = side_panel;
+            labelled->set_label_layout (side_panel, 0, -1, -1, -1, -1, {});
             labelled->caption.setVisible (side_panel);
             s.resized();
             labelled->resized();
@@ -392,15 +399,22 @@ std::vector<int> PerformControls::get_xy_pair()
     return {0, 0, 1, 1};
 }
 
+juce::Colour PerformControls::source_colour (const qdk_midi::Parameter& p)
+{
+    const auto c = p.colour_index == -1 ? (juce::int64) -1 : p.get_colour();
+    // A colour table without the entry answers nothing usable: the control would be invisible.
+    if (c < 0 || juce::Colour ((juce::uint32) c).getAlpha() == 0)
+        return juce::Colour (Sizes::no_colour);
+    return juce::Colour ((juce::uint32) c);
+}
+
 //============================================================================== framework
 void PerformControls::lookAndFeelChanged()
 {
     for (int i = 0; i < controls.size(); ++i)
         if (auto* p = source_parameter (i))
             if (auto* s = get_slider (i))
-                s->setColour (juce::Slider::thumbColourId, p->colour_index == -1
-                                                               ? juce::Colour (Sizes::no_colour)
-                                                               : juce::Colour ((juce::uint32) p->get_colour()));
+                s->setColour (juce::Slider::thumbColourId, source_colour (*p));
 }
 
 void PerformControls::paint (juce::Graphics& g)

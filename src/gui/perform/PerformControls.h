@@ -97,6 +97,8 @@ public:
     juce::Component* get_source (int index) const;
     /** The parameter bound to a source component or to its parent, or null. */
     qdk_midi::Parameter* source_parameter (int index) const;
+    /** The colour a source's parameter gives its control: white when it has none, or none that shows. */
+    static juce::Colour source_colour (const qdk_midi::Parameter& p);
     void set_invert (int index, bool on);
 
     //============================================================================== modes

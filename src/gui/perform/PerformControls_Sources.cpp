@@ -141,8 +141,7 @@ bool PerformControls::assign_control (int index, juce::Component* source)
         holder = &button->getToggleStateValue();
     }
 
-    const auto colour =
-        p->colour_index == -1 ? juce::Colour (Sizes::no_colour) : juce::Colour ((juce::uint32) p->get_colour());
+    const auto colour = source_colour (*p);
 
     sources[(size_t) index] = source;
     apply_range (index, true);

@@ -174,6 +174,11 @@ TEST_F (PerformControlsTest, ClearingLeavesTheSourceAsItIsAndUnhooked)
     ASSERT_TRUE (p.assign_control (3, &sources->list));
     perform.reset();
     sources->list.setSelectedItemIndex (1, juce::sendNotificationSync);
+
+    // Nor may the parameters' refresh reach the controls of a deleted panel.
+    EXPECT_EQ (param ("/custom/1").control, nullptr);
+    param ("/custom/1").set_val (3, true);
+    params->refresh_controls (false);
 }
 
 TEST_F (PerformControlsTest, SlotsStoreRecallStoreToAndInit)
