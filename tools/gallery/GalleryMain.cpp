@@ -1196,6 +1196,14 @@ int main (int argc, char** argv)
                     s.add (tile.caption, tile.image);
                 sections.push_back (s);
             }
+        // The performance page and its perform controls.
+        for (auto& panels : vx_gallery::perform_sections())
+        {
+            Section s{panels.name, {}};
+            for (auto& tile : panels.tiles)
+                s.add (tile.caption, tile.image);
+            sections.push_back (s);
+        }
         for (auto& panels : vx_gallery::keyboard_sections())
         {
             Section s{panels.name, {}};

@@ -27,6 +27,9 @@ juce::Image paint (juce::Component& c);
 */
 std::vector<Panel_Section> panel_sections();
 
+/** The perform controls in their arrangements and the performance page in its modes. */
+std::vector<Panel_Section> perform_sections();
+
 /** The XY pads in one and two rows, compact, with ranges and with one axis. */
 std::vector<Panel_Section> xy_sections();
 

@@ -295,6 +295,8 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
         build_vmacros_page();
     if (flag ("has_vmod"))
         build_vmods_page();
+    // The performance page, after the V-Macro page whose sliders its own share.
+    build_performance_page();
 
     if (auto* set = get_parameters())
         set->collect_assignables();

@@ -15,6 +15,8 @@
 #include "gui/panels/UIComponent_Base.h"
 #include "gui/perform/Keyboard.h"
 #include "gui/perform/XYPanel.h"
+#include "gui/perform/PerformControls.h"
+#include "gui/perform/PerformanceView.h"
 #include "params/Parameters.h"
 
 #include <array>
@@ -727,6 +729,24 @@ public:
     bool write_monitor_dump (const juce::File& file);
     /** After a macro or modulation mapping: ends the tap-to-map mode, repaints the control. */
     void finish_mapping (qdk_midi::Parameter* p);
+
+    //============================================================================== Performance page
+    // View 1 and the "Perform" controls it shares with the side panel (MainGUI_Perform.cpp).
+    /** The "Perform" controls on "/custom/1".."/custom/16"; null without "has_perf". */
+    std::unique_ptr<PerformControls> perform_controls;
+    /** The performance page: a controller the window gives bounds, never a child of it. */
+    std::unique_ptr<PerformanceView> performance_page;
+    /** The page factory; an edition's may pass its mixer and slider pages. */
+    virtual std::unique_ptr<PerformanceView> create_performance_view();
+    /** The XY pads the page lays out; none until the window holds them. */
+    virtual XYPanel* get_perform_xy_panel() { return nullptr; }
+    void build_performance_page();
+    /** The page follows the view; true when view 1 is now shown (the view switch ends there). */
+    bool switch_performance_page();
+    /** In view 1 the page adds its row to the page bar and hears its clicks; else the window does. */
+    void attach_performance_row (Selector_Base& selector);
+    void save_perform_state (juce::PropertySet& properties);
+    void restore_perform_state (juce::PropertySet& properties);
 
 protected:
     /** Builds what the settings page's update button shows once the update check has answered. */

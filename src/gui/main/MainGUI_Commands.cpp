@@ -103,6 +103,9 @@ void MainGUI_Base::run_startup_command()
             presets_ui->load_preset (0, false, 0, false);
     }
 
+    if (perform_controls != nullptr)
+        perform_controls->update_learn_buttons();
+
     // 2.
     if (desktop && flag ("has_setup"))
         set_zoom (zoom, 0, false, false);
@@ -467,6 +470,10 @@ void MainGUI_Base::set_view (int new_view)
         else
             apply_size();
     }
+
+    // The performance page follows every view switch; view 1 ends here.
+    if (switch_performance_page())
+        return;
 
     if (performance_view != nullptr)
     {

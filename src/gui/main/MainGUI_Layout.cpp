@@ -101,6 +101,8 @@ void MainGUI_Base::layout()
                        keyboard.get(), drum_pad.get()})
         if (page != nullptr)
             page->setBounds (get_left_margin(), T, W, juce::jmax (0, P));
+    if (performance_page != nullptr)
+        performance_page->setBounds (get_left_margin(), T, W, juce::jmax (0, P));
 
     // 8. The button bar holds the selectors.
     button_bar_area = R.removeFromTop (juce::jmin (button_bar_height, R.getHeight()));

@@ -121,6 +121,7 @@ void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextB
     // they exist; the sequencer views add nothing.
     if (view != view_performance && view != view_custom_layout && view != view_seq_sliders && view != view_pattern_seq)
         show_tool_buttons (selector);
+    attach_performance_row (selector);
 
     for (int i = 0; i < part_buttons.size(); ++i)
         part_buttons[i]->set_colour (part_colour (i), true, Selector_Sizes::colour_amount);

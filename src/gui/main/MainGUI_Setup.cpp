@@ -67,7 +67,6 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
         return;
 
     get_xy_mappings (out);
-    // The custom performance controls are not part of this window yet: their list stays empty.
     auto copy = [] (const qdk_midi::MappingInfo& from, juce::StringArray& names, juce::StringArray& values,
                     juce::Array<qdk_midi::Parameter*>& targets, juce::Array<bool>& mapped)
     {
@@ -78,12 +77,23 @@ void MainGUI_Base::get_mappings (MappingInfo& out, qdk_midi::Parameter* p)
         for (bool b : from.mapped)
             mapped.add (b);
     };
+    if (perform_controls != nullptr)
+        for (int i = 0; i < perform_controls->get_control_count() && i < out.custom_params.size(); ++i)
+            out.custom_params.set (i, perform_controls->source_parameter (i));
     copy (set->get_macro_targets (*p), out.macro_names, out.macro_values, out.macro_params, out.macro_mapped);
     copy (set->get_mod_targets (*p), out.mod_names, out.mod_values, out.mod_params, out.mod_mapped);
 }
 
-void MainGUI_Base::map_to_custom (qdk_midi::Parameter*, int, bool save)
+void MainGUI_Base::map_to_custom (qdk_midi::Parameter* p, int slot, bool save)
 {
+    // The "Perform" controls take the parameter's bound control as the slot's source.
+    if (perform_controls != nullptr)
+    {
+        if (p != nullptr)
+            perform_controls->assign_control (slot, p->control);
+        else
+            perform_controls->clear_control (slot);
+    }
     if (save && app != nullptr)
         app->save_auto_state (true);
 }

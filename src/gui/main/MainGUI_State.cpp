@@ -34,15 +34,15 @@ void MainGUI_Base::save_gui_state (juce::PropertySet& properties)
 {
     if (!flag (control_surface_flag))
         properties.setValue (zoom_key_prefix + qdk_app::plugin_format_name(), zoom);
+    save_perform_state (properties);
 
     save_xy_state (properties);
-    // The custom performance controls are stored by their page, which this version of the window
-    // does not have yet.
 }
 
 void MainGUI_Base::restore_gui_state (juce::PropertySet& properties)
 {
     // The zoom is applied by the application object when it attaches the window.
+    restore_perform_state (properties);
     restore_xy_state (properties);
 }
 

@@ -1,0 +1,261 @@
+#include "gui/perform/PerformFixture.h"
+
+#include "gui/perform/PerformanceMixer.h"
+#include "gui/perform/PerformanceView.h"
+#include "gui/perform/XYPanel.h"
+
+#include <gtest/gtest.h>
+
+using qdk_gui::PerformanceView;
+using vx_test::runMessageLoopFor;
+
+namespace
+{
+class PerformanceViewTest : public vx_test::PerformFixture
+{
+protected:
+    void SetUp() override
+    {
+        PerformFixture::SetUp();
+        window.setSize (1000, 700);
+        make_perform();
+        window.addChildComponent (*perform);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        xy.reset();
+        PerformFixture::TearDown();
+    }
+
+    PerformanceView& make_view (qdk_gui::PerformanceMixer* mixer = nullptr)
+    {
+        view.reset();
+        xy = std::make_unique<qdk_gui::XYPanel>();
+        window.addChildComponent (*xy);
+        view = std::make_unique<PerformanceView> (nullptr, xy.get(), perform.get(), mixer, juce::StringArray(),
+                                                  juce::StringArray(), true);
+        view->app = &app;
+        view->window = &window;
+        view->window_view = [this] { return window_view; };
+        view->side_panel_content = [this] { return content; };
+        view->window_handler = [this] (juce::Button* b) { return b == taken_by_window; };
+        view->set_interfaces (nullptr, processor.get());
+        view->setBounds (0, 0, 1000, 700);
+        return *view;
+    }
+
+    juce::StringArray row_texts (qdk_gui::Selector_Base& selector)
+    {
+        juce::StringArray texts;
+        selector.visit_entries (
+            [&texts] (juce::Component* c)
+            {
+                if (auto* b = dynamic_cast<juce::Button*> (c))
+                    texts.add (b->getButtonText());
+                return false;
+            });
+        return texts;
+    }
+
+    juce::Component window;
+    std::unique_ptr<qdk_gui::XYPanel> xy;
+    std::unique_ptr<PerformanceView> view;
+    int window_view = 0;
+    int content = 0;
+    juce::Button* taken_by_window = nullptr;
+};
+} // namespace
+
+TEST_F (PerformanceViewTest, TheEditionsRowAndWhatItsButtonsAnswer)
+{
+    auto& v = make_view();
+    EXPECT_EQ (v.page_names, juce::StringArray ({"V-Macro"}));
+    EXPECT_EQ (v.page, PerformanceView::page_vmacro);
+    ASSERT_EQ (v.vmacro_controls.get_control_count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (v.vmacro_controls.labels[i], "V-Macro " + juce::String (i + 1));
+
+    qdk_gui::Selector_Base selector (juce::Colours::black);
+    v.create_selector (selector, {}, {}, {}, false);
+    EXPECT_EQ (row_texts (selector),
+               juce::StringArray ({"All", "Morph", "Range", "Banks", "Select", "XY Global", "Snap", "Auto"}));
+
+    struct Case
+    {
+        juce::Button* button;
+        bool answer;
+    };
+    for (const auto& c : {Case{&v.all_button, false}, Case{&v.morph_button, false}, Case{&v.range_button, true},
+                          Case{&v.banks_button, true}, Case{&v.select_button, false}, Case{&v.xy_global_button, true},
+                          Case{&v.snap_button, true}, Case{&v.auto_button, true}})
+        EXPECT_EQ (v.button_clicked (c.button), c.answer) << c.button->getName();
+
+    // A click the window takes never reaches the page's table.
+    taken_by_window = &v.morph_button;
+    v.morph_button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (v.button_clicked (&v.morph_button));
+    EXPECT_FALSE (v.morph_shown);
+}
+
+TEST_F (PerformanceViewTest, VisibilityFollowsModeViewAndSidePanel)
+{
+    struct Case
+    {
+        bool active;
+        int mode, view, content;
+        bool perform, xy, vmacro;
+    };
+    const Case cases[] = {
+        {true, PerformanceView::mode_all, 1, 0, true, true, true},
+        {true, PerformanceView::mode_slider, 1, 0, true, false, true},
+        {true, PerformanceView::mode_xy, 1, 0, false, true, false},
+        {false, 0, 0, 3, true, false, false},
+        {false, 0, 6, 4, true, true, false},
+        {false, 0, 7, 2, false, true, false},
+        {false, 0, 8, 4, true, true, false},
+        {false, 0, 9, 4, false, false, false},
+        {false, 0, 0, 0, false, false, false},
+    };
+    auto& v = make_view();
+    for (const auto& c : cases)
+    {
+        window_view = c.view;
+        content = c.content;
+        v.xy_mode = c.mode;
+        v.set_active (c.active);
+        v.enable();
+        EXPECT_EQ (v.perform_visible, c.perform) << c.view << "/" << c.content << "/" << c.mode;
+        EXPECT_EQ (v.xy_visible, c.xy) << c.view << "/" << c.content << "/" << c.mode;
+        EXPECT_EQ (v.vmacro_controls.isVisible(), c.vmacro);
+        EXPECT_EQ (perform->isVisible(), c.perform);
+    }
+}
+
+TEST_F (PerformanceViewTest, LayoutSharesOneRectangleAndTheMorphStrip)
+{
+    auto& v = make_view();
+    v.morph_controls = std::make_unique<juce::Component>();
+    window.addChildComponent (*v.morph_controls);
+    v.set_active (true);
+    const auto page = v.vmacro_controls.getBounds();
+    EXPECT_GT (page.getHeight(), 0);
+    EXPECT_LT (page.getBottom(), perform->getY());
+    EXPECT_LT (perform->getBottom(), xy->getY());
+
+    v.show_morph (true);
+    EXPECT_TRUE (v.morph_controls->isVisible());
+    EXPECT_LE (v.morph_controls->getWidth(), 50);
+    EXPECT_GT (perform->getX(), v.morph_controls->getRight());
+
+    // Not active: no bounds are set.
+    v.set_active (false);
+    const auto before = perform->getBounds();
+    v.setBounds (0, 0, 500, 300);
+    EXPECT_EQ (perform->getBounds(), before);
+}
+
+TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)
+{
+    vx_test::ScopedLayout tablet (true, false);
+    auto& v = make_view();
+    for (int mode : {0, 1, 2, 0})
+    {
+        v.set_xy_mode (mode);
+        EXPECT_EQ (xy->get_columns(), mode == 1 ? 2 : 4) << mode;
+    }
+}
+
+TEST_F (PerformanceViewTest, SnapAndAutoExcludeEachOtherAndRangeSavesOnLeaving)
+{
+    auto& v = make_view();
+    perform->get_slider (0)->setValue (30, juce::dontSendNotification);
+    v.snap_button.setToggleState (true, juce::sendNotificationSync);
+    v.button_clicked (&v.snap_button);
+    perform->get_slider (0)->setValue (90, juce::dontSendNotification);
+
+    v.auto_button.setToggleState (true, juce::sendNotificationSync);
+    v.button_clicked (&v.auto_button);
+    EXPECT_FALSE (v.snap_button.getToggleState()) << "Auto on switches Snap off, which restores the snapshot";
+
+    v.snap_button.setToggleState (true, juce::sendNotificationSync);
+    v.button_clicked (&v.snap_button);
+    EXPECT_FALSE (v.auto_button.getToggleState());
+
+    app.auto_saves.clear();
+    v.range_button.setToggleState (true, juce::dontSendNotification);
+    v.button_clicked (&v.range_button);
+    EXPECT_TRUE (perform->range_shown);
+    EXPECT_TRUE (app.auto_saves.isEmpty());
+    v.range_button.setToggleState (false, juce::dontSendNotification);
+    v.button_clicked (&v.range_button);
+    EXPECT_EQ (app.auto_saves.size(), 1);
+}
+
+TEST_F (PerformanceViewTest, TheMorphStripBlendsTheBanks)
+{
+    auto& v = make_view();
+    int a = 0, b = 1;
+    v.morph_slots = [&] { return std::pair<int, int> (a, b); };
+    for (int i = 0; i < 16; ++i)
+    {
+        perform->set_bank_value (0, i, 0);
+        perform->set_bank_value (1, i, i == 2 ? 0 : 120 - i);
+    }
+    perform->set_excluded (5, true);
+    perform->get_slider (2)->setValue (33, juce::dontSendNotification);
+    perform->get_slider (5)->setValue (44, juce::dontSendNotification);
+
+    EXPECT_FALSE (v.morph_changed ("Other", 127, 0));
+    struct Case
+    {
+        int position;
+        int control0;
+    };
+    for (const auto& c : {Case{0, 0}, Case{127, 120}, Case{64, 60}})
+    {
+        EXPECT_TRUE (v.morph_changed ("Perform", c.position, 0));
+        runMessageLoopFor (30);
+        EXPECT_EQ (perform->get_slider (0)->getValue(), c.control0) << c.position;
+        EXPECT_EQ (perform->get_slider (2)->getValue(), 33.0) << "equal values stay";
+        EXPECT_EQ (perform->get_slider (5)->getValue(), 44.0) << "excluded stays";
+    }
+
+    a = -1;
+    perform->get_slider (0)->setValue (7, juce::dontSendNotification);
+    EXPECT_TRUE (v.morph_changed ("Perform", 127, 0));
+    runMessageLoopFor (30);
+    EXPECT_EQ (perform->get_slider (0)->getValue(), 7.0) << "no selection: nothing moves";
+}
+
+TEST_F (PerformanceViewTest, MixerModeAndItsStrip)
+{
+    qdk_gui::PerformanceMixer::Config config;
+    config.show_name_labels = true;
+    qdk_gui::PerformanceMixer mixer (nullptr, {"One", "Two"}, config);
+    ASSERT_EQ (mixer.strips.size(), 1);
+    EXPECT_EQ (mixer.strips[0]->label.getText(), "One");
+    EXPECT_EQ (mixer.strips[0]->level.getMaximum(), 127.0);
+    EXPECT_EQ (mixer.get_label_height(), 0) << "no page: no crash, no label row";
+    mixer.setSize (200, 300);
+
+    auto& v = make_view (&mixer);
+    EXPECT_EQ (mixer.page, &v);
+    v.set_active (true);
+    qdk_gui::Selector_Base selector (juce::Colours::black);
+    v.create_selector (selector, {}, {}, {}, false);
+    EXPECT_EQ (row_texts (selector)[0], "Mixer");
+
+    v.mixer_button.setToggleState (true, juce::dontSendNotification);
+    v.button_clicked (&v.mixer_button);
+    EXPECT_TRUE (v.mixer_visible);
+    EXPECT_FALSE (v.all_button.isEnabled());
+    EXPECT_FALSE (perform->isVisible());
+    v.mixer_button.setToggleState (false, juce::dontSendNotification);
+    v.button_clicked (&v.mixer_button);
+    EXPECT_FALSE (v.mixer_visible);
+    EXPECT_TRUE (v.all_button.isEnabled());
+    view.reset();
+    EXPECT_EQ (mixer.page, nullptr);
+}
