@@ -649,7 +649,7 @@ public:
     void load_browser_entry (const PresetBrowserSelectionComponent::Entry* entry, bool apply) override;
     void load_preset (qdk_midi::Preset* patch) override;
     void add_favourite (int slot, bool plugin, qdk_midi::Preset* patch) override;
-    /** Left to the patch bar's initialise and upload flows; until they answer, nothing runs. */
+    /** The browser panes' Init and Upload run the patch bar's flows (a hook set here takes them instead). */
     void init_patches (bool all, int bank, const std::vector<int>& indexes, std::function<void()> done) override;
     void upload_patches (bool all, int bank, const std::vector<int>& indexes, bool flag,
                          std::function<void()> done) override;

@@ -104,6 +104,8 @@ void MainGUI_Base::init_patches (bool all, int bank, const std::vector<int>& ind
 {
     if (init_patches_hook)
         init_patches_hook (all, bank, indexes, std::move (done));
+    else if (presets_ui != nullptr)
+        presets_ui->init_patch (all, bank, indexes, std::move (done));
 }
 
 void MainGUI_Base::upload_patches (bool all, int bank, const std::vector<int>& indexes, bool, std::function<void()>)
@@ -111,6 +113,8 @@ void MainGUI_Base::upload_patches (bool all, int bank, const std::vector<int>& i
     // The pane's flag and completion are not handed on: the upload reports through the bar.
     if (upload_patches_hook)
         upload_patches_hook (all, bank, indexes);
+    else if (presets_ui != nullptr)
+        presets_ui->upload_patch (all, -1, bank, -1, indexes);
 }
 
 void MainGUI_Base::show_category (int index, int category)

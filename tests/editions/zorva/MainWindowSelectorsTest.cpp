@@ -101,7 +101,9 @@ TEST_F (MainWindowBar, EntriesPerViewAndFlags)
         {"desktop with touch entries",
          [this] { z->app.settings.set_setting ("desktop_touch", 1, false); },
          {"Perform", "User", "Keys", "Synth", "Macro", "Mod", "V-Macro"}},
-        {"performance page", [this] { window->set_view (MainGUI_Base::view_performance); }, {"Back"}},
+        {"performance page",
+         [this] { window->set_view (MainGUI_Base::view_performance); },
+         {"Back", "All", "Morph", "Range", "Banks", "Select", "XY Global", "Snap", "Auto"}},
         {"user layout page", [this] { window->set_view (MainGUI_Base::view_custom_layout); }, {"Back"}},
         {"a motion recorder described",
          [this] { describe_sequencers (true, false); },
@@ -117,7 +119,7 @@ TEST_F (MainWindowBar, EntriesPerViewAndFlags)
         open_window();
         r.arrange();
         window->rebuild_selector();
-        EXPECT_EQ (entries(), r.expected);
+        EXPECT_EQ (entries(), r.expected) << entries().joinIntoString ("|");
 
         qdk_app::layout_tablet = false;
         z->app.settings.set_setting ("desktop_touch", 0, false);
@@ -189,13 +191,16 @@ TEST_F (MainWindowBar, BackReturnsToTheViewTheFullPageWasOpenedFrom)
 
     click (bar (MainGUI_Base::bar_perform));
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_performance);
-    EXPECT_EQ (entries(), juce::StringArray ({"Back"}));
+    // The page's own row follows "Back".
+    EXPECT_EQ (entries()[0], "Back");
+    EXPECT_TRUE (entries().contains ("Morph"));
 
     // Without the status bar the bar takes the top row, above the full page, where it can be hit.
     const auto bar_bounds = window->edition_selector->getBounds();
     EXPECT_EQ (bar_bounds.getY(), 0);
     EXPECT_GT (bar_bounds.getWidth(), 0);
-    EXPECT_LE (bar_bounds.getBottom(), window->performance_view->getY());
+    ASSERT_NE (window->performance_page, nullptr);
+    EXPECT_LE (bar_bounds.getBottom(), window->performance_page->getY());
 
     click (bar (MainGUI_Base::bar_back));
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_synth_macro);
