@@ -1,3 +1,4 @@
+#include "LatencyFigures.h"
 #include "gui/controls/SliderRoad.h"
 #include "gui/perform/PerformControls.h"
 
@@ -9,22 +10,10 @@ namespace
 {
 constexpr int moves = 1000;
 constexpr int messages_per_move = 4; // NRPN number high and low, data high and low
-constexpr int percent = 100;
 constexpr int ninety_ninth = 99;
 
-double now_us()
-{
-    return juce::Time::getMillisecondCounterHiRes() * 1000.0;
-}
-
-double percentile (std::vector<double> v, int p)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort (v.begin(), v.end());
-    const auto i = std::min (v.size() - 1, (size_t) ((double) (v.size() - 1) * p / percent + 0.5));
-    return v[i];
-}
+using vx_bench::now_us;
+using vx_bench::percentile;
 } // namespace
 
 // 1000 moves of the first "Perform" control whose source is a 14-bit NRPN slider of the edition's

@@ -166,7 +166,6 @@ AudioApp_Base::~AudioApp_Base()
     // previews in one of the bank's work patches.
     patch_lists.reset();
     browser_db.reset();
-    custom_layouts.reset();
 
     // The placeholder shows the MIDI processor's ports, which the initialiser may still be opening.
     placeholder.reset();
@@ -175,6 +174,8 @@ AudioApp_Base::~AudioApp_Base()
     // The window's panels unbind their controls from the parameters and the MIDI processor as
     // they go, so the window goes before both.
     main_gui.reset();
+    // The custom layout page holds the store of layouts: it goes after the window.
+    custom_layouts.reset();
     sequencer.reset();
     pattern_sequencer.reset();
     midi_processor.reset();
