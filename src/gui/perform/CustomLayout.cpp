@@ -532,7 +532,10 @@ void CustomLayout::rename (bool snapshot)
 
 void CustomLayout::show_error (const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "User Layout", message);
+    if (on_error)
+        on_error (message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "User Layout", message);
 }
 
 void CustomLayout::rename_result (bool snapshot, int result, const juce::String& name)

@@ -101,6 +101,8 @@ public:
     int columns = 6, rows = 5;
     bool second_half = false;
     bool show_pages = false, show_snapshots = false;
+    /** Where a refusal is told; unset, a warning box shows it. */
+    std::function<void (const juce::String&)> on_error;
 
 private:
     int cell_count() const { return max_columns * max_rows; }

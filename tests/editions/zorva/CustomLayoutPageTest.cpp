@@ -170,8 +170,12 @@ TEST_F (CustomLayoutPage, DialogsAndQuestionsCarryTheirTexts)
 // Names are stored in comma-joined lists: a name with a comma is refused and nothing shifts.
 TEST_F (CustomLayoutPage, ANameWithACommaIsRefused)
 {
+    juce::StringArray told;
+    page->on_error = [&told] (const juce::String& message) { told.add (message); };
     page->rename_result (false, CustomLayout::dialog_ok, "Lead, Bass");
     EXPECT_EQ (store->pages[0].name, "Page 1");
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].contains ("comma")) << told[0];
     page->rename_result (false, CustomLayout::dialog_ok, "Lead");
     EXPECT_EQ (store->pages[0].name, "Lead");
     EXPECT_TRUE (setting ("layout_names").startsWith ("Lead,Page 2"));

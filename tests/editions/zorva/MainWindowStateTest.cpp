@@ -114,13 +114,13 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
     qdk_app::host_is_vst3 = true;
     juce::PropertySet vst3;
     window->save_gui_state (vst3);
-    // Beside the zoom the window keeps the XY pads' global set.
-    EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3", "xy_global"));
+    // Beside the zoom the window keeps the "Perform" controls and the XY pads' global set.
+    EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3", "perform_controls", "xy_global"));
 
     z->app.settings.set_flag ("vxcontrol", true);
     juce::PropertySet control_surface;
     window->save_gui_state (control_surface);
-    EXPECT_EQ (control_surface.getAllProperties().getAllKeys(), juce::StringArray ("xy_global"));
+    EXPECT_EQ (control_surface.getAllProperties().getAllKeys(), juce::StringArray ("perform_controls", "xy_global"));
     z->app.settings.set_flag ("vxcontrol", false);
 }
 

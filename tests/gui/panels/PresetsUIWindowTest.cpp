@@ -70,14 +70,12 @@ TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers
 
     osc.set_ab_compare (true, true);
     ASSERT_TRUE (osc.ab_on);
-    juce::TextButton undo ("Undo");
-    window->side_panel->rand_controls.addAndMakeVisible (undo);
-    ASSERT_TRUE (undo.isEnabled());
+    auto& undo = window->side_panel->rand_controls.undo_button;
+    undo.setEnabled (true);
 
     bar.load_preset (3, false, false, true);
     EXPECT_FALSE (osc.ab_on) << "a loaded patch is not compared against the copy of another";
     EXPECT_FALSE (undo.isEnabled()) << "nothing of the loaded patch is left to undo";
-    window->side_panel->rand_controls.removeChildComponent (&undo);
 
     auto* user = window->get_user_presets();
     ASSERT_NE (user, nullptr) << "the organiser's user bank is the bar's user list";
