@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -267,7 +268,21 @@ public:
     {
         return false;
     }
-    /** Stops the upload thread after the upload that runs, dropping a queued image. */
+    /** The end of a send started with start_background_send(). */
+    struct Background_Send
+    {
+        juce::WaitableEvent done;
+        std::atomic<bool> ok{false};
+    };
+    /** Runs a send that blocks for the instrument's answers on a thread of its own and returns at
+        once; `done` is signalled when it ended. Its caller may stop waiting for it: the processor
+        keeps the thread and stop_patch_uploads() waits for it. After stop_patch_uploads() nothing
+        runs and the returned send has ended unsuccessfully. Any thread.
+    */
+    std::shared_ptr<Background_Send> start_background_send (std::function<bool()> send);
+    /** Stops the upload thread after the upload that runs, dropping a queued image, asks the SysEx
+        processor to give up the transfers that wait for answers and waits for every background send.
+    */
     void stop_patch_uploads();
     /** Number of uploads started so far. Any thread. */
     int get_patch_upload_count() const noexcept { return patch_uploads_started; }
@@ -518,6 +533,10 @@ protected:
     bool upload_stop = false;
     std::thread upload_thread;
     std::atomic<int> patch_uploads_started{0};
+    // Sends whose callers may have stopped waiting; joined once they ended, or on stop.
+    std::mutex background_mutex;
+    std::vector<std::pair<std::thread, std::shared_ptr<Background_Send>>> background_sends;
+    bool background_stop = false;
     void queue_patch_upload (std::vector<juce::uint8> image);
     void run_patch_uploads();
 

@@ -792,8 +792,64 @@ bool MIDIProcessor::wait_for_patch_uploads (int timeout_ms)
                                  [this] { return !queued_image.has_value() && !upload_running; });
 }
 
+std::shared_ptr<MIDIProcessor::Background_Send> MIDIProcessor::start_background_send (std::function<bool()> send)
+{
+    auto result = std::make_shared<Background_Send>();
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> lock (background_mutex);
+        for (auto it = background_sends.begin(); it != background_sends.end();)
+        {
+            if (it->second->done.wait (0))
+            {
+                ended.push_back (std::move (it->first));
+                it = background_sends.erase (it);
+            }
+            else
+                ++it;
+        }
+
+        if (background_stop)
+            result->done.signal();
+        else
+            background_sends.emplace_back (std::thread (
+                                               [result, send = std::move (send)]
+                                               {
+                                                   result->ok = send();
+                                                   result->done.signal();
+                                               }),
+                                           result);
+    }
+
+    for (auto& t : ended)
+        t.join();
+    return result;
+}
+
 void MIDIProcessor::stop_patch_uploads()
 {
+    // A transfer waiting for an instrument that no longer answers gives up at once.
+    if (sysex_processor != nullptr)
+        sysex_processor->abort_transfers();
+
+    {
+        std::lock_guard<std::mutex> lock (background_mutex);
+        background_stop = true;
+    }
+    std::vector<std::pair<std::thread, std::shared_ptr<Background_Send>>> running;
+    {
+        std::lock_guard<std::mutex> lock (background_mutex);
+        running.swap (background_sends);
+    }
+    for (auto& [t, state] : running)
+    {
+        juce::ignoreUnused (state);
+        if (t.get_id() != std::this_thread::get_id())
+            t.join();
+        else
+            t.detach();
+    }
+
     {
         std::lock_guard<std::mutex> lock (upload_mutex);
         upload_stop = true;

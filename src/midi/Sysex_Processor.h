@@ -130,6 +130,10 @@ public:
     */
     virtual Fetch_Outcome end_fetch_wait (juce::WaitableEvent*) { return Fetch_Outcome::not_started; }
     virtual bool send_to_edit_slot (int, int, const juce::uint8*) { return false; }
+    /** Makes every transfer that waits for the instrument's answers give up now and every later one
+        fail at once: the processor is going away. Any thread.
+    */
+    virtual void abort_transfers() {}
     /** Answers whether the instrument took the whole upload. */
     virtual bool send_preset (int, int, bool, int, int, const juce::uint8*, bool, juce::WaitableEvent*, bool, bool)
     {

@@ -513,6 +513,8 @@ void Sysex_Processor::finish_upload()
 bool Sysex_Processor::request (const Bytes& body, const juce::String& label, bool log, juce::uint8 answer_code,
                                int timeout_ms)
 {
+    if (transfers_aborted.load())
+        return false;
     {
         std::lock_guard lock (ack_lock);
         ack_code = answer_code;
@@ -527,13 +529,19 @@ bool Sysex_Processor::request (const Bytes& body, const juce::String& label, boo
     for (;;)
     {
         const auto remaining = (int) std::ceil (deadline - juce::Time::getMillisecondCounterHiRes());
-        if (remaining <= 0 || !transfer_event.wait (remaining))
+        if (remaining <= 0 || !transfer_event.wait (remaining) || transfers_aborted.load())
             return false;
 
         std::lock_guard lock (ack_lock);
         if (acknowledged)
             return true;
     }
+}
+
+void Sysex_Processor::abort_transfers()
+{
+    transfers_aborted = true;
+    transfer_event.signal();
 }
 
 void Sysex_Processor::acknowledge (juce::uint8 code)

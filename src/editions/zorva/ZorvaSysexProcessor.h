@@ -170,6 +170,7 @@ public:
         instrument answered; never on the MIDI input thread. Returns whether the instrument
         acknowledged every step.
     */
+    void abort_transfers() override;
     bool send_preset (int part, int patch_type, bool from_library, int index, int destination, const juce::uint8* image,
                       bool use_temporary, juce::WaitableEvent* done, bool burn_allowed, bool burn_wanted) override;
 
@@ -291,6 +292,8 @@ private:
     std::mutex ack_lock;
     int ack_code = -1;
     bool acknowledged = false;
+    // Set once the processor goes away: no request waits any longer.
+    std::atomic<bool> transfers_aborted{false};
 
     // Lets a library write that finishes later find out whether the processor is still there.
     std::shared_ptr<int> zorva_alive = std::make_shared<int> (0);

@@ -6,7 +6,6 @@
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 
-#include <thread>
 
 namespace qdk_gui
 {
@@ -82,31 +81,16 @@ public:
         if (image.empty())
             return false;
 
-        // The send blocks for the instrument's answers, up to a burn's wait; it runs on a thread of
-        // its own so that this run can stop waiting for it at once when asked to. A send left behind
-        // finishes by itself: the instrument's slot ends old or new, and the upload lock is released.
-        struct Send
-        {
-            juce::WaitableEvent done;
-            std::atomic<bool> ok{false};
-        };
-        auto send = std::make_shared<Send>();
-        std::thread sender (
-            [send, processor = processor, slot, image, burn]
-            {
-                send->ok = processor->send_patch_to_slot (slot, image, false, burn);
-                send->done.signal();
-            });
+        // The send blocks for the instrument's answers, up to a burn's wait; it runs on a thread the
+        // processor keeps, so that this run can stop waiting for it at once when asked to. A send left
+        // behind finishes by itself: the instrument's slot ends old or new, and the upload lock is
+        // released. The processor waits for it before it goes away.
+        auto send = processor->start_background_send (
+            [processor = processor, slot, image, burn] { return processor->send_patch_to_slot (slot, image, false, burn); });
 
         while (!send->done.wait (Job::stop_check_ms))
-        {
             if (should_stop())
-            {
-                sender.detach();
                 return false;
-            }
-        }
-        sender.join();
         return send->ok.load();
     }
 
