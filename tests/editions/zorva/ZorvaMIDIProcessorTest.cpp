@@ -402,6 +402,34 @@ TEST_F (Zorva_Midi, UploadsAnswerWhetherTheInstrumentTookThem)
     EXPECT_TRUE (z.synth.get_received_bodies().empty());
 }
 
+// A caller may stop waiting for a background send (Cancel during a burn); the processor still owns
+// it: going away, it makes the send give up its wait at once and waits for it to end.
+TEST_F (Zorva_Midi, ABackgroundSendLeftBehindEndsBeforeTheProcessorGoes)
+{
+    auto& z = add_instance();
+    ASSERT_TRUE (z.connect());
+    z.synth.add_fault (Fault::drop_answer, P::cmd_burn_completed, -1);
+
+    auto* processor = z.processor.get();
+    const auto image = named_image (0, "Burnt");
+    auto send = processor->start_background_send ([processor, image]
+                                                   { return processor->send_patch_to_slot (7, image, false, true); });
+
+    ASSERT_TRUE (runUntil (
+        [&]
+        {
+            const auto bodies = z.synth.get_received_bodies();
+            return std::any_of (bodies.begin(), bodies.end(),
+                                [&] (const Bytes& b) { return !b.empty() && b[0] == P::cmd_burn_request; });
+        },
+        5000));
+    EXPECT_FALSE (send->done.wait (0)); // still waiting for the burn's answer
+
+    instances.clear();
+    EXPECT_TRUE (send->done.wait (0));
+    EXPECT_FALSE (send->ok.load());
+}
+
 // Without an image the upload takes the collection's work patch or its current patch.
 TEST_F (Zorva_Midi, AnUploadWithoutAnImageTakesTheWorkOrTheCurrentPatch)
 {
