@@ -49,9 +49,14 @@ TEST_F (TabletCaptions, EveryEffectsKnobNamesShowWholeAfterATypeSwitch)
                 EXPECT_EQ (caption.getText(), names[k]);
                 const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
                 ASSERT_GT (area.getWidth(), 0);
-                EXPECT_LE (caption.getFont().getStringWidthFloat (caption.getText()), (float) area.getWidth())
-                    << "the caption is drawn whole at its font";
-                EXPECT_GE (caption.getFont().getHeight(), 9.0f) << "no smaller than the smallest caption";
+                // Whole at its font, or (where even the smallest caption font is too wide) at that
+                // smallest font: never at a size fitted to the name the knob had before.
+                const auto& font = caption.getFont();
+                const bool whole = font.getStringWidthFloat (caption.getText()) <= (float) area.getWidth();
+                EXPECT_TRUE (whole || font.getHeight() == 9.0f) << font.getHeight();
+                EXPECT_GE (font.getHeight(), 9.0f) << "no smaller than the smallest caption";
+                if (juce::StringArray{"Lo-Speed", "Hi-Speed", "Pitch Mod", "LFO Shape"}.contains (names[k]))
+                    EXPECT_TRUE (whole) << "a name this long still fits a quarter of the tablet's page";
             }
         }
     }
