@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
+#include "app/ProcessFlags.h"
 
 namespace qdk_gui
 {
@@ -136,15 +137,27 @@ void LabeledControl::fit_caption_font()
     // A caption keeps its set size where it fits; in a narrow or low cell it gets smaller rather
     // than being cut to "Attack C..." or drawn over its control.
     const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
-    float height = juce::jmin ((float) caption_font_height, (float) caption.getHeight());
+    const float set = juce::jmin ((float) caption_font_height, (float) caption.getHeight());
+    const float width = (float) area.getWidth();
 
     // Squeezed text reads badly: the caption fits at its natural width.
-    const float needed = juce::Font (height).getStringWidthFloat (caption.getText());
+    auto fitting = [set, width] (const juce::String& text)
+    {
+        const float needed = juce::Font (set).getStringWidthFloat (text);
+        return needed > width && needed > 0.0f ? std::floor (set * width / needed) : set;
+    };
 
-    if (needed > (float) area.getWidth() && needed > 0.0f)
-        height *= (float) area.getWidth() / needed;
+    float height = fitting (caption.getText());
 
-    caption.setFont (juce::Font (juce::jmax ((float) smallest_caption_font, std::floor (height))));
+    // A crowded touch grid would shrink a long caption below reading size: its short name, where it
+    // has one, reads better (the look-and-feel draws the name when the text does not fit).
+    const bool touch = qdk_app::is_phone_or_tablet();
+    const auto& short_name = caption.name;
+    if (touch && height < (float) smallest_touch_caption_font && short_name.isNotEmpty() &&
+        short_name != caption.getText())
+        height = juce::jmax (height, fitting (short_name));
+
+    caption.setFont (juce::Font (juce::jmax ((float) smallest_caption_font, height)));
 }
 
 void LabeledControl::handleCommandMessage (int id)

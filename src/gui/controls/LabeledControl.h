@@ -96,6 +96,8 @@ private:
     /** The caption's font at its set height, or smaller where its text would not fit its place. */
     void fit_caption_font();
     static constexpr int smallest_caption_font = 9;
+    /** Below this a caption on a touch layout takes its short name, where that fits larger. */
+    static constexpr int smallest_touch_caption_font = 12;
 
     Marker_Zone marker_zone{*this};
 

@@ -181,6 +181,8 @@ void PreFX::set_up_knob (int knob, const juce::String& name, int type)
     // A touch layout draws the caption's short name where its text is too wide for the cell: the
     // short name follows the effect too, or a crowded grid would show the generic "ParamN".
     labelled->caption.set_name (name);
+    // The caption was fitted to the text it had: fitted again to the effect's name, it shows whole.
+    labelled->resized();
 
     // The display mapping the type switch has just given the parameter.
     slider.display_mode = p->labels.display_mode;
