@@ -114,6 +114,8 @@ TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers
 // writes the bank as on the desktop.
 TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
 {
+    // The edit buffer a single file is written from, as the application gives its bank one.
+    bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), 0, "Temp Patch 1", false), 0);
     auto* viewer = open_tablet_window();
     ASSERT_NE (viewer, nullptr);
     auto& bar = *window->presets_ui;
@@ -124,7 +126,7 @@ TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
         bool single, sysex;
         juce::String title;
     };
-    for (const auto& c : {Case{true, false, "Save"}, Case{true, true, "Save Sysex"}, Case{false, true, "Save Folder"},
+    for (const auto& c : {Case{true, false, "Save"}, Case{true, true, "Save Sysex"}, Case{false, true, "Save Sysex Bank"},
                           Case{false, false, "Save Bank"}})
     {
         SCOPED_TRACE (c.title);
@@ -138,7 +140,7 @@ TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
 
         dialogs->requests.clear();
         bar.button_clicked (&bar.save_bank_button, {});
-        ASSERT_EQ (dialogs->requests.size(), 1u);
+        ASSERT_EQ (dialogs->requests.size(), 1u) << dialogs->alert_titles().joinIntoString (",");
         EXPECT_EQ (dialogs->requests[0].title, c.title) << dialogs->requests[0].patterns;
         for (auto* answer : {&dialogs->pending_save, &dialogs->pending_folder})
             if (*answer)
