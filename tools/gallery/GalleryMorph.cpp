@@ -166,6 +166,12 @@ Panel_Section viewer_section()
         viewer.fill_page (false, 0);
         viewer.set_current (5);
         section.tiles.push_back ({phone ? "phone" : "tablet", paint (viewer)});
+        if (!phone)
+        {
+            for (auto* t : {&viewer.single_toggle, &viewer.sysex_toggle})
+                t->setToggleState (true, juce::dontSendNotification);
+            section.tiles.push_back ({"tablet, \"Sysex\" and \"Single\" on", paint (viewer)});
+        }
     }
     qdk_app::layout_tablet = false;
     qdk_app::layout_phone = false;

@@ -3,6 +3,7 @@
 
 #include "app/ProcessFlags.h"
 #include "editions/zorva/MainGUI.h"
+#include "gui/perform/CustomLayout.h"
 
 #include <functional>
 
@@ -28,7 +29,14 @@ struct Case
     std::function<void (qdk_vx::Zorva::MainGUI&, Fetched_Edition&)> arrange;
     /** Only the bars (the top strip), or the whole window. */
     bool strip;
+    /** The window gets its "Custom" page on a store of layouts, as the program's start-up gives it. */
+    bool custom_page = false;
 };
+
+qdk_gui::CustomLayout* custom_page (qdk_vx::Zorva::MainGUI& w)
+{
+    return dynamic_cast<qdk_gui::CustomLayout*> (w.custom_layout.get());
+}
 
 void render (Panel_Section& section, const Case& c)
 {
@@ -36,8 +44,11 @@ void render (Panel_Section& section, const Case& c)
     qdk_app::layout_phone = false;
     {
         Fetched_Edition e;
+        qdk_midi::UserLayout layouts (&e.zorva.app);
         qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
         e.zorva.app.main_gui = &window;
+        if (c.custom_page)
+            window.custom_layout = std::make_unique<qdk_gui::CustomLayout> (e.zorva.app, layouts);
         window.build_views (true, {});
         if (c.tablet)
             window.setSize (1024, 768);
@@ -70,6 +81,21 @@ std::vector<Panel_Section> selector_sections()
     const auto touch_entries = [] (W&, Fetched_Edition& e)
     { e.zorva.app.settings.set_setting ("desktop_touch", 1, false); };
 
+    // The "Custom" page entered from the bar, with a few cells chosen.
+    const auto edit_custom_page = [] (W& w, Fetched_Edition& e)
+    {
+        e.zorva.app.settings.set_setting ("desktop_touch", 1, false);
+        w.set_view (W::view_custom_layout);
+        w.rebuild_selector();
+        auto* page = custom_page (w);
+        if (page == nullptr)
+            return;
+        page->selector_button_clicked (&page->edit_button);
+        for (int cell = 0, k = 1; k < page->offered.size() && cell < 4; ++k)
+            if (page->offered[k]->kind == 1)
+                page->parameter_choosers[cell++]->item_selected (nullptr, k, page->offered_names[k]);
+    };
+
     Panel_Section bars{"Main window: the page bar for each view", {}};
     const Case bar_cases[] = {
         {"desktop, synth page: Synth, Macro, Mod, V-Macro", false, none, true},
@@ -83,7 +109,8 @@ std::vector<Panel_Section> selector_sections()
         {"desktop with \"desktop_touch\": Perform, User and Keys first", false, touch_entries, true},
         {"desktop, performance page: Back alone", false, view (W::view_performance), true},
         {"tablet 1024 x 768, synth page: touch entries, Section and Map last", true, none, true},
-        {"tablet, user layout page: Back alone", true, view (W::view_custom_layout), true},
+        {"tablet, custom page: Back, then the page's Edit, Pages and Snapshots", true, view (W::view_custom_layout),
+         true, true},
     };
     for (const auto& c : bar_cases)
         render (bars, c);
@@ -93,6 +120,8 @@ std::vector<Panel_Section> selector_sections()
         {"desktop, V-Macro page", false, view (W::view_vmacros), false},
         {"desktop, macro page", false, view (W::view_synth_macro), false},
         {"tablet 1024 x 768, V-Macro page", true, view (W::view_vmacros), false},
+        {"tablet, custom page in edit mode (Edit lit, Back off)", true, edit_custom_page, false, true},
+        {"desktop with \"desktop_touch\", custom page in edit mode", false, edit_custom_page, false, true},
     };
     for (const auto& c : page_cases)
         render (pages, c);

@@ -77,6 +77,22 @@ public:
     void apply_extras (qdk_midi::Preset& patch) override { apply_patch_extras (patch); }
     void update_edited_state (bool) override { update_dirty_display (true, true); }
     void set_patch_page (bool on) override { set_patch_page_full (on); }
+    /** The patch page's column starts where the page selector leaves room. */
+    int get_selector_offset() override { return juce::jmax (0, get_content_left()); }
+    /** The viewer marks the current patch in the application's highlight colour. */
+    juce::Colour get_highlight_colour() override
+    {
+        auto* s = settings();
+        return juce::Colour (s != nullptr ? s->theme_colour_b : qdk_gui::Presets_UI::no_window_highlight);
+    }
+    /** The window keeps no separate patch view: the status bar, which sizes itself around the bar's
+        strip, is laid out again when the strip's arrow opens or closes.
+    */
+    void show_expanded_patch_view (bool) override
+    {
+        if (status_bar != nullptr)
+            status_bar->resized();
+    }
 
     //============================================================================== audition panel
     static constexpr int audition_x = 160, audition_y = 50, audition_width = 960, audition_height = 380;

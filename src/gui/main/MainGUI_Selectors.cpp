@@ -9,6 +9,7 @@
 #include "app/Features.h"
 #include "app/ProcessFlags.h"
 #include "gui/panels/VMacros.h"
+#include "gui/perform/CustomLayout.h"
 #include "gui/panels/VMods.h"
 #include "gui/sequence/Motion.h"
 #include "gui/sequence/SynthSeq.h"
@@ -56,6 +57,31 @@ void colour_synth_button (MyTextButton& synth, juce::Colour part)
     unlit.set_colour (juce::Colour (S::default_entry_colour), true, Selector_Base::entry_darken_amount);
     for (const auto id : {(int) juce::TextButton::buttonColourId, (int) juce::TextButton::textColourOffId})
         synth.setColour (id, unlit.findColour (id));
+}
+
+/** In the user layout view the "Custom" page adds its Edit, Pages and Snapshots row after "Back"
+    and hears the bar's clicks, handing each to the window first; "Back" is off while it edits.
+    Elsewhere the window hears the bar again.
+*/
+void attach_custom_layout_row (MainGUI_Base& window, Selector_Base& selector)
+{
+    auto* page = dynamic_cast<CustomLayout*> (window.custom_layout.get());
+    if (page == nullptr)
+        return;
+
+    if (window.get_view() != MainGUI_Base::view_custom_layout)
+    {
+        if (selector.listener == page)
+            selector.listener = &window;
+        return;
+    }
+
+    page->window_handler = [&window] (juce::Button* b) { return window.selector_clicked (b); };
+    page->on_edit_changed = [&window, &selector] (bool editing)
+    { selector.enable (window.bar_buttons[MainGUI_Base::bar_back], !editing); };
+    page->create_selector (selector, {}, {}, {}, false);
+    selector.listener = page;
+    selector.enable (window.bar_buttons[MainGUI_Base::bar_back], !page->edit);
 }
 } // namespace
 
@@ -122,6 +148,7 @@ void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextB
     if (view != view_performance && view != view_custom_layout && view != view_seq_sliders && view != view_pattern_seq)
         show_tool_buttons (selector);
     attach_performance_row (selector);
+    attach_custom_layout_row (*this, selector);
 
     for (int i = 0; i < part_buttons.size(); ++i)
         part_buttons[i]->set_colour (part_colour (i), true, Selector_Sizes::colour_amount);

@@ -570,6 +570,9 @@ void Presets_UI::set_viewer (std::unique_ptr<Viewer> v)
         removeChildComponent (&full_viewer->get_component());
 
     full_viewer = std::move (v);
+    // A viewer that goes takes its file-kind toggles with it.
+    if (full_viewer == nullptr)
+        file_toggles = {};
 
     // The plain grid stays for the bar's own bookkeeping but no longer shows.
     viewer.setVisible (false);

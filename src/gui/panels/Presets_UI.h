@@ -234,6 +234,10 @@ public:
     std::pair<int, int> save_bank_range() const;
     /** Whether a bank button's click with the modifiers works on a folder. */
     bool wants_folder (const MyTextButton& button, juce::ModifierKeys mods) const;
+    /** Whether Load Bank and Save Bank take their file kind from the viewer's toggles (phone and
+        tablet, one of them on); with all off they work as on the desktop.
+    */
+    bool uses_file_toggles() const;
 
     //============================================================================== loading and storing
     void load_preset (int index, bool send, bool load_flag, bool show);

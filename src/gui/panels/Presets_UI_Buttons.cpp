@@ -18,6 +18,11 @@ bool Presets_UI::wants_folder (const MyTextButton& button, juce::ModifierKeys mo
     return mods.isCtrlDown() && button.caption_for (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)).isNotEmpty();
 }
 
+bool Presets_UI::uses_file_toggles() const
+{
+    return is_small() && (file_toggles.single || file_toggles.sysex || file_toggles.folder);
+}
+
 std::pair<int, int> Presets_UI::save_bank_range() const
 {
     if (show_banks)
@@ -32,6 +37,12 @@ void Presets_UI::button_clicked (juce::Button* button, juce::ModifierKeys mods)
     else if (button == &load_bank_button)
     {
         const bool folder = wants_folder (load_bank_button, mods);
+        // On the phone and tablet the viewer's "Single", "Sysex" and "Folder" choose the file kind.
+        if (uses_file_toggles())
+        {
+            process_load_bank (true, folder, current_bank);
+            return;
+        }
         can_change_preset (
             [this, folder, weak = std::weak_ptr<int> (alive)] (bool ok)
             {
@@ -42,6 +53,11 @@ void Presets_UI::button_clicked (juce::Button* button, juce::ModifierKeys mods)
     else if (button == &save_bank_button)
     {
         const bool folder = wants_folder (save_bank_button, mods);
+        if (uses_file_toggles())
+        {
+            process_save_bank (true, folder, show_banks ? juce::jmax (0, bank_combo.getSelectedItemIndex()) : -1);
+            return;
+        }
         const auto [first, count] = save_bank_range();
         if (file_hook && file_hook ("save_bank", folder, first, count))
             return;

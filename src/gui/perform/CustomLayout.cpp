@@ -138,13 +138,12 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
             return false;
         });
 
+    // The header buttons live in the window's selector bar, which reports their clicks.
     for (auto* b : {&edit_button, &pages_button, &snapshots_button})
     {
         b->setButtonText (b->getName());
-        b->addListener (this);
-    }
-    for (auto* b : {&pages_button, &snapshots_button})
         b->setClickingTogglesState (true);
+    }
 
     update_visibility();
     set_layout (0);
@@ -153,6 +152,13 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
 CustomLayout::~CustomLayout()
 {
     alive.reset();
+    // The window's selector bar must neither lay out nor call back a page that is gone.
+    if (auto* selector = dynamic_cast<Selector_Base*> (edit_button.getParentComponent()))
+    {
+        if (selector->listener == this)
+            selector->listener = nullptr;
+        selector->clear_entries();
+    }
     // The store outlives the page: it must not keep pointers to controls' parameters of a page gone.
     for (auto& page : layouts.pages)
         page.parameters.clear();
@@ -343,6 +349,7 @@ void CustomLayout::set_layout (int index)
 void CustomLayout::toggle_edit()
 {
     edit = !edit;
+    edit_button.setToggleState (edit, juce::dontSendNotification);
     update_visibility();
 
     if (on_edit_changed)
@@ -404,12 +411,6 @@ void CustomLayout::refill_page_bar()
 
 void CustomLayout::buttonClicked (juce::Button* button)
 {
-    if (button == &edit_button || button == &pages_button || button == &snapshots_button)
-    {
-        selector_button_clicked (button);
-        return;
-    }
-
     if (button == &copy_button)
     {
         paste_buffer = layouts.pages[(size_t) current_page];
@@ -513,9 +514,7 @@ std::unique_ptr<qdk_app::VoxarelleDynamicAlertWindow> CustomLayout::build_rename
 
 void CustomLayout::rename (bool snapshot)
 {
-    if (snapshot)
-        current_snapshot = juce::jmax (0, snapshot_bar.get_current_index());
-
+    // For a snapshot the caller has made the pressed item the current snapshot.
     auto dialog = build_rename_dialog (snapshot);
     dialog->place_and_focus();
     auto* raw = dialog.release();
@@ -576,6 +575,9 @@ void CustomLayout::rename_result (bool snapshot, int result, const juce::String&
 //==============================================================================
 void CustomLayout::selector_button_clicked (juce::Button* button)
 {
+    if (window_handler && window_handler (button))
+        return;
+
     if (button == &edit_button)
     {
         toggle_edit();
@@ -612,6 +614,22 @@ std::vector<MyTextButton*> CustomLayout::get_header_buttons()
     return buttons;
 }
 
+void CustomLayout::create_selector (Selector_Base& selector, std::vector<MyTextButton*>, std::vector<MyTextButton*>,
+                                    std::vector<MyTextButton*>, bool)
+{
+    auto& row = selector.make_box();
+    row.flexDirection = juce::FlexBox::Direction::row;
+    for (auto* b : get_header_buttons())
+        row.items.add (juce::FlexItem (*b).withFlex (1.0f));
+    selector.add_entries (juce::FlexItem (row).withFlex (1.0f), 0, juce::Colour (header_colour), 0, true);
+
+    // The bar shows the page's state, whatever the bar did to the buttons when it took them.
+    edit_button.setToggleState (edit, juce::dontSendNotification);
+    pages_button.setToggleState (show_pages, juce::dontSendNotification);
+    snapshots_button.setToggleState (show_snapshots, juce::dontSendNotification);
+    update_visibility();
+}
+
 void CustomLayout::selection_clicked (SelectionComponent* grid, int index, const juce::String&, juce::ModifierKeys mods)
 {
     if (index < 0)
@@ -645,7 +663,16 @@ void CustomLayout::selection_released (SelectionComponent* grid, int index, cons
 
 void CustomLayout::long_press_clicked (juce::Component* component)
 {
-    rename (component != nullptr && snapshot_bar.isParentOf (component));
+    const bool snapshot = component != nullptr && snapshot_bar.isParentOf (component);
+    if (snapshot)
+    {
+        // The dialog is for the snapshot pressed, not for whichever the bar last selected.
+        for (int i = 0; i < snapshot_bar.get_cell_count(); ++i)
+            if (auto* cell = snapshot_bar.get_cell (i, true);
+                cell != nullptr && (cell == component || cell->isParentOf (component)))
+                current_snapshot = i;
+    }
+    rename (snapshot);
 }
 
 void CustomLayout::sliderValueChanged (juce::Slider* slider)

@@ -29,6 +29,8 @@ class CustomLayout : public UIComponent_Section, public Selector_Base::Listener
 public:
     static constexpr int section_number = 1023;
     static constexpr int half_columns = 6;
+    /** The header buttons' colour in the window's selector bar, as its other entries have it. */
+    static constexpr juce::uint32 header_colour = 0xff555555;
     static constexpr int dialog_cancel = 0, dialog_ok = 1, dialog_clear = 2;
 
     CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::UserLayout& layouts);
@@ -62,9 +64,13 @@ public:
 
     //============================================================================== framework
     void buttonClicked (juce::Button* button) override;
+    /** A click on a header button; the window's own handler sees it first. */
     void selector_button_clicked (juce::Button* button) override;
     /** The header buttons: Edit, Pages and Snapshots (Pages only with more than one layout). */
     std::vector<MyTextButton*> get_header_buttons();
+    /** Adds the header buttons to the window's selector bar as one row, each an equal share. */
+    void create_selector (Selector_Base& selector, std::vector<MyTextButton*>, std::vector<MyTextButton*>,
+                          std::vector<MyTextButton*>, bool) override;
     void selection_clicked (SelectionComponent* grid, int index, const juce::String& text,
                             juce::ModifierKeys mods) override;
     void selection_released (SelectionComponent* grid, int index, const juce::String& text) override;
@@ -75,6 +81,8 @@ public:
 
     /** The page's "Back" entry follows edit mode: the window disables it while editing. */
     std::function<void (bool editing)> on_edit_changed;
+    /** The window's selector handler; a header click it handles is not the page's. */
+    std::function<bool (juce::Button*)> window_handler;
 
     SelectionComponent page_bar{"Page"};
     SelectionComponent snapshot_bar{"Page"};

@@ -50,8 +50,10 @@ PresetViewer::PresetViewer (Presets_UI& owner_in, int cell_count)
         addAndMakeVisible (single_toggle);
         addAndMakeVisible (switch_toggle);
         for (auto* t : {&sysex_toggle, &single_toggle, &switch_toggle})
+        {
             t->setClickingTogglesState (true);
-        switch_toggle.addListener (this);
+            t->addListener (this);
+        }
     }
 }
 
@@ -59,7 +61,15 @@ PresetViewer::~PresetViewer()
 {
     alive.reset();
     cancelPendingUpdate();
-    switch_toggle.removeListener (this);
+    for (auto* t : {&sysex_toggle, &single_toggle, &switch_toggle})
+        t->removeListener (this);
+}
+
+void PresetViewer::pass_file_toggles()
+{
+    owner.file_toggles.single = single_toggle.getToggleState();
+    owner.file_toggles.sysex = sysex_toggle.getToggleState();
+    owner.file_toggles.folder = folder_toggle.getToggleState();
 }
 
 //==============================================================================
@@ -71,6 +81,7 @@ void PresetViewer::bind_presets (qdk_app::Preset_Interface::Listener* listener, 
     auto* settings = get_settings();
     switch_toggle.setToggleState (settings != nullptr && (bool) settings->get_setting_or (autoswitch_key, false),
                                   juce::dontSendNotification);
+    pass_file_toggles();
 
     // A list without banks or pages has no page to show rather than a division by zero; a page
     // never holds more cells than there are.
@@ -238,6 +249,13 @@ void PresetViewer::buttonClicked (juce::Button* button)
     {
         if (auto* settings = get_settings())
             settings->set_setting (autoswitch_key, switch_toggle.getToggleState(), true);
+        return;
+    }
+
+    // The bar's bank flows read the file kind from these.
+    if (button == &sysex_toggle || button == &single_toggle || button == &folder_toggle)
+    {
+        pass_file_toggles();
         return;
     }
 

@@ -83,6 +83,8 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    /** The bar's file-kind choice follows the "Single", "Sysex" and "Folder" toggles. */
+    void pass_file_toggles();
     /** The cells a page may use: the cells made, and never more than a page holds. */
     int usable_cells() const { return juce::jmin (cells.size(), max_cells_per_page); }
 

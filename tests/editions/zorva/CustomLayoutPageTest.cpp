@@ -2,6 +2,7 @@
 // column halves, the stored page text, the range editors, the dialogs, copy and paste, snapshots,
 // and a page that comes back after a restart and sends its snapshot's values.
 
+#include "app/SettingsFiles.h"
 #include "editions/zorva/ZorvaMidiFixture.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "gui/perform/CustomLayout.h"
@@ -162,6 +163,16 @@ TEST_F (CustomLayoutPage, DialogsAndQuestionsCarryTheirTexts)
     EXPECT_EQ (snapshot_dialog->getTextEditorContents ("name"), "Snapshot 3");
     EXPECT_EQ (button_texts (*snapshot_dialog), juce::StringArray ({"Store", "Cancel", "Clear"}));
 
+    // A long press names the snapshot pressed, though the bar has none selected.
+    ASSERT_EQ (page->snapshot_bar.get_current_index(), -1);
+    page->long_press_clicked (page->snapshot_bar.get_cell (3, true));
+    EXPECT_EQ (page->current_snapshot, 3);
+    auto* open = dynamic_cast<qdk_app::VoxarelleDynamicAlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (open, nullptr);
+    EXPECT_EQ (open->getTextEditorContents ("name"), "Snapshot 4");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessageLoopFor (30);
+
     EXPECT_EQ (page->build_question (false)->getName(), "Clear User Layout");
     EXPECT_EQ (page->build_question (true)->getName(), "Paste User Layout");
     EXPECT_EQ (button_texts (*page->build_question (true)), juce::StringArray ({"Ok", "Cancel"}));
@@ -226,10 +237,38 @@ TEST_F (CustomLayoutPage, PasteCopiesAWholePageDeeplyAndStoresIt)
     EXPECT_EQ (page->snapshot_bar.get_items()[1], "[Snapshot 2]");
 }
 
-// A page built in edit mode comes back with a new store and page on the same settings, and its
+// A page built in edit mode goes into the settings file as it is stored. After a restart (the file
+// read afresh from disk, a new store and page as start-up builds them) the page is back and its
 // snapshot's recall sends the stored value to the instrument.
-TEST_F (CustomLayoutPage, ABuiltPageSurvivesARestartAndItsSnapshotRecallSends)
+TEST_F (CustomLayoutPage, ABuiltPageSurvivesARestartThroughTheSettingsFileAndItsSnapshotRecallSends)
 {
+    const auto path = homeFolder().getChildFile ("settings").getChildFile ("Voxarelle-Zorva.properties");
+    ASSERT_TRUE (path.getParentDirectory().createDirectory());
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    std::unique_ptr<juce::PropertiesFile> file;
+    const auto stop = [&]
+    {
+        page.reset();
+        store.reset();
+        z->app.settings.attach_settings_file (nullptr);
+        file.reset();
+    };
+    // The settings object lets go of the file before the file goes, however the test ends.
+    struct At_End
+    {
+        std::function<void()> run;
+        ~At_End() { run(); }
+    } stop_at_end{stop};
+    const auto start = [&]
+    {
+        file = qdk_app::SettingsFiles::open (path, options);
+        z->app.settings.attach_settings_file (file.get());
+        make_page();
+    };
+
+    start();
     const int k = offered_dial();
     ASSERT_GT (k, 0);
     auto* p = page->offered[k];
@@ -242,8 +281,18 @@ TEST_F (CustomLayoutPage, ABuiltPageSurvivesARestartAndItsSnapshotRecallSends)
     p->set_val (stored, false);
     page->current_snapshot = 0;
     page->rename_result (true, CustomLayout::dialog_ok, "Mine");
+    stop();
 
-    make_page();
+    // What the disk holds, read by a file object of its own.
+    {
+        juce::PropertiesFile on_disk (path, options);
+        EXPECT_TRUE (on_disk.getValue ("layout_0").startsWith ("4,5," + juce::String (p->index) + ":"));
+        EXPECT_EQ (on_disk.getValue ("layout_snapshot_0_0"), ":" + juce::String (p->index) + ":" + juce::String (stored));
+        EXPECT_TRUE (on_disk.getValue ("layout_snapshot_names_0").startsWith ("Mine,"));
+    }
+    EXPECT_FALSE (z->app.settings.has_setting ("layout_0")) << "nothing is left in memory to come back from";
+
+    start();
     EXPECT_EQ (page->columns, 4);
     ASSERT_FALSE (store->pages[0].parameters.empty());
     EXPECT_EQ (store->pages[0].parameters[0], p);

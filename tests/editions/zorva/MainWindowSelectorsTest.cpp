@@ -3,6 +3,7 @@
 #include "editions/zorva/MainGUI.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "gui/panels/SynthMain_Base.h"
+#include "gui/perform/CustomLayout.h"
 #include "gui/sequence/Motion.h"
 #include "gui/sequence/SynthSeq.h"
 #include "library/Presets.h"
@@ -39,7 +40,10 @@ protected:
         Edition_Panel_Test::TearDown();
     }
 
-    void open_window (int bank_count = 5)
+    /** With layouts, the window's "Custom" page is built on them, as the application's store gives
+        it one at start-up (this test application keeps no store of its own).
+    */
+    void open_window (int bank_count = 5, qdk_midi::UserLayout* layouts = nullptr)
     {
         window.reset();
         z->app.main_gui = nullptr;
@@ -48,6 +52,8 @@ protected:
         window->is_foreground = [] { return true; };
         window->show_message = [this] (juce::MessageBoxIconType, const juce::String& title, const juce::String&)
         { messages.add (title); };
+        if (layouts != nullptr)
+            window->custom_layout = std::make_unique<qdk_gui::CustomLayout> (z->app, *layouts);
         window->build_views (true, {});
         window->resized();
     }
@@ -82,6 +88,7 @@ protected:
         window->rebuild_selector();
     }
 
+    std::unique_ptr<qdk_midi::UserLayout> layouts;
     std::unique_ptr<Window> window;
     juce::StringArray messages;
 };
@@ -206,6 +213,48 @@ TEST_F (MainWindowBar, BackReturnsToTheViewTheFullPageWasOpenedFrom)
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_synth_macro);
     EXPECT_TRUE (entries().contains ("Perform"));
     EXPECT_FALSE (bar (MainGUI_Base::bar_perform).getToggleState());
+}
+
+// The "Custom" page's Edit, Pages and Snapshots follow "Back" in the bar. Edit from there enters edit
+// mode with "Back" off, and leaving it stores the page; "Back" then leaves the page and its row.
+TEST_F (MainWindowBar, TheCustomPageIsEditedFromTheBar)
+{
+    layouts = std::make_unique<qdk_midi::UserLayout> (&z->app);
+    open_window (5, layouts.get());
+    auto* page = dynamic_cast<qdk_gui::CustomLayout*> (window->custom_layout.get());
+    ASSERT_NE (page, nullptr);
+    z->app.settings.set_setting ("desktop_touch", 1, false);
+    window->rebuild_selector();
+
+    click (bar (MainGUI_Base::bar_user));
+    ASSERT_EQ (window->get_view(), MainGUI_Base::view_custom_layout);
+    EXPECT_EQ (entries(), juce::StringArray ({"Back", "Edit", "Pages", "Snapshots"}));
+    EXPECT_TRUE (page->isVisible());
+    for (auto* b : {&page->edit_button, &page->pages_button, &page->snapshots_button})
+        EXPECT_FALSE (b->getBounds().isEmpty()) << b->getButtonText() << " has its place in the bar";
+
+    click (page->edit_button);
+    EXPECT_TRUE (page->edit);
+    EXPECT_TRUE (page->edit_button.getToggleState());
+    EXPECT_FALSE (bar (MainGUI_Base::bar_back).isEnabled()) << "the page cannot be left while it is edited";
+    EXPECT_FALSE (page->pages_button.isVisible() || page->snapshots_button.isVisible());
+    EXPECT_TRUE (page->column_chooser.isVisible());
+
+    page->column_chooser.item_selected (nullptr, 4 - 2, "4");
+    click (page->edit_button);
+    EXPECT_FALSE (page->edit);
+    EXPECT_TRUE (bar (MainGUI_Base::bar_back).isEnabled());
+    EXPECT_TRUE (z->app.settings.get_setting ("layout_0").toString().startsWith ("4,5,"));
+
+    click (page->pages_button);
+    EXPECT_TRUE (page->show_pages);
+    EXPECT_TRUE (page->page_bar.isVisible());
+    EXPECT_TRUE ((bool) z->app.settings.get_setting_or ("layout_show_pages", false));
+
+    click (bar (MainGUI_Base::bar_back));
+    EXPECT_EQ (window->get_view(), MainGUI_Base::view_synth);
+    EXPECT_FALSE (entries().contains ("Edit"));
+    EXPECT_EQ (window->edition_selector->listener, window.get());
 }
 
 // "Motion" steps through the pages it can open while one of them shows; pressed elsewhere it opens

@@ -5,7 +5,9 @@
 #include "editions/zorva/ZorvaPreset.h"
 #include "gui/browser/PresetBrowser.h"
 #include "gui/main/SubPanel.h"
+#include "gui/perform/PresetViewer.h"
 #include "library/Presets.h"
+#include "support/FakeDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,16 @@ protected:
         close_window();
         z->app.main_bank = nullptr;
         Edition_Window_Test::TearDown();
+    }
+
+    /** The window in the tablet layout, whose patch page is the preset viewer. */
+    qdk_gui::PresetViewer* open_tablet_window()
+    {
+        qdk_app::layout_tablet = true;
+        make_window();
+        window->setSize (1024, 768);
+        window->presets_ui->host = window.get();
+        return dynamic_cast<qdk_gui::PresetViewer*> (window->presets_ui->full_viewer.get());
     }
 
     std::unique_ptr<qdk_midi::Presets> bank;
@@ -96,5 +108,89 @@ TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers
     EXPECT_FALSE (organiser->is_visible_state());
     EXPECT_NE (window->get_view(), MainGUI_Base::view_organiser);
     EXPECT_TRUE (window->presets_ui->isEnabled());
+}
+
+// On the tablet the viewer's "Single" and "Sysex" choose what Save Bank writes: with both off it
+// writes the bank as on the desktop.
+TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
+{
+    // The edit buffer a single file is written from, as the application gives its bank one.
+    bank->set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), 0, "Temp Patch 1", false), 0);
+    auto* viewer = open_tablet_window();
+    ASSERT_NE (viewer, nullptr);
+    auto& bar = *window->presets_ui;
+    vx_test::ScopedFakeDialogs dialogs;
+
+    struct Case
+    {
+        bool single, sysex;
+        juce::String title;
+    };
+    for (const auto& c : {Case{true, false, "Save"}, Case{true, true, "Save Sysex"}, Case{false, true, "Save Sysex Bank"},
+                          Case{false, false, "Save Bank"}})
+    {
+        SCOPED_TRACE (c.title);
+        for (auto [toggle, on] : {std::pair{&viewer->single_toggle, c.single}, {&viewer->sysex_toggle, c.sysex}})
+            if (toggle->getToggleState() != on)
+                toggle->triggerClick();
+        vx_test::runMessageLoopFor (30);
+        EXPECT_EQ (bar.file_toggles.single, c.single);
+        EXPECT_EQ (bar.file_toggles.sysex, c.sysex);
+        EXPECT_FALSE (bar.file_toggles.folder) << "the viewer never offers Folder";
+
+        dialogs->requests.clear();
+        bar.button_clicked (&bar.save_bank_button, {});
+        ASSERT_EQ (dialogs->requests.size(), 1u) << dialogs->alert_titles().joinIntoString (",");
+        EXPECT_EQ (dialogs->requests[0].title, c.title) << dialogs->requests[0].patterns;
+        for (auto* answer : {&dialogs->pending_save, &dialogs->pending_folder})
+            if (*answer)
+                std::exchange (*answer, {}) (juce::File());
+        vx_test::runMessageLoopFor (30);
+    }
+}
+
+// What the bar asks of the window: where the patch page's column starts, the colour the viewer
+// marks the current patch in, and a new layout of the status bar when the strip's arrow turns.
+TEST_F (PresetsUIWindow, ThePatchPageTakesItsPlaceAndColourFromTheWindow)
+{
+    auto* viewer = open_tablet_window();
+    ASSERT_NE (viewer, nullptr);
+    auto& bar = *window->presets_ui;
+
+    z->app.settings.theme_colour_b = 0xff3070c0;
+    bar.load_preset (3, false, false, true);
+    window->set_patch_page (true);
+    bar.update_controls (-1);
+    EXPECT_EQ (viewer->highlight_colour, juce::Colour (0xff3070c0));
+    EXPECT_EQ (viewer->cells[3]->findColour (juce::Label::backgroundColourId), juce::Colour (0xff3070c0));
+
+    const auto viewer_left = [&]
+    {
+        bar.layout_flex();
+        return window->getLocalArea (&bar, viewer->getBounds()).getX();
+    };
+    z->app.settings.set_setting ("left_hand", 0, false);
+    window->edition_selector->owner_value = 0;
+    EXPECT_EQ (window->get_selector_offset(), 0);
+    const int at_zero = viewer_left();
+    window->edition_selector->owner_value = 120;
+    EXPECT_EQ (window->get_selector_offset(), 120);
+    EXPECT_EQ (viewer_left(), at_zero + 120) << "the column moves with the selector's width";
+    window->edition_selector->owner_value = -1;
+    EXPECT_EQ (window->get_selector_offset(), 0) << "a selector that keeps no width leaves no room";
+    z->app.settings.set_setting ("left_hand", 1, false);
+    EXPECT_EQ (window->get_selector_offset(), window->getWidth());
+    z->app.settings.set_setting ("left_hand", 0, false);
+    window->set_patch_page (false);
+
+    qdk_app::layout_tablet = false;
+    make_window();
+    window->presets_ui->host = window.get();
+    ASSERT_NE (window->status_bar, nullptr);
+    window->status_bar->removeAllChildren();
+    window->presets_ui->expand_button.triggerClick();
+    vx_test::runMessageLoopFor (30);
+    EXPECT_TRUE (window->presets_ui->arrow_open);
+    EXPECT_GT (window->status_bar->getNumChildComponents(), 0) << "the status bar was laid out again";
 }
 } // namespace
