@@ -8,6 +8,7 @@
 #include "editions/zorva/ZorvaPreset.h"
 #include "editions/zorva/Zorva_BankArchive.h"
 #include "gui/main/Setup.h"
+#include "gui/panels/Presets_UI.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "library/BrowserDB.h"
 #include "midi/MIDIProcessor.h"
@@ -34,6 +35,39 @@ constexpr bool browser_user_genre = true;
 
 constexpr auto pre_fx_type_path = "/fx/pre/type";
 constexpr auto post_fx_type_path = "/fx/post/type";
+
+/** The main window's patch bar: Upload & Burn, Load and Save buttons, the bank archive in place of
+    SysEx banks, and the audition panel's file list showing this edition's patch files.
+*/
+qdk_gui::Presets_UI::Options main_bar_options (qdk_gui::Presets_UI* bar, bool refresh_browser)
+{
+    qdk_gui::Presets_UI::Options options;
+    options.offer_burn = true;
+    options.show_sysex = false;
+    options.show_load_save = true;
+    options.audition_xml_kind = true;
+    options.load_bank_text = bank_archive::load_title;
+    options.save_bank_text = bank_archive::save_title;
+    options.load_bank_has_banks = true;
+    options.save_bank_has_all = false;
+    options.save_bank_fn = [] (qdk_midi::Presets* list, int bank) { return save_bank_dialog (list, bank); };
+
+    // The archive is read once the user has chosen it: only then do the names and the browser change.
+    options.load_bank_fn = [safe = juce::Component::SafePointer<qdk_gui::Presets_UI> (bar),
+                            refresh_browser] (qdk_midi::Presets* list, int bank)
+    {
+        return load_bank_dialog (list, bank,
+                                 [safe, refresh_browser]
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     safe->refresh_names();
+                                     if (auto* host = refresh_browser ? safe->get_host() : nullptr)
+                                         host->refresh_browser();
+                                 });
+    };
+    return options;
+}
 
 Presets* make_main_bank()
 {
@@ -136,7 +170,7 @@ void App::create_gui (bool first_phase)
 
     if (auto* window = dynamic_cast<MainGUI*> (get_main_gui()))
     {
-        window->build_views (true, {});
+        window->build_views (true, main_bar_options (window->presets_ui.get(), get_flag ("has_patch_browse")));
 
         // The settings page hears the processor's settings and every port's devices and state;
         // both report at once, so the page shows them before anyone looks.

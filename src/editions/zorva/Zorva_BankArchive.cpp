@@ -429,14 +429,29 @@ bool save_bank_dialog (qdk_midi::Presets* list, int bank)
     return true;
 }
 
-bool load_bank_dialog (qdk_midi::Presets* list, int bank)
+bool load_bank_dialog (qdk_midi::Presets* list, int bank, std::function<void()> loaded)
 {
-    qdk_midi::FileIO::choose_file_to_load (load_title, extension, true,
-                                           [list, bank] (juce::InputStream* stream, const juce::String&)
-                                           {
-                                               if (stream != nullptr)
-                                                   read_bank_archive (nullptr, false, {}, *stream, -1, list, bank);
-                                           });
+    qdk_midi::FileIO::choose_file_to_load (
+        load_title, extension, true,
+        [list, bank, loaded = std::move (loaded)] (juce::InputStream* stream, const juce::String& name)
+        {
+            if (stream == nullptr || list == nullptr || bank < 0)
+                return;
+
+            Archive archive;
+
+            if (!open_archive (*stream, archive))
+            {
+                qdk_midi::FileIO::show_stacking_alert (not_archive_title, name + not_archive_text);
+                return;
+            }
+
+            read_into_bank (archive, *list, bank);
+            report_damaged (archive, name);
+
+            if (loaded)
+                loaded();
+        });
     return true;
 }
 

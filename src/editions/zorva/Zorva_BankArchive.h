@@ -50,6 +50,8 @@ constexpr juce::int64 max_entry_bytes = 1024 * 1024;
 */
 constexpr int max_archive_entries = 256;
 
+constexpr auto not_archive_title = "Load Zorva Bank";
+constexpr auto not_archive_text = " is not a Zorva bank: nothing was loaded.";
 constexpr auto damaged_title = "Damaged Zorva Bank";
 constexpr auto damaged_text = "These entries are damaged and were not read:\n";
 } // namespace bank_archive
@@ -76,9 +78,12 @@ int read_bank_archive (qdk_app::AudioApp_Interface* app, bool browser_mode, cons
 /** Loads the entry at entry_index into the patch; true when an entry was loaded. */
 bool load_archive_entry (juce::InputStream& stream, qdk_midi::Preset& patch, int entry_index);
 
-/** The patch bar's bank save and load: each returns at once and works when the user has chosen. */
+/** The patch bar's bank save and load: each returns at once and works when the user has chosen.
+    `loaded` runs once the chosen archive has been read into the list (not when the dialog was
+    cancelled or the file was not an archive), so that whoever shows the list can refresh it then.
+*/
 bool save_bank_dialog (qdk_midi::Presets* list, int bank);
-bool load_bank_dialog (qdk_midi::Presets* list, int bank);
+bool load_bank_dialog (qdk_midi::Presets* list, int bank, std::function<void()> loaded = {});
 
 /** The browser database's scan handler for "*.zorva": (handled, entries added). Only a ZIP archive
     is handled; any other file is left to the database's own readers, so plain patch files in the

@@ -131,6 +131,8 @@ void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
                                                   chosen (result == 0 ? -1 : result - 1);
                                           });
         };
+        if (presets_ui != nullptr)
+            presets_ui->init_variant_hook = init_hook;
         select_part (current_part, true, true);
         show_part_name (current_part);
     }
@@ -145,6 +147,8 @@ void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
         if (app != nullptr)
             app->set_current_presets (nullptr);
         init_hook = nullptr;
+        if (presets_ui != nullptr)
+            presets_ui->init_variant_hook = nullptr;
         select_part (0, true, true);
     }
 

@@ -8,6 +8,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Features.h"
 #include "app/ProcessFlags.h"
+#include "gui/panels/SysexTesterTask.h"
 #include "gui/panels/VMacros.h"
 #include "gui/perform/CustomLayout.h"
 #include "gui/panels/VMods.h"
@@ -593,7 +594,8 @@ bool MainGUI_Base::selector_clicked (juce::Button* button)
             break;
         }
         case bar_sysex:
-            // The SysEx tester arrives with the librarian's transfer tasks.
+            // The test owns itself behind its progress window and goes when it ends.
+            (new SysexTesterTask (get_midi_processor()))->start();
             break;
         case bar_xy:
         case bar_xy_perf:

@@ -44,9 +44,9 @@ Audition::Audition (int count)
     {
         auto* label = labels.add (new MyLabel ("Label", "Label " + juce::String (i + 1)));
         label->drag_description = drag_description;
-        // Eight columns leave little width: a squeezed name reads better than a cut one.
+        // Every cell in one size: a name longer than its cell ends in an ellipsis.
         label->setFont (juce::Font (label_font_height));
-        label->setMinimumHorizontalScale (0.6f);
+        label->setMinimumHorizontalScale (1.0f);
         label->set_button_mode (this, label_mode, i, 0, 0, juce::Colour (label_colour));
         label->setColour (juce::Label::textColourId, juce::Colours::white);
         label->setColour (juce::Label::backgroundColourId, juce::Colour (label_colour));

@@ -37,6 +37,8 @@ PreviewFileBrowserComponent::PreviewFileBrowserComponent (qdk_midi::MIDIProcesso
     setColour (currentPathBoxTextColourId, juce::Colours::white);
     setColour (filenameBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (filenameBoxTextColourId, juce::Colours::white);
+    // The boxes take their colours only when the look changes; the base built them with its own.
+    lookAndFeelChanged();
     setFilenameBoxLabel ({});
 }
 

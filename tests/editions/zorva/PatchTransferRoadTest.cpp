@@ -3,10 +3,9 @@
 // and Cancel in the middle of each, after which every patch is old or new.
 
 #include "app/AppState.h"
-#include "editions/zorva/EmulatedProcessorFixture.h"
 #include "editions/zorva/SysexProtocol.h"
+#include "gui/panels/BarRoadFixture.h"
 #include "gui/panels/BulkPresetTask.h"
-#include "gui/panels/Presets_UI.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 
@@ -18,22 +17,14 @@ namespace P = qdk_vx::Zorva::Protocol;
 using Fault = qdk_platform::EmulatedZorvasynth::Fault;
 using Bytes = std::vector<juce::uint8>;
 
-class PatchTransferRoad : public vx_test::Emulated_Processor_Test
+class PatchTransferRoad : public vx_test::Bar_Road_Test
 {
 protected:
     void SetUp() override
     {
-        Emulated_Processor_Test::SetUp();
-        auto* port = zorva_app().get_midi_processor()->get_port (qdk_midi::MIDIProcessor::synth_port);
-        ASSERT_NE (port, nullptr);
-        ASSERT_TRUE (runUntil ([port] { return port->is_output_open(); }, 5000));
-        bank = zorva_app().get_main_bank();
-        ASSERT_NE (bank, nullptr);
-
-        bar = std::make_unique<qdk_gui::Presets_UI> (bank);
-        bar->app = &zorva_app();
-        bar->setSize (900, 30);
-        bar->set_presets (nullptr, true, bank, 0, {}, {}, false);
+        Bar_Road_Test::SetUp();
+        set_up_bar (nullptr);
+        ASSERT_NE (bar, nullptr);
         settings().set_setting ("ignore_discard_changes", true, false);
         settings().set_setting ("zorva_upload_shown", true, false);
         settings().set_setting ("bulk_upload_interval", 0, false);
@@ -62,7 +53,7 @@ protected:
     void TearDown() override
     {
         bar.reset();
-        Emulated_Processor_Test::TearDown();
+        Bar_Road_Test::TearDown();
     }
 
     qdk_app::AppState& settings() { return *zorva_app().get_app_state(); }
@@ -121,8 +112,6 @@ protected:
         return runUntil ([&] { return finished >= n; }, ms);
     }
 
-    qdk_midi::Presets* bank = nullptr;
-    std::unique_ptr<qdk_gui::Presets_UI> bar;
     qdk_gui::BulkPresetTask* task = nullptr;
     std::vector<juce::String> told;
     int finished = 0;
