@@ -18,7 +18,7 @@ namespace
 constexpr auto xy_flag = "has_xy";
 constexpr auto extra_global_xy = "Glob XY";
 constexpr auto extra_patch_xy = "XY";
-}
+} // namespace
 
 void MainGUI_Base::build_xy_panel()
 {

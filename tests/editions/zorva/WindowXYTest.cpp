@@ -251,8 +251,8 @@ TEST_F (WindowXY, AFavouriteKeepsAndRecallsThePatchsXySet)
     qdk_midi::Presets reread ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
     for (int i = 0; i < 16; ++i)
         reread.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "", false), false);
-    qdk_midi::FileIO::load_presets (z->app.data_folder.getChildFile ("favourites.xml").getFullPathName(),
-                                    "Favourites", &reread, false, {});
+    qdk_midi::FileIO::load_presets (z->app.data_folder.getChildFile ("favourites.xml").getFullPathName(), "Favourites",
+                                    &reread, false, {});
     auto* from_file = dynamic_cast<qdk_midi::Preset*> (reread.get (2, false, false, false));
     ASSERT_NE (from_file, nullptr);
     EXPECT_EQ (from_file->xy_slots[2].id, x_index);
