@@ -436,6 +436,14 @@ public:
     XYPanel* get_xy_panel() noexcept { return xy_panel.get(); }
     /** Shows the global set (true) or the patch set on the pads, re-sending the host's values. */
     void select_xy_set (bool global);
+    /** Shift and the button that opens the pads: the pads switch to the other set, and the button
+        shows which one is current (the first palette colour for the global set).
+    */
+    void toggle_xy_set (MyTextButton& pressed);
+    /** The "Extra" choices "Glob XY" and "XY": the XY view opens with the global or the patch set.
+        Answers false for any other choice.
+    */
+    bool choose_extra_xy (const juce::String& choice);
 
     static constexpr const char* xy_global_key = "xy_global";
 

@@ -16,7 +16,9 @@ namespace qdk_gui
 namespace
 {
 constexpr auto xy_flag = "has_xy";
-}
+constexpr auto extra_global_xy = "Glob XY";
+constexpr auto extra_patch_xy = "XY";
+} // namespace
 
 void MainGUI_Base::build_xy_panel()
 {
@@ -63,6 +65,44 @@ void MainGUI_Base::select_xy_set (bool global)
 {
     if (xy_panel != nullptr)
         xy_panel->select_set (global ? XYPanel::global_set : XYPanel::patch_set, true);
+}
+
+void MainGUI_Base::toggle_xy_set (MyTextButton& pressed)
+{
+    if (xy_panel == nullptr)
+        return;
+
+    // The panel's own set decides, so a switch made on the performance page is not undone here.
+    xy_global_shown = xy_panel->get_current_set() != XYPanel::global_set;
+    select_xy_set (xy_global_shown);
+
+    if (xy_global_shown)
+    {
+        pressed.set_colour (part_colour (0), true, Selector_Sizes::colour_amount);
+    }
+    else
+    {
+        // Back to the look every other button of its row has.
+        for (auto id : {juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
+                        juce::TextButton::textColourOffId, juce::TextButton::textColourOnId})
+            pressed.removeColour (id);
+    }
+}
+
+bool MainGUI_Base::choose_extra_xy (const juce::String& choice)
+{
+    const bool global = choice == extra_global_xy;
+    if (xy_panel == nullptr || (!global && choice != extra_patch_xy))
+        return false;
+
+    // As a click on "XY" opens the pads; then the chosen set shows, whichever was current.
+    auto* xy = bar_buttons[bar_xy];
+    xy->setToggleState (true, juce::dontSendNotification);
+    selector_clicked (xy);
+
+    if ((xy_panel->get_current_set() == XYPanel::global_set) != global)
+        toggle_xy_set (side_panel->xy_button);
+    return true;
 }
 
 MainGUI_Base::XY_Set MainGUI_Base::get_xy_patch_set() const

@@ -190,6 +190,12 @@ void SubPanel::buttonClicked (juce::Button* button)
     if (id == tab_rand_morph)
         set_marking_modes();
 
+    // On the desktop this tab is what opens the pads: with Shift it also switches them between the
+    // patch's assignments and the global ones, as the bar's "XY" button does.
+    if (id == tab_xy_perf && !qdk_app::is_phone_or_tablet() && juce::ModifierKeys::currentModifiers.isShiftDown())
+        if (auto* window = dynamic_cast<MainGUI_Base*> (main_window))
+            window->toggle_xy_set (xy_button);
+
     tab = id;
     browser.set_visible_state (tab == tab_browse);
 
@@ -255,6 +261,9 @@ void SubPanel::store_favourite (int index, bool plugin)
         return;
 
     favourite->store_from_parameters (first_part, false, false);
+    // The pads' patch assignments belong to the sound as much as its values do.
+    if (main_window != nullptr)
+        main_window->store_patch_extras (*favourite);
 
     if (!plugin)
         save_global_favourites();
@@ -303,10 +312,12 @@ void SubPanel::recall_favourite (int index, bool plugin)
     if (favourite == nullptr)
         return;
 
-    // The favourite becomes the edited patch whole: its values, its virtual-macro assignments, the
-    // instrument's sound, the host's automation values and the name shown for the patch.
+    // The favourite becomes the edited patch whole: its values, its virtual-macro and XY
+    // assignments, the instrument's sound, the host's automation values and the name shown for the patch.
     favourite->load_gui ({});
     favourite->apply_vmacros();
+    if (auto* window = dynamic_cast<MainGUI_Base*> (main_window))
+        window->apply_patch_extras (*favourite);
 
     if (auto* processor = get_midi_processor())
         processor->send_current_patch();

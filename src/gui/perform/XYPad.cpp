@@ -179,10 +179,12 @@ void XYPad::drive_axis (int axis, float fraction)
     if (p == nullptr)
         return;
 
-    const double k = (float) (state.min / 100.0 + (state.max - state.min) / 100.0 * fraction);
+    const double k = (float) (state.min / 100.0 + ((double) state.max - state.min) / 100.0 * fraction);
     const int span = p->midi.max - p->midi.min;
-    // The top edge gives the upper end of the Y range.
-    const int v = p->midi.min + round_half_even (span * (axis == axis_x ? k : 1.0 - k));
+    // The top edge gives the upper end of the Y range. A range read from a patch or the setting may
+    // lie outside 0..100: the parameter still never goes past its own ends.
+    const double share = juce::jlimit (0.0, (double) span, span * (axis == axis_x ? k : 1.0 - k));
+    const int v = p->midi.min + round_half_even (share);
 
     if (v == p->get_value())
         return;

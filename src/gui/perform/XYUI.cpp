@@ -12,7 +12,11 @@ namespace qdk_gui
 namespace
 {
 constexpr int long_press_delay_ms = 600;
-}
+/** Below this height a touch row cannot show its name: a frame too low for two such rows (the
+    tablet's side strip) puts both axes side by side in one row, the Map buttons this wide.
+*/
+constexpr int touch_min_row_height = 18, touch_single_row_map_width = 44, touch_single_row_gap = 6;
+} // namespace
 
 XYUI::XYUI()
     : UIComponent_Base ("XYUI")
@@ -237,7 +241,21 @@ void XYUI::resized()
     box.flexDirection = juce::FlexBox::Direction::column;
 
     juce::FlexBox row_x, row_y;
-    if (compact && touch)
+    if (compact && touch && getHeight() < 2 * touch_min_row_height)
+    {
+        // One row: Map X, its name, Map Y, its name; the buttons keep a width their caption fits.
+        pad.setVisible (false);
+        box.flexDirection = juce::FlexBox::Direction::row;
+        const float map_width = (float) juce::jmin (touch_single_row_map_width, getWidth() / 4);
+        for (auto* item : {&map_x, &map_y})
+        {
+            auto& label = item == &map_x ? x_label : y_label;
+            const float gap = item == &map_y ? (float) touch_single_row_gap : 0.0f;
+            box.items.add (juce::FlexItem (*item).withWidth (map_width).withMargin ({0, 0, 0, gap}));
+            box.items.add (juce::FlexItem (label).withFlex (1.0f));
+        }
+    }
+    else if (compact && touch)
     {
         pad.setVisible (false);
         row_x.items.add (juce::FlexItem (map_x).withFlex (touch_button_share));

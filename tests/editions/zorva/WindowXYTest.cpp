@@ -3,6 +3,9 @@
 // drag on a pad and a snapshot recall send to the instrument.
 
 #include "editions/zorva/MainWindowFixture.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "library/FileIO.h"
+#include "library/Presets.h"
 #include "midi/UserLayout.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +156,119 @@ TEST_F (WindowXY, TheGlobalSetIsKeptInTheSettingAndADamagedValueChangesNothing)
         EXPECT_EQ (panel().get_set (XYPanel::global_set).param[0], -1) << damaged;
         EXPECT_EQ (pad (3).get_parameter (0), chosen[0].first) << damaged;
     }
+}
+
+// How a person reaches the global set on the desktop: Shift and the side panel's "XY / Performance"
+// tab (the tab is what opens the pads in this window), or the "Extra" choices "Glob XY" and "XY".
+TEST_F (WindowXY, ShiftOnTheXyTabAndTheExtraChoicesSwitchBetweenThePatchAndTheGlobalSet)
+{
+    const auto chosen = nrpn_parameters (2);
+    ASSERT_EQ (chosen.size(), 2u);
+    auto* in_patch = chosen[0].first;
+    auto* in_global = chosen[1].first;
+    window->map_to_xy (in_patch, false, 0, XYPad::axis_x, false);
+    window->map_to_xy (in_global, true, 0, XYPad::axis_x, false);
+
+    auto& tab = window->side_panel->xy_button;
+    const auto shift_click_tab = [&]
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+        tab.setToggleState (true, juce::dontSendNotification);
+        window->side_panel->buttonClicked (&tab);
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    show_xy_tab();
+    EXPECT_EQ (pad (0).get_parameter (0), in_patch) << "a plain click keeps the set";
+    EXPECT_FALSE (tab.isColourSpecified (juce::TextButton::buttonOnColourId));
+
+    shift_click_tab();
+    EXPECT_EQ (panel().get_current_set(), XYPanel::global_set);
+    EXPECT_EQ (pad (0).get_parameter (0), in_global);
+    EXPECT_TRUE (panel().isVisible());
+    EXPECT_EQ (tab.findColour (juce::TextButton::buttonOnColourId), window->part_colour (0))
+        << "the tab shows that the global set is current";
+
+    shift_click_tab();
+    EXPECT_EQ (panel().get_current_set(), XYPanel::patch_set);
+    EXPECT_EQ (pad (0).get_parameter (0), in_patch);
+    EXPECT_FALSE (tab.isColourSpecified (juce::TextButton::buttonOnColourId));
+
+    // The "Extra" choices open the pads with the set they name, whichever was current.
+    auto& extra = *window->extra_combo;
+    const auto choose = [&] (const juce::String& text)
+    {
+        for (int i = 0; i < extra.getNumItems(); ++i)
+            if (extra.getItemText (i) == text)
+                extra.setSelectedItemIndex (i, juce::sendNotificationSync);
+    };
+    window->side_panel->hide_button.setToggleState (true, juce::dontSendNotification);
+    window->side_panel->buttonClicked (&window->side_panel->hide_button);
+    ASSERT_FALSE (panel().isVisible());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        choose ("Glob XY");
+        EXPECT_EQ (panel().get_current_set(), XYPanel::global_set) << round;
+        EXPECT_EQ (pad (0).get_parameter (0), in_global) << round;
+        EXPECT_TRUE (panel().isVisible()) << round;
+
+        choose ("XY");
+        EXPECT_EQ (panel().get_current_set(), XYPanel::patch_set) << round;
+        EXPECT_EQ (pad (0).get_parameter (0), in_patch) << round;
+    }
+    EXPECT_FALSE (window->choose_extra_xy ("Perf")) << "only the XY choices are the pads'";
+}
+
+// A favourite keeps the patch's XY assignments with its sound: stored with "+", written with the
+// favourites, and applied to the pads again when it is recalled.
+TEST_F (WindowXY, AFavouriteKeepsAndRecallsThePatchsXySet)
+{
+    qdk_midi::Presets favourites ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
+    for (int i = 0; i < 16; ++i)
+        favourites.attach_preset (
+            std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "Fav " + juce::String (i), false), false);
+    z->app.favourites = &favourites;
+    z->app.data_folder = homeFolder().getChildFile ("data");
+    ASSERT_TRUE (z->app.data_folder.createDirectory());
+
+    const auto chosen = nrpn_parameters (2);
+    ASSERT_EQ (chosen.size(), 2u);
+    window->map_to_xy (chosen[0].first, false, 1, XYPad::axis_x, false);
+    window->map_to_xy (chosen[1].first, false, 1, XYPad::axis_y, false);
+    panel().set_range (1, XYPad::axis_y, 20, 80);
+    const auto kept = window->get_xy_patch_set();
+    const int x_index = panel().find_name (*chosen[0].first);
+    ASSERT_GE (x_index, 0);
+
+    window->side_panel->favourites.store (2, false);
+    auto* favourite = dynamic_cast<qdk_midi::Preset*> (favourites.get (2, false, false, false));
+    ASSERT_NE (favourite, nullptr);
+    EXPECT_EQ (favourite->xy_slots[2].id, x_index) << "pad 2's X axis went into the favourite";
+    EXPECT_EQ (favourite->xy_slots[3].min, 20);
+
+    // The file holds them too.
+    qdk_midi::Presets reread ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
+    for (int i = 0; i < 16; ++i)
+        reread.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "", false), false);
+    qdk_midi::FileIO::load_presets (z->app.data_folder.getChildFile ("favourites.xml").getFullPathName(), "Favourites",
+                                    &reread, false, {});
+    auto* from_file = dynamic_cast<qdk_midi::Preset*> (reread.get (2, false, false, false));
+    ASSERT_NE (from_file, nullptr);
+    EXPECT_EQ (from_file->xy_slots[2].id, x_index);
+
+    // Another patch's assignments, then the favourite again; the global set is not the patch's.
+    window->map_to_xy (nullptr, false, 1, XYPad::axis_x, false);
+    window->map_to_xy (nullptr, false, 1, XYPad::axis_y, false);
+    window->map_to_xy (chosen[1].first, true, 0, XYPad::axis_x, false);
+    ASSERT_EQ (pad (1).get_parameter (0), nullptr);
+
+    window->side_panel->favourites.recall (2, false);
+    EXPECT_EQ (window->get_xy_patch_set(), kept);
+    EXPECT_EQ (pad (1).get_parameter (0), chosen[0].first);
+    EXPECT_EQ (pad (1).get_parameter (1), chosen[1].first);
+    EXPECT_EQ (pad (1).get_range (1), juce::Range<int> (20, 80));
+    EXPECT_EQ (panel().get_set (XYPanel::global_set).param[0], panel().find_name (*chosen[1].first));
 }
 
 // The real road: a drag on pad 1 of the window reaches the instrument as exactly the NRPNs of the

@@ -46,6 +46,15 @@ TEST_F (XYPadTest, DragMapsPixelsToValuesWithinTheAxisRanges)
     EXPECT_EQ (param ("/amp/range").get_value(), 20);
     p.move (10, 0, no_mods);
     EXPECT_EQ (param ("/amp/range").get_value(), 80);
+
+    // A range taken from a patch file or the setting is outside input: beyond 0..100 the drag still
+    // stops at the parameter's own ends.
+    panel->set_range (0, x_axis, -50, 300);
+    for (const auto& c : {Case{141, 127}, Case{0, 0}})
+    {
+        p.move (c.px, 0, no_mods);
+        EXPECT_EQ (param ("/amp/level").get_value(), c.expected) << "x = " << c.px;
+    }
 }
 
 TEST_F (XYPadTest, ModifierKeysLockOneAxis)

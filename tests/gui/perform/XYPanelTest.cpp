@@ -293,3 +293,41 @@ TEST_F (XYPanelTest, TouchCopyAndPasteLieClearOfThePads)
     EXPECT_EQ (panel->get_frame (0).getX(), 0);
     qdk_app::layout_tablet = false;
 }
+
+// Compact on a touch layout a frame shows names instead of a pad. The tablet's side strip leaves the
+// pads about 21 pixels: both axes then share one row, each at the full height, never overlapping;
+// a taller panel keeps one row per axis.
+TEST_F (XYPanelTest, CompactTouchRowsKeepAReadableHeight)
+{
+    qdk_app::layout_tablet = true;
+    panel->set_compact (true);
+
+    struct Case
+    {
+        int height;
+        bool one_row;
+    };
+    for (const auto& c : {Case{21, true}, Case{30, true}, Case{80, false}})
+    {
+        SCOPED_TRACE ("height " + juce::String (c.height));
+        panel->setBounds (0, 0, 760, c.height);
+        for (int p = 0; p < XYPanel::pad_count; ++p)
+        {
+            auto& frame = panel->get_frame (p);
+            std::vector<juce::Component*> parts{&frame.get_map_button (x_axis), &frame.get_label (x_axis),
+                                                &frame.get_map_button (y_axis), &frame.get_label (y_axis)};
+            for (size_t i = 0; i < parts.size(); ++i)
+            {
+                const auto b = parts[i]->getBounds();
+                EXPECT_TRUE (parts[i]->isVisible()) << p << " " << parts[i]->getName();
+                EXPECT_GE (b.getHeight(), 18) << p << " " << parts[i]->getName();
+                EXPECT_TRUE (frame.getLocalBounds().contains (b)) << p << " " << parts[i]->getName();
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE (b.intersects (parts[j]->getBounds())) << p << " " << parts[i]->getName();
+            }
+            EXPECT_EQ (parts[0]->getY() == parts[2]->getY(), c.one_row) << p;
+            EXPECT_GE (parts[0]->getWidth(), 40) << "\"Map X\" fits its button";
+        }
+    }
+    qdk_app::layout_tablet = false;
+}
