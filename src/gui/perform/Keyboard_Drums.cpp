@@ -11,8 +11,8 @@ namespace
 constexpr int highest_value = 127;
 constexpr int controls_width = 110, pad_gap = 4, control_gap = 5, button_height = 30;
 constexpr int repeat_cell_height = 25;
-constexpr juce::uint32 drum_pad_colour = 0xff404048;
-constexpr float drum_pad_off_amount = 0.6f;
+constexpr juce::uint32 drum_pad_colour = 0xffa8a8b8; // lit; unlit pads are three times darker
+constexpr float drum_pad_off_amount = 2.0f;
 
 /** The velocity of a press height (100 at the top edge); a drag beyond the pad stays in 0..127. */
 int height_velocity (int percent)
