@@ -44,14 +44,15 @@ struct Silent_Owner : qdk_gui::Keyboard::Listener, qdk_app::MainGUI_Interface
 /** A keyboard on its own application object, set up as the main window sets it up. */
 struct Shown_Keyboard
 {
-    Shown_Keyboard (int parts, const std::function<void (qdk_app::AppState&)>& stored)
+    Shown_Keyboard (int parts, const std::function<void (qdk_app::AppState&)>& stored,
+                    qdk_gui::Keyboard::Mode mode = qdk_gui::Keyboard::keyboard_mode)
     {
         auto& settings = *app.get_app_state();
         settings.colours = part_colours;
         if (stored)
             stored (settings);
 
-        keyboard = std::make_unique<qdk_gui::Keyboard> (&window, qdk_gui::Keyboard::keyboard_mode);
+        keyboard = std::make_unique<qdk_gui::Keyboard> (&window, mode);
         keyboard->set_keyboard_config (vx_test::synth_parts (parts));
         keyboard->setSize (keyboard_width, keyboard_height);
     }
@@ -67,6 +68,7 @@ struct Picture
     int parts = 1;
     std::function<void (qdk_app::AppState&)> stored;
     std::function<void (qdk_gui::Keyboard&)> prepare;
+    qdk_gui::Keyboard::Mode mode = qdk_gui::Keyboard::keyboard_mode;
 };
 
 void add_modes (Panel_Section& section, const Picture& picture)
@@ -80,7 +82,7 @@ void add_modes (Panel_Section& section, const Picture& picture)
     {
         // The layout mode is fixed for a run: the keyboard reads it when it is built.
         qdk_app::layout_tablet = mode.tablet;
-        Shown_Keyboard shown (picture.parts, picture.stored);
+        Shown_Keyboard shown (picture.parts, picture.stored, picture.mode);
         if (picture.prepare)
             picture.prepare (*shown.keyboard);
         shown.keyboard->resized();
@@ -160,6 +162,21 @@ std::vector<Panel_Section> keyboard_sections()
     add_modes (chord, {"left-handed, piano view", 1, {}, {}});
     qdk_app::global_app_state()->set_setting ("left_hand", "0", false);
     sections.push_back (std::move (chord));
+
+    Panel_Section drums{"Drum pads", {}};
+    add_modes (drums, {"start", 0, {}, {}, qdk_gui::Keyboard::drum_pad_mode});
+    add_modes (drums, {"pad 6 held, pad 3 repeating 1/16 latched", 0, {},
+                       [] (qdk_gui::Keyboard& k)
+                       {
+                           k.pad_pressed (2, 90);
+                           k.item_selected (&k.repeat_grid, 3, "1/16");
+                           k.latch_button.setToggleState (true, juce::sendNotificationSync);
+                           k.pad_pressed (2, 90);
+                           k.pad_released (2);
+                           k.pad_pressed (5, 60);
+                       },
+                       qdk_gui::Keyboard::drum_pad_mode});
+    sections.push_back (std::move (drums));
     return sections;
 }
 } // namespace vx_gallery

@@ -109,6 +109,9 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     organiser = std::make_unique<PresetBrowser> ("Organiser", true);
     motion = make_motion_page();
     synth_seq = std::make_unique<SynthSeq>();
+    // The editors' Send, Load and Save move their data through the window.
+    get_motion_page()->add_listener (this);
+    get_seq_page()->add_listener (this);
 
     for (auto* caption : bar_captions)
     {
@@ -149,7 +152,9 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
     }
     if (window_options.want_drum_pad || external)
     {
-        drum_pad = std::make_unique<Pending_Page> ("Drum Pads");
+        auto pads = std::make_unique<Keyboard> (this, Keyboard::drum_pad_mode);
+        pads->set_keyboard_config (keyboard_parts (window_options.drum_pad));
+        drum_pad = std::move (pads);
         addChildComponent (*drum_pad);
     }
 
@@ -325,6 +330,7 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
 
     // The page bar, the "Extra" choices and the help tips.
     build_extra_combo();
+    attach_extra_combo();
     build_help_text (false);
     for (auto* s : get_sections())
         if (auto* section = dynamic_cast<UIComponent_Section*> (s))
@@ -451,8 +457,14 @@ bool MainGUI_Base::get_part_page_value (juce::uint32& colour, int part_index)
 
 void MainGUI_Base::read (const juce::XmlElement& parent)
 {
-    if ((qdk_app::host_is_standalone.load() || qdk_app::host_is_vst.load()) && parent.hasAttribute ("zoom"))
+    // Only a whole setup loaded with its settings brings the window's zoom along.
+    auto* processor = get_midi_processor();
+    const bool with_window_state = processor != nullptr && processor->load_settings_from_state.load();
+    if (with_window_state && (qdk_app::host_is_standalone.load() || qdk_app::host_is_vst.load()) &&
+        parent.hasAttribute ("zoom"))
         zoom = (float) parent.getDoubleAttribute ("zoom", zoom);
+
+    preset_loaded();
 }
 
 //==============================================================================

@@ -17,6 +17,8 @@
 #include "gui/perform/XYPanel.h"
 #include "gui/perform/PerformControls.h"
 #include "gui/perform/PerformanceView.h"
+#include "gui/sequence/Motion.h"
+#include "gui/sequence/SynthSeq.h"
 #include "params/Parameters.h"
 
 #include <array>
@@ -63,7 +65,7 @@ public:
 class Setup;
 
 class MainGUI_Base : public qdk_app::MainGUI_Interface,
-                     public qdk_app::Preset_Interface::Listener,
+                     public qdk_midi::Preset::Listener,
                      public UIComponent_Base,
                      public juce::Button::Listener,
                      public juce::Timer,
@@ -75,7 +77,9 @@ class MainGUI_Base : public qdk_app::MainGUI_Interface,
                      public qdk_midi::Parameters::Listener,
                      public UIControl::Listener,
                      public MIDI_Monitor::Listener,
-                     public PresetBrowserSelectionComponent::Listener
+                     public PresetBrowserSelectionComponent::Listener,
+                     public Motion::Listener,
+                     public SynthSeq::Listener
 {
 public:
     /** The window's construction options; the edition fills them. */
@@ -281,7 +285,7 @@ public:
     void set_scale (float scale);
     void layout_sequence_pages (int for_view);
     /** Sends the edit buffer, with the window's extras, to the instrument. */
-    void send_edit_buffer();
+    void send_edit_buffer() override;
     /** The 1-based channel of the part on the instrument's port, -1 when there is none. */
     int channel_for_part (int part_index);
 
@@ -410,6 +414,22 @@ public:
     void store_patch_extras (qdk_app::Preset_Interface& patch) override;
     /** Takes the patch's XY assignments and shows its category, genre and rating. */
     bool apply_patch_extras (qdk_app::Preset_Interface& patch);
+
+    /** The motion editor's lanes and the step sequencer's sequence to and from a patch; each acts
+        only when the application describes that editor (lanes, tracks). Message thread.
+    */
+    void copy_motion_to_patch (qdk_midi::Preset* patch) override;
+    void copy_motion_from_patch (qdk_midi::Preset* patch) override;
+    void copy_seq_to_patch (qdk_midi::Preset* patch) override;
+    void copy_seq_from_patch (qdk_midi::Preset* patch) override;
+    Motion* get_motion_page() { return dynamic_cast<Motion*> (motion.get()); }
+    SynthSeq* get_seq_page() { return dynamic_cast<SynthSeq*> (synth_seq.get()); }
+
+    /** The refresh after a patch or a whole setup was loaded: the performance page's macro names
+        and the patch bar's names (at once in the foreground, else when the program has the focus).
+    */
+    void preset_loaded();
+    void after_state_restored() override { preset_loaded(); }
 
     //============================================================================== XY pads
     // The window owns the XY panel: the side panel's XY tab shows it (and the performance page,
@@ -605,6 +625,11 @@ public:
     virtual void build_vmods_page();
     /** Fills the "Extra" combo of the tablet layout. */
     void build_extra_combo();
+    /** The "Extra" combo's choices act as clicks on the bar's side-panel entries. */
+    void attach_extra_combo();
+    void extra_chosen (const juce::String& item);
+    /** "Glob XY": the side panel's XY pads with their global set. */
+    void handle_glob_xy();
 
     /** Whether the application offers the motion editor, the step sequencer and the tuning page:
         the device description has motion lanes, a sequencer, tuning tables.
@@ -641,6 +666,8 @@ public:
     //============================================================================== Multi-part editing, info and help
     /** Switches between editing the whole instrument and one part of a multi. */
     void set_edit_multi (bool multi, bool refresh);
+    /** The patch bar lists the bank (the main or the multi bank), with the window hearing its loads. */
+    void rebind_patch_bar (qdk_midi::Presets* bank);
     /** The status bar names the part: "Part: " and the part's patch name, and its category. */
     void show_part_name (int part);
     /** Re-lays out the window, the settings page and the patch bar after a layout-mode change. */

@@ -7,6 +7,7 @@
 #include "app/Preset_Interface.h"
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
+#include "library/Presets.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
@@ -619,10 +620,49 @@ void MainGUI_Base::set_dirty_and_refresh (bool notify)
     update_dirty_display (true, true);
 }
 
-bool MainGUI_Base::preset_changed (int, int, const juce::String&, bool, bool)
+bool MainGUI_Base::preset_changed (int index, int selected, const juce::String& name, bool, bool)
 {
+    // The patch the bar shows (or one from outside its list, -1) names itself on the status bar.
+    const bool shown = index == -1 || (presets_ui != nullptr && index == presets_ui->current_index);
+    if (shown && status_bar != nullptr)
+        status_bar->name_label.setText (name, juce::dontSendNotification);
+
+    // Another patch of the main bank, or the edit buffer (-1), brings its motion lanes and sequence.
+    auto* main_bank = app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr;
+    if (main_bank != nullptr && (selected == -1 || selected != main_bank->get_current_index()))
+    {
+        update_dirty_display (true, true);
+        auto* patch = selected == -1 ? main_bank->get_temp_preset (0) : main_bank->get (selected, false, true, true);
+        if (patch != nullptr)
+        {
+            copy_motion_from_patch (patch);
+            copy_seq_from_patch (patch);
+        }
+    }
+
     update_view();
-    return true;
+    return shown;
+}
+
+void MainGUI_Base::preset_loaded()
+{
+    if (app == nullptr || app->is_external_instance())
+        return;
+
+    // The performance page names the loaded patch's macros.
+    if (performance_page != nullptr)
+        performance_page->update_macro_names();
+
+    // The patch bar's names: at once in the foreground, else when the program has the focus.
+    if (is_foreground())
+    {
+        if (presets_ui != nullptr)
+            presets_ui->refresh_names();
+    }
+    else
+    {
+        post_command (command_update_names);
+    }
 }
 
 //==============================================================================
@@ -694,6 +734,60 @@ void MainGUI_Base::toggle_touch_settings (bool show)
     }
     if (tablet_setup != nullptr || setup != nullptr)
         show_setup (show);
+}
+
+//==============================================================================
+void MainGUI_Base::extra_chosen (const juce::String& item)
+{
+    // By the item's text, not its position: an item that a flag leaves out moves the ones after it.
+    const auto click = [this] (int index)
+    {
+        auto* button = bar_buttons[index];
+        button->setToggleState (true, juce::dontSendNotification);
+        selector_clicked (button);
+    };
+
+    if (item == "Hide")
+        click (bar_hide);
+    else if (item == "Glob XY")
+        handle_glob_xy();
+    else if (item == "XY")
+    {
+        click (bar_xy);
+        xy_global_shown = false;
+        select_xy_set (false);
+    }
+    else if (item == "Perf")
+        click (bar_perf);
+    else if (item == "Rand")
+        click (bar_rand);
+    else if (item == "Morph")
+        click (bar_morph);
+}
+
+void MainGUI_Base::handle_glob_xy()
+{
+    // The XY pads in the side panel, showing their global set.
+    auto* button = bar_buttons[bar_xy];
+    button->setToggleState (true, juce::dontSendNotification);
+    selector_clicked (button);
+    xy_global_shown = true;
+    select_xy_set (true);
+}
+
+void MainGUI_Base::attach_extra_combo()
+{
+    if (extra_combo == nullptr)
+        return;
+
+    extra_combo->setTextWhenNothingSelected (extra_combo->getName());
+    extra_combo->onChange = [this]
+    {
+        const auto item = extra_combo->getText();
+        // Every choice acts, the same one again too: the combo goes back to its caption.
+        extra_combo->setSelectedId (0, juce::dontSendNotification);
+        extra_chosen (item);
+    };
 }
 
 void MainGUI_Base::long_press_clicked (juce::Component* component)

@@ -44,6 +44,10 @@ int MainGUI_Base::channel_of_part_number (int part)
 
 int MainGUI_Base::repeat_slot_for_part (int part)
 {
+    // The drum pads' kit without a part repeats on the drum channel, where its notes play.
+    if (part == -1)
+        return get_drum_channel() - 1;
+
     // The engine's slots are 0..15, the channel is 1..16: a part without a channel has no slot.
     const int channel = channel_of_part_number (part);
     return channel >= lowest_channel && channel <= highest_channel ? channel - 1 : -1;

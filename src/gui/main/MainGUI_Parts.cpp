@@ -8,6 +8,8 @@
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
+#include "gui/browser/PresetBrowser.h"
+#include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
@@ -64,6 +66,10 @@ void MainGUI_Base::select_part (int part_index, bool remember, bool force)
 
     if (remember)
         current_part = part_index;
+
+    // The patch bar stores and sends the part that is being edited.
+    if (presets_ui != nullptr)
+        presets_ui->part_index = part_index;
 }
 
 void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
@@ -107,13 +113,21 @@ void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
     if (multi && current_part >= 0 && current_part < part_buttons.size())
         edition_selector->select (part_buttons[current_part]->getButtonText(), false, false);
 
-    // 9, 10.
+    // 8. The side panel's displays follow single-part editing.
+    if (side_panel != nullptr)
+        side_panel->single_part_display.fill (!multi);
+
+    // 9, 10. The status bar, the current collection and the patch bar follow the mode.
+    auto* main_bank = app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr;
+    auto* multi_bank = app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_second_presets()) : nullptr;
     if (multi)
     {
+        // The part label and its category follow with show_part_name below.
         if (status_bar != nullptr)
             status_bar->name_label.setText (multi_caption, juce::dontSendNotification);
         if (app != nullptr)
             app->set_current_presets (app->get_second_presets());
+        rebind_patch_bar (multi_bank);
         init_hook = [this] (std::function<void (int)> chosen)
         {
             // Part A, Part B, All: the box answers 1, 2, 0; the part is that minus one.
@@ -146,16 +160,36 @@ void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
         }
         if (app != nullptr)
             app->set_current_presets (nullptr);
+        rebind_patch_bar (main_bank);
         init_hook = nullptr;
         if (presets_ui != nullptr)
             presets_ui->init_variant_hook = nullptr;
         select_part (0, true, true);
     }
 
+    // 11. The side panel's browser lists what belongs to the mode now in force.
+    if (side_panel != nullptr && side_panel->browser.is_visible_state())
+    {
+        auto& browser = side_panel->browser;
+        browser.update_filters (false);
+        browser.resized();
+        browser.setEnabled (true);
+        browser.left_pane.refresh();
+    }
+
     // 12.
     if (set != nullptr)
         set->update_dirty_state (true, nullptr);
     update_view();
+}
+
+void MainGUI_Base::rebind_patch_bar (qdk_midi::Presets* bank)
+{
+    if (presets_ui == nullptr || bank == nullptr)
+        return;
+
+    // The bar lists the bank with the window as the listener of its loads, from no patch chosen.
+    presets_ui->set_presets (this, true, bank, -1, presets_ui->options, {}, false);
 }
 
 void MainGUI_Base::show_part_name (int part)

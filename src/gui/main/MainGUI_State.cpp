@@ -53,10 +53,106 @@ void MainGUI_Base::store_patch_extras (qdk_app::Preset_Interface& patch)
     // assignments is read here, under its lock, and the flag lookup reads the settings object,
     // which guards its values itself.
     auto* preset = dynamic_cast<qdk_midi::Preset*> (&patch);
-    if (preset == nullptr || !flag (xy_flag))
+    if (preset == nullptr)
         return;
 
-    store_xy_extras (*preset);
+    if (flag (xy_flag))
+        store_xy_extras (*preset);
+
+    // The motion and sequencer editors are components: only the message thread reads them. A save
+    // from elsewhere keeps the lanes and the sequence the patch got at its last store here.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        copy_motion_to_patch (preset);
+        copy_seq_to_patch (preset);
+    }
+}
+
+//============================================================================== motion lanes and sequence
+void MainGUI_Base::copy_motion_to_patch (qdk_midi::Preset* patch)
+{
+    auto* page = get_motion_page();
+    if (patch == nullptr || page == nullptr || !has_motion_capability())
+        return;
+
+    // The patch's motion data takes the application's layout, then the editor's lanes.
+    const auto& d = page->description;
+    qdk_midi::Motion_Config layout = patch->motion != nullptr ? patch->motion->config : qdk_midi::Motion_Config{};
+    layout.lanes = d.lanes;
+    layout.steps = d.steps;
+    layout.values_per_step = d.values_per_step;
+    if (patch->motion == nullptr)
+        patch->motion = std::make_unique<qdk_midi::MotionData> (layout);
+
+    auto& data = *patch->motion;
+    data.config = layout;
+    data.on = page->global_step_enables;
+    if ((int) data.lanes.size() < d.lanes)
+        data.lanes.resize ((size_t) d.lanes);
+
+    const auto& lanes = page->lane_bank.lanes;
+    for (int i = 0; i < d.lanes && i < (int) lanes.size(); ++i)
+    {
+        const auto& from = lanes[(size_t) i];
+        auto& to = data.lanes[(size_t) i];
+        to.index = i;
+        to.config = data.config;
+        to.param = from.param;
+        to.on = from.on;
+        to.smooth = from.smooth;
+        to.values = from.data;
+        to.steps_on = from.steps_on;
+        // A lane without values plays every step.
+        if (from.data.empty())
+            to.steps_on.assign ((size_t) juce::jmax (0, d.steps), true);
+    }
+}
+
+void MainGUI_Base::copy_motion_from_patch (qdk_midi::Preset* patch)
+{
+    auto* page = get_motion_page();
+    if (patch == nullptr || patch->motion == nullptr || page == nullptr || !has_motion_capability())
+        return;
+
+    const auto& data = *patch->motion;
+    page->global_step_enables = data.on;
+
+    auto& lanes = page->lane_bank.lanes;
+    for (int i = 0; i < page->description.lanes && i < (int) lanes.size() && i < (int) data.lanes.size(); ++i)
+    {
+        const auto& from = data.lanes[(size_t) i];
+        auto& to = lanes[(size_t) i];
+        to.param = from.param;
+        to.on = from.on;
+        to.smooth = from.smooth;
+        to.set (from.values, from.steps_on);
+    }
+
+    // The page shows the patch's lanes, which the instrument already has.
+    page->send_button.removeColour (juce::TextButton::buttonColourId);
+    page->lane_bank.reload();
+}
+
+void MainGUI_Base::copy_seq_to_patch (qdk_midi::Preset* patch)
+{
+    auto* page = get_seq_page();
+    if (patch == nullptr || page == nullptr || !has_sequencer_capability())
+        return;
+
+    if (patch->sequence == nullptr)
+        patch->sequence = std::make_unique<qdk_midi::SynthSeqData>();
+    patch->sequence->tracks = page->current_seq.tracks;
+}
+
+void MainGUI_Base::copy_seq_from_patch (qdk_midi::Preset* patch)
+{
+    auto* page = get_seq_page();
+    if (patch == nullptr || patch->sequence == nullptr || page == nullptr || !has_sequencer_capability())
+        return;
+
+    page->current_seq.tracks = patch->sequence->tracks;
+    page->step_bank.set_sequence (&page->current_seq);
+    page->send_button.removeColour (juce::TextButton::buttonColourId);
 }
 
 bool MainGUI_Base::apply_patch_extras (qdk_app::Preset_Interface& patch)

@@ -155,8 +155,12 @@ void Setup::buttonClicked (juce::Button* button)
         {&perform, "desktop_touch",
          [this]
          {
+             // The page bar offers the touch pages ("Perform", "User", "Keys") only with this on.
              if (window != nullptr)
+             {
+                 window->rebuild_selector();
                  window->relayout_all();
+             }
          }},
     };
     for (const auto& [toggle, key, then] : keyed)

@@ -92,6 +92,8 @@ public:
     std::array<std::pair<MyTextButton*, int>, 7> get_tab_buttons();
 
     qdk_app::MainGUI_Interface* main_window = nullptr;
+    /** The two displays that follow single-part editing: on outside the main window's multi mode. */
+    std::array<bool, 2> single_part_display{true, true};
     int tab = tab_hide;
     RandControls rand_controls;
     MorphControls morph_controls;

@@ -45,10 +45,11 @@ SelectionComponent::Options fixed_cells (int width, int height)
 }
 } // namespace
 
-Keyboard::Keyboard (Listener* listener_in, Mode)
-    : UIComponent_Base (app_of (listener_in), "Keyboard")
+Keyboard::Keyboard (Listener* listener_in, Mode mode_in)
+    : UIComponent_Base (app_of (listener_in), mode_in == drum_pad_mode ? "Drumpad" : "Keyboard")
     , listener (listener_in)
 {
+    mode = mode_in;
     pad_notes.fill (-1);
     chord_names() = qdk_app::is_phone_or_tablet() ? chord_names_touch() : chord_names_desktop();
 
@@ -65,6 +66,18 @@ Keyboard::Keyboard (Listener* listener_in, Mode)
     chord_inv_grid.apply_options (2, 2, {}, fixed_cells (grid_cell_width, grid_cell_height));
     hold_button.set_on_press ([this] (bool down) { hold_pressed (down); });
     after_touch_button.set_on_press ([this] (bool down) { after_touch_pressed (down); });
+
+    if (is_drum_pad())
+    {
+        // The pads' repeat rates; a pad's own shows when it is pressed.
+        auto cells = fixed_cells (grid_cell_width, grid_cell_height);
+        repeat_grid.apply_options (1, repeat_rates.size(), repeat_rates, cells);
+        repeat_grid.listener = this;
+        repeat_grid.quiet = false;
+        repeat_grid.set_selected_index (0, false);
+        addChildComponent (repeat_grid);
+        assign_drum_notes();
+    }
 
     build_quant_selector (true);
 }

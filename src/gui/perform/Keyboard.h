@@ -135,7 +135,8 @@ public:
 
     enum Mode
     {
-        keyboard_mode = 1
+        keyboard_mode = 1,
+        drum_pad_mode = 2
     };
 
     static constexpr int pad_count = 64;
@@ -215,6 +216,52 @@ public:
     void resized() override;
 
     Pad* get_pad (int i) const { return i >= 0 && i < (int) pads.size() ? pads[(size_t) i].get() : nullptr; }
+
+    //============================================================================== drum pads
+    // In drum-pad mode the keyboard is a 4 x 4 grid of pads on the notes 36 to 51 of the drum kit.
+    // A press plays its note on the kit's part (the drum channel without one), or, with a repeat
+    // rate chosen for the pad, starts the kit's note repeat on it.
+
+    /** What a drum pad keeps: its velocity, whether "Fixed" holds it, its repeat rate (an index of
+        repeat_rates, 0 for none), whether its repeat plays, whether it goes on after the release.
+    */
+    struct Repeat_Settings
+    {
+        int velocity = default_velocity;
+        bool fixed = false;
+        int rate = 0;
+        bool active = false;
+        bool latch = false;
+    };
+    static constexpr int drum_pad_count = 16, drum_pads_per_row = 4, first_drum_note = 36;
+    /** The "Repeat" grid's rates and the engine's division index each stands for (steps per beat
+        1, 2, 4 and 8); "Off" has none.
+    */
+    static const juce::StringArray repeat_rates;
+    static constexpr std::array<int, 5> repeat_divisions{-1, 3, 5, 7, 9};
+
+    bool is_drum_pad() const noexcept { return mode == drum_pad_mode; }
+    /** The part the drum pads play: the kit's part number, -1 (the drum channel) without one. */
+    int kit_part();
+    void drum_pad_pressed (int pad, int percent);
+    void drum_pad_dragged (int pad, int percent);
+    void drum_pad_released (int pad);
+    /** The pad's settings on the "Vel" slider, "Fixed", "Latch" and "Repeat", without notification. */
+    void show_drum_pad_settings (int pad);
+    void repeat_rate_chosen (int rate);
+    /** Stops every repeat and releases every sounding pad ("Send Off"). */
+    void release_drum_pads();
+    /** The drum-pad controls' handlers; false when the control is none of theirs. */
+    bool drum_button_clicked (juce::Button* button);
+    bool drum_slider_moved (juce::Slider* slider);
+    void layout_drum_pads();
+    /** The kit's notes on the first sixteen pads, the others without one. */
+    void assign_drum_notes();
+
+    Mode mode = keyboard_mode;
+    std::array<Repeat_Settings, drum_pad_count> repeat_settings;
+    int selected_drum_pad = -1;
+    SelectionComponent repeat_grid{"Repeat"};
 
     //============================================================================== state
     Listener* listener = nullptr;

@@ -76,6 +76,9 @@ struct Boxes
 
 void Keyboard::resized()
 {
+    if (is_drum_pad())
+        return layout_drum_pads();
+
     refresh_pads (false);
 
     const bool piano = keyboard_type == 0;

@@ -124,6 +124,10 @@ std::vector<int> Keyboard::custom_scale_steps() const
 
 void Keyboard::refresh_pads (bool relayout_after)
 {
+    // The drum pads keep the kit's notes whatever the keyboard's root, scale and octave.
+    if (is_drum_pad())
+        return;
+
     // The part's colour marks the chosen octave; on the grid's dark cells it would not read, so
     // they keep white text.
     const auto dark = dark_part_colour();
@@ -276,6 +280,9 @@ void Keyboard::show_after_touch (bool show)
 
 void Keyboard::pad_pressed (int pad, int percent)
 {
+    if (is_drum_pad())
+        return drum_pad_pressed (pad, percent);
+
     auto* c = current();
     const int n = pad_note (pad);
     if (c == nullptr || n == -1)
@@ -316,6 +323,9 @@ void Keyboard::pad_pressed (int pad, int percent)
 
 void Keyboard::pad_dragged (int pad, int percent)
 {
+    if (is_drum_pad())
+        return drum_pad_dragged (pad, percent);
+
     auto* c = current();
     const int n = pad_note (pad);
     if (!after_touch_held || c == nullptr || n == -1 || listener == nullptr)
@@ -326,6 +336,9 @@ void Keyboard::pad_dragged (int pad, int percent)
 
 void Keyboard::pad_released (int pad)
 {
+    if (is_drum_pad())
+        return drum_pad_released (pad);
+
     auto* c = current();
     const int n = pad_note (pad);
     if (c == nullptr || get_pad (pad) == nullptr || hold_active || after_touch_held)
@@ -408,6 +421,9 @@ void Keyboard::release_all_notes()
 //==============================================================================
 void Keyboard::sliderValueChanged (juce::Slider* slider)
 {
+    if (drum_slider_moved (slider))
+        return;
+
     const int value = (int) slider->getValue();
     const int part = current_part_number();
 
@@ -492,6 +508,9 @@ void Keyboard::item_selected (SelectionComponent* grid, int a, const juce::Strin
 {
     if (a < 0)
         return;
+
+    if (grid == &repeat_grid)
+        return repeat_rate_chosen (a);
 
     if (grid == &channels_grid)
     {
@@ -624,6 +643,9 @@ void Keyboard::show_chord_inversions (int slot)
 //==============================================================================
 void Keyboard::buttonClicked (juce::Button* button)
 {
+    if (drum_button_clicked (button))
+        return;
+
     const bool on = button->getToggleState();
 
     if (button == &fixed_button)

@@ -339,3 +339,62 @@ TEST_F (MainWindowKeys, AComputerKeyPlaysTheKeyboardPagesNote)
     EXPECT_GE (bytes[2], 1);
     EXPECT_EQ ((Bytes (bytes.end() - 3, bytes.end())), (Bytes{0x90, 72, 0}));
 }
+
+//============================================================================== drum pads
+// The drum pads play the kit's notes from 36 on the drum channel, the velocity by press height or,
+// with the pad's "Fixed", its own; a release is the note with velocity 0. A pad with a repeat rate
+// starts the kit's note repeat on the drum channel's slot instead, which stops on release unless
+// the pad is latched.
+TEST_F (MainWindowKeys, DrumPadsPlayTheKitOnTheDrumChannel)
+{
+    Keyboard pads (window.get(), Keyboard::drum_pad_mode);
+    pads.setSize (500, 400);
+    ASSERT_EQ (pads.get_pad (0)->getButtonText(), Keyboard::note_label (36));
+    EXPECT_TRUE (pads.get_pad (15)->isVisible());
+    EXPECT_FALSE (pads.get_pad (16)->isVisible());
+    EXPECT_FALSE (pads.keyboard_component.isVisible());
+
+    pads.pad_pressed (0, 100);
+    pads.pad_released (0);
+    pads.pad_pressed (5, 50);
+    pads.pad_released (5);
+    EXPECT_EQ (sent(), (Bytes{0x99, 0x24, 0x7F, 0x99, 0x24, 0x00, 0x99, 0x29, 0x3F, 0x99, 0x29, 0x00}));
+
+    // Pad 5 is the selected pad: "Fixed" and "Vel" are its own from now on.
+    pads.fixed_button.setToggleState (true, juce::sendNotificationSync);
+    pads.vel_slider.setValue (100, juce::sendNotificationSync);
+    pads.pad_pressed (5, 10);
+    pads.pad_released (5);
+    pads.pad_pressed (0, 10);
+    pads.pad_released (0);
+    EXPECT_EQ (sent(), (Bytes{0x99, 0x29, 0x64, 0x99, 0x29, 0x00, 0x99, 0x24, 0x0C, 0x99, 0x24, 0x00}));
+    EXPECT_FALSE (pads.fixed_button.getToggleState()) << "the controls show pad 0's settings";
+    pads.pad_pressed (5, 10);
+    pads.pad_released (5);
+    EXPECT_TRUE (pads.fixed_button.getToggleState());
+    sent();
+
+    // Note repeat: 1/16 on pad 2, played by the engine's slot of channel 10.
+    auto& arp = engine();
+    arp.set_manual_clock (true);
+    pads.pad_pressed (2, 100);
+    pads.pad_released (2);
+    sent();
+    pads.item_selected (&pads.repeat_grid, 3, "1/16");
+    pads.pad_pressed (2, 100);
+    EXPECT_TRUE (sent().empty()) << "the repeat plays the note, not the pad";
+    const auto& slot = arp.get_slot (9);
+    EXPECT_EQ (slot.note, 38);
+    EXPECT_EQ (slot.velocity, 127);
+    EXPECT_EQ (slot.rate_index, 7);
+    pads.pad_released (2);
+    EXPECT_EQ (arp.get_slot (9).note, -1) << "the release stops the repeat";
+
+    pads.latch_button.setToggleState (true, juce::sendNotificationSync);
+    pads.pad_pressed (2, 100);
+    pads.pad_released (2);
+    EXPECT_EQ (arp.get_slot (9).note, 38) << "a latched repeat plays on";
+    pads.send_off_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (arp.get_slot (9).note, -1);
+}

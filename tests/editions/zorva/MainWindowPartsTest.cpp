@@ -1,0 +1,223 @@
+// The main window's multi-part switch as the patch bar and the side panel see it, the motion lanes
+// and step sequence that travel with a patch, the zoom of a whole setup and the "Extra" choices.
+
+#include "editions/zorva/MainWindowFixture.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "library/Presets.h"
+#include "midi/MIDIProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using qdk_gui::MainGUI_Base;
+
+class MainWindowParts : public vx_test::Edition_Window_Test
+{
+protected:
+    void TearDown() override
+    {
+        z->app.main_bank = nullptr;
+        z->app.second_list = nullptr;
+        qdk_app::host_is_standalone = false;
+        z->processor->load_settings_from_state = false;
+        Edition_Window_Test::TearDown();
+        banks.clear();
+    }
+
+    qdk_midi::Presets& make_bank (const juce::String& name, int count)
+    {
+        auto& bank = *banks.emplace_back (std::make_unique<qdk_midi::Presets> (name, "Patch", "Patches", count, 1));
+        for (int i = 0; i < count; ++i)
+            bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i,
+                                                                         name + " " + juce::String (i + 1), false),
+                                false);
+        return bank;
+    }
+
+    /** The motion editor as an edition that records two lanes of four steps describes it. */
+    qdk_gui::Motion& describe_motion()
+    {
+        auto& page = *window->get_motion_page();
+        page.description.lanes = 2;
+        page.description.steps = 4;
+        page.description.values_per_step = 1;
+        page.lane_bank.init (2, 4, 1, 127);
+        page.global_step_enables.assign (4, true);
+        return page;
+    }
+
+    /** The step sequencer as an edition with a sequencer describes it. */
+    qdk_gui::SynthSeq& describe_sequencer()
+    {
+        auto& page = *window->get_seq_page();
+        page.step_bank.description.track_count = 4;
+        return page;
+    }
+
+    std::vector<std::unique_ptr<qdk_midi::Presets>> banks;
+};
+} // namespace
+
+//==============================================================================
+// Multi mode lists the multi bank in the patch bar with the window hearing its loads, and the side
+// panel's single-part displays go off; single mode brings the main bank back. The bar stores and
+// sends the part that is being edited.
+TEST_F (MainWindowParts, TheMultiSwitchRebindsThePatchBarAndTheSidePanel)
+{
+    auto& main_bank = make_bank ("Main", 3);
+    auto& multi_bank = make_bank ("Multi", 2);
+    z->app.main_bank = &main_bank;
+    z->app.second_list = &multi_bank;
+    z->set->part_count = 2;
+    make_window();
+    auto& bar = *window->presets_ui;
+    ASSERT_EQ (bar.presets, &main_bank);
+
+    window->set_edit_multi (true, true);
+    EXPECT_EQ (bar.presets, &multi_bank);
+    EXPECT_EQ (bar.preset_listener, static_cast<qdk_midi::Preset::Listener*> (window.get()));
+    EXPECT_EQ (bar.part_index, 1) << "the second part is edited first";
+    EXPECT_EQ (window->side_panel->single_part_display, (std::array<bool, 2>{false, false}));
+
+    window->select_part (0, true, false);
+    EXPECT_EQ (bar.part_index, 0);
+
+    window->set_edit_multi (false, true);
+    EXPECT_EQ (bar.presets, &main_bank);
+    EXPECT_EQ (bar.part_index, 0);
+    EXPECT_EQ (window->side_panel->single_part_display, (std::array<bool, 2>{true, true}));
+}
+
+//==============================================================================
+// The motion lanes and the sequence go into a patch with its extras and come back when another
+// patch of the main bank is loaded: a lane without values keeps every step on. An edition without
+// those editors leaves the patch's data alone.
+TEST_F (MainWindowParts, MotionLanesAndSequenceTravelWithThePatch)
+{
+    auto& bank = make_bank ("Main", 3);
+    z->app.main_bank = &bank;
+    auto& patch = *bank.get (1, false, false, false);
+
+    window->store_patch_extras (patch);
+    EXPECT_EQ (patch.motion, nullptr) << "no motion editor described: nothing is made";
+
+    auto& motion = describe_motion();
+    auto& seq = describe_sequencer();
+    motion.lane_bank.lanes[0].param = 12;
+    motion.lane_bank.lanes[0].smooth = false;
+    motion.lane_bank.lanes[0].data = {10, 20, 30, 40};
+    motion.lane_bank.lanes[0].steps_on = {true, false, true, false};
+    motion.lane_bank.lanes[1].data.clear();
+    motion.global_step_enables = {true, true, false, true};
+    seq.current_seq.tracks[2].steps[3].note = 64;
+
+    window->store_patch_extras (patch);
+    ASSERT_NE (patch.motion, nullptr);
+    ASSERT_EQ (patch.motion->lanes.size(), 2u);
+    EXPECT_EQ (patch.motion->lanes[0].param, 12);
+    EXPECT_FALSE (patch.motion->lanes[0].smooth);
+    EXPECT_EQ (patch.motion->lanes[0].values, (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ (patch.motion->lanes[0].steps_on, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ (patch.motion->lanes[1].steps_on, (std::vector<bool> (4, true))) << "a lane without values";
+    EXPECT_EQ (patch.motion->on, (std::vector<bool>{true, true, false, true}));
+    ASSERT_NE (patch.sequence, nullptr);
+    EXPECT_EQ (patch.sequence->tracks[2].steps[3].note, 64);
+
+    // The editors move on; loading the patch (not the bank's current one) brings its data back.
+    motion.lane_bank.lanes[0].param = 3;
+    motion.lane_bank.lanes[0].data = {0, 0, 0, 0};
+    motion.global_step_enables.assign (4, false);
+    seq.current_seq.tracks[2].steps[3].note = 0;
+    motion.send_button.setColour (juce::TextButton::buttonColourId, juce::Colours::red);
+    ASSERT_NE (bank.get_current_index(), 1);
+
+    window->preset_changed (0, 1, "Main 2", false, false);
+    EXPECT_EQ (motion.lane_bank.lanes[0].param, 12);
+    EXPECT_EQ (motion.lane_bank.lanes[0].data, (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ (motion.global_step_enables, (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ (seq.current_seq.tracks[2].steps[3].note, 64);
+    EXPECT_FALSE (motion.send_button.isColourSpecified (juce::TextButton::buttonColourId))
+        << "Send shows that the instrument has what the page shows";
+
+    // The bank's current patch reloading itself changes nothing in the editors.
+    motion.lane_bank.lanes[0].param = 5;
+    window->preset_changed (0, bank.get_current_index(), "Main 1", false, false);
+    EXPECT_EQ (motion.lane_bank.lanes[0].param, 5);
+}
+
+// The status bar names the patch the bar shows, or a patch from outside its list (-1), and no other.
+TEST_F (MainWindowParts, OnlyTheShownPatchNamesItselfOnTheStatusBar)
+{
+    auto& name = window->status_bar->name_label;
+    window->presets_ui->current_index = 2;
+    name.setText ("Before", juce::dontSendNotification);
+
+    window->preset_changed (1, 0, "Other", false, false);
+    EXPECT_EQ (name.getText(), "Before");
+    window->preset_changed (2, 0, "Shown", false, false);
+    EXPECT_EQ (name.getText(), "Shown");
+    window->preset_changed (-1, 0, "From a file", false, false);
+    EXPECT_EQ (name.getText(), "From a file");
+}
+
+//==============================================================================
+// A whole setup's zoom is taken only when it was loaded with its settings, and only by the
+// standalone program or a VST plug-in.
+TEST_F (MainWindowParts, AWholeSetupBringsItsZoomOnlyWithItsSettings)
+{
+    juce::XmlElement setup ("Voxarelle-Zorva");
+    setup.setAttribute ("zoom", 1.5);
+
+    struct Case
+    {
+        bool standalone, with_settings;
+        double zoom;
+    };
+    for (const auto& c : {Case{true, false, 1.0}, Case{false, true, 1.0}, Case{true, true, 1.5}})
+    {
+        window->zoom = 1.0f;
+        qdk_app::host_is_standalone = c.standalone;
+        z->processor->load_settings_from_state = c.with_settings;
+        window->read (setup);
+        EXPECT_DOUBLE_EQ (window->get_zoom(), c.zoom) << c.standalone << c.with_settings;
+    }
+
+    window->read (juce::XmlElement ("Voxarelle-Zorva"));
+    EXPECT_DOUBLE_EQ (window->get_zoom(), 1.5) << "a setup without a zoom leaves it";
+}
+
+//==============================================================================
+// Each "Extra" choice opens its side-panel page by its name, whatever items came before it; both
+// XY choices show the pads, with the global set or the patch set; the same choice twice acts twice.
+TEST_F (MainWindowParts, ExtraChoicesOpenTheirSidePanelPages)
+{
+    using qdk_gui::SubPanel;
+    window->show_sub_panel (true);
+    auto& extra = *window->extra_combo;
+    extra.clear (juce::dontSendNotification);
+    extra.addItemList ({"Hide", "Glob XY", "XY", "Perf", "Rand", "Morph"}, 1);
+
+    const auto choose = [&] (const juce::String& item)
+    {
+        extra.setText (item, juce::sendNotificationSync);
+        return window->side_page;
+    };
+
+    EXPECT_EQ (choose ("Rand"), SubPanel::tab_rand);
+    EXPECT_EQ (extra.getSelectedId(), 0) << "the combo shows its caption again";
+    EXPECT_EQ (choose ("Glob XY"), SubPanel::tab_xy);
+    EXPECT_TRUE (window->xy_global_shown);
+    EXPECT_EQ (choose ("XY"), SubPanel::tab_xy);
+    EXPECT_FALSE (window->xy_global_shown);
+    EXPECT_EQ (choose ("Morph"), SubPanel::tab_morph);
+    EXPECT_EQ (choose ("Perf"), SubPanel::tab_perf);
+    EXPECT_EQ (choose ("Hide"), SubPanel::tab_hide);
+    EXPECT_EQ (choose ("Perf"), SubPanel::tab_perf);
+    EXPECT_EQ (choose ("Hide"), SubPanel::tab_hide);
+
+    // Without the XY items the first item after "Hide" is still "Perf".
+    extra.clear (juce::dontSendNotification);
+    extra.addItemList ({"Hide", "Perf"}, 1);
+    EXPECT_EQ (choose ("Perf"), SubPanel::tab_perf);
+}
