@@ -628,8 +628,6 @@ public:
     /** The "Extra" combo's choices act as clicks on the bar's side-panel entries. */
     void attach_extra_combo();
     void extra_chosen (const juce::String& item);
-    /** "Glob XY": the side panel's XY pads with their global set. */
-    void handle_glob_xy();
 
     /** Whether the application offers the motion editor, the step sequencer and the tuning page:
         the device description has motion lanes, a sequencer, tuning tables.

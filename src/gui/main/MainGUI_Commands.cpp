@@ -749,30 +749,14 @@ void MainGUI_Base::extra_chosen (const juce::String& item)
 
     if (item == "Hide")
         click (bar_hide);
-    else if (item == "Glob XY")
-        handle_glob_xy();
-    else if (item == "XY")
-    {
-        click (bar_xy);
-        xy_global_shown = false;
-        select_xy_set (false);
-    }
+    else if (item == "Glob XY" || item == "XY")
+        choose_extra_xy (item);
     else if (item == "Perf")
         click (bar_perf);
     else if (item == "Rand")
         click (bar_rand);
     else if (item == "Morph")
         click (bar_morph);
-}
-
-void MainGUI_Base::handle_glob_xy()
-{
-    // The XY pads in the side panel, showing their global set.
-    auto* button = bar_buttons[bar_xy];
-    button->setToggleState (true, juce::dontSendNotification);
-    selector_clicked (button);
-    xy_global_shown = true;
-    select_xy_set (true);
 }
 
 void MainGUI_Base::attach_extra_combo()

@@ -802,7 +802,6 @@ void MainGUI_Base::build_extra_combo()
     extra_combo->set_owner (edition_selector.get(),
                             app != nullptr ? dynamic_cast<juce::Component*> (app->get_active_editor()) : nullptr);
     extra_combo->set_items (1, items.size(), items, {});
-    extra_combo->onChange = [this] { choose_extra_xy (extra_combo->getText()); };
 }
 //==============================================================================
 std::unique_ptr<juce::Component> MainGUI_Base::make_motion_page()
