@@ -89,8 +89,7 @@ public:
     ~SafeXmlDocument();
 
     /** Reads a document from memory; refused as SafeXmlReader::parse refuses it. */
-    static SafeXmlDocument parse (const void* data, size_t size,
-                                  size_t max_bytes = SafeXmlReader::max_document_bytes);
+    static SafeXmlDocument parse (const void* data, size_t size, size_t max_bytes = SafeXmlReader::max_document_bytes);
 
     /** Reads a whole regular file; a missing, unreadable or oversized file is refused too. */
     static SafeXmlDocument read_file (const juce::File& file, size_t max_bytes = SafeXmlReader::max_document_bytes);

@@ -1305,7 +1305,8 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
             if (is_text (*p))
                 set_string_value (path_of (*p), juce::String::fromUTF8 (text), true);
             else // as juce::String::getIntValue reads it
-                values[path_of (*p)] = convert_stored_value (*p, version, juce::CharPointer_UTF8 (text).getIntValue32());
+                values[path_of (*p)] =
+                    convert_stored_value (*p, version, juce::CharPointer_UTF8 (text).getIntValue32());
         };
 
         const qdk_app::SafeXmlReader::Attribute_List* read_apart = nullptr;
@@ -1407,7 +1408,8 @@ namespace
 thread_local const Stored_Values_Scope* innermost_stored_values = nullptr;
 }
 
-Stored_Values_Scope::Stored_Values_Scope (const juce::XmlElement& bare_element, const qdk_app::Xml_View& values_in) noexcept
+Stored_Values_Scope::Stored_Values_Scope (const juce::XmlElement& bare_element,
+                                          const qdk_app::Xml_View& values_in) noexcept
     : element (bare_element)
     , values (values_in)
     , outer (innermost_stored_values)

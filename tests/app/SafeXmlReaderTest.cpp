@@ -311,8 +311,9 @@ TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
         {"surrogate reference in an attribute", "<a t=\"&#xD800;\"/>", false},
         {"code point past U+10FFFF in text", "<a>x&#x110000;</a>", false},
         {"surrogate as bytes", "<a>\xed\xa0\x80</a>", false},
-        {"name the framework writes but cannot read back", "<a d\xef\xbb\xbf"
-                                                           "e=\"1\"/>",
+        {"name the framework writes but cannot read back",
+         "<a d\xef\xbb\xbf"
+         "e=\"1\"/>",
          false},
         {"attribute name starting with a digit", "<a 1x=\"1\"/>", false},
         {"two top-level elements", "<a/><b/>", false},
@@ -332,8 +333,9 @@ TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
 
 TEST (SafeXmlDocument, AViewReadsAsTheFrameworksElementReads)
 {
-    const std::string text = "<Root><!--c--><PATCH name=\"A &amp; B\" n=\" 42x\" neg=\"-3\" big=\"99999999999\">x<!--c-->"
-                             "y<Parameters a=\"1\" b=\"&lt;2\"/><Sysex><Data start=\"3\"/></Sysex></PATCH></Root>";
+    const std::string text =
+        "<Root><!--c--><PATCH name=\"A &amp; B\" n=\" 42x\" neg=\"-3\" big=\"99999999999\">x<!--c-->"
+        "y<Parameters a=\"1\" b=\"&lt;2\"/><Sysex><Data start=\"3\"/></Sysex></PATCH></Root>";
     const auto document = SafeXmlDocument::parse (text.data(), text.size());
     ASSERT_TRUE (document.ok()) << document.error();
     const auto theirs = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
