@@ -7,8 +7,8 @@
 
 // Loading the instrument's 1024-patch bank from its patch files, as the background loader does
 // after start-up: a fresh bank whose patches have not been read, and files as the system writes
-// them (every parameter of the edition set to a random value). Goal: under 300 ms. The baseline
-// reads the same files' bytes and nothing more.
+// them (every parameter of the edition set to a random value). Goal: under 100 ms and at most 5x
+// the baseline, which reads the same files' bytes and nothing more.
 
 namespace
 {

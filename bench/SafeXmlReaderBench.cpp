@@ -1,3 +1,4 @@
+#include "app/SafeXmlDocument.h"
 #include "app/SafeXmlReader.h"
 
 #include <benchmark/benchmark.h>
@@ -5,6 +6,8 @@
 // The safe reader against JUCE's own parser on the same valid documents: the 1024 single-patch
 // documents of a full bank, and one browser-database-sized document of 12,800 entries. Both start
 // from the file's bytes (the framework's parser also has to turn them into a string first).
+// "SafeView" is the checked document that readers which only read walk (goal: at most 1.5x the
+// framework's parser); "SafeReader" also builds the framework's element tree from it.
 
 namespace
 {
@@ -105,6 +108,15 @@ void BM_BankDocuments_SafeReader (benchmark::State& state)
     report_bytes (state, total_size (documents));
 }
 
+void BM_BankDocuments_SafeView (benchmark::State& state)
+{
+    const auto& documents = bank_documents();
+    for (auto _ : state)
+        for (auto& d : documents)
+            benchmark::DoNotOptimize (qdk_app::SafeXmlDocument::parse (d.getData(), d.getSize()).root().tag());
+    report_bytes (state, total_size (documents));
+}
+
 void BM_BankDocuments_JuceParser (benchmark::State& state)
 {
     const auto& documents = bank_documents();
@@ -122,6 +134,14 @@ void BM_BrowserDatabase_SafeReader (benchmark::State& state)
     report_bytes (state, d.getSize());
 }
 
+void BM_BrowserDatabase_SafeView (benchmark::State& state)
+{
+    const auto& d = browser_database();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (qdk_app::SafeXmlDocument::parse (d.getData(), d.getSize()).root().tag());
+    report_bytes (state, d.getSize());
+}
+
 void BM_BrowserDatabase_JuceParser (benchmark::State& state)
 {
     const auto& d = browser_database();
@@ -132,6 +152,8 @@ void BM_BrowserDatabase_JuceParser (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_BankDocuments_SafeReader)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_BankDocuments_SafeView)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_BankDocuments_JuceParser)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_BrowserDatabase_SafeReader)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_BrowserDatabase_SafeView)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (BM_BrowserDatabase_JuceParser)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);

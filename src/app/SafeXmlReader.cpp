@@ -1,57 +1,23 @@
 #include "app/SafeXmlReader.h"
-#include "platform/FolderListing.h"
+#include "app/SafeXmlDocument.h"
 #include "platform/Utf8.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
-#include <cstring>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace qdk_app
 {
 namespace
 {
-// Processing instructions, comments, the declaration and the document type are skipped, as JUCE's
-// parser does; whitespace inside attribute values is kept as written, as JUCE keeps it.
-constexpr unsigned int parse_options = (pugi::parse_default & ~pugi::parse_wconv_attribute);
-
-constexpr unsigned char utf8_bom[] = {0xef, 0xbb, 0xbf};
-
 SafeXmlReader::Result refused (const juce::String& why)
 {
     return {nullptr, why};
 }
 
-bool to_string (const char* text, juce::String& out)
+/** Text the document has already checked (see SafeXmlDocument). */
+juce::String string_of (const char* text)
 {
-    const auto size = std::strlen (text);
-
-    // Character references are decoded by pugixml, so a valid file can still name a surrogate or a
-    // code point past U+10FFFF; JUCE's strings must only ever hold valid UTF-8.
-    if (!SafeXmlReader::is_valid_utf8 (text, size))
-        return false;
-
-    out = juce::String::fromUTF8 (text, (int) size);
-    return true;
-}
-
-/** A name JUCE both writes and reads back: its writer takes XML names, but its parser only ASCII
-    letters, digits and "_-:." (and no digit, "-" or "." first). Our own documents use only these.
-*/
-bool is_name_juce_reads (const juce::String& name)
-{
-    if (name.isEmpty() || !juce::XmlElement::isValidXmlName (name))
-        return false;
-
-    for (auto c : name)
-        if (c > 0x7f ||
-            !(juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.'))
-            return false;
-
-    return true;
+    return juce::String::fromUTF8 (text);
 }
 
 bool is_text (const pugi::xml_node& node)
@@ -64,43 +30,20 @@ struct Split
 {
     std::string tag;
     SafeXmlReader::Split_Attributes* lists = nullptr;
+    pugi::xml_node bare; // an element copied without its attributes, which its reader takes elsewhere
 
     bool applies_to (const pugi::xml_node& node) const { return lists != nullptr && tag == node.name(); }
 };
 
-/** Reads the element's attributes in document order; false when any is refused. pugixml lets a
-    repeated name through, which JUCE's element cannot hold.
-*/
-bool read_attributes (const pugi::xml_node& source, SafeXmlReader::Attribute_List& list, juce::String& error)
+/** The element's attributes in document order. */
+SafeXmlReader::Attribute_List attributes_of (const pugi::xml_node& source)
 {
-    std::unordered_set<std::string_view> names;
+    SafeXmlReader::Attribute_List list;
 
     for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
-    {
-        juce::String name, value;
+        list.emplace_back (string_of (attribute.name()), string_of (attribute.value()));
 
-        if (!to_string (attribute.name(), name) || !to_string (attribute.value(), value))
-        {
-            error = "invalid character in an attribute";
-            return false;
-        }
-
-        if (!is_name_juce_reads (name))
-        {
-            error = "invalid attribute name";
-            return false;
-        }
-
-        if (!names.insert (attribute.name()).second)
-        {
-            error = "repeated attribute";
-            return false;
-        }
-
-        list.emplace_back (std::move (name), std::move (value));
-    }
-
-    return true;
+    return list;
 }
 
 /** Up to this many attributes an element takes them one by one; each juce::XmlElement::setAttribute
@@ -236,35 +179,19 @@ std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
     return element;
 }
 
-/** Reads the element's own tag; false when refused. */
-bool tag_of (const pugi::xml_node& source, juce::String& tag, juce::String& error)
+/** The element read from source with its attributes and children; null when the framework cannot
+    hold it. The document has checked names, text and depth already.
+*/
+std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const Split& split, juce::String& error)
 {
-    if (to_string (source.name(), tag) && is_name_juce_reads (tag))
-        return true;
-
-    error = "invalid element name";
-    return false;
-}
-
-/** The element read from source with its attributes and children; null when anything is refused. */
-std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, int depth, const Split& split,
-                                           juce::String& error)
-{
-    if (depth > SafeXmlReader::max_depth)
-    {
-        error = "nested too deeply";
-        return nullptr;
-    }
-
-    juce::String tag;
-    SafeXmlReader::Attribute_List attributes;
-
-    if (!tag_of (source, tag, error) || !read_attributes (source, attributes, error))
-        return nullptr;
-
+    const auto tag = string_of (source.name());
     std::unique_ptr<juce::XmlElement> target;
 
-    if (split.applies_to (source))
+    if (source == split.bare)
+    {
+        target = std::make_unique<juce::XmlElement> (tag);
+    }
+    else if (auto attributes = attributes_of (source); split.applies_to (source))
     {
         target = std::make_unique<juce::XmlElement> (tag);
         (*split.lists)[target.get()] = std::move (attributes);
@@ -296,13 +223,7 @@ std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, int dep
     {
         if (is_text (child))
         {
-            juce::String text;
-
-            if (!to_string (child.value(), text))
-            {
-                error = "invalid character in text";
-                return nullptr;
-            }
+            const auto text = string_of (child.value());
 
             if (pending_text != nullptr && child.type() == pugi::node_pcdata)
             {
@@ -321,7 +242,7 @@ std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, int dep
         if (child.type() != pugi::node_element)
             continue;
 
-        auto element = convert (child, depth + 1, split, error);
+        auto element = convert (child, split, error);
 
         if (element == nullptr)
             return nullptr;
@@ -346,54 +267,39 @@ bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
 
 namespace
 {
-SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_bytes, const Split& split)
+SafeXmlReader::Result convert_document (const SafeXmlDocument& document, const Split& split)
 {
-    if (size > max_bytes)
-        return refused ("larger than " + juce::String ((juce::int64) max_bytes) + " bytes");
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (size >= sizeof (utf8_bom) && std::memcmp (bytes, utf8_bom, sizeof (utf8_bom)) == 0)
-    {
-        bytes += sizeof (utf8_bom);
-        size -= sizeof (utf8_bom);
-    }
-
-    if (size == 0)
-        return refused ("empty document");
-
-    if (!SafeXmlReader::is_valid_utf8 (bytes, size))
-        return refused ("not valid UTF-8");
-
-    pugi::xml_document document;
-    const auto parsed = document.load_buffer (bytes, size, parse_options, pugi::encoding_utf8);
-
-    if (!parsed)
-        return refused (juce::String (parsed.description()) + " at byte " + juce::String ((juce::int64) parsed.offset));
-
-    pugi::xml_node root;
-
-    for (auto node = document.first_child(); node; node = node.next_sibling())
-    {
-        if (is_text (node) || (node.type() == pugi::node_element && root))
-            return refused ("more than one top-level element");
-
-        if (node.type() == pugi::node_element)
-            root = node;
-    }
-
-    if (!root)
-        return refused ("no element");
+    if (!document.ok())
+        return refused (document.error());
 
     juce::String error;
-    auto element = convert (root, 1, split, error);
+    auto element = convert (document.root().pugi_node(), split, error);
 
     if (element == nullptr)
         return refused (error);
 
     return {std::move (element), {}};
 }
+
+SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_bytes, const Split& split)
+{
+    return convert_document (SafeXmlDocument::parse (data, size, max_bytes), split);
+}
 } // namespace
+
+std::unique_ptr<juce::XmlElement> to_xml_element (const Xml_View& element, const Xml_View& bare)
+{
+    if (!element.is_valid())
+        return nullptr;
+
+    if (element.is_text())
+        return std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (element.text()));
+
+    Split split;
+    split.bare = bare.pugi_node();
+    juce::String error;
+    return convert (element.pugi_node(), split, error);
+}
 
 SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_t max_bytes)
 {
@@ -404,7 +310,7 @@ SafeXmlReader::Result SafeXmlReader::parse_splitting (const void* data, size_t s
                                                       Split_Attributes& split, size_t max_bytes)
 {
     split.clear();
-    auto result = parse_document (data, size, max_bytes, {split_tag.toStdString(), &split});
+    auto result = parse_document (data, size, max_bytes, {split_tag.toStdString(), &split, {}});
 
     if (!result.ok())
         split.clear();
@@ -419,24 +325,7 @@ SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max
 
 SafeXmlReader::Result SafeXmlReader::read_file (const juce::File& file, size_t max_bytes)
 {
-    if (!file.existsAsFile())
-        return refused ("no such file: " + file.getFullPathName());
-
-    // Checked before reading, so that a huge file is never loaded just to be refused.
-    if ((juce::uint64) file.getSize() > (juce::uint64) max_bytes)
-        return refused ("larger than " + juce::String ((juce::int64) max_bytes) + " bytes");
-
-    // A named pipe or device in a patch folder would block the open, or the read, for ever.
-    const auto in = qdk_platform::open_regular_file (file);
-
-    if (in == nullptr)
-        return refused ("cannot open " + file.getFullPathName() + " as a regular file");
-
-    // The file may have grown since its size was taken: read one byte past the cap at most.
-    juce::MemoryBlock bytes;
-    in->readIntoMemoryBlock (bytes, (ssize_t) max_bytes + 1);
-
-    return parse (bytes.getData(), bytes.getSize(), max_bytes);
+    return convert_document (SafeXmlDocument::read_file (file, max_bytes), {});
 }
 
 SafeXmlReader::Result SafeXmlReader::read_file_if_tag_matches (const juce::File& file, const juce::String& required_tag)

@@ -1,9 +1,11 @@
 #include "library/FileIO.h"
+#include "library/Stored_Values_Scope.h"
 #include "library/FileIO_Texts.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/SafeXmlReader.h"
+#include "library/PatchXmlHelpers.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
@@ -154,15 +156,14 @@ qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream)
     return qdk_app::SafeXmlReader::parse (bytes->getData(), bytes->getSize());
 }
 
-qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream, const juce::String& split_tag,
-                                                 qdk_app::SafeXmlReader::Split_Attributes& split)
+qdk_app::SafeXmlDocument FileIO::read_xml_document (juce::InputStream& stream)
 {
     const auto bytes = read_capped (stream);
 
     if (!bytes)
-        return {nullptr, too_large};
+        return qdk_app::SafeXmlDocument::refused (too_large);
 
-    return qdk_app::SafeXmlReader::parse_splitting (bytes->getData(), bytes->getSize(), split_tag, split);
+    return qdk_app::SafeXmlDocument::parse (bytes->getData(), bytes->getSize());
 }
 
 void FileIO::set_dialogs (std::shared_ptr<Dialogs> dialogs)
@@ -529,7 +530,7 @@ Parsed_Preset_File FileIO::parse_preset_file (const juce::File& file)
     parsed.opened = in != nullptr;
 
     if (parsed.opened)
-        parsed.document = read_xml (*in, stored_values_tag, parsed.stored_values);
+        parsed.document = read_xml_document (*in);
 
     return parsed;
 }
@@ -559,32 +560,38 @@ FileIO::Read_Result FileIO::read_preset_document (const Parsed_Preset_File& pars
     if (bank == nullptr || !document.ok())
         return refuse();
 
-    const auto& root = *document.element;
+    const auto root = document.root();
     const auto tag = document_prefix + bank->get_name();
 
-    if (!root.getTagName().equalsIgnoreCase (tag) &&
-        !root.getTagName().equalsIgnoreCase (tag + "-" + bank->get_item_tag()))
+    if (!root.has_tag_name (tag) && !root.has_tag_name (tag + "-" + bank->get_item_tag()))
         return refuse();
 
-    const juce::XmlElement* element = nullptr;
+    const auto element = root.first_child_element();
 
-    for (auto* child : root.getChildIterator())
-    {
-        if (child->isTextElement())
-            continue;
+    // A single-patch document holds exactly one element.
+    if (!element || element.next_sibling_element() || !element.has_tag_name (patch_tag))
+        return refuse();
 
-        if (element != nullptr)
-            return refuse(); // a single-patch document holds exactly one element
+    // The stored values are read from the document itself; the rest of the patch is small.
+    const auto stored = element.child_ignoring_case (stored_values_tag);
+    const auto copy = qdk_app::to_xml_element (element, stored);
 
-        element = child;
-    }
-
-    if (element == nullptr || !element->getTagName().equalsIgnoreCase (patch_tag))
+    if (copy == nullptr)
         return refuse();
 
     // The file's name is the patch's; its image keeps the name it has.
-    preset->set_name (element->getStringAttribute ("name"), false);
-    preset->read (*element, &parsed.stored_values);
+    preset->set_name (element.string_attribute ("name"), false);
+
+    if (const auto* bare = stored ? patch_xml::find_child (*copy, stored_values_tag) : nullptr)
+    {
+        const Stored_Values_Scope values_from_document (*bare, stored);
+        preset->read (*copy, nullptr);
+    }
+    else
+    {
+        preset->read (*copy, nullptr);
+    }
+
     return Read_Result::read;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SafeXmlDocument.h"
 #include "app/SafeXmlReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,14 +30,14 @@ using Sysex_Converter =
     std::function<unsigned char*(const unsigned char*, int, bool, int&, int&, int&, bool&, juce::String&)>;
 
 /** A patch file read and checked but not yet put into a patch: the part of reading a patch that
-    touches no patch, so that several files can be read at once on other threads.
+    touches no patch, so that several files can be read at once on other threads. The document is
+    kept as read, without an element tree: the patch reads its values straight from it.
 */
 struct Parsed_Preset_File
 {
     juce::File file;
     bool opened = false; // false when the file is missing or cannot be opened
-    qdk_app::SafeXmlReader::Result document;
-    qdk_app::SafeXmlReader::Split_Attributes stored_values;
+    qdk_app::SafeXmlDocument document;
 };
 
 /** The frame of every patch-library file operation: asynchronous choosers with continuations, the
@@ -327,11 +328,8 @@ private:
     /** Reads a whole stream as an outside document, bounded like every other. */
     static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream);
 
-    /** Reads like read_xml, with the attributes of elements tagged split_tag read apart into split
-        (see SafeXmlReader::parse_splitting).
-    */
-    static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream, const juce::String& split_tag,
-                                                    qdk_app::SafeXmlReader::Split_Attributes& split);
+    /** Reads a whole stream as an outside document kept for reading only, bounded the same way. */
+    static qdk_app::SafeXmlDocument read_xml_document (juce::InputStream& stream);
 
     /** Calls done, when there is one, with ok. */
     static void finish (const std::function<void (bool)>& done, bool ok);

@@ -1,4 +1,5 @@
 #include "library/Preset.h"
+#include "app/SafeXmlDocument.h"
 #include "library/XmlValues.h"
 
 #include "app/AppState.h"
@@ -6,6 +7,7 @@
 #include "library/PatchXmlHelpers.h"
 #include "library/Preset_Defaults_Scope.h"
 #include "library/Preset_Services.h"
+#include "library/Stored_Values_Scope.h"
 #include "library/Presets.h"
 #include "params/Parameters.h"
 
@@ -255,6 +257,11 @@ struct Attribute_Lookup
     bool full = false;
     bool favourites = false;
     Name_Map<Parameter*> found;
+
+    /** The names in the order the last document gave them, with their parameters: the files of a
+        bank list their values in the same order, so a name is mostly matched by one comparison.
+    */
+    std::vector<std::pair<std::string, Parameter*>> by_position;
 };
 
 struct Defaults_Sharing
@@ -1257,24 +1264,49 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
             return p;
         };
 
-        const auto read_value = [&] (const juce::String& attribute, const juce::String& text)
+        // Name and value as UTF-8: a bank load reads them from the document without a copy.
+        size_t position = 0;
+
+        const auto read_value = [&] (const char* attribute, const char* text)
         {
             Parameter* p = nullptr;
 
             if (lookup == nullptr)
-                p = find_parameter (attribute);
-            else if (const auto it = lookup->found.find (attribute); it != lookup->found.end())
-                p = it->second;
+            {
+                p = find_parameter (juce::String::fromUTF8 (attribute));
+            }
             else
-                p = lookup->found.try_emplace (attribute, find_parameter (attribute)).first->second;
+            {
+                auto& known = lookup->by_position;
+
+                if (position < known.size() && known[position].first == attribute)
+                {
+                    p = known[position].second;
+                }
+                else
+                {
+                    const auto name = juce::String::fromUTF8 (attribute);
+
+                    if (const auto it = lookup->found.find (name); it != lookup->found.end())
+                        p = it->second;
+                    else
+                        p = lookup->found.try_emplace (name, find_parameter (name)).first->second;
+
+                    known.resize (juce::jmax (known.size(), position + 1));
+                    known[position] = {attribute, p};
+                }
+
+                ++position;
+            }
 
             if (p == nullptr)
                 return;
 
             if (is_text (*p))
-                set_string_value (path_of (*p), text, true);
-            else
-                values[path_of (*p)] = convert_stored_value (*p, version, text.getIntValue());
+                set_string_value (path_of (*p), juce::String::fromUTF8 (text), true);
+            else // as juce::String::getIntValue reads it
+                values[path_of (*p)] =
+                    convert_stored_value (*p, version, juce::CharPointer_UTF8 (text).getIntValue32());
         };
 
         const qdk_app::SafeXmlReader::Attribute_List* read_apart = nullptr;
@@ -1283,15 +1315,22 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
             if (const auto it = stored_values->find (stored); it != stored_values->end())
                 read_apart = &it->second;
 
-        if (parameters != nullptr && read_apart != nullptr)
+        if (parameters != nullptr)
         {
-            for (const auto& [attribute, text] : *read_apart)
-                read_value (attribute, text);
-        }
-        else if (parameters != nullptr)
-        {
-            for (const auto& [attribute, text] : attributes_of (*stored))
-                read_value (attribute, text);
+            if (const auto* view = Stored_Values_Scope::find (*stored))
+            {
+                view->for_each_attribute (read_value);
+            }
+            else if (read_apart != nullptr)
+            {
+                for (const auto& [attribute, text] : *read_apart)
+                    read_value (attribute.toRawUTF8(), text.toRawUTF8());
+            }
+            else
+            {
+                for (const auto& [attribute, text] : attributes_of (*stored))
+                    read_value (attribute.toRawUTF8(), text.toRawUTF8());
+            }
         }
     }
 
@@ -1361,5 +1400,34 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
     }
 
     loaded = true;
+}
+
+//==============================================================================
+namespace
+{
+thread_local const Stored_Values_Scope* innermost_stored_values = nullptr;
+}
+
+Stored_Values_Scope::Stored_Values_Scope (const juce::XmlElement& bare_element,
+                                          const qdk_app::Xml_View& values_in) noexcept
+    : element (bare_element)
+    , values (values_in)
+    , outer (innermost_stored_values)
+{
+    innermost_stored_values = this;
+}
+
+Stored_Values_Scope::~Stored_Values_Scope()
+{
+    innermost_stored_values = outer;
+}
+
+const qdk_app::Xml_View* Stored_Values_Scope::find (const juce::XmlElement& e) noexcept
+{
+    for (auto* scope = innermost_stored_values; scope != nullptr; scope = scope->outer)
+        if (&scope->element == &e)
+            return &scope->values;
+
+    return nullptr;
 }
 } // namespace qdk_midi

@@ -1,3 +1,4 @@
+#include "app/SafeXmlDocument.h"
 #include "app/SafeXmlReader.h"
 #include "support/TestFixtures.h"
 
@@ -278,5 +279,103 @@ TEST (SafeXmlReader, TextAroundManyCommentsIsJoinedOnce)
     EXPECT_EQ (result.element->getChildElement (2)->getText(), "d");
     EXPECT_EQ (result.element->getChildElement (0)->getText(),
                juce::parseXML (document)->getChildElement (0)->getText());
+}
+} // namespace
+
+namespace
+{
+using qdk_app::SafeXmlDocument;
+
+TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
+{
+    // Past eight attributes repeats are found through a table: names that differ late, and a repeat
+    // far from its first.
+    std::string many = "<a";
+    for (int i = 0; i < 40; ++i)
+        many += " name_" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+
+    std::string deep;
+    for (int i = 0; i <= SafeXmlReader::max_depth; ++i)
+        deep = "<a>" + deep + "</a>";
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"many attributes", many + "/>", true},
+        {"many attributes, one repeated", many + " name_3=\"x\"/>", false},
+        {"a few, one repeated", "<a b=\"1\" c=\"2\" b=\"3\"/>", false},
+        {"character references to valid code points", "<a t=\"&#x263A;&#10;\">&#233;</a>", true},
+        {"surrogate reference in an attribute", "<a t=\"&#xD800;\"/>", false},
+        {"code point past U+10FFFF in text", "<a>x&#x110000;</a>", false},
+        {"surrogate as bytes", "<a>\xed\xa0\x80</a>", false},
+        {"name the framework writes but cannot read back",
+         "<a d\xef\xbb\xbf"
+         "e=\"1\"/>",
+         false},
+        {"attribute name starting with a digit", "<a 1x=\"1\"/>", false},
+        {"two top-level elements", "<a/><b/>", false},
+        {"nested past the cap", deep, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto document = SafeXmlDocument::parse (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (document.ok(), c.read) << document.error();
+        EXPECT_EQ (document.error().isEmpty(), c.read);
+        EXPECT_EQ (document.root().is_valid(), c.read);
+        EXPECT_EQ (read (c.bytes).ok(), c.read);
+    }
+}
+
+TEST (SafeXmlDocument, AViewReadsAsTheFrameworksElementReads)
+{
+    const std::string text =
+        "<Root><!--c--><PATCH name=\"A &amp; B\" n=\" 42x\" neg=\"-3\" big=\"99999999999\">x<!--c-->"
+        "y<Parameters a=\"1\" b=\"&lt;2\"/><Sysex><Data start=\"3\"/></Sysex></PATCH></Root>";
+    const auto document = SafeXmlDocument::parse (text.data(), text.size());
+    ASSERT_TRUE (document.ok()) << document.error();
+    const auto theirs = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+    ASSERT_NE (theirs, nullptr);
+    const auto* their_patch = theirs->getFirstChildElement();
+
+    const auto root = document.root();
+    EXPECT_STREQ (root.tag(), "Root");
+    const auto patch = root.first_child_element();
+    EXPECT_TRUE (patch.has_tag_name ("Patch")); // ignoring case, as the framework's hasTagName
+    EXPECT_FALSE (patch.next_sibling_element());
+    EXPECT_EQ (patch.string_attribute ("name"), their_patch->getStringAttribute ("name"));
+    EXPECT_EQ (patch.string_attribute ("none", "fallback"), "fallback");
+
+    for (const auto* name : {"n", "neg", "big", "none"})
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (patch.has_attribute (name), their_patch->hasAttribute (name));
+        EXPECT_EQ (patch.int_attribute (name, 9), their_patch->getIntAttribute (name, 9));
+    }
+
+    EXPECT_EQ (patch.text(), "xy"); // joined around the comment
+    EXPECT_FALSE (patch.child_ignoring_case ("XY"));
+
+    const auto stored = patch.child_ignoring_case ("parameters");
+    SafeXmlReader::Attribute_List attributes;
+    stored.for_each_attribute ([&] (const char* n, const char* v)
+                               { attributes.emplace_back (juce::String::fromUTF8 (n), juce::String::fromUTF8 (v)); });
+    EXPECT_EQ (attributes, (SafeXmlReader::Attribute_List{{"a", "1"}, {"b", "<2"}}));
+
+    // The framework's copy: whole, or with the stored values left to the view.
+    const auto whole = qdk_app::to_xml_element (patch);
+    ASSERT_NE (whole, nullptr);
+    EXPECT_TRUE (whole->isEquivalentTo (their_patch, false));
+
+    const auto bare = qdk_app::to_xml_element (patch, stored);
+    ASSERT_NE (bare, nullptr);
+    juce::XmlElement expected (*their_patch);
+    expected.getChildByName ("Parameters")->removeAllAttributes();
+    EXPECT_TRUE (bare->isEquivalentTo (&expected, false));
+    EXPECT_EQ (qdk_app::to_xml_element ({}), nullptr);
 }
 } // namespace

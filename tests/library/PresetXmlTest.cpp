@@ -1,8 +1,10 @@
 #include "library/FileIO.h"
+#include "library/Preset_Defaults_Scope.h"
 #include "library/XmlValues.h"
 #include "support/PresetFixture.h"
 
 #include <climits>
+#include <optional>
 
 namespace
 {
@@ -428,5 +430,57 @@ TEST_F (PresetDocumentTest, ReadPresetXmlChecksTheDocumentAndRenamesThePatch)
 
     EXPECT_FALSE (
         qdk_midi::FileIO::read_preset_xml (home.folder().getChildFile ("missing.xml"), &make_preset(), false));
+}
+
+TEST_F (PresetDocumentTest, AFileReadsTheValuesItsElementHoldsWhateverTheirOrder)
+{
+    // A file's stored values are read from the document itself, and during a bank load each name's
+    // parameter is remembered by its place: files may still list them in any order, with names
+    // no parameter has among them.
+    const auto level = xml_name ("/osc1/level").toStdString();
+    const auto title = xml_name ("/patch/title").toStdString();
+
+    struct Case
+    {
+        const char* what;
+        std::string stored;
+        int level_after;
+        const char* title_after;
+    } cases[] = {
+        {"in order", "<Parameters " + level + "=\"33\" Unknown=\"5\" " + title + "=\"A &amp; B\"/>", 33, "A & B"},
+        {"turned round", "<Parameters " + title + "=\"Pad\" " + level + "=\" 7x\"/>", 7, "Pad"},
+        {"a name of none", "<Parameters Unknown=\"1\"/>", 100, ""},
+        {"no values", "<Sysex/>", 100, ""},
+    };
+
+    for (const bool bank_load : {false, true})
+    {
+        std::optional<qdk_midi::Preset_Defaults_Scope> shared;
+
+        if (bank_load)
+            shared.emplace();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (bank_load ? ", bank load" : ""));
+            const auto document = "<Voxarelle-ZorvaPatches><Patch name=\"N\" version=\"1\">" + c.stored +
+                                  "</Patch></Voxarelle-ZorvaPatches>";
+
+            auto& from_file = make_preset ("Old");
+            from_file.texts["/patch/title"] = "Kept?";
+            ASSERT_TRUE (qdk_midi::FileIO::read_preset_xml (file_with (document), &from_file, false));
+            EXPECT_EQ (from_file.get_value ("/osc1/level", -1), c.level_after);
+
+            auto& from_element = make_preset ("Old");
+            from_element.texts["/patch/title"] = "Kept?";
+            from_element.read (*juce::parseXML (juce::String::fromUTF8 (document.c_str()))->getFirstChildElement());
+            EXPECT_TRUE (from_file.values == from_element.values);
+            EXPECT_EQ (from_file.texts, from_element.texts);
+            EXPECT_EQ (from_file.get_string_value ("/patch/title"), from_element.get_string_value ("/patch/title"));
+
+            if (c.title_after[0] != 0)
+                EXPECT_EQ (from_file.get_string_value ("/patch/title"), c.title_after);
+        }
+    }
 }
 } // namespace
