@@ -28,8 +28,7 @@ void set_exclusion_editing (qdk_midi::Parameters* set, qdk_app::AppState* settin
 
     Message thread only.
 */
-template <typename Listener>
-class Exclusion_Switch
+template <typename Listener> class Exclusion_Switch
 {
 public:
     using Notify = void (Listener::*) (bool);

@@ -251,9 +251,9 @@ TEST_F (PerformPageWithPads, ThePageFitsTheWindowInEveryMode)
             const auto area = page().getBounds().getIntersection (window->getLocalBounds());
             const juce::String where = juce::String (size.w) + " mode " + juce::String (mode);
             ASSERT_GT (area.getWidth(), size.w / 2) << where;
-            for (juce::Component* c : {(juce::Component*) window->perform_controls.get(), (juce::Component*) &pads(),
-                                       (juce::Component*) &page().vmacro_controls,
-                                       (juce::Component*) &page().morph_controls})
+            for (juce::Component* c :
+                 {(juce::Component*) window->perform_controls.get(), (juce::Component*) &pads(),
+                  (juce::Component*) &page().vmacro_controls, (juce::Component*) &page().morph_controls})
                 expect_inside (*c, area, where);
         }
         EXPECT_TRUE (page().morph_controls.isVisible());

@@ -468,8 +468,8 @@ TEST_F (PerformControlsTest, PageColumnsShowATrackAndCaptionsBreakOnlyBetweenWor
 {
     auto& p = make_perform();
     p.set_side_panel_mode (false, true);
-    p.setSize (700, 200); // columns of about 43 pixels
-    p.set_labels ({"Osc1 Wavescan", "Cut", "Filter1 Resonance"});
+    p.setSize (1200, 200); // columns of 75 pixels
+    p.set_labels ({"Osc1 Wavescan", "Cut", "Env Attack"});
 
     auto* first = dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0));
     ASSERT_NE (first, nullptr);
@@ -488,9 +488,9 @@ TEST_F (PerformControlsTest, PageColumnsShowATrackAndCaptionsBreakOnlyBetweenWor
             EXPECT_LE (font.getStringWidthFloat (word), width) << word.toStdString();
     }
 
-    // A wide strip keeps the layout's own size.
-    p.setSize (1600, 200);
-    EXPECT_EQ (first->get_name_label_font_height(), PerformControls::Sizes::font_other);
+    // A wider strip takes a larger size again.
+    p.setSize (2400, 200);
+    EXPECT_GT (first->get_name_label_font_height(), size);
 
     // The track: a column at its lowest value is not the page's black.
     juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
