@@ -1,13 +1,14 @@
 // The performance page in the gallery: the "Perform" controls with sources, ranges, banks and
-// excludes, in their page and side-panel arrangements, and the page in its All, Slider and XY
-// modes with the morph strip, on the desktop and the tablet layout.
+// excludes, in their page and side-panel arrangements, and the page in the edition's window in its
+// All, Slider and XY modes with the morph strip, on the desktop and the tablet layout.
 
 #include "GalleryApp.h"
+#include "GalleryInstrument.h"
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
+#include "editions/zorva/MainGUI.h"
 #include "gui/perform/PerformanceView.h"
-#include "gui/perform/RandMorphControls.h"
 #include "gui/perform/XYPanel.h"
 
 namespace vx_gallery
@@ -97,45 +98,84 @@ Panel_Section perform_controls()
     return section;
 }
 
+/** The performance page as the window shows it after a fetch: the V-Macro page, the "Perform"
+    controls with sources, the window's XY pads with two axes assigned and the morph strip.
+*/
 Panel_Section performance_page()
 {
     Panel_Section section{"Performance page", {}};
-    for (bool tablet : {false, true})
-    {
-        qdk_app::layout_tablet = tablet;
-        Perform_App app;
-        for (int mode : {0, 1, 2})
-        {
-            juce::Component window;
-            window.setSize (tablet ? 1000 : 1200, 700);
-            auto perform = make_perform (app);
-            window.addChildComponent (*perform);
-            qdk_gui::XYPanel xy;
-            xy.app = &app;
-            for (int p = 0; p < qdk_gui::XYPanel::pad_count; ++p)
-            {
-                xy.get_frame (p).app = &app;
-                xy.get_frame (p).get_pad().app = &app;
-            }
-            xy.set_interfaces (nullptr, app.engine);
-            window.addChildComponent (xy);
+    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
+    constexpr int sheet_width = 1080;
 
-            qdk_gui::PerformanceView view (&window, &xy, perform.get(), nullptr, {}, {}, true);
-            view.app = &app;
-            view.window = &window;
-            view.window_view = [] { return 1; };
-            view.morph_controls = std::make_unique<qdk_gui::MorphControls>();
-            view.set_interfaces (nullptr, app.engine);
-            view.setBounds (window.getLocalBounds());
-            view.show_morph (true);
-            view.set_active (true);
-            view.set_xy_mode (mode);
-            const char* names[] = {"All", "Slider", "XY"};
+    struct Layout
+    {
+        const char* name;
+        bool tablet;
+        int w, h;
+    };
+    struct Look
+    {
+        const char* caption;
+        int mode;
+        bool banks_and_ranges;
+    };
+
+    for (const auto& l : {Layout{"desktop 1700 x 850, scaled to the sheet", false, 1700, 850},
+                          Layout{"tablet 1024 x 768", true, 1024, 768}})
+        for (const auto& look : {Look{"All with morph strip", qdk_gui::PerformanceView::mode_all, false},
+                                 Look{"Slider with banks and ranges", qdk_gui::PerformanceView::mode_slider, true},
+                                 Look{"XY with morph strip", qdk_gui::PerformanceView::mode_xy, false}})
+        {
+            qdk_app::layout_tablet = l.tablet;
+            qdk_app::layout_phone = false;
+            Fetched_Edition e;
+            qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
+            e.zorva.app.main_gui = &window;
+            window.build_views (true, {});
+            window.setSize (l.w, l.h);
+            e.fetch();
+
+            // Sources for some perform controls and two axes of pad 1, as a user maps them.
+            auto& set = e.set();
+            for (int i = 0, slot = 0; i < set.size() && slot < 12; ++i)
+                if (auto* p = set.get_param (i); p != nullptr && !p->midi.remote && p->control != nullptr &&
+                                                 p->midi.max - p->midi.min >= 64 &&
+                                                 (p->path.startsWith ("/filter") || p->path.startsWith ("/osc")))
+                {
+                    window.map_to_custom (p, slot, false);
+                    slot += 2;
+                }
+            if (auto* xy = window.get_xy_panel(); xy != nullptr && xy->get_names().size() > 1)
+            {
+                xy->assign (0, qdk_gui::XYPad::axis_x, xy->get_names()[0]);
+                xy->assign (0, qdk_gui::XYPad::axis_y, xy->get_names()[1]);
+            }
+
+            window.resized();
+            window.set_view (qdk_gui::MainGUI_Base::view_performance);
+            window.rebuild_selector();
+            auto& page = *window.performance_page;
+            page.morph_button.setToggleState (true, juce::dontSendNotification);
+            page.show_morph (true);
+            page.set_xy_mode (look.mode);
+            if (look.banks_and_ranges)
+            {
+                page.banks_button.setToggleState (true, juce::dontSendNotification);
+                page.button_clicked (&page.banks_button);
+                page.range_button.setToggleState (true, juce::dontSendNotification);
+                page.set_range_editing (true);
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+            const auto image = paint (window);
             section.tiles.push_back (
-                {juce::String (names[mode]) + " with morph strip" + (tablet ? ", tablet" : ", desktop"),
-                 paint (window)});
+                {juce::String (look.caption) + ", " + l.name,
+                 image.getWidth() > sheet_width
+                     ? image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
+                                       juce::Graphics::highResamplingQuality)
+                     : image});
+            e.zorva.app.main_gui = nullptr;
         }
-    }
     qdk_app::layout_tablet = false;
     return section;
 }

@@ -771,8 +771,8 @@ public:
     std::unique_ptr<PerformanceView> performance_page;
     /** The page factory; an edition's may pass its mixer and slider pages. */
     virtual std::unique_ptr<PerformanceView> create_performance_view();
-    /** The XY pads the page lays out; none until the window holds them. */
-    virtual XYPanel* get_perform_xy_panel() { return nullptr; }
+    /** The XY pads the page lays out: the window's own panel, none without "has_xy". */
+    virtual XYPanel* get_perform_xy_panel();
     void build_performance_page();
     /** The page follows the view; true when view 1 is now shown (the view switch ends there). */
     bool switch_performance_page();

@@ -14,9 +14,15 @@ namespace
 constexpr auto perf_flag = "has_perf";
 constexpr auto perf_controls_flag = "has_perf_controls";
 constexpr auto vmacro_flag = "has_vmacro";
+constexpr auto xy_flag = "has_xy";
 constexpr auto state_key = "perform_controls";
 constexpr int perform_control_count = 16;
 } // namespace
+
+XYPanel* MainGUI_Base::get_perform_xy_panel()
+{
+    return flag (xy_flag) ? xy_panel.get() : nullptr;
+}
 
 std::unique_ptr<PerformanceView> MainGUI_Base::create_performance_view()
 {
@@ -49,7 +55,8 @@ void MainGUI_Base::build_performance_page()
     performance_page->window = this;
     performance_page->window_handler = [this] (juce::Button* b) { return selector_clicked (b); };
     performance_page->window_view = [this] { return view; };
-    performance_page->side_panel_content = [this] { return side_panel_shown ? SubPanel::tab_xy_perf : 0; };
+    // The side panel's tab ids for the XY pads and the perform controls are its content modes.
+    performance_page->side_panel_content = [this] { return side_panel_shown ? side_panel->tab : 0; };
     performance_page->set_interfaces (this, get_midi_processor());
 
     if (perform_controls->get_control_count() < 0)
@@ -62,12 +69,30 @@ bool MainGUI_Base::switch_performance_page()
     if (performance_page == nullptr)
         return false;
 
-    performance_page->set_active (view == view_performance);
-    if (view != view_performance)
+    // The XY pads and the "Perform" controls have one owner, the window, and one place at a time:
+    // the page while view 1 shows, else the side panel. The side panel gives them up first, so that
+    // a layout of it while the page shows cannot take them back.
+    const bool on = view == view_performance;
+    const bool was_on = performance_page->active;
+    auto* xy = performance_page->xy_panel;
+    if (on && !was_on)
     {
-        // Back in the side panel, the controls take their side-panel arrangement again.
-        if (perform_controls != nullptr)
-            perform_controls->set_side_panel_mode (true, false);
+        if (xy != nullptr)
+            side_panel->set_owner_view (SubPanel::tab_xy, nullptr);
+        side_panel->set_owner_view (SubPanel::tab_perf, nullptr);
+    }
+
+    performance_page->set_active (on);
+
+    if (!on)
+    {
+        if (was_on)
+        {
+            // The side panel arranges them again (its layout switches the controls back).
+            if (xy != nullptr)
+                side_panel->set_owner_view (SubPanel::tab_xy, xy);
+            side_panel->set_owner_view (SubPanel::tab_perf, perform_controls.get());
+        }
         return false;
     }
 

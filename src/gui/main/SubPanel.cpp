@@ -444,8 +444,13 @@ void SubPanel::resized()
                 }
 
                 if (adopt (perf_view))
+                {
+                    // The controls come back from the performance page in its arrangement.
+                    if (auto* perform = dynamic_cast<PerformControls*> (perf_view.getComponent()))
+                        perform->set_side_panel_mode (true, false);
                     content.items.add (
                         juce::FlexItem (*perf_view).withFlex (1.0f).withMargin ({0, perf_margin_right, 0, 0}));
+                }
 
                 if (auto* xy_panel = dynamic_cast<XYPanel*> (xy_view.getComponent()))
                     xy_panel->set_compact (true);

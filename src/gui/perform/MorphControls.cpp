@@ -47,6 +47,7 @@ constexpr int morph_max = 127;
 
 MorphControls::MorphControls()
     : UIComponent_Base ("MorphControls")
+    , Exclusion_Switch ("Exclude Morph", exclusion_kind, &Listener::morph_exclude_changed)
 {
     using L = Morph_Layout;
 
@@ -108,15 +109,6 @@ MorphControls::~MorphControls()
     cancelPendingUpdate();
     preset1_combo.removeListener (this);
     preset2_combo.removeListener (this);
-}
-
-void MorphControls::set_listener (Listener* l)
-{
-    if (single_listener != nullptr)
-        listeners.remove (single_listener);
-    single_listener = l;
-    if (l != nullptr)
-        listeners.add (l);
 }
 
 //==============================================================================
@@ -311,38 +303,14 @@ void MorphControls::buttonClicked (juce::Button* button)
     if (button != &exclude_button)
         return;
 
-    const bool on = exclude_button.getToggleState();
-
     if (callback_exclusion)
     {
         if (morph_callback != nullptr)
-            morph_callback->exclude_changed (on);
+            morph_callback->exclude_changed (exclude_button.getToggleState());
         return;
     }
 
-    // Leaving a marking mode releases every control, so the other panel's editor must be off
-    // before this one takes the controls.
-    if (on)
-        listeners.call ([] (Listener& l) { l.morph_exclude_changed (true); });
-
-    apply_exclude (on);
-
-    if (!on)
-        listeners.call ([] (Listener& l) { l.morph_exclude_changed (false); });
-}
-
-void MorphControls::apply_exclude (bool on)
-{
-    set_exclusion_editing (get_parameters(), get_settings(), exclusion_kind, on);
-}
-
-void MorphControls::set_exclude_silently (bool on)
-{
-    if (exclude_button.getToggleState() == on)
-        return;
-
-    exclude_button.setToggleState (on, juce::dontSendNotification);
-    apply_exclude (on);
+    exclude_switched();
 }
 
 //==============================================================================

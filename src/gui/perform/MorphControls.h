@@ -4,6 +4,8 @@
 #include "gui/controls/MySlider.h"
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
+#include "gui/perform/ExclusionEditing.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,15 @@ public:
     virtual void exclude_changed (bool on) = 0;
 };
 
+/** What the morph panel tells its listeners (MorphControls::Listener). */
+class MorphControls_Listener
+{
+public:
+    virtual ~MorphControls_Listener() = default;
+    /** The user switched "Exclude Morph" in the side-panel form; the argument is its new state. */
+    virtual void morph_exclude_changed (bool on) = 0;
+};
+
 /** The morph panel: two stored patches, a slider from 0 to 127 that blends every morphable
     parameter between them and sends what changed, Noise, Dials Only and the "Exclude Morph"
     editor. In the side panel it morphs itself; on the performance page (`set_callback`) it hands
@@ -39,16 +50,11 @@ class MorphControls : public UIComponent_Base,
                       public SelectionComponent::Listener,
                       public juce::ComboBox::Listener,
                       public juce::Button::Listener,
+                      public Exclusion_Switch<MorphControls_Listener>,
                       private juce::AsyncUpdater
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** The user switched "Exclude Morph" in the side-panel form; the argument is its new state. */
-        virtual void morph_exclude_changed (bool on) = 0;
-    };
+    using Listener = MorphControls_Listener;
 
     static constexpr int exclusion_kind = 2;
     static constexpr int initial_entry_count = 64, numbered_entry_count = 16;
@@ -82,17 +88,6 @@ public:
     void learn_menu_result (int result);
     void show_learn_menu();
 
-    /** Switches the exclusion editor fully off (mapping mode, settings flag, stored exclusions)
-        without telling the listeners: the other panel's editor is taking over.
-    */
-    void set_exclude_silently (bool on);
-    bool is_exclude_on() const { return exclude_button.getToggleState(); }
-
-    void add_listener (Listener* l) { listeners.add (l); }
-    void remove_listener (Listener* l) { listeners.remove (l); }
-    /** The side panel's single listener (null removes it). */
-    void set_listener (Listener* l);
-
     /** Records a position that a controller or the host set and posts the morph. Any thread. */
     void post_position (int position, bool from_host);
 
@@ -115,7 +110,6 @@ public:
     MySlider morph_slider{"morph"};
     MultiCombo preset1_combo{"Preset 1"};
     MultiCombo preset2_combo{"Preset 2"};
-    MyTextButton exclude_button{"Exclude Morph"};
     juce::ToggleButton dials_toggle{"Dials only"};
 
     qdk_midi::Parameter* morph_parameter = nullptr;
@@ -128,11 +122,10 @@ private:
     qdk_midi::Presets* current_list();
     void prepare_patch (int index);
     void fill_selectors (const juce::StringArray& names, int rows);
-    void apply_exclude (bool on);
     void layout_side_panel();
+    qdk_midi::Parameters* exclusion_parameters() override { return get_parameters(); }
+    qdk_app::AppState* exclusion_settings() override { return get_settings(); }
 
-    juce::ListenerList<Listener> listeners;
-    Listener* single_listener = nullptr;
     /** What the parameter's callbacks hold of the panel: they outlive it, and find it gone. */
     struct Post_Target
     {

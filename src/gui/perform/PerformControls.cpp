@@ -240,6 +240,8 @@ void PerformControls::set_labels (const juce::StringArray& captions)
         if (auto* s = dynamic_cast<MySlider*> (get_slider (i)))
             s->control_set_label_texts (text);
     }
+    if (!side_panel_mode)
+        fit_captions();
 }
 
 void PerformControls::set_colours (const juce::Array<juce::Colour>& colours)
@@ -421,8 +423,45 @@ void PerformControls::paint (juce::Graphics& g)
 {
     if (side_panel_mode)
         return;
+
+    // A bar slider draws only its value: the track under it shows each column as a slider, also
+    // at its lowest value.
+    g.setColour (juce::Colour (Sizes::track_colour));
+    for (auto* c : controls)
+        if (c->isVisible())
+            g.fillRect (c->getBounds());
+
     g.setColour (juce::Colour (Sizes::outline_colour));
     g.drawRect (getLocalBounds(), 1);
+}
+
+void PerformControls::fit_captions()
+{
+    const bool phone = qdk_app::layout_phone.load() || qdk_app::phone_mode.load();
+    float size = (float) (phone ? Sizes::font_phone : Sizes::font_other);
+    std::vector<MySlider*> captioned;
+
+    for (int i = 0; i < controls.size(); ++i)
+    {
+        auto* s = dynamic_cast<MySlider*> (get_slider (i));
+        // Vertical captions run along the column and are not wrapped.
+        if (s == nullptr || s->name_label == nullptr || s->name_label->orientation != 0 || !controls[i]->isVisible())
+            continue;
+        captioned.push_back (s);
+
+        auto& label = *s->name_label;
+        const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+        if (width <= 0.0f)
+            continue; // not laid out yet
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        for (const auto& word : juce::StringArray::fromTokens (label.getText(), " ", ""))
+            while (size > (float) Sizes::font_smallest && font.withHeight (size).getStringWidthFloat (word) > width)
+                size -= 1.0f;
+    }
+
+    for (auto* s : captioned)
+        if (s->get_name_label_font_height() != (int) size)
+            s->set_label_font_height ((int) size);
 }
 
 void PerformControls::resized()
@@ -533,6 +572,8 @@ void PerformControls::resized()
     }
 
     top.performLayout (getLocalBounds().toFloat());
+    if (!side_panel_mode)
+        fit_captions();
 
     if (is_perform && !paged)
         for (int i = 0; i < range_sliders.size(); ++i)

@@ -57,7 +57,8 @@ public:
         static constexpr juce::uint32 thumb_colour = 0xff555555, range_thumb_colour = 0xffffffff,
                                       exclude_on_colour = 0xffffffff, outline_colour = 0xff808080,
                                       no_colour = 0xffffffff;
-        static constexpr int font_phone = 14, font_other = 20, map_font_phone = 15;
+        static constexpr int font_phone = 14, font_other = 20, map_font_phone = 15, font_smallest = 9;
+        static constexpr juce::uint32 track_colour = 0xff2a2a2a;
         static constexpr int map_view_x = 2, map_view_y = 0, map_view_width = 70, map_view_height = 46;
         static constexpr int bank_column_width = 70, bank_gap = 5, bank_selector_height = 24;
         static constexpr int range_offset_x = 25, range_width = 20;
@@ -220,6 +221,8 @@ private:
     void learn_button_clicked (int index);
     bool touch_layout() const;
     juce::Colour highlight() const;
+    /** On the page: one caption size for the strip, at which no word is wider than its column. */
+    void fit_captions();
 
     /** Combo-box sources this panel listens to, so that each listener is removed again. */
     std::vector<juce::Component::SafePointer<juce::ComboBox>> heard_combos;

@@ -152,6 +152,8 @@ bool PerformControls::assign_control (int index, juce::Component* source)
 
     if (auto* my = dynamic_cast<MySlider*> (s))
         my->control_set_label_texts (p->names.display_name);
+    if (!side_panel_mode)
+        fit_captions();
     if (auto* labelled = dynamic_cast<LabeledControl*> (controls[index]))
     {
         labelled->label_set_text (p->names.display_name);
@@ -231,6 +233,8 @@ bool PerformControls::clear_control (int index)
     s->getValueObject().referTo (juce::Value (juce::var (0)));
     if (auto* my = dynamic_cast<MySlider*> (s))
         my->control_set_label_texts ({});
+    if (!side_panel_mode)
+        fit_captions();
     s->setRange (bipolar ? -64 : 0, bipolar ? 63 : 127, 1.0);
     s->setValue (0, juce::dontSendNotification);
     s->setColour (juce::Slider::thumbColourId, juce::Colour (Sizes::thumb_colour));

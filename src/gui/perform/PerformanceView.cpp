@@ -63,12 +63,12 @@ void PerformanceView::set_interfaces (qdk_app::MainGUI_Interface* gui, qdk_midi:
 {
     UIComponent_Base::set_interfaces (gui, processor);
 
-    if (morph_controls != nullptr)
-    {
-        if (window != nullptr)
-            window->addChildComponent (*morph_controls);
-        morph_controls->setBounds (0, 0, Sizes::morph_initial_width, Sizes::morph_initial_height);
-    }
+    // The strip is the window's child, so that its grids find the window as their pop-up parent.
+    morph_controls.app = app;
+    if (window != nullptr)
+        window->addChildComponent (morph_controls);
+    morph_controls.set_callback (this, PerformControls::perform_name);
+    morph_controls.setBounds (0, 0, Sizes::morph_initial_width, Sizes::morph_initial_height);
 
     if (xy_patch_button != nullptr && window != nullptr)
     {
@@ -334,8 +334,7 @@ void PerformanceView::enable()
         perform_controls->setVisible (perform_visible);
     if (xy_panel != nullptr)
         xy_panel->setVisible (xy_visible);
-    if (morph_controls != nullptr)
-        morph_controls->setVisible (active && morph_shown);
+    morph_controls.setVisible (active && morph_shown);
     macro_controls.setVisible (macro_visible);
     mod_controls.setVisible (mod_visible);
     vmacro_controls.setVisible (vmacro_visible);
@@ -389,15 +388,20 @@ void PerformanceView::resized()
             juce::FlexItem (*xy_panel).withFlex (1.0f).withMargin ({column.items.isEmpty() ? 0.0f : gap, gap, 0, 0}));
 
     juce::FlexBox row;
-    if (morph_shown && morph_controls != nullptr)
-        row.items.add (juce::FlexItem (*morph_controls)
+    if (morph_shown)
+        row.items.add (juce::FlexItem (morph_controls)
                            .withFlex (Sizes::morph_flex)
                            .withMaxWidth ((float) Sizes::morph_max_width)
                            .withMargin ({0, gap, 0, 0}));
     row.items.add (juce::FlexItem (column)
-                       .withFlex (morph_shown && morph_controls != nullptr ? Sizes::column_flex_with_morph : 1.0f)
+                       .withFlex (morph_shown ? Sizes::column_flex_with_morph : 1.0f)
                        .withMargin ({0, gap, 0, 0}));
-    row.performLayout (getBounds().toFloat());
+    // The window places full pages right of its left margin at its full width: the page keeps to
+    // the part that is inside the window, so nothing is cut off at its right edge.
+    auto area = getBounds();
+    if (window != nullptr)
+        area = area.getIntersection (window->getLocalBounds());
+    row.performLayout (area.toFloat());
 
     if (auto* ref = reference_page())
         for (auto* p : {&mod_controls, &vmacro_controls})
@@ -457,15 +461,14 @@ void PerformanceView::set_range_editing (bool on)
 }
 
 //============================================================================== morph strip
-bool PerformanceView::morph_changed (const juce::String& name, int position, int noise)
+bool PerformanceView::morph_changed (const juce::String name, int position, int noise)
 {
     if (name != PerformControls::perform_name)
         return false;
-    if (perform_controls == nullptr || !morph_slots)
-        return true;
 
-    const auto [a, b] = morph_slots();
-    if (a < 0 || b < 0)
+    const int a = morph_controls.preset1_combo.getSelectedItemIndex();
+    const int b = morph_controls.preset2_combo.getSelectedItemIndex();
+    if (perform_controls == nullptr || a < 0 || b < 0)
         return true;
 
     // One blend for the strip and the controls' own morph: the controls' floating-point one.

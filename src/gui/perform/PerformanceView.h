@@ -3,6 +3,7 @@
 #include "gui/controls/MyTextButton.h"
 #include "gui/controls/Selector_Base.h"
 #include "gui/panels/UIComponent_Base.h"
+#include "gui/perform/MorphControls.h"
 #include "gui/perform/PerformControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ class XYPanel;
 
     Message thread only.
 */
-class PerformanceView : public UIComponent_Base, public Selector_Base::Listener
+class PerformanceView : public UIComponent_Base, public Morph_Callback, public Selector_Base::Listener
 {
 public:
     enum XY_Mode
@@ -73,12 +74,6 @@ public:
     std::function<int()> side_panel_content;
     /** The window's component, parent of every component the page lays out. */
     juce::Component* window = nullptr;
-    /** The morph strip (owned), when the edition gives one; the page lays it out and answers its
-        moves through morph_changed and exclude_changed. Its two slot choices are read through
-        morph_slots (-1 when a selector has nothing chosen).
-    */
-    std::unique_ptr<juce::Component> morph_controls;
-    std::function<std::pair<int, int>()> morph_slots;
 
     //============================================================================== set-up
     void set_interfaces (qdk_app::MainGUI_Interface* gui, qdk_midi::MIDIProcessor* processor) override;
@@ -101,9 +96,11 @@ public:
     void set_auto_home();
     void set_range_editing (bool on);
 
-    /** The morph strip moved: morphs the "Perform" controls; false for another callback name. */
-    bool morph_changed (const juce::String& name, int position, int noise);
-    void exclude_changed (bool on);
+    /** The morph strip moved: morphs the "Perform" controls between the two slots its selectors
+        show; false for another callback name.
+    */
+    bool morph_changed (const juce::String name, int position, int noise) override;
+    void exclude_changed (bool on) override;
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (background)); }
     void resized() override;
@@ -135,6 +132,10 @@ public:
     std::unique_ptr<TouchSelectButton> xy_patch_button;
     /** The desktop's empty cell where the touch layouts put "XY Patch". */
     juce::Component xy_patch_cell;
+    /** The morph strip: the morph panel in its page form, between two slots of the "Perform"
+        controls. The side panel's own morph panel blends patches and stays where it is.
+    */
+    MorphControls morph_controls;
 
     bool mixer_visible = false, macro_visible = false, perform_visible = false, mod_visible = false,
          vmacro_visible = false, xy_visible = false;

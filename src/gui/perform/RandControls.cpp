@@ -56,6 +56,7 @@ void make_bipolar (MySlider& slider)
 
 RandControls::RandControls()
     : UIComponent_Base ("RandControls")
+    , Exclusion_Switch ("Exclude Rand", exclusion_kind, &Listener::rand_exclude_changed)
 {
     const bool phone = qdk_app::layout_phone.load();
 
@@ -115,15 +116,6 @@ RandControls::~RandControls()
 {
     for (auto* c : {&mode_combo, &source_combo, &direction_combo, &preset1_combo, &preset2_combo})
         c->removeListener (this);
-}
-
-void RandControls::set_listener (Listener* l)
-{
-    if (single_listener != nullptr)
-        listeners.remove (single_listener);
-    single_listener = l;
-    if (l != nullptr)
-        listeners.add (l);
 }
 
 //==============================================================================
@@ -257,32 +249,8 @@ void RandControls::buttonClicked (juce::Button* button)
     }
     else if (button == &exclude_button)
     {
-        const bool on = exclude_button.getToggleState();
-
-        // Leaving a marking mode releases every control, so the other panel's editor must be off
-        // before this one takes the controls.
-        if (on)
-            listeners.call ([] (Listener& l) { l.rand_exclude_changed (true); });
-
-        apply_exclude (on);
-
-        if (!on)
-            listeners.call ([] (Listener& l) { l.rand_exclude_changed (false); });
+        exclude_switched();
     }
-}
-
-void RandControls::apply_exclude (bool on)
-{
-    set_exclusion_editing (get_parameters(), get_settings(), exclusion_kind, on);
-}
-
-void RandControls::set_exclude_silently (bool on)
-{
-    if (exclude_button.getToggleState() == on)
-        return;
-
-    exclude_button.setToggleState (on, juce::dontSendNotification);
-    apply_exclude (on);
 }
 
 void RandControls::comboBoxChanged (juce::ComboBox* box)

@@ -4,6 +4,7 @@
 #include "gui/controls/MySlider.h"
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
+#include "gui/perform/ExclusionEditing.h"
 
 #include <array>
 
@@ -14,6 +15,15 @@ class Presets;
 
 namespace qdk_gui
 {
+/** What the randomiser tells its listeners (RandControls::Listener). */
+class RandControls_Listener
+{
+public:
+    virtual ~RandControls_Listener() = default;
+    /** The user switched "Exclude Rand"; the argument is its new state. */
+    virtual void rand_exclude_changed (bool on) = 0;
+};
+
 /** The randomiser panel of the side panel: four random modes with their amounts, Rand, Undo and
     the "Exclude Rand" editor that picks which parameters and sections take part.
 
@@ -23,16 +33,13 @@ namespace qdk_gui
 
     Message thread only.
 */
-class RandControls : public UIComponent_Base, public juce::Button::Listener, public juce::ComboBox::Listener
+class RandControls : public UIComponent_Base,
+                     public juce::Button::Listener,
+                     public juce::ComboBox::Listener,
+                     public Exclusion_Switch<RandControls_Listener>
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** The user switched "Exclude Rand"; the argument is its new state. */
-        virtual void rand_exclude_changed (bool on) = 0;
-    };
+    using Listener = RandControls_Listener;
 
     static constexpr int exclusion_kind = 1;
 
@@ -66,17 +73,6 @@ public:
     /** Undo is enabled exactly while the parameter set holds snapshots. */
     void refresh_undo();
 
-    /** Switches the exclusion editor fully off (mapping mode, settings flag, stored exclusions)
-        without telling the listeners: the other panel's editor is taking over.
-    */
-    void set_exclude_silently (bool on);
-    bool is_exclude_on() const { return exclude_button.getToggleState(); }
-
-    void add_listener (Listener* l) { listeners.add (l); }
-    void remove_listener (Listener* l) { listeners.remove (l); }
-    /** The side panel's single listener (null removes it). */
-    void set_listener (Listener* l);
-
     void set_interfaces (qdk_app::MainGUI_Interface*, qdk_midi::MIDIProcessor*) override { build_options(); }
     void paint (juce::Graphics&) override {}
     void resized() override;
@@ -96,7 +92,6 @@ public:
     MultiCombo direction_combo{"dir"};
     MultiCombo preset1_combo{"Preset 1"};
     MultiCombo preset2_combo{"Preset 2"};
-    MyTextButton exclude_button{"Exclude Rand"};
     MySlider rel_slider{"rel_pce"};
     MySlider max_preset_slider{"Max Preset"};
 
@@ -104,10 +99,9 @@ private:
     qdk_midi::Presets* current_list();
     void prepare_patch (int index);
     void set_mode_visibility (int mode);
-    void apply_exclude (bool on);
+    qdk_midi::Parameters* exclusion_parameters() override { return get_parameters(); }
+    qdk_app::AppState* exclusion_settings() override { return get_settings(); }
 
-    juce::ListenerList<Listener> listeners;
-    Listener* single_listener = nullptr;
     int preset_count = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RandControls)

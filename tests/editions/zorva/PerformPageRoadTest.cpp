@@ -1,11 +1,13 @@
 #include "editions/zorva/MainWindowFixture.h"
 
 #include "gui/perform/PerformanceView.h"
+#include "gui/perform/XYPanel.h"
 #include "midi/MIDIPort.h"
 #include "support/PresetFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 using qdk_gui::MainGUI_Base;
@@ -26,6 +28,44 @@ int occurrences (const std::vector<juce::uint8>& all, const std::vector<juce::ui
         }
     return n;
 }
+
+/** The window with its XY pads, the side panel showing its "XY / Performance" tab. */
+class PerformPageWithPads : public vx_test::Edition_Window_Test
+{
+protected:
+    void SetUp() override
+    {
+        Edition_Window_Test::SetUp();
+        z->app.settings.set_flag ("has_xy", true);
+    }
+
+    void open (int width, int height)
+    {
+        make_window();
+        window->setSize (width, height);
+        auto& side = *window->side_panel;
+        window->show_sub_panel (true);
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        window->resized();
+    }
+
+    qdk_gui::XYPanel& pads() { return *window->get_xy_panel(); }
+    qdk_gui::PerformanceView& page() { return *window->performance_page; }
+
+    /** A shown component inside the area, and each of its shown children inside it. */
+    static void expect_inside (juce::Component& c, juce::Rectangle<int> area, const juce::String& where,
+                               bool children = true)
+    {
+        if (!c.isVisible() || c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+        EXPECT_TRUE (area.contains (c.getBounds()))
+            << where << " " << c.getName() << " " << c.getBounds().toString() << " outside " << area.toString();
+        if (children)
+            for (auto* child : c.getChildren())
+                expect_inside (*child, c.getLocalBounds(), where + " / " + c.getName(), false);
+    }
+};
 } // namespace
 
 TEST_F (PerformPageRoad, ViewOneIsThePerformancePage)
@@ -156,4 +196,112 @@ TEST_F (PerformPageRoad, WindowStateRestoresSourcesRangesAndSlots)
     properties.setValue ("perform_controls", "<perform_controls><Perform");
     window->restore_gui_state (properties);
     EXPECT_EQ (back.get_source (4), param ("/filter1/cutoff").control);
+}
+
+TEST_F (PerformPageWithPads, ThePadsAndTheControlsMoveToThePageAndBack)
+{
+    open (1700, 850);
+    auto* side = window->side_panel.get();
+    auto& perform = *window->perform_controls;
+    ASSERT_EQ (page().xy_panel, &pads()) << "the page lays out the window's own pads";
+    EXPECT_EQ (pads().getParentComponent(), side);
+    EXPECT_EQ (perform.getParentComponent(), side);
+    EXPECT_TRUE (perform.side_panel_mode);
+
+    window->set_view (MainGUI_Base::view_performance);
+    EXPECT_EQ (pads().getParentComponent(), window.get());
+    EXPECT_EQ (perform.getParentComponent(), window.get());
+    EXPECT_EQ (page().morph_controls.getParentComponent(), window.get());
+    EXPECT_TRUE (pads().isVisible());
+    EXPECT_FALSE (perform.side_panel_mode);
+    EXPECT_TRUE (page().getBounds().contains (pads().getBounds()));
+
+    // A layout of the side panel while the page shows takes nothing back.
+    side->resized();
+    side->enable();
+    EXPECT_EQ (pads().getParentComponent(), window.get());
+    EXPECT_EQ (perform.getParentComponent(), window.get());
+
+    window->set_view (MainGUI_Base::view_synth);
+    EXPECT_EQ (pads().getParentComponent(), side);
+    EXPECT_EQ (perform.getParentComponent(), side);
+    EXPECT_TRUE (perform.side_panel_mode) << "the side panel arranges the controls again";
+    EXPECT_TRUE (pads().isVisible());
+    EXPECT_TRUE (side->getLocalBounds().contains (pads().getBounds()));
+    EXPECT_FALSE (page().morph_controls.isVisible());
+}
+
+TEST_F (PerformPageWithPads, ThePageFitsTheWindowInEveryMode)
+{
+    struct Size
+    {
+        bool tablet;
+        int w, h;
+    };
+    for (const auto& size : {Size{false, 1700, 850}, Size{true, 1024, 768}})
+    {
+        qdk_app::layout_tablet = size.tablet;
+        open (size.w, size.h);
+        window->set_view (MainGUI_Base::view_performance);
+        page().show_morph (true);
+        for (int mode : {qdk_gui::PerformanceView::mode_all, qdk_gui::PerformanceView::mode_slider,
+                         qdk_gui::PerformanceView::mode_xy})
+        {
+            page().set_xy_mode (mode);
+            const auto area = page().getBounds().getIntersection (window->getLocalBounds());
+            const juce::String where = juce::String (size.w) + " mode " + juce::String (mode);
+            ASSERT_GT (area.getWidth(), size.w / 2) << where;
+            for (juce::Component* c :
+                 {(juce::Component*) window->perform_controls.get(), (juce::Component*) &pads(),
+                  (juce::Component*) &page().vmacro_controls, (juce::Component*) &page().morph_controls})
+                expect_inside (*c, area, where);
+        }
+        EXPECT_TRUE (page().morph_controls.isVisible());
+        EXPECT_GE (page().morph_controls.getWidth(), 40) << "the strip is wide enough for its selectors";
+    }
+}
+
+// The real road: a drag on pad 1 of the page reaches the instrument as its two parameters' NRPNs.
+TEST_F (PerformPageWithPads, APadDragOnThePageSendsItsTwoParametersNrpns)
+{
+    open (1700, 850);
+    std::vector<qdk_midi::Parameter*> chosen;
+    for (const auto& name : pads().get_names())
+        if (auto* p = z->set->find_param (name, true);
+            p != nullptr && p->midi.nrpn_msb >= 0 && p->midi.nrpn_index == -1 && p->midi.max - p->midi.min >= 20)
+            if (chosen.push_back (p); chosen.size() == 2)
+                break;
+    ASSERT_EQ (chosen.size(), 2u);
+    window->map_to_xy (chosen[0], false, 0, qdk_gui::XYPad::axis_x, true);
+    window->map_to_xy (chosen[1], false, 0, qdk_gui::XYPad::axis_y, true);
+
+    window->set_view (MainGUI_Base::view_performance);
+    auto& pad = pads().get_frame (0).get_pad();
+    ASSERT_TRUE (pad.isShowing() || pad.getParentComponent() != nullptr);
+    const int m = pad.get_max_position();
+    ASSERT_GT (m, 20);
+    const auto at = [&pad] (int x, int y)
+    {
+        const auto pos = (juce::Point<int> (x, y) + pad.square_offset).toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &pad, &pad, juce::Time(), pos, juce::Time(), 1, false);
+    };
+
+    settle();
+    clear_received();
+    pad.mouseDown (at (0, m));
+    for (int step = 1; step <= 5; ++step)
+        pad.mouseDrag (at (m * step / 5, m - m * step / 5));
+    pad.mouseUp (at (m, 0));
+    settle();
+
+    const std::set<int> expected{chosen[0]->midi.nrpn_msb * 128 + chosen[0]->midi.nrpn_lsb,
+                                 chosen[1]->midi.nrpn_msb * 128 + chosen[1]->midi.nrpn_lsb};
+    std::set<int> heard;
+    for (const auto& n : z->synth.get_nrpns())
+        heard.insert (n.parameter);
+    EXPECT_EQ (heard, expected);
+    EXPECT_EQ (chosen[0]->get_value(), chosen[0]->midi.max);
+    EXPECT_EQ (chosen[1]->get_value(), chosen[1]->midi.max);
 }

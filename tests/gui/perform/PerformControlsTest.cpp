@@ -461,3 +461,43 @@ TEST_F (PerformControlsTest, SelectionAndPhoneStripsChooseWhatIsShown)
         EXPECT_EQ (strips.map_buttons[i]->isVisible(), i >= 8) << i;
     EXPECT_EQ (strips.source_labels[8]->getText(), "[None]");
 }
+
+// On the page each control is a bar slider over a visible track, and the captions share one size at
+// which no word is wider than its column: "Wavescan" never breaks into "Wa" and "vescan".
+TEST_F (PerformControlsTest, PageColumnsShowATrackAndCaptionsBreakOnlyBetweenWords)
+{
+    auto& p = make_perform();
+    p.set_side_panel_mode (false, true);
+    p.setSize (1200, 200); // columns of 75 pixels
+    p.set_labels ({"Osc1 Wavescan", "Cut", "Env Attack"});
+
+    auto* first = dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0));
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (first->name_label, nullptr);
+    const int size = first->get_name_label_font_height();
+    EXPECT_LT (size, PerformControls::Sizes::font_other);
+    EXPECT_GE (size, PerformControls::Sizes::font_smallest);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* s = dynamic_cast<qdk_gui::MySlider*> (p.get_slider (i));
+        auto& label = *s->name_label;
+        EXPECT_EQ (s->get_name_label_font_height(), size) << "one size for the strip";
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+        for (const auto& word : juce::StringArray::fromTokens (label.getText(), " ", ""))
+            EXPECT_LE (font.getStringWidthFloat (word), width) << word.toStdString();
+    }
+
+    // A wider strip takes a larger size again.
+    p.setSize (2400, 200);
+    EXPECT_GT (first->get_name_label_font_height(), size);
+
+    // The track: a column at its lowest value is not the page's black.
+    juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+    juce::Graphics g (image);
+    p.paintEntireComponent (g, false);
+    const auto column = p.get_control (5)->getBounds();
+    EXPECT_EQ (p.get_slider (5)->getValue(), 0.0);
+    EXPECT_EQ (image.getPixelAt (column.getCentreX(), column.getBottom() - 10).getARGB(),
+               PerformControls::Sizes::track_colour);
+}

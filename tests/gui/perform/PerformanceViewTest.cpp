@@ -136,8 +136,6 @@ TEST_F (PerformanceViewTest, VisibilityFollowsModeViewAndSidePanel)
 TEST_F (PerformanceViewTest, LayoutSharesOneRectangleAndTheMorphStrip)
 {
     auto& v = make_view();
-    v.morph_controls = std::make_unique<juce::Component>();
-    window.addChildComponent (*v.morph_controls);
     v.set_active (true);
     const auto page = v.vmacro_controls.getBounds();
     EXPECT_GT (page.getHeight(), 0);
@@ -145,9 +143,10 @@ TEST_F (PerformanceViewTest, LayoutSharesOneRectangleAndTheMorphStrip)
     EXPECT_LT (perform->getBottom(), xy->getY());
 
     v.show_morph (true);
-    EXPECT_TRUE (v.morph_controls->isVisible());
-    EXPECT_LE (v.morph_controls->getWidth(), 50);
-    EXPECT_GT (perform->getX(), v.morph_controls->getRight());
+    EXPECT_TRUE (v.morph_controls.isVisible());
+    EXPECT_EQ (v.morph_controls.getParentComponent(), &window);
+    EXPECT_LE (v.morph_controls.getWidth(), 50);
+    EXPECT_GT (perform->getX(), v.morph_controls.getRight());
 
     // Not active: no bounds are set.
     v.set_active (false);
@@ -196,8 +195,12 @@ TEST_F (PerformanceViewTest, SnapAndAutoExcludeEachOtherAndRangeSavesOnLeaving)
 TEST_F (PerformanceViewTest, TheMorphStripBlendsTheBanks)
 {
     auto& v = make_view();
-    int a = 0, b = 1;
-    v.morph_slots = [&] { return std::pair<int, int> (a, b); };
+    // The strip is the morph panel in its page form: slots 1 to 16, the moves come to the page.
+    auto& strip = v.morph_controls;
+    EXPECT_EQ (strip.callback_name, "Perform");
+    EXPECT_EQ (strip.preset1_combo.getNumItems(), 16);
+    EXPECT_EQ (strip.preset1_combo.getSelectedItemIndex(), 0);
+    EXPECT_EQ (strip.preset2_combo.getSelectedItemIndex(), 1);
     for (int i = 0; i < 16; ++i)
     {
         perform->set_bank_value (0, i, 0);
@@ -222,7 +225,21 @@ TEST_F (PerformanceViewTest, TheMorphStripBlendsTheBanks)
         EXPECT_EQ (perform->get_slider (5)->getValue(), 44.0) << "excluded stays";
     }
 
-    a = -1;
+    // The strip's own slider reaches the page.
+    strip.morph_slider.setValue (127, juce::sendNotificationSync);
+    runMessageLoopFor (30);
+    EXPECT_EQ (perform->get_slider (0)->getValue(), 120.0);
+    strip.morph_slider.setValue (0, juce::sendNotificationSync);
+    runMessageLoopFor (30);
+    EXPECT_EQ (perform->get_slider (0)->getValue(), 0.0);
+
+    // Its Exclude button shows the controls' exclude buttons.
+    strip.exclude_button.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (perform->exclude_shown);
+    strip.exclude_button.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (perform->exclude_shown);
+
+    strip.preset1_combo.setSelectedId (0, juce::dontSendNotification);
     perform->get_slider (0)->setValue (7, juce::dontSendNotification);
     EXPECT_TRUE (v.morph_changed ("Perform", 127, 0));
     runMessageLoopFor (30);
