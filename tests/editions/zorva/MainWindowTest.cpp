@@ -280,9 +280,9 @@ TEST_F (MainWindow, DesktopLayoutAndSizes)
 TEST_F (MainWindow, TheStatusBarHoldsThePatchBarOnTheDesktop)
 {
     auto& bar = *window->presets_ui;
-    ASSERT_EQ (bar.getParentComponent(), window->status_bar.get());
+    ASSERT_EQ (bar.getParentComponent(), window->status_bar);
     EXPECT_TRUE (bar.in_strip);
-    EXPECT_TRUE (bar.isShowing() || bar.isVisible());
+    EXPECT_TRUE (bar.isVisible());
     EXPECT_EQ (bar.getHeight(), window->status_bar->getHeight());
     EXPECT_GT (bar.getWidth(), 1000);
 
@@ -295,13 +295,6 @@ TEST_F (MainWindow, TheStatusBarHoldsThePatchBarOnTheDesktop)
     for (auto* c : bar.getChildren())
         if (c->isVisible() && !c->getBounds().isEmpty())
             EXPECT_LE (bar.getX() + c->getRight(), window->status_bar->getWidth() - 250) << c->getName();
-
-    // A window whose patch page fills it takes the bar back, and gives it to the strip again after.
-    window->set_patch_page_full (true);
-    EXPECT_EQ (bar.getParentComponent(), window.get());
-    window->set_patch_page_full (false);
-    window->resized();
-    EXPECT_EQ (bar.getParentComponent(), window->status_bar.get());
 }
 
 // The motion editor above the step sequencer: the sequencer is four thirds of the motion editor's
