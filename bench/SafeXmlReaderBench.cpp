@@ -1,4 +1,4 @@
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "app/SafeXmlReader.h"
 
 #include <benchmark/benchmark.h>
@@ -113,7 +113,7 @@ void BM_BankDocuments_SafeView (benchmark::State& state)
     const auto& documents = bank_documents();
     for (auto _ : state)
         for (auto& d : documents)
-            benchmark::DoNotOptimize (qdk_app::SafeXmlDocument::parse (d.getData(), d.getSize()).root().tag());
+            benchmark::DoNotOptimize (qdk_app::SafeXmlTree::parse (d.getData(), d.getSize()).root().tag());
     report_bytes (state, total_size (documents));
 }
 
@@ -138,7 +138,7 @@ void BM_BrowserDatabase_SafeView (benchmark::State& state)
 {
     const auto& d = browser_database();
     for (auto _ : state)
-        benchmark::DoNotOptimize (qdk_app::SafeXmlDocument::parse (d.getData(), d.getSize()).root().tag());
+        benchmark::DoNotOptimize (qdk_app::SafeXmlTree::parse (d.getData(), d.getSize()).root().tag());
     report_bytes (state, d.getSize());
 }
 

@@ -1,5 +1,5 @@
 #include "app/SafeXmlReader.h"
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ SafeXmlReader::Result refused (const juce::String& why)
     return {nullptr, why};
 }
 
-/** Text the document has already checked (see SafeXmlDocument). */
+/** Text the document has already checked (see SafeXmlTree). */
 juce::String string_of (const char* text)
 {
     return juce::String::fromUTF8 (text);
@@ -267,7 +267,7 @@ bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
 
 namespace
 {
-SafeXmlReader::Result convert_document (const SafeXmlDocument& document, const Split& split)
+SafeXmlReader::Result convert_document (const SafeXmlTree& document, const Split& split)
 {
     if (!document.ok())
         return refused (document.error());
@@ -283,7 +283,7 @@ SafeXmlReader::Result convert_document (const SafeXmlDocument& document, const S
 
 SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_bytes, const Split& split)
 {
-    return convert_document (SafeXmlDocument::parse (data, size, max_bytes), split);
+    return convert_document (SafeXmlTree::parse (data, size, max_bytes), split);
 }
 } // namespace
 
@@ -325,7 +325,7 @@ SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max
 
 SafeXmlReader::Result SafeXmlReader::read_file (const juce::File& file, size_t max_bytes)
 {
-    return convert_document (SafeXmlDocument::read_file (file, max_bytes), {});
+    return convert_document (SafeXmlTree::read_file (file, max_bytes), {});
 }
 
 SafeXmlReader::Result SafeXmlReader::read_file_if_tag_matches (const juce::File& file, const juce::String& required_tag)

@@ -156,14 +156,14 @@ qdk_app::SafeXmlReader::Result FileIO::read_xml (juce::InputStream& stream)
     return qdk_app::SafeXmlReader::parse (bytes->getData(), bytes->getSize());
 }
 
-qdk_app::SafeXmlDocument FileIO::read_xml_document (juce::InputStream& stream)
+qdk_app::SafeXmlTree FileIO::read_xml_document (juce::InputStream& stream)
 {
     const auto bytes = read_capped (stream);
 
     if (!bytes)
-        return qdk_app::SafeXmlDocument::refused (too_large);
+        return qdk_app::SafeXmlTree::refused (too_large);
 
-    return qdk_app::SafeXmlDocument::parse (bytes->getData(), bytes->getSize());
+    return qdk_app::SafeXmlTree::parse (bytes->getData(), bytes->getSize());
 }
 
 void FileIO::set_dialogs (std::shared_ptr<Dialogs> dialogs)

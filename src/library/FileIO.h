@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "app/SafeXmlReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +37,7 @@ struct Parsed_Preset_File
 {
     juce::File file;
     bool opened = false; // false when the file is missing or cannot be opened
-    qdk_app::SafeXmlDocument document;
+    qdk_app::SafeXmlTree document;
 };
 
 /** The frame of every patch-library file operation: asynchronous choosers with continuations, the
@@ -329,7 +329,7 @@ private:
     static qdk_app::SafeXmlReader::Result read_xml (juce::InputStream& stream);
 
     /** Reads a whole stream as an outside document kept for reading only, bounded the same way. */
-    static qdk_app::SafeXmlDocument read_xml_document (juce::InputStream& stream);
+    static qdk_app::SafeXmlTree read_xml_document (juce::InputStream& stream);
 
     /** Calls done, when there is one, with ok. */
     static void finish (const std::function<void (bool)>& done, bool ok);

@@ -1,5 +1,5 @@
 #include "library/Preset.h"
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "library/XmlValues.h"
 
 #include "app/AppState.h"

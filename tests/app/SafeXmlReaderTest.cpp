@@ -1,4 +1,4 @@
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "app/SafeXmlReader.h"
 #include "support/TestFixtures.h"
 
@@ -284,9 +284,9 @@ TEST (SafeXmlReader, TextAroundManyCommentsIsJoinedOnce)
 
 namespace
 {
-using qdk_app::SafeXmlDocument;
+using qdk_app::SafeXmlTree;
 
-TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
+TEST (SafeXmlTree, RefusesExactlyWhatTheReaderRefuses)
 {
     // Past eight attributes repeats are found through a table: names that differ late, and a repeat
     // far from its first.
@@ -323,7 +323,7 @@ TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto document = SafeXmlDocument::parse (c.bytes.data(), c.bytes.size());
+        const auto document = SafeXmlTree::parse (c.bytes.data(), c.bytes.size());
         EXPECT_EQ (document.ok(), c.read) << document.error();
         EXPECT_EQ (document.error().isEmpty(), c.read);
         EXPECT_EQ (document.root().is_valid(), c.read);
@@ -331,12 +331,12 @@ TEST (SafeXmlDocument, RefusesExactlyWhatTheReaderRefuses)
     }
 }
 
-TEST (SafeXmlDocument, AViewReadsAsTheFrameworksElementReads)
+TEST (SafeXmlTree, AViewReadsAsTheFrameworksElementReads)
 {
     const std::string text =
         "<Root><!--c--><PATCH name=\"A &amp; B\" n=\" 42x\" neg=\"-3\" big=\"99999999999\">x<!--c-->"
         "y<Parameters a=\"1\" b=\"&lt;2\"/><Sysex><Data start=\"3\"/></Sysex></PATCH></Root>";
-    const auto document = SafeXmlDocument::parse (text.data(), text.size());
+    const auto document = SafeXmlTree::parse (text.data(), text.size());
     ASSERT_TRUE (document.ok()) << document.error();
     const auto theirs = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
     ASSERT_NE (theirs, nullptr);

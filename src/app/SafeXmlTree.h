@@ -8,7 +8,7 @@
 
 namespace qdk_app
 {
-/** A read-only view of one node of a SafeXmlDocument: an element or a text node.
+/** A read-only view of one node of a SafeXmlTree: an element or a text node.
 
     Readers that only read a document (a patch file during a bank load, the browser database) walk
     it through views instead of a juce::XmlElement copy, which costs a string and a node per name,
@@ -66,7 +66,7 @@ public:
     const pugi::xml_node& pugi_node() const noexcept { return node; }
 
 private:
-    friend class SafeXmlDocument;
+    friend class SafeXmlTree;
     explicit Xml_View (pugi::xml_node n) noexcept
         : node (n)
     {
@@ -80,22 +80,22 @@ private:
 
     Move-only; the views it hands out die with it. Any thread.
 */
-class SafeXmlDocument
+class SafeXmlTree
 {
 public:
-    SafeXmlDocument() = default;
-    SafeXmlDocument (SafeXmlDocument&&) noexcept = default;
-    SafeXmlDocument& operator= (SafeXmlDocument&&) noexcept = default;
-    ~SafeXmlDocument();
+    SafeXmlTree() = default;
+    SafeXmlTree (SafeXmlTree&&) noexcept = default;
+    SafeXmlTree& operator= (SafeXmlTree&&) noexcept = default;
+    ~SafeXmlTree();
 
     /** Reads a document from memory; refused as SafeXmlReader::parse refuses it. */
-    static SafeXmlDocument parse (const void* data, size_t size, size_t max_bytes = SafeXmlReader::max_document_bytes);
+    static SafeXmlTree parse (const void* data, size_t size, size_t max_bytes = SafeXmlReader::max_document_bytes);
 
     /** Reads a whole regular file; a missing, unreadable or oversized file is refused too. */
-    static SafeXmlDocument read_file (const juce::File& file, size_t max_bytes = SafeXmlReader::max_document_bytes);
+    static SafeXmlTree read_file (const juce::File& file, size_t max_bytes = SafeXmlReader::max_document_bytes);
 
     /** A document refused for the given reason. */
-    static SafeXmlDocument refused (const juce::String& why);
+    static SafeXmlTree refused (const juce::String& why);
 
     bool ok() const noexcept { return document != nullptr; }
 

@@ -1,4 +1,4 @@
-#include "app/SafeXmlDocument.h"
+#include "app/SafeXmlTree.h"
 #include "platform/FolderListing.h"
 
 #include <cstring>
@@ -242,16 +242,16 @@ Xml_View Xml_View::child_ignoring_case (juce::StringRef tag) const noexcept
 }
 
 //==============================================================================
-SafeXmlDocument::~SafeXmlDocument() = default;
+SafeXmlTree::~SafeXmlTree() = default;
 
-SafeXmlDocument SafeXmlDocument::refused (const juce::String& why)
+SafeXmlTree SafeXmlTree::refused (const juce::String& why)
 {
-    SafeXmlDocument result;
+    SafeXmlTree result;
     result.error_text = why;
     return result;
 }
 
-SafeXmlDocument SafeXmlDocument::parse (const void* data, size_t size, size_t max_bytes)
+SafeXmlTree SafeXmlTree::parse (const void* data, size_t size, size_t max_bytes)
 {
     if (size > max_bytes)
         return refused ("larger than " + juce::String ((juce::int64) max_bytes) + " bytes");
@@ -295,13 +295,13 @@ SafeXmlDocument SafeXmlDocument::parse (const void* data, size_t size, size_t ma
     if (!checker.check (root, 1))
         return refused (checker.error);
 
-    SafeXmlDocument result;
+    SafeXmlTree result;
     result.document = std::move (document);
     result.root_node = root;
     return result;
 }
 
-SafeXmlDocument SafeXmlDocument::read_file (const juce::File& file, size_t max_bytes)
+SafeXmlTree SafeXmlTree::read_file (const juce::File& file, size_t max_bytes)
 {
     if (!file.existsAsFile())
         return refused ("no such file: " + file.getFullPathName());
