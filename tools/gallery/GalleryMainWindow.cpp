@@ -1,11 +1,39 @@
 #include "GalleryInstrument.h"
 #include "GalleryPanels.h"
+#include "GalleryWindow.h"
 
 #include "app/ProcessFlags.h"
 #include "editions/zorva/MainGUI.h"
 
 namespace vx_gallery
 {
+juce::Image paint_edition_window (bool tablet, int width, int height,
+                                  const std::function<void (qdk_vx::Zorva::MainGUI&, Fetched_Edition&)>& prepare)
+{
+    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
+    constexpr int sheet_width = 1080;
+
+    qdk_app::layout_tablet = tablet;
+    qdk_app::layout_phone = false;
+    juce::Image image;
+    {
+        Fetched_Edition e;
+        qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
+        e.zorva.app.main_gui = &window;
+        window.build_views (true, {});
+        if (width > 0)
+            window.setSize (width, height);
+        prepare (window, e);
+        image = paint (window);
+        e.zorva.app.main_gui = nullptr;
+    }
+    qdk_app::layout_tablet = false;
+    return image.getWidth() > sheet_width
+               ? image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
+                                 juce::Graphics::highResamplingQuality)
+               : image;
+}
+
 namespace
 {
 /** The edition's window on the desktop (scaled to the sheet) and the tablet, each prepared the same
@@ -15,8 +43,6 @@ Panel_Section window_section (const juce::String& title,
                               const std::function<void (qdk_vx::Zorva::MainGUI&, Fetched_Edition&)>& prepare)
 {
     Panel_Section section{title, {}};
-    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
-    constexpr int sheet_width = 1080;
 
     struct Layout
     {
@@ -27,27 +53,7 @@ Panel_Section window_section (const juce::String& title,
 
     for (const auto& l : {Layout{"desktop, 1700 x 880, scaled to the sheet", false, 0, 0},
                           Layout{"tablet, 1024 x 768", true, 1024, 768}})
-    {
-        qdk_app::layout_tablet = l.tablet;
-        qdk_app::layout_phone = false;
-        {
-            Fetched_Edition e;
-            qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
-            e.zorva.app.main_gui = &window;
-            window.build_views (true, {});
-            if (l.w > 0)
-                window.setSize (l.w, l.h);
-            prepare (window, e);
-            const auto image = paint (window);
-            section.tiles.push_back (
-                {l.caption, image.getWidth() > sheet_width
-                                ? image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
-                                                  juce::Graphics::highResamplingQuality)
-                                : image});
-            e.zorva.app.main_gui = nullptr;
-        }
-    }
-    qdk_app::layout_tablet = false;
+        section.tiles.push_back ({l.caption, paint_edition_window (l.tablet, l.w, l.h, prepare)});
     return section;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "GalleryApp.h"
 #include "GalleryInstrument.h"
 #include "GalleryPanels.h"
+#include "GalleryWindow.h"
 
 #include "app/ProcessFlags.h"
 #include "editions/zorva/MainGUI.h"
@@ -104,8 +105,6 @@ Panel_Section perform_controls()
 Panel_Section performance_page()
 {
     Panel_Section section{"Performance page", {}};
-    // The contact sheet is 1100 wide: a wider picture would lose its right-hand side.
-    constexpr int sheet_width = 1080;
 
     struct Layout
     {
@@ -126,57 +125,46 @@ Panel_Section performance_page()
                                  Look{"Slider with banks and ranges", qdk_gui::PerformanceView::mode_slider, true},
                                  Look{"XY with morph strip", qdk_gui::PerformanceView::mode_xy, false}})
         {
-            qdk_app::layout_tablet = l.tablet;
-            qdk_app::layout_phone = false;
-            Fetched_Edition e;
-            qdk_vx::Zorva::MainGUI window (&e.zorva.app, qdk_vx::Zorva::MainGUI::default_title, 640, 5);
-            e.zorva.app.main_gui = &window;
-            window.build_views (true, {});
-            window.setSize (l.w, l.h);
-            e.fetch();
-
-            // Sources for some perform controls and two axes of pad 1, as a user maps them.
-            auto& set = e.set();
-            for (int i = 0, slot = 0; i < set.size() && slot < 12; ++i)
-                if (auto* p = set.get_param (i); p != nullptr && !p->midi.remote && p->control != nullptr &&
-                                                 p->midi.max - p->midi.min >= 64 &&
-                                                 (p->path.startsWith ("/filter") || p->path.startsWith ("/osc")))
+            const auto image = paint_edition_window (
+                l.tablet, l.w, l.h,
+                [&look] (qdk_vx::Zorva::MainGUI& window, Fetched_Edition& e)
                 {
-                    window.map_to_custom (p, slot, false);
-                    slot += 2;
-                }
-            if (auto* xy = window.get_xy_panel(); xy != nullptr && xy->get_names().size() > 1)
-            {
-                xy->assign (0, qdk_gui::XYPad::axis_x, xy->get_names()[0]);
-                xy->assign (0, qdk_gui::XYPad::axis_y, xy->get_names()[1]);
-            }
+                    e.fetch();
 
-            window.resized();
-            window.set_view (qdk_gui::MainGUI_Base::view_performance);
-            window.rebuild_selector();
-            auto& page = *window.performance_page;
-            page.morph_button.setToggleState (true, juce::dontSendNotification);
-            page.show_morph (true);
-            page.set_xy_mode (look.mode);
-            if (look.banks_and_ranges)
-            {
-                page.banks_button.setToggleState (true, juce::dontSendNotification);
-                page.button_clicked (&page.banks_button);
-                page.range_button.setToggleState (true, juce::dontSendNotification);
-                page.set_range_editing (true);
-            }
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+                    // Sources for some perform controls and two axes of pad 1, as a user maps them.
+                    auto& set = e.set();
+                    for (int i = 0, slot = 0; i < set.size() && slot < 12; ++i)
+                        if (auto* p = set.get_param (i); p != nullptr && !p->midi.remote && p->control != nullptr &&
+                                                         p->midi.max - p->midi.min >= 64 &&
+                                                         (p->path.startsWith ("/filter") || p->path.startsWith ("/osc")))
+                        {
+                            window.map_to_custom (p, slot, false);
+                            slot += 2;
+                        }
+                    if (auto* xy = window.get_xy_panel(); xy != nullptr && xy->get_names().size() > 1)
+                    {
+                        xy->assign (0, qdk_gui::XYPad::axis_x, xy->get_names()[0]);
+                        xy->assign (0, qdk_gui::XYPad::axis_y, xy->get_names()[1]);
+                    }
 
-            const auto image = paint (window);
-            section.tiles.push_back (
-                {juce::String (look.caption) + ", " + l.name,
-                 image.getWidth() > sheet_width
-                     ? image.rescaled (sheet_width, image.getHeight() * sheet_width / image.getWidth(),
-                                       juce::Graphics::highResamplingQuality)
-                     : image});
-            e.zorva.app.main_gui = nullptr;
+                    window.resized();
+                    window.set_view (qdk_gui::MainGUI_Base::view_performance);
+                    window.rebuild_selector();
+                    auto& page = *window.performance_page;
+                    page.morph_button.setToggleState (true, juce::dontSendNotification);
+                    page.show_morph (true);
+                    page.set_xy_mode (look.mode);
+                    if (look.banks_and_ranges)
+                    {
+                        page.banks_button.setToggleState (true, juce::dontSendNotification);
+                        page.button_clicked (&page.banks_button);
+                        page.range_button.setToggleState (true, juce::dontSendNotification);
+                        page.set_range_editing (true);
+                    }
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+                });
+            section.tiles.push_back ({juce::String (look.caption) + ", " + l.name, image});
         }
-    qdk_app::layout_tablet = false;
     return section;
 }
 } // namespace

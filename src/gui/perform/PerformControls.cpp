@@ -119,6 +119,7 @@ void PerformControls::init (qdk_app::MainGUI_Interface* gui, qdk_midi::MIDIProce
     {
         const int n = i + 1;
         invert.push_back (false);
+        short_captions.add ({});
         const auto name = instance_name + " " + juce::String (n);
         MySlider* slider = nullptr;
 
@@ -438,8 +439,19 @@ void PerformControls::paint (juce::Graphics& g)
 void PerformControls::fit_captions()
 {
     const bool phone = qdk_app::layout_phone.load() || qdk_app::phone_mode.load();
+    const bool touch = qdk_app::is_phone_or_tablet();
+    const float floor = (float) (touch ? Sizes::font_touch_floor : Sizes::font_smallest);
     float size = (float) (phone ? Sizes::font_phone : Sizes::font_other);
-    std::vector<MySlider*> captioned;
+    // Each caption with the size it needs of its own, 0 for the strip's shared size.
+    std::vector<std::pair<MySlider*, float>> captioned;
+
+    const auto widest_word = [] (const juce::Font& font, const juce::String& text)
+    {
+        float widest = 0.0f;
+        for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+            widest = juce::jmax (widest, font.getStringWidthFloat (word));
+        return widest;
+    };
 
     for (int i = 0; i < controls.size(); ++i)
     {
@@ -447,21 +459,47 @@ void PerformControls::fit_captions()
         // Vertical captions run along the column and are not wrapped.
         if (s == nullptr || s->name_label == nullptr || s->name_label->orientation != 0 || !controls[i]->isVisible())
             continue;
-        captioned.push_back (s);
+        captioned.push_back ({s, 0.0f});
 
         auto& label = *s->name_label;
+        // Squeezed letters read worse than a second line: captions break between words instead.
+        label.setMinimumHorizontalScale (1.0f);
         const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
         if (width <= 0.0f)
             continue; // not laid out yet
         const auto font = label.getLookAndFeel().getLabelFont (label);
-        for (const auto& word : juce::StringArray::fromTokens (label.getText(), " ", ""))
-            while (size > (float) Sizes::font_smallest && font.withHeight (size).getStringWidthFloat (word) > width)
-                size -= 1.0f;
+
+        // The look-and-feel draws a label's short text where its full text is too wide; the short
+        // caption is given only to the captions that cannot show whole at the floor.
+        auto text = label.getText();
+        const auto& short_caption = short_captions[i];
+        const bool use_short = touch && short_caption.isNotEmpty() && short_caption != text &&
+                               widest_word (font.withHeight (floor), text) > width;
+        label.set_name (use_short ? short_caption : juce::String());
+        if (use_short)
+            text = short_caption;
+
+        // A word too wide for its column even at the floor would be cut in two: that one caption
+        // goes smaller, the rest of the strip keeps its readable size.
+        if (widest_word (font.withHeight (floor), text) > width)
+        {
+            float own = floor;
+            while (own > (float) Sizes::font_smallest && widest_word (font.withHeight (own), text) > width)
+                own -= 1.0f;
+            captioned.back().second = own;
+            continue;
+        }
+
+        while (size > floor && widest_word (font.withHeight (size), text) > width)
+            size -= 1.0f;
     }
 
-    for (auto* s : captioned)
-        if (s->get_name_label_font_height() != (int) size)
-            s->set_label_font_height ((int) size);
+    for (auto [s, own] : captioned)
+    {
+        const int wanted = (int) (own > 0.0f ? own : size);
+        if (s->get_name_label_font_height() != wanted)
+            s->set_label_font_height (wanted);
+    }
 }
 
 void PerformControls::resized()

@@ -58,6 +58,8 @@ public:
                                       exclude_on_colour = 0xffffffff, outline_colour = 0xff808080,
                                       no_colour = 0xffffffff;
         static constexpr int font_phone = 14, font_other = 20, map_font_phone = 15, font_smallest = 9;
+        /** A touch screen is read at arm's length: the page's captions never get smaller than this. */
+        static constexpr int font_touch_floor = 12;
         static constexpr juce::uint32 track_colour = 0xff2a2a2a;
         static constexpr int map_view_x = 2, map_view_y = 0, map_view_width = 70, map_view_height = 46;
         static constexpr int bank_column_width = 70, bank_gap = 5, bank_selector_height = 24;
@@ -198,6 +200,10 @@ public:
     juce::OwnedArray<juce::Slider> range_sliders;
     std::vector<juce::Component::SafePointer<juce::Component>> sources;
     juce::StringArray labels;
+    /** Per control, the caption its source shows on its own panel; drawn on a touch layout where
+        the full name cannot fit its column.
+    */
+    juce::StringArray short_captions;
     juce::StringArray paths;
     std::unique_ptr<MyTextButton> map_view_button;
     MyTextButton store_button{"Store"};
@@ -221,7 +227,10 @@ private:
     void learn_button_clicked (int index);
     bool touch_layout() const;
     juce::Colour highlight() const;
-    /** On the page: one caption size for the strip, at which no word is wider than its column. */
+    /** On the page: one caption size for the strip, at which no word is wider than its column,
+        never below the layout's floor; on a touch layout a caption whose words cannot fit at the
+        floor shows its short caption instead.
+    */
     void fit_captions();
 
     /** Combo-box sources this panel listens to, so that each listener is removed again. */

@@ -34,6 +34,21 @@ juce::ComboBox* source_combo (juce::Component* c)
     return dynamic_cast<juce::ComboBox*> (c);
 }
 
+/** The caption a source shows on its own panel, where that is shorter than the parameter's full
+    name; empty otherwise.
+*/
+juce::String short_caption_of (juce::Component* source, const juce::String& full_name)
+{
+    juce::String caption;
+    if (auto* owner = find_labeled_owner (source))
+        caption = owner->caption.getText();
+    if (caption.isEmpty())
+        if (auto* slider = dynamic_cast<MySlider*> (source); slider != nullptr && slider->name_label != nullptr)
+            caption = slider->name_label->getText();
+    caption = caption.trim();
+    return caption.isNotEmpty() && caption.length() < full_name.length() ? caption : juce::String();
+}
+
 /** Whether a component can be a source: a slider, combo box, button or radio group. */
 bool can_be_source (juce::Component* c)
 {
@@ -152,6 +167,7 @@ bool PerformControls::assign_control (int index, juce::Component* source)
 
     if (auto* my = dynamic_cast<MySlider*> (s))
         my->control_set_label_texts (p->names.display_name);
+    short_captions.set (index, short_caption_of (source, p->names.display_name));
     if (!side_panel_mode)
         fit_captions();
     if (auto* labelled = dynamic_cast<LabeledControl*> (controls[index]))
@@ -233,6 +249,7 @@ bool PerformControls::clear_control (int index)
     s->getValueObject().referTo (juce::Value (juce::var (0)));
     if (auto* my = dynamic_cast<MySlider*> (s))
         my->control_set_label_texts ({});
+    short_captions.set (index, {});
     if (!side_panel_mode)
         fit_captions();
     s->setRange (bipolar ? -64 : 0, bipolar ? 63 : 127, 1.0);

@@ -40,8 +40,10 @@ PerformanceView::PerformanceView (juce::Component*, XYPanel* xy, PerformControls
     if (qdk_app::is_phone_or_tablet())
     {
         xy_patch_button = std::make_unique<TouchSelectButton> ("XY Patch");
-        xy_patch_button->setButtonText ("XY Patch");
         xy_patch_button->init_number_grid();
+        // Setting the grid up selects its first number and puts it on the button; until a number
+        // is chosen the button says what it is.
+        xy_patch_button->setButtonText ("XY Patch");
         xy_patch_button->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff00008b));
         auto_button.enable_long_press (this, long_press_ms);
     }

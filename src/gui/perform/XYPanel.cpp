@@ -500,13 +500,14 @@ void XYPanel::long_press_clicked (juce::Component* component)
 void XYPanel::resized()
 {
     const bool touch = qdk_app::is_phone_or_tablet();
-    copy_button.setBounds (rect_of (touch ? copy_touch : copy_desktop));
-    paste_button.setBounds (rect_of (touch ? paste_touch : paste_desktop));
+    const auto copy = rect_of (touch ? copy_touch : copy_desktop);
+    const auto paste = rect_of (touch ? paste_touch : paste_desktop);
 
     juce::FlexBox box;
     juce::FlexBox top, bottom;
+    const bool one_row = columns == 4;
 
-    if (columns == 4)
+    if (one_row)
     {
         box.flexDirection = juce::FlexBox::Direction::row;
         for (auto& frame : frames)
@@ -523,13 +524,27 @@ void XYPanel::resized()
         box.items.add (juce::FlexItem (bottom).withFlex (1.0f));
     }
 
-    // On touch layouts Copy and Paste are large enough to hide a pad's caption: they get a column
-    // of their own at the left while they show.
+    // Copy and Paste, while they show, have a column of their own at the left, so that they never
+    // cover a pad's caption.
     auto area = getLocalBounds();
-    if (touch && copy_button.isVisible())
-        area.removeFromLeft (copy_touch[0] * 2 + copy_touch[2]);
+    if (copy_button.isVisible())
+        area.removeFromLeft (copy.getX() * 2 + copy.getWidth());
+
+    // A pad is a square. Outside the side panel the frames are as high as their squares and sit
+    // at the top, rather than filling the height with each square floating in its middle: the
+    // pads start under the page's header and any height left over is below them.
+    if (!compact)
+    {
+        const int rows = one_row ? 1 : 2;
+        const int side = juce::jmin (area.getWidth() / (one_row ? pad_count : pad_count / 2), area.getHeight() / rows);
+        area.setHeight (juce::jmax (0, side * rows));
+    }
 
     box.performLayout (area);
+
+    // Copy level with the top of the pads, Paste under it.
+    copy_button.setBounds (copy.withY (area.getY()));
+    paste_button.setBounds (paste.withY (area.getY() + paste.getY() - copy.getY()));
     copy_button.toFront (false);
     paste_button.toFront (false);
 }

@@ -30,7 +30,9 @@ public:
     static constexpr int slot_count = pad_count * 2;
     static constexpr int patch_set = 0, global_set = 1;
 
-    /** Copy and Paste bounds (x, y, width, height) on the desktop and on touch layouts. */
+    /** Copy and Paste (x, y, width, height) on the desktop and on touch layouts. They sit level with
+        the top of the pads: y gives only Paste's distance under Copy.
+    */
     static constexpr int copy_desktop[4] = {2, 152, 54, 16}, paste_desktop[4] = {2, 173, 54, 16};
     static constexpr int copy_touch[4] = {2, 0, 70, 21}, paste_touch[4] = {2, 22, 70, 21};
 

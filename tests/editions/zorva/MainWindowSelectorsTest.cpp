@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/EditionPanelFixture.h"
+#include "editions/zorva/FavouritesFixture.h"
 #include "editions/zorva/MainGUI.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "gui/panels/SynthMain_Base.h"
@@ -488,13 +489,9 @@ TEST_F (MainWindowBar, RenameOfTheCurrentPatchReachesTheStatusBar)
 // fetched, as the patch the instrument plays: the scratch slot holds the favourite's image.
 TEST_F (MainWindowBar, ARecalledFavouriteIsSentToTheInstrument)
 {
-    qdk_midi::Presets favourites ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
-    for (int i = 0; i < 16; ++i)
-        favourites.attach_preset (
-            std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "Fav " + juce::String (i), false), false);
-    z->app.favourites = &favourites;
-    z->app.data_folder = homeFolder().getChildFile ("data");
-    ASSERT_TRUE (z->app.data_folder.createDirectory());
+    vx_test::Test_Favourites kept_favourites (*z, homeFolder());
+    auto& favourites = kept_favourites.list;
+    ASSERT_TRUE (kept_favourites.folder_made);
 
     const int scratch = z->zorva().get_scratch_slot();
     vx_test::Random_Patch kept (&z->app.settings, 11), other (&z->app.settings, 12);

@@ -2,6 +2,7 @@
 // how its mapping menu and set switch reach them, the global set kept in the settings, and what a
 // drag on a pad and a snapshot recall send to the instrument.
 
+#include "editions/zorva/FavouritesFixture.h"
 #include "editions/zorva/MainWindowFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "library/FileIO.h"
@@ -40,6 +41,8 @@ protected:
         window->resized();
     }
 
+    static int nrpn_of (const qdk_midi::Parameter& p) { return p.midi.nrpn_msb * 128 + p.midi.nrpn_lsb; }
+
     /** The first assignable parameters, in the panel's list order, that reach the instrument as a
         plain NRPN of a real range, each with its NRPN number (MSB * 128 + LSB).
     */
@@ -51,11 +54,25 @@ protected:
             auto* p = z->set->find_param (name, true);
             if (p == nullptr || p->midi.nrpn_msb < 0 || p->midi.nrpn_index != -1 || p->midi.max - p->midi.min < 20)
                 continue;
-            found.push_back ({p, p->midi.nrpn_msb * 128 + p->midi.nrpn_lsb});
+            found.push_back ({p, nrpn_of (*p)});
             if (found.size() == count)
                 break;
         }
         return found;
+    }
+
+    /** Two of those parameters, mapped to pad 0 through the window's mapping menu: the first to X
+        in the patch set, the second to the given axis of the patch or the global set.
+    */
+    void map_two_to_pad_0 (qdk_midi::Parameter*& first, qdk_midi::Parameter*& second, bool second_global,
+                           int second_axis, bool quiet)
+    {
+        const auto chosen = nrpn_parameters (2);
+        ASSERT_EQ (chosen.size(), 2u);
+        first = chosen[0].first;
+        second = chosen[1].first;
+        window->map_to_xy (first, false, 0, XYPad::axis_x, quiet);
+        window->map_to_xy (second, second_global, 0, second_axis, quiet);
     }
 
     /** A mouse event at a point of the pad's square. */
@@ -162,12 +179,8 @@ TEST_F (WindowXY, TheGlobalSetIsKeptInTheSettingAndADamagedValueChangesNothing)
 // tab (the tab is what opens the pads in this window), or the "Extra" choices "Glob XY" and "XY".
 TEST_F (WindowXY, ShiftOnTheXyTabAndTheExtraChoicesSwitchBetweenThePatchAndTheGlobalSet)
 {
-    const auto chosen = nrpn_parameters (2);
-    ASSERT_EQ (chosen.size(), 2u);
-    auto* in_patch = chosen[0].first;
-    auto* in_global = chosen[1].first;
-    window->map_to_xy (in_patch, false, 0, XYPad::axis_x, false);
-    window->map_to_xy (in_global, true, 0, XYPad::axis_x, false);
+    qdk_midi::Parameter *in_patch = nullptr, *in_global = nullptr;
+    ASSERT_NO_FATAL_FAILURE (map_two_to_pad_0 (in_patch, in_global, true, XYPad::axis_x, false));
 
     auto& tab = window->side_panel->xy_button;
     const auto shift_click_tab = [&]
@@ -224,13 +237,9 @@ TEST_F (WindowXY, ShiftOnTheXyTabAndTheExtraChoicesSwitchBetweenThePatchAndTheGl
 // favourites, and applied to the pads again when it is recalled.
 TEST_F (WindowXY, AFavouriteKeepsAndRecallsThePatchsXySet)
 {
-    qdk_midi::Presets favourites ("Favourites", "Favourite", "Favourites", 16, 1, 1, 0);
-    for (int i = 0; i < 16; ++i)
-        favourites.attach_preset (
-            std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "Fav " + juce::String (i), false), false);
-    z->app.favourites = &favourites;
-    z->app.data_folder = homeFolder().getChildFile ("data");
-    ASSERT_TRUE (z->app.data_folder.createDirectory());
+    vx_test::Test_Favourites kept_favourites (*z, homeFolder());
+    auto& favourites = kept_favourites.list;
+    ASSERT_TRUE (kept_favourites.folder_made);
 
     const auto chosen = nrpn_parameters (2);
     ASSERT_EQ (chosen.size(), 2u);
@@ -275,13 +284,8 @@ TEST_F (WindowXY, AFavouriteKeepsAndRecallsThePatchsXySet)
 // pad's two parameters, ending at the values the dot shows.
 TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
 {
-    const auto chosen = nrpn_parameters (2);
-    ASSERT_EQ (chosen.size(), 2u);
-    auto* x_parameter = chosen[0].first;
-    auto* y_parameter = chosen[1].first;
-
-    window->map_to_xy (x_parameter, false, 0, XYPad::axis_x, true);
-    window->map_to_xy (y_parameter, false, 0, XYPad::axis_y, true);
+    qdk_midi::Parameter *x_parameter = nullptr, *y_parameter = nullptr;
+    ASSERT_NO_FATAL_FAILURE (map_two_to_pad_0 (x_parameter, y_parameter, false, XYPad::axis_y, true));
     show_xy_tab();
     auto& p = pad (0);
     const int m = p.get_max_position();
@@ -300,7 +304,7 @@ TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
     EXPECT_EQ (x_parameter->get_value(), x_parameter->midi.max);
     EXPECT_EQ (y_parameter->get_value(), y_parameter->midi.max);
 
-    const std::set<int> expected{chosen[0].second, chosen[1].second};
+    const std::set<int> expected{nrpn_of (*x_parameter), nrpn_of (*y_parameter)};
     std::set<int> heard;
     std::map<int, int> last;
     for (const auto& n : z->synth.get_nrpns())
@@ -318,11 +322,12 @@ TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
         EXPECT_TRUE (cc == 0x63 || cc == 0x62 || cc == 0x06 || cc == 0x26) << message.getDescription();
     }
 
-    for (const auto& [parameter, number] : chosen)
+    for (auto* parameter : {x_parameter, y_parameter})
     {
         // The instrument keeps a 7-bit NRPN's data byte, a 14-bit one's whole number.
         const int value = parameter->value_to_midi (parameter->get_value(), false, false);
-        EXPECT_EQ (last[number], parameter->midi.fourteen_bit ? value : (value & 0x7F)) << parameter->path;
+        EXPECT_EQ (last[nrpn_of (*parameter)], parameter->midi.fourteen_bit ? value : (value & 0x7F))
+            << parameter->path;
     }
 }
 

@@ -501,3 +501,62 @@ TEST_F (PerformControlsTest, PageColumnsShowATrackAndCaptionsBreakOnlyBetweenWor
     EXPECT_EQ (image.getPixelAt (column.getCentreX(), column.getBottom() - 10).getARGB(),
                PerformControls::Sizes::track_colour);
 }
+
+// On a touch screen the strip's one caption size has a readable floor. A caption whose words cannot
+// fit its column at that floor shows the shorter caption its source has on its own panel, and the
+// strip's size is fitted to that; the desktop goes smaller instead and keeps the full names.
+TEST_F (PerformControlsTest, TouchCaptionsKeepAReadableSizeAndTakeTheSourcesShortCaption)
+{
+    sources->cutoff.show_name_label (true);
+    sources->cutoff.name_label->setText ("Cut", juce::dontSendNotification);
+    sources->level.show_name_label (true);
+    sources->level.name_label->setText ("Lvl", juce::dontSendNotification);
+    const auto full = param ("/filter/cutoff").names.display_name;
+    ASSERT_GT (full.length(), 3);
+
+    for (const bool tablet : {false, true})
+    {
+        SCOPED_TRACE (tablet ? "tablet" : "desktop");
+        vx_test::ScopedLayout layout (tablet, false);
+        auto& p = make_perform();
+        p.set_side_panel_mode (false, true);
+        p.setSize (560, 200); // columns of 35 pixels
+        ASSERT_TRUE (p.assign_control (0, &sources->cutoff));
+        ASSERT_TRUE (p.assign_control (1, &sources->level));
+
+        auto& label = *dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0))->name_label;
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+        const int size = dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0))->get_name_label_font_height();
+        const int other = dynamic_cast<qdk_gui::MySlider*> (p.get_slider (1))->get_name_label_font_height();
+        EXPECT_EQ (label.getText(), full) << "the control keeps its full name";
+        EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f) << "never squeezed";
+
+        bool full_fits = true;
+        for (const auto& word : juce::StringArray::fromTokens (full, " ", ""))
+            full_fits = full_fits && font.withHeight (12.0f).getStringWidthFloat (word) <= width;
+        ASSERT_FALSE (full_fits) << "the case needs a name too wide for its column";
+
+        if (tablet)
+        {
+            EXPECT_GE (size, PerformControls::Sizes::font_touch_floor);
+            EXPECT_EQ (other, size) << "one size for the strip";
+            EXPECT_EQ (label.name, "Cut") << "the short caption is what the look-and-feel draws";
+            EXPECT_LE (font.getStringWidthFloat ("Cut"), width);
+        }
+        else
+        {
+            EXPECT_GE (juce::jmin (size, other), PerformControls::Sizes::font_smallest);
+            EXPECT_TRUE (label.name.isEmpty());
+        }
+    }
+
+    // Cleared, the control has no short caption left.
+    vx_test::ScopedLayout layout (true, false);
+    auto& p = make_perform();
+    p.set_side_panel_mode (false, true);
+    p.setSize (560, 200);
+    ASSERT_TRUE (p.assign_control (0, &sources->cutoff));
+    ASSERT_TRUE (p.clear_control (0));
+    EXPECT_TRUE (dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0))->name_label->name.isEmpty());
+}

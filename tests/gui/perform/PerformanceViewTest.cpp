@@ -166,6 +166,24 @@ TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)
     }
 }
 
+// Setting its grid up selects the first number, which used to leave the button reading "1": it says
+// what it is until a number is chosen, then shows the number.
+TEST_F (PerformanceViewTest, TheTabletsXyPatchButtonIsNamedUntilANumberIsChosen)
+{
+    vx_test::ScopedLayout tablet (true, false);
+    auto& v = make_view();
+    ASSERT_NE (v.xy_patch_button, nullptr);
+    qdk_gui::Selector_Base selector (juce::Colours::black);
+    v.create_selector (selector, {}, {}, {}, false);
+    EXPECT_EQ (row_texts (selector), juce::StringArray ({"All", "Morph", "Range", "Banks", "Select", "XY Global",
+                                                         "XY Patch", "Snap", "Auto"}));
+
+    auto& button = *v.xy_patch_button;
+    button.get_grid().set_selected_index (4, false);
+    button.selection_clicked (&button.get_grid(), 4, "5", {});
+    EXPECT_EQ (button.getButtonText(), "5");
+}
+
 TEST_F (PerformanceViewTest, SnapAndAutoExcludeEachOtherAndRangeSavesOnLeaving)
 {
     auto& v = make_view();

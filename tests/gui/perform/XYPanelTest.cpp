@@ -248,46 +248,64 @@ TEST_F (XYPanelTest, LongPressUnmapDetachesThePad)
 
 TEST_F (XYPanelTest, PadsLieInOneRowOrTwo)
 {
-    panel->setBounds (0, 0, 800, 400);
-    EXPECT_EQ (panel->get_frame (3).getBounds(), juce::Rectangle<int> (600, 0, 200, 400));
-    EXPECT_EQ (panel->get_copy_button().getBounds(), juce::Rectangle<int> (2, 152, 54, 16));
+    // Outside the side panel Copy's column (2 + 54 + 2) is at the left and the frames are as high
+    // as their squares.
+    panel->setBounds (0, 0, 858, 400);
+    EXPECT_EQ (panel->get_frame (3).getBounds(), juce::Rectangle<int> (658, 0, 200, 200));
 
     panel->set_columns (2);
-    EXPECT_EQ (panel->get_frame (1).getBounds(), juce::Rectangle<int> (400, 0, 400, 200));
-    EXPECT_EQ (panel->get_frame (2).getBounds(), juce::Rectangle<int> (0, 200, 400, 200));
+    EXPECT_EQ (panel->get_frame (1).getBounds(), juce::Rectangle<int> (458, 0, 400, 200));
+    EXPECT_EQ (panel->get_frame (2).getBounds(), juce::Rectangle<int> (58, 200, 400, 200));
 
+    // In the side panel the frames fill it.
     panel->set_compact (true);
     EXPECT_FALSE (panel->get_copy_button().isVisible());
     EXPECT_TRUE (panel->get_frame (0).get_map_button (x_axis).isVisible());
+    EXPECT_EQ (panel->get_frame (0).getX(), 0);
+    EXPECT_EQ (panel->get_frame (3).getBottom(), 400);
 }
 
-// On touch layouts Copy and Paste are bigger: they keep a column of their own, clear of every pad
-// and its captions, in one row of pads or two; compact, they are hidden and the pads take it back.
-TEST_F (XYPanelTest, TouchCopyAndPasteLieClearOfThePads)
+// Copy and Paste have a column of their own, clear of every pad and its captions, Copy level with
+// the top of the pads and Paste under it. The pads start at the panel's top whatever its shape: a
+// tall panel leaves its spare height below them, never above.
+TEST_F (XYPanelTest, PadsStartAtTheTopWithCopyAndPasteBesideThem)
 {
-    qdk_app::layout_tablet = true;
     panel->get_paste_button().setVisible (true);
 
-    for (const int columns : {4, 2})
-        for (const auto size : {juce::Point<int> (1000, 300), juce::Point<int> (500, 500), juce::Point<int> (300, 600)})
-        {
-            SCOPED_TRACE (juce::String (columns) + " columns, " + size.toString());
-            panel->setBounds (0, 0, size.x, size.y);
-            panel->set_columns (columns);
-            for (int p = 0; p < XYPanel::pad_count; ++p)
+    for (const bool tablet : {false, true})
+    {
+        qdk_app::layout_tablet = tablet;
+        const auto copy = tablet ? juce::Rectangle<int> (2, 0, 70, 21) : juce::Rectangle<int> (2, 0, 54, 16);
+        const auto paste = tablet ? juce::Rectangle<int> (2, 22, 70, 21) : juce::Rectangle<int> (2, 21, 54, 16);
+
+        for (const int columns : {4, 2})
+            for (const auto size :
+                 {juce::Point<int> (1000, 300), juce::Point<int> (1000, 700), juce::Point<int> (500, 500),
+                  juce::Point<int> (300, 600)})
             {
-                const auto& frame = panel->get_frame (p);
-                const auto square =
-                    panel->getLocalArea (&pad (p), juce::Rectangle<int> (pad (p).get_size(), pad (p).get_size())
-                                                       .translated (pad (p).square_offset.x, pad (p).square_offset.y));
-                for (auto* button : {&panel->get_copy_button(), &panel->get_paste_button()})
+                SCOPED_TRACE (juce::String (tablet ? "tablet, " : "desktop, ") + juce::String (columns) +
+                              " columns, " + size.toString());
+                panel->setBounds (0, 0, size.x, size.y);
+                panel->set_columns (columns);
+                int top = size.y;
+                for (int p = 0; p < XYPanel::pad_count; ++p)
                 {
-                    EXPECT_FALSE (button->getBounds().intersects (frame.getBounds())) << "pad " << p;
-                    EXPECT_FALSE (button->getBounds().intersects (square)) << "pad " << p;
+                    const auto& frame = panel->get_frame (p);
+                    const auto square = panel->getLocalArea (
+                        &pad (p), juce::Rectangle<int> (pad (p).get_size(), pad (p).get_size())
+                                      .translated (pad (p).square_offset.x, pad (p).square_offset.y));
+                    top = juce::jmin (top, square.getY());
+                    for (auto* button : {&panel->get_copy_button(), &panel->get_paste_button()})
+                    {
+                        EXPECT_FALSE (button->getBounds().intersects (frame.getBounds())) << "pad " << p;
+                        EXPECT_FALSE (button->getBounds().intersects (square)) << "pad " << p;
+                    }
                 }
+                EXPECT_EQ (top, 0) << "no empty space above the pads";
+                EXPECT_EQ (panel->get_copy_button().getBounds(), copy);
+                EXPECT_EQ (panel->get_paste_button().getBounds(), paste);
             }
-            EXPECT_EQ (panel->get_copy_button().getBounds(), juce::Rectangle<int> (2, 0, 70, 21));
-        }
+    }
 
     panel->set_compact (true);
     EXPECT_EQ (panel->get_frame (0).getX(), 0);
