@@ -76,7 +76,7 @@ void PerformanceView::set_interfaces (qdk_app::MainGUI_Interface* gui, qdk_midi:
     {
         xy_patch_button->popup_parent = window;
         xy_patch_button->offset_x = 65;
-        xy_patch_button->owner = nullptr; // the page ignores the choice
+        xy_patch_button->owner = this;
     }
 
     select_button.set_state_key (app, "selector_select");
@@ -266,6 +266,14 @@ bool PerformanceView::button_clicked (juce::Button* button)
         return true;
     }
     return false;
+}
+
+void PerformanceView::selection_clicked (SelectionComponent*, int index, const juce::String&, juce::ModifierKeys)
+{
+    if (index >= 0)
+        xy_patch_chosen = true;
+    else if (!xy_patch_chosen && xy_patch_button != nullptr)
+        xy_patch_button->setButtonText ("XY Patch");
 }
 
 void PerformanceView::long_press_clicked (juce::Component* c)

@@ -29,7 +29,10 @@ class XYPanel;
 
     Message thread only.
 */
-class PerformanceView : public UIComponent_Base, public Morph_Callback, public Selector_Base::Listener
+class PerformanceView : public UIComponent_Base,
+                        public Morph_Callback,
+                        public SelectionComponent::Listener,
+                        public Selector_Base::Listener
 {
 public:
     enum XY_Mode
@@ -102,6 +105,12 @@ public:
     bool morph_changed (const juce::String name, int position, int noise) override;
     void exclude_changed (bool on) override;
 
+    /** The XY Patch grid's choice: the page selects nothing with it. A grid closed without any
+        number chosen yet leaves the button named.
+    */
+    void selection_clicked (SelectionComponent* grid, int index, const juce::String& text,
+                            juce::ModifierKeys mods) override;
+
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (background)); }
     void resized() override;
     void long_press_clicked (juce::Component* c) override;
@@ -130,6 +139,7 @@ public:
         banks_button{"Banks"}, select_button{"Select"}, xy_global_button{"XY Global"}, snap_button{"Snap"},
         auto_button{"Auto"}, sliders_button{"Sliders"};
     std::unique_ptr<TouchSelectButton> xy_patch_button;
+    bool xy_patch_chosen = false;
     /** The desktop's empty cell where the touch layouts put "XY Patch". */
     juce::Component xy_patch_cell;
     /** The morph strip: the morph panel in its page form, between two slots of the "Perform"

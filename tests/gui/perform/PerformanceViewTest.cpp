@@ -179,9 +179,16 @@ TEST_F (PerformanceViewTest, TheTabletsXyPatchButtonIsNamedUntilANumberIsChosen)
                                                          "XY Patch", "Snap", "Auto"}));
 
     auto& button = *v.xy_patch_button;
+    EXPECT_EQ (button.owner, &v);
+    // Opened and closed without a choice, it keeps its name.
+    button.selection_clicked (&button.get_grid(), -1, {}, {});
+    EXPECT_EQ (button.getButtonText(), "XY Patch");
+
     button.get_grid().set_selected_index (4, false);
     button.selection_clicked (&button.get_grid(), 4, "5", {});
     EXPECT_EQ (button.getButtonText(), "5");
+    button.selection_clicked (&button.get_grid(), -1, {}, {});
+    EXPECT_EQ (button.getButtonText(), "5") << "a cancel keeps the number chosen";
 }
 
 TEST_F (PerformanceViewTest, SnapAndAutoExcludeEachOtherAndRangeSavesOnLeaving)
