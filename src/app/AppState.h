@@ -115,6 +115,14 @@ public:
     /** The copyright years the settings page shows. */
     juce::String year_range{"2017-25"};
 
+    /** 1 while the main window edits the parts of a multi, else 0. Message thread. */
+    juce::uint8 multi_mode = 0;
+
+    /** The source of the browser database that belongs to the window's editing mode (the multi
+        bank's in multi mode, the main one otherwise); empty when there is none. Message thread.
+    */
+    juce::String browser_path;
+
 protected:
     /** Flags are set by constructors only, before any other thread sees the object. */
     void set_flag (const juce::String& name, bool value);

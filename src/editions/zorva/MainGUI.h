@@ -111,6 +111,8 @@ public:
     /** Every section showing its A/B copy goes back to the edited values, without a send. */
     void leave_ab_compare() override;
     void refresh_after_patch_load() override { update_dirty_display (true, true); }
+    /** A loaded patch has named the virtual macros: the pages show the names. */
+    void refresh_macro_names() override { show_macro_names(); }
     /** The browsers that are on screen list the stored patch's new name. */
     void refresh_browser() override;
     //============================================================================== randomiser and morph (side panel)

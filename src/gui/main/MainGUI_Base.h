@@ -425,11 +425,22 @@ public:
     Motion* get_motion_page() { return dynamic_cast<Motion*> (motion.get()); }
     SynthSeq* get_seq_page() { return dynamic_cast<SynthSeq*> (synth_seq.get()); }
 
-    /** The refresh after a patch or a whole setup was loaded: the performance page's macro names
-        and the patch bar's names (at once in the foreground, else when the program has the focus).
+    /** The refresh after a patch or a whole setup was loaded: the virtual macros and the organiser's
+        filters take the edit buffer's settings, the pages name the macros, and the patch bar its
+        patches (at once in the foreground, else when the program has the focus).
     */
     void preset_loaded();
     void after_state_restored() override { preset_loaded(); }
+    /** The virtual macros take the patch's assignments: the "/vm" parameters its stored values,
+        the engine's macros their destinations, and the V-Macro page shows them as not edited.
+    */
+    void take_vmacros_from (qdk_midi::Preset& patch);
+    /** The V-Macro page and the performance page name the macros as the engine now names them. */
+    void show_macro_names();
+    /** The organiser's Category, Genre and Rating filters select the patch's own, and a shown
+        organiser lists what they now let through.
+    */
+    void organiser_follow (qdk_midi::Preset& patch);
 
     //============================================================================== XY pads
     // The window owns the XY panel: the side panel's XY tab shows it (and the performance page,

@@ -5,6 +5,8 @@
 
 #include "app/AudioApp_Interface.h"
 #include "app/BrowserDB_Interface.h"
+#include "gui/browser/BrowserRules.h"
+#include "gui/browser/PresetBrowser.h"
 #include "library/BrowserDB.h"
 #include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
@@ -173,6 +175,27 @@ void MainGUI_Base::set_organiser (bool on)
         presets_ui->refresh_names();
 
     layout();
+}
+
+void MainGUI_Base::organiser_follow (qdk_midi::Preset& patch)
+{
+    auto* browser = dynamic_cast<PresetBrowser*> (organiser.get());
+    auto* db = app != nullptr ? app->get_browser_db() : nullptr;
+    if (browser == nullptr || db == nullptr)
+        return;
+
+    // The filter boxes list "[All]" first, then category (genre) 0, 1 ...
+    select_quietly (&browser->category_box, db->get_use_user_category(),
+                    juce::jmax (0, patch.get_category (false)) + 1);
+    select_quietly (&browser->genre_box, db->get_use_user_genre(), juce::jmax (0, patch.get_genre (false)) + 1);
+
+    // The Rating box's item whose filter is the patch's rating: five stars down to one, or "[None]".
+    const int rating = juce::jlimit (browser_rules::rating_none, 4, patch.get_rating());
+    for (int item = 0; item < browser->rating_box.getNumItems(); ++item)
+        if (browser_rules::rating_filter_for_item (item) == rating)
+            select_quietly (&browser->rating_box, true, item);
+
+    browser->refresh_if_shown (false);
 }
 
 void MainGUI_Base::show_name (const juce::String& name)

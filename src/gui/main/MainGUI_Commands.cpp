@@ -14,6 +14,7 @@
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "gui/panels/UIComponent_Section.h"
+#include "gui/panels/VMacros.h"
 
 namespace qdk_gui
 {
@@ -649,9 +650,20 @@ void MainGUI_Base::preset_loaded()
     if (app == nullptr || app->is_external_instance())
         return;
 
-    // The performance page names the loaded patch's macros.
-    if (performance_page != nullptr)
-        performance_page->update_macro_names();
+    // The edit buffer (patch 0 of the current collection) is what was loaded.
+    auto* presets = app->get_current_presets();
+    auto* patch = presets != nullptr && presets->get_count() > 0
+                      ? dynamic_cast<qdk_midi::Preset*> (presets->get (0, false, false, false))
+                      : nullptr;
+    if (patch != nullptr)
+    {
+        if (vmacros_page != nullptr)
+            take_vmacros_from (*patch);
+        if (flag ("has_patch_browse"))
+            organiser_follow (*patch);
+    }
+
+    show_macro_names();
 
     // The patch bar's names: at once in the foreground, else when the program has the focus.
     if (is_foreground())
@@ -663,6 +675,59 @@ void MainGUI_Base::preset_loaded()
     {
         post_command (command_update_names);
     }
+}
+
+void MainGUI_Base::take_vmacros_from (qdk_midi::Preset& patch)
+{
+    if (auto* set = get_parameters())
+    {
+        for (int m = 0; m < qdk_midi::Preset::vmacro_count; ++m)
+        {
+            for (int slot = 0; slot < qdk_midi::Preset::vmacro_slot_count; ++slot)
+            {
+                const auto base = "/vm" + juce::String (m + 1) + "/dest" +
+                                  juce::String::charToString ((juce::juce_wchar) ('a' + slot)) + "/";
+
+                // The destination first: choosing it fits start and end to its range, which the
+                // stored start and end then take. A missing value counts as 0, as for the engine.
+                const int destination = patch.get_value (base + "dest", 0);
+                for (const char* field : {"dest", "start", "end", "depth"})
+                {
+                    auto* p = set->find_param (base + field);
+                    if (p == nullptr)
+                        continue;
+
+                    // A slot without a destination keeps its range, which counts as unedited. A
+                    // number from a file that the parameter cannot hold reads as 0 ("None").
+                    if (destination != 0 || juce::String (field) == "dest")
+                        if (!p->set_val (patch.get_value (base + field, 0), false))
+                            p->set_val (0, false);
+                    p->set_saved_value (p->get_value());
+                }
+            }
+        }
+    }
+
+    // The engine's macros follow the patch exactly, whatever the page's choices did on the way.
+    patch.apply_vmacros();
+}
+
+void MainGUI_Base::show_macro_names()
+{
+    if (auto* page = dynamic_cast<VMacros*> (vmacros_page.get()))
+    {
+        for (auto* row : page->rows)
+        {
+            if (auto* record = row->get_record())
+                row->name_label.setText (record->name, juce::dontSendNotification);
+            row->update_tab_button_colours();
+            row->update_dirty_state (true, false);
+        }
+        page->repaint();
+    }
+
+    if (performance_page != nullptr)
+        performance_page->update_macro_names();
 }
 
 //==============================================================================

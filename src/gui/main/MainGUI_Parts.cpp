@@ -9,6 +9,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "gui/browser/PresetBrowser.h"
+#include "library/BrowserDB.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameter.h"
@@ -112,6 +113,14 @@ void MainGUI_Base::set_edit_multi (bool multi, bool refresh)
     rebuild_selector();
     if (multi && current_part >= 0 && current_part < part_buttons.size())
         edition_selector->select (part_buttons[current_part]->getButtonText(), false, false);
+
+    // 7. The settings record the mode and where the browser of that mode reads its patches.
+    if (auto* state = settings())
+    {
+        state->multi_mode = multi ? 1 : 0;
+        auto* db = app != nullptr ? (multi ? app->get_multi_browser_db() : app->get_browser_db()) : nullptr;
+        state->browser_path = db != nullptr ? db->get_source() : juce::String();
+    }
 
     // 8. The side panel's displays follow single-part editing.
     if (side_panel != nullptr)

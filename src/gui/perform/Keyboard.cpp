@@ -109,12 +109,12 @@ void Keyboard::create_controls()
     at_slider.setRange (0, 127, 1);
 
     for (auto* button : {&fixed_button, &hold_button, &send_off_button, &vel_sens_button, &auto_button, &latch_button,
-                         &conf_button, &after_touch_button})
+                         &conf_button, &after_touch_button, &select_button})
     {
         button->addListener (this);
         button->setButtonText (button->getName());
     }
-    for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button})
+    for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button, &select_button})
         button->setClickingTogglesState (true);
     chords_toggle.addListener (this);
     chords_toggle.setButtonText (chords_toggle.getName());
@@ -137,8 +137,8 @@ void Keyboard::create_controls()
         addAndMakeVisible (c);
     for (auto* c : std::initializer_list<juce::Component*>{
              &hold_button, &send_off_button, &vel_sens_button, &latch_button, &conf_button, &after_touch_button,
-             &chords_toggle, &root_combo, &scale_combo, custom_scale.get(), &channels_grid, &octave_grid, &chord_grid,
-             &chord_config_grid, &chord_inv_grid})
+             &select_button, &chords_toggle, &root_combo, &scale_combo, custom_scale.get(), &channels_grid,
+             &octave_grid, &chord_grid, &chord_config_grid, &chord_inv_grid})
         addChildComponent (c);
     custom_scale->add_listener (this);
     custom_scale->setEnabled (false);

@@ -288,7 +288,7 @@ public:
         mod_slider{"Mod", false}, at_slider{"AT", false};
     MyTextButton fixed_button{"Fixed", "F"}, hold_button{"Hold"}, send_off_button{"Send Off"},
         vel_sens_button{"Vel Sens"}, auto_button{"Auto", "A"}, latch_button{"Latch"}, conf_button{"Conf"},
-        after_touch_button{"After Touch"};
+        after_touch_button{"After Touch"}, select_button{"Select"};
     MyToggleButton chords_toggle{"Chords"};
     MultiCombo root_combo{"Root"}, scale_combo{"Scale"}, view_mode_combo{"ViewMode"};
     std::unique_ptr<CustomScale> custom_scale;

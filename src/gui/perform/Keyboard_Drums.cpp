@@ -1,6 +1,7 @@
 // The keyboard in drum-pad mode: sixteen pads on the drum kit's notes, their velocity by press
 // height or "Fixed", and per pad a note repeat that the kit's part plays while the pad is held
-// (or, with "Latch", until it is pressed again or switched off).
+// (or, with "Latch", until it is pressed again or switched off). While "Select" is on, a press
+// only chooses the pad whose settings the controls show and edit.
 
 #include "gui/perform/Keyboard.h"
 
@@ -46,7 +47,9 @@ void Keyboard::drum_pad_pressed (int pad, int percent)
             previous->setToggleState (false, juce::dontSendNotification);
     selected_drum_pad = pad;
 
-    if (listener != nullptr)
+    // With "Select" on, a press only chooses the pad whose settings the controls edit.
+    const bool sounds = !select_button.getToggleState();
+    if (listener != nullptr && sounds)
     {
         if (settings.rate > 0)
         {
@@ -69,8 +72,8 @@ void Keyboard::drum_pad_pressed (int pad, int percent)
     }
 
     auto& p = *pads[(size_t) pad];
-    p.held = true;
-    p.sounding_note = note;
+    p.held = sounds;
+    p.sounding_note = sounds ? note : -1;
     if (changed)
         show_drum_pad_settings (pad);
     p.setToggleState (true, juce::dontSendNotification);
@@ -82,7 +85,8 @@ void Keyboard::drum_pad_dragged (int pad, int percent)
         return;
 
     auto& settings = repeat_settings[(size_t) pad];
-    if (settings.rate > 0 && !settings.fixed && listener != nullptr)
+    // Only a press that plays moves the velocity: one that only selected the pad sounds nothing.
+    if (settings.rate > 0 && !settings.fixed && pads[(size_t) pad]->held && listener != nullptr)
     {
         settings.velocity = height_velocity (percent);
         listener->set_repeat_velocity (kit_part(), settings.velocity);
@@ -96,12 +100,14 @@ void Keyboard::drum_pad_released (int pad)
         return;
 
     auto& settings = repeat_settings[(size_t) pad];
+    // A press that only selected the pad started nothing to stop.
+    const bool was_held = p->held;
     p->held = false;
 
     if (settings.rate > 0)
     {
         // A latched repeat plays on; the release of a pad whose repeat another pad took stops nothing.
-        if (!settings.latch && settings.active)
+        if (was_held && !settings.latch && settings.active)
         {
             settings.active = false;
             if (listener != nullptr)
@@ -223,7 +229,7 @@ bool Keyboard::drum_button_clicked (juce::Button* button)
     {
         release_drum_pads();
     }
-    else
+    else if (button != &select_button)
     {
         return false;
     }
@@ -251,8 +257,8 @@ void Keyboard::layout_drum_pads()
         pads[(size_t) i]->setVisible (i < drum_pad_count);
 
     // Only the drum pads' own controls show; the pads lie with the kit's lowest note at the bottom left.
-    const std::array<juce::Component*, 5> shown{&vel_slider, &fixed_button, &latch_button, &send_off_button,
-                                                &repeat_grid};
+    const std::array<juce::Component*, 6> shown{&vel_slider,      &fixed_button, &latch_button,
+                                                &send_off_button, &repeat_grid,  &select_button};
     for (auto* child : getChildren())
         if (dynamic_cast<Pad*> (child) == nullptr)
             child->setVisible (std::find (shown.begin(), shown.end(), child) != shown.end());
@@ -262,6 +268,8 @@ void Keyboard::layout_drum_pads()
     area.removeFromLeft (control_gap);
 
     send_off_button.setBounds (controls.removeFromBottom (button_height));
+    controls.removeFromBottom (control_gap);
+    select_button.setBounds (controls.removeFromBottom (button_height));
     controls.removeFromBottom (control_gap);
     latch_button.setBounds (controls.removeFromBottom (button_height));
     controls.removeFromBottom (control_gap);

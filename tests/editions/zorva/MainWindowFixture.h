@@ -3,8 +3,11 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/MainGUI.h"
+#include "editions/zorva/ZorvaPreset.h"
+#include "library/Presets.h"
 
 #include <memory>
+#include <vector>
 
 namespace vx_test
 {
@@ -51,5 +54,38 @@ protected:
     /** Where the window's message boxes go: nowhere unless a test looks at them. */
     std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> message_sink =
         [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};
+};
+
+/** The window with patch banks that a test makes and hands to the application; the application's
+    banks and databases, the host flags and the whole-setup flag are reset after each test.
+*/
+class Edition_Window_Bank_Test : public Edition_Window_Test
+{
+protected:
+    void TearDown() override
+    {
+        z->app.main_bank = nullptr;
+        z->app.second_list = nullptr;
+        z->app.browser_db = nullptr;
+        z->app.multi_browser_db = nullptr;
+        qdk_app::host_is_standalone = false;
+        qdk_app::host_is_vst3 = false;
+        z->processor->load_settings_from_state = false;
+        Edition_Window_Test::TearDown();
+        banks.clear();
+    }
+
+    /** A bank of count patches named after it ("Main 1", "Main 2" ...), the first one current. */
+    qdk_midi::Presets& make_bank (const juce::String& name, int count)
+    {
+        auto& bank = *banks.emplace_back (std::make_unique<qdk_midi::Presets> (name, "Patch", "Patches", count, 1));
+        for (int i = 0; i < count; ++i)
+            bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i,
+                                                                         name + " " + juce::String (i + 1), false),
+                                false);
+        return bank;
+    }
+
+    std::vector<std::unique_ptr<qdk_midi::Presets>> banks;
 };
 } // namespace vx_test

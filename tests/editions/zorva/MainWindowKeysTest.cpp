@@ -397,4 +397,26 @@ TEST_F (MainWindowKeys, DrumPadsPlayTheKitOnTheDrumChannel)
     pads.send_off_button.triggerClick();
     vx_test::runMessageLoopFor (50);
     EXPECT_EQ (arp.get_slot (9).note, -1);
+    sent();
+
+    // With "Select" a press only chooses the pad whose settings the controls show: nothing sounds,
+    // no repeat starts, and a drag moves no velocity.
+    pads.select_button.triggerClick();
+    ASSERT_TRUE (pads.select_button.getToggleState());
+    pads.pad_pressed (2, 100);
+    pads.pad_dragged (2, 10);
+    pads.pad_released (2);
+    EXPECT_EQ (arp.get_slot (9).note, -1);
+    EXPECT_EQ (arp.get_slot (9).velocity, 127);
+    EXPECT_TRUE (pads.latch_button.getToggleState()) << "pad 2's settings show";
+    pads.pad_pressed (5, 50);
+    pads.pad_released (5);
+    EXPECT_TRUE (sent().empty());
+    EXPECT_TRUE (pads.fixed_button.getToggleState()) << "pad 5's settings show";
+    EXPECT_FALSE (pads.latch_button.getToggleState());
+
+    pads.select_button.triggerClick();
+    pads.pad_pressed (5, 50);
+    pads.pad_released (5);
+    EXPECT_EQ (sent(), (Bytes{0x99, 0x29, 0x64, 0x99, 0x29, 0x00}));
 }

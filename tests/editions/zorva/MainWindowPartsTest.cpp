@@ -3,6 +3,9 @@
 
 #include "editions/zorva/MainWindowFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "gui/browser/PresetBrowser.h"
+#include "gui/panels/VMacros.h"
+#include "library/BrowserDB.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 
@@ -12,29 +15,9 @@ namespace
 {
 using qdk_gui::MainGUI_Base;
 
-class MainWindowParts : public vx_test::Edition_Window_Test
+class MainWindowParts : public vx_test::Edition_Window_Bank_Test
 {
 protected:
-    void TearDown() override
-    {
-        z->app.main_bank = nullptr;
-        z->app.second_list = nullptr;
-        qdk_app::host_is_standalone = false;
-        z->processor->load_settings_from_state = false;
-        Edition_Window_Test::TearDown();
-        banks.clear();
-    }
-
-    qdk_midi::Presets& make_bank (const juce::String& name, int count)
-    {
-        auto& bank = *banks.emplace_back (std::make_unique<qdk_midi::Presets> (name, "Patch", "Patches", count, 1));
-        for (int i = 0; i < count; ++i)
-            bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i,
-                                                                         name + " " + juce::String (i + 1), false),
-                                false);
-        return bank;
-    }
-
     /** The motion editor as an edition that records two lanes of four steps describes it. */
     qdk_gui::Motion& describe_motion()
     {
@@ -54,21 +37,27 @@ protected:
         page.step_bank.description.track_count = 4;
         return page;
     }
-
-    std::vector<std::unique_ptr<qdk_midi::Presets>> banks;
 };
 } // namespace
 
 //==============================================================================
 // Multi mode lists the multi bank in the patch bar with the window hearing its loads, and the side
 // panel's single-part displays go off; single mode brings the main bank back. The bar stores and
-// sends the part that is being edited.
+// sends the part that is being edited. The settings record the mode and the source of the mode's
+// browser database.
 TEST_F (MainWindowParts, TheMultiSwitchRebindsThePatchBarAndTheSidePanel)
 {
     auto& main_bank = make_bank ("Main", 3);
     auto& multi_bank = make_bank ("Multi", 2);
     z->app.main_bank = &main_bank;
     z->app.second_list = &multi_bank;
+    qdk_audio_app::BrowserDB main_db (&z->app, nullptr, "browserdb", "db");
+    qdk_audio_app::BrowserDB multi_db (&z->app, nullptr, "multidb", "multidb");
+    main_db.set_source ("Internal");
+    multi_db.set_source ("Storage");
+    z->app.browser_db = &main_db;
+    z->app.multi_browser_db = &multi_db;
+    auto& settings = *z->app.get_app_state();
     z->set->part_count = 2;
     make_window();
     auto& bar = *window->presets_ui;
@@ -79,6 +68,8 @@ TEST_F (MainWindowParts, TheMultiSwitchRebindsThePatchBarAndTheSidePanel)
     EXPECT_EQ (bar.preset_listener, static_cast<qdk_midi::Preset::Listener*> (window.get()));
     EXPECT_EQ (bar.part_index, 1) << "the second part is edited first";
     EXPECT_EQ (window->side_panel->single_part_display, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ (settings.multi_mode, 1);
+    EXPECT_EQ (settings.browser_path, "Storage");
 
     window->select_part (0, true, false);
     EXPECT_EQ (bar.part_index, 0);
@@ -87,6 +78,15 @@ TEST_F (MainWindowParts, TheMultiSwitchRebindsThePatchBarAndTheSidePanel)
     EXPECT_EQ (bar.presets, &main_bank);
     EXPECT_EQ (bar.part_index, 0);
     EXPECT_EQ (window->side_panel->single_part_display, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ (settings.multi_mode, 0);
+    EXPECT_EQ (settings.browser_path, "Internal");
+
+    // Without a database of the mode the path is empty, not the other mode's.
+    z->app.multi_browser_db = nullptr;
+    window->set_edit_multi (true, true);
+    EXPECT_EQ (settings.multi_mode, 1);
+    EXPECT_EQ (settings.browser_path, "");
+    window->set_edit_multi (false, true);
 }
 
 //==============================================================================
@@ -185,6 +185,74 @@ TEST_F (MainWindowParts, AWholeSetupBringsItsZoomOnlyWithItsSettings)
 
     window->read (juce::XmlElement ("Voxarelle-Zorva"));
     EXPECT_DOUBLE_EQ (window->get_zoom(), 1.5) << "a setup without a zoom leaves it";
+}
+
+//==============================================================================
+// A whole setup read gives its edit buffer (patch 0 of the current collection) to the virtual
+// macros: the V-Macro page's parameters take the stored values, unedited, the engine's macros
+// point at the destinations, and a number outside the list names none. The organiser's filters
+// select the patch's category, genre and rating.
+TEST_F (MainWindowParts, ALoadedSetupGivesItsPatchToTheVirtualMacrosAndTheOrganiser)
+{
+    qdk_audio_app::BrowserDB db (&z->app, nullptr, "browserdb", "db");
+    db.set_flags (true, true);
+    z->app.browser_db = &db;
+    auto& bank = make_bank ("Main", 2);
+    z->app.main_bank = &bank;
+    make_window();
+
+    auto* page = dynamic_cast<qdk_gui::VMacros*> (window->vmacros_page.get());
+    ASSERT_NE (page, nullptr);
+    int d = 1;
+    while (d < page->destination_parameters.size() &&
+           !(page->destination_parameters[d]->midi.min <= 10 && page->destination_parameters[d]->midi.max >= 40))
+        ++d;
+    ASSERT_LT (d, page->destination_parameters.size());
+    auto* destination = page->destination_parameters[d];
+
+    auto& patch = *dynamic_cast<qdk_midi::Preset*> (bank.get (0, false, false, false));
+    const std::map<juce::String, int> stored{{"/vm2/destb/dest", d},
+                                             {"/vm2/destb/start", 10},
+                                             {"/vm2/destb/end", 40},
+                                             {"/vm2/destb/depth", 64},
+                                             {"/vm1/desta/dest", 99999}};
+    for (const auto& [key, value] : stored)
+        patch.set_value (key, value, false);
+    param ("/vm1/desta/dest").set_val (d);
+
+    struct Case
+    {
+        int rating, item;
+    };
+    for (const auto c : {Case{3, 2}, Case{0, 5}, Case{-1, 6}})
+    {
+        SCOPED_TRACE (c.rating);
+        patch.set_category (2, false, false, false);
+        patch.set_genre (1, false, false, false);
+        patch.set_rating (c.rating, false, false);
+
+        window->read (juce::XmlElement ("Voxarelle-Zorva"));
+
+        for (const char* field : {"dest", "start", "end", "depth"})
+        {
+            auto& p = param (juce::String ("/vm2/destb/") + field);
+            EXPECT_EQ (p.get_value(), stored.at (juce::String ("/vm2/destb/") + field)) << field;
+            EXPECT_FALSE (p.is_dirty()) << field;
+        }
+        const auto& target = z->processor->vmacros[1].targets[1];
+        EXPECT_EQ (target.parameter, destination);
+        EXPECT_EQ (std::vector<int> ({target.start, target.end, target.depth}), std::vector<int> ({10, 40, 64}));
+        EXPECT_EQ (page->rows[1]->name_label.getText(), z->processor->vmacros[1].name);
+        EXPECT_NE (page->rows[1]->name_label.getText(), "[V-Macro 2]");
+
+        EXPECT_EQ (param ("/vm1/desta/dest").get_value(), 0);
+        EXPECT_EQ (z->processor->vmacros[0].targets[0].parameter, nullptr);
+
+        auto& organiser = dynamic_cast<qdk_gui::PresetBrowser&> (*window->organiser);
+        EXPECT_EQ (organiser.category_box.getSelectedItemIndex(), 3) << "after \"[All]\"";
+        EXPECT_EQ (organiser.genre_box.getSelectedItemIndex(), 2);
+        EXPECT_EQ (organiser.rating_box.getSelectedItemIndex(), c.item);
+    }
 }
 
 //==============================================================================

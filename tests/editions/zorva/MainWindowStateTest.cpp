@@ -14,27 +14,11 @@ namespace
 {
 using qdk_gui::MainGUI_Base;
 
-class MainWindowState : public vx_test::Edition_Window_Test
+class MainWindowState : public vx_test::Edition_Window_Bank_Test
 {
 protected:
-    void TearDown() override
-    {
-        z->app.main_bank = nullptr;
-        qdk_app::host_is_vst3 = false;
-        Edition_Window_Test::TearDown();
-        bank.reset();
-    }
-
     /** A bank of three patches as the application's current collection, the first one current. */
-    void make_bank()
-    {
-        bank = std::make_unique<qdk_midi::Presets> ("Bank", "Patch", "Patches", 3, 1);
-        for (int i = 0; i < 3; ++i)
-            bank->attach_preset (
-                std::make_unique<qdk_vx::Zorva::Preset> (z->processor.get(), i, "Patch " + juce::String (i + 1), false),
-                false);
-        z->app.main_bank = bank.get();
-    }
+    void make_bank() { z->app.main_bank = bank = &Edition_Window_Bank_Test::make_bank ("Bank", 3); }
 
     /** Pad 0: X on parameter 5 from 10 % to 90 %, Y on parameter 7 from 20 % to 80 %, inverted. */
     static MainGUI_Base::XY_Set pad_0_set()
@@ -45,7 +29,7 @@ protected:
         return set;
     }
 
-    std::unique_ptr<qdk_midi::Presets> bank;
+    qdk_midi::Presets* bank = nullptr;
 };
 
 juce::String slot_text (const qdk_midi::Preset::XY_Slot& s)

@@ -39,6 +39,8 @@ public:
     void set_current_program (int program) override { current_program = program; }
     qdk_app::Presets_Interface* get_favourites() override { return favourites; }
     juce::File get_data_folder() override { return data_folder; }
+    qdk_audio_app::BrowserDB* get_browser_db() override { return browser_db; }
+    qdk_audio_app::BrowserDB* get_multi_browser_db() override { return multi_browser_db; }
 
     Zorva_Flag_Settings settings;
     qdk_app::MainGUI_Interface* main_gui = nullptr;
@@ -47,6 +49,8 @@ public:
     int current_program = 0;
     qdk_midi::Presets* favourites = nullptr;
     juce::File data_folder;
+    qdk_audio_app::BrowserDB* browser_db = nullptr;
+    qdk_audio_app::BrowserDB* multi_browser_db = nullptr;
 };
 
 /** The shipped processor, observed: every fetched image handed to the edited patch is recorded once
