@@ -22,6 +22,7 @@ constexpr int dashed_ring = 0, knob_artwork = 1;
 constexpr size_t max_cached_knob_parts = 64;
 constexpr int part_margin = 2;
 constexpr size_t max_cached_dashed_arcs = 1024;
+constexpr size_t max_cached_dashed_knobs = 256;
 
 /** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
 constexpr int resample_limit = 96;
@@ -65,6 +66,50 @@ void fill_pie (juce::Graphics& g, juce::Rectangle<float> square, float from, flo
     p.addPieSegment (square, from, to, inner);
     g.setColour (colour);
     g.fillPath (p);
+}
+
+/** Draws what draw paints into the area from a kept image, made now when the cache lacks it. The
+    image is made at the context's pixel density; a fractional density is drawn directly, since a
+    copy would not land on the same pixel grid. A cache that reaches its limit starts again: sizes
+    and values change while a window is resized or a knob is dragged.
+*/
+template <typename Key>
+void draw_through_cache (juce::Graphics& g, std::map<Key, juce::Image>& cache, size_t limit, const Key& key,
+                         juce::Rectangle<int> area, float scale, const std::function<void (juce::Graphics&)>& draw)
+{
+    if (area.isEmpty() || scale != std::round (scale) || scale < 1.0f)
+    {
+        draw (g);
+        return;
+    }
+
+    auto found = cache.find (key);
+    if (found == cache.end())
+    {
+        if (cache.size() >= limit)
+            cache.clear();
+
+        // A margin keeps the edge pixels of strokes that reach the area's rim: the destination's
+        // own clip trims them as it would trim what is drawn directly.
+        const int m = part_margin;
+        juce::Image image (juce::Image::ARGB,
+                           juce::jmax (1, (int) std::ceil ((float) (area.getWidth() + 2 * m) * scale)),
+                           juce::jmax (1, (int) std::ceil ((float) (area.getHeight() + 2 * m) * scale)), true,
+                           juce::SoftwareImageType());
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::translation ((float) (m - area.getX()), (float) (m - area.getY()))
+                                 .scaled (scale));
+            draw (ig);
+        }
+        found = cache.emplace (key, image).first;
+    }
+
+    // An image is drawn with the opacity of the current colour: the image was drawn opaque.
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (found->second,
+                            juce::AffineTransform::scale (1.0f / scale)
+                                .translated ((float) (area.getX() - part_margin), (float) (area.getY() - part_margin)));
 }
 
 /** Strokes a dashed version of the path: equal dashes and gaps of the given length. */
@@ -255,41 +300,16 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
                                            const std::function<void (juce::Graphics&)>& draw)
 {
-    // Drawn at the context's pixel density, so that a scaled display gets a sharp copy. At a
-    // fractional density the copy would not land on the same pixel grid: drawn directly there.
+    // Drawn at the context's pixel density, so that a scaled display gets a sharp copy.
     key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (!paint_caching || key.w <= 0 || key.h <= 0 || key.scale != std::round (key.scale) || key.scale < 1.0f)
+
+    if (!paint_caching)
     {
         draw (g);
         return;
     }
-    auto found = knob_part_cache.find (key);
-    if (found == knob_part_cache.end())
-    {
-        // Sizes change while a window is resized: keep the cache from growing without end.
-        if (knob_part_cache.size() >= max_cached_knob_parts)
-            knob_part_cache.clear();
 
-        // A margin keeps the edge pixels of strokes that reach the area's rim: the destination's
-        // own clip trims them as it would trim the part drawn directly.
-        const int m = part_margin;
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) (key.w + 2 * m) * key.scale)),
-                           juce::jmax (1, (int) std::ceil ((float) (key.h + 2 * m) * key.scale)), true,
-                           juce::SoftwareImageType());
-        {
-            juce::Graphics ig (image);
-            ig.addTransform (
-                juce::AffineTransform::translation ((float) (m - key.x), (float) (m - key.y)).scaled (key.scale));
-            draw (ig);
-        }
-        found = knob_part_cache.emplace (key, image).first;
-    }
-
-    // An image is drawn with the opacity of the current colour: the part was drawn opaque.
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (found->second,
-                            juce::AffineTransform::scale (1.0f / key.scale)
-                                .translated ((float) (key.x - part_margin), (float) (key.y - part_margin)));
+    draw_through_cache (g, knob_part_cache, max_cached_knob_parts, key, {key.x, key.y, key.w, key.h}, key.scale, draw);
 }
 
 juce::Path VoxarelleLookAndFeel::dashed_arc_outline (juce::Graphics& g, Dashed_Arc_Key key)
@@ -336,49 +356,83 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
 
     const float half = 0.5f * r;
 
-    // The ring under the value and the disc in the middle are the same at every value: they are
-    // made once per size. The disc lies well inside the value arc, so drawing it first changes no pixel.
-    draw_knob_part (
-        g, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end, 0.0f},
-        [&] (juce::Graphics& rg)
-        {
-            if (!centre)
-            {
-                juce::Path ring;
-                ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
-                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-            }
-            else
-            {
-                // Two halves from the top centre outwards, so that the dashes start at the top.
-                const float middle = start + 0.5f * (end - start);
-                juce::Path ring;
-                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
-                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-                ring.clear();
-                ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
-                stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
-            }
-            fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
-                      juce::Colour (centre_disc));
-        });
-
     ZeroArc arc{start, true};
     if (centre)
         arc = centre_zero_arc (slider, p, start, end, start, end);
 
-    if (arc.drawn)
+    const auto value_colour = enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value);
+    const auto inner_colour = juce::Colour (enabled ? inner_line : inner_line_disabled);
+    const auto pointer_colour = fill.withAlpha (over ? 1.0f : 0.5f);
+
+    const auto draw = [&] (juce::Graphics& kg)
     {
-        g.setColour (enabled ? fill.withAlpha (over ? 1.0f : 0.9f) : juce::Colour (disabled_value));
-        g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 3.0f, dash, 0.0f}));
-        if (inner_ring)
+        // The ring under the value and the disc in the middle are the same at every value: they
+        // are made once per size. The disc lies well inside the value arc, so drawing it first
+        // changes no pixel.
+        draw_knob_part (
+            kg, {dashed_ring, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, start, end, 0.0f},
+            [&] (juce::Graphics& rg)
+            {
+                if (!centre)
+                {
+                    juce::Path ring;
+                    ring.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+                    stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                }
+                else
+                {
+                    // Two halves from the top centre outwards, so that the dashes start at the top.
+                    const float middle = start + 0.5f * (end - start);
+                    juce::Path ring;
+                    ring.addCentredArc (cx, cy, r, r, 0.0f, middle, end, true);
+                    stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                    ring.clear();
+                    ring.addCentredArc (cx, cy, r, r, 0.0f, middle, start, true);
+                    stroke_dashed (rg, ring, 3.0f, dash, juce::Colour (ring_colour));
+                }
+                fill_pie (rg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
+                          juce::Colour (centre_disc));
+            });
+
+        if (arc.drawn)
         {
-            g.setColour (juce::Colour (enabled ? inner_line : inner_line_disabled));
-            g.fillPath (dashed_arc_outline (g, {cx, cy, r, arc.angle, angle, 1.5f, dash, 0.0f}));
+            kg.setColour (value_colour);
+            kg.fillPath (dashed_arc_outline (kg, {cx, cy, r, arc.angle, angle, 3.0f, dash, 0.0f}));
+            if (inner_ring)
+            {
+                kg.setColour (inner_colour);
+                kg.fillPath (dashed_arc_outline (kg, {cx, cy, r, arc.angle, angle, 1.5f, dash, 0.0f}));
+            }
         }
+
+        kg.setColour (pointer_colour);
+        kg.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+    };
+
+    if (!paint_caching)
+    {
+        draw (g);
+        return;
     }
 
-    g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
-    g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+    // A page repaint finds most knobs where they were: each is then one image.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const Dashed_Knob_Key key{area.getX(),
+                              area.getY(),
+                              area.getWidth(),
+                              area.getHeight(),
+                              centre,
+                              inner_ring,
+                              arc.drawn,
+                              start,
+                              end,
+                              angle,
+                              arc.angle,
+                              scale,
+                              ring_colour,
+                              value_colour.getARGB(),
+                              inner_colour.getARGB(),
+                              pointer_colour.getARGB()};
+    draw_through_cache (g, dashed_knob_cache, max_cached_dashed_knobs, key, area, scale, draw);
 }
 } // namespace qdk_gui

@@ -123,6 +123,7 @@ public:
         paint_caching = on;
         knob_part_cache.clear();
         dashed_arc_cache.clear();
+        dashed_knob_cache.clear();
         text_layout_cache.clear();
     }
     size_t cached_knob_parts() const noexcept { return knob_part_cache.size(); }
@@ -147,6 +148,16 @@ private:
     {
         float cx, cy, r, from, to, width, dash, scale;
         auto operator<=> (const Dashed_Arc_Key&) const = default;
+    };
+
+    /** A whole dashed-ring knob as it shows: its area, angles, value, colours, state and pixel density. */
+    struct Dashed_Knob_Key
+    {
+        int x, y, w, h;
+        bool centre, inner_ring, arc_drawn;
+        float start, end, angle, arc_angle, scale;
+        juce::uint32 ring_colour, value_colour, inner_colour, pointer_colour;
+        auto operator<=> (const Dashed_Knob_Key&) const = default;
     };
 
     /** The outline that stroking the dashed arc fills, kept while caching is on. */
@@ -179,6 +190,8 @@ private:
     std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
     std::map<Knob_Part_Key, juce::Image> knob_part_cache;
     std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
+    /** Whole dashed-ring knobs as last painted: a page repaint draws each knob as one image. */
+    std::map<Dashed_Knob_Key, juce::Image> dashed_knob_cache;
     /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.
