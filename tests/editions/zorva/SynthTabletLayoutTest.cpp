@@ -95,33 +95,45 @@ constexpr int page_width = 1024, page_height = 640;
 /** The smallest caption that reads at arm's length on a tablet. */
 constexpr float readable_caption = 12.0f;
 
-// Every page of the tablet reads at arm's length: no caption of the effect panels or the mixer is
-// drawn below a readable size, and their selectors show their whole text (the crowded grid drew
-// "Ro..." for "Rotary" and captions at the smallest size).
-TEST_F (TabletPage, EffectAndMixerTextsReadWholeOnEveryPage)
+// The tablet's pages read at arm's length: where a page gives the effect panels room, and on every
+// page that shows the mixer, no caption is drawn below a readable size and every selector shows its
+// whole text (the crowded grid drew "Ro..." for "Rotary" and captions at the smallest size). On the
+// "Default" page the effects keep four columns and their knobs' size.
+TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
     vx_test::Scoped_Layout layout (true, false);
     SynthMain p (&z->app, &window);
     p.setSize (page_width, page_height);
     ASSERT_TRUE (fetch_random_patch());
 
-    const juce::StringArray panels{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer"};
-    auto in_panels = [&panels] (const juce::StringArray& found)
+    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"}, mixer{"Mixer"};
+    struct Case
     {
-        juce::StringArray mine;
-        for (const auto& f : found)
-            if (panels.contains (f.upToFirstOccurrenceOf (":", false, false)))
-                mine.add (f);
-        return mine.joinIntoString (", ").toStdString();
+        int page;
+        const juce::StringArray& panels;
     };
-
-    for (int page = 0; page < SynthMain::page_count_total; ++page)
+    for (const auto& c : {Case{SynthMain::page_osc, effects}, Case{SynthMain::page_fx, effects},
+                          Case{SynthMain::page_misc, effects}, Case{SynthMain::page_default, mixer},
+                          Case{SynthMain::page_env_lfo, mixer}})
     {
-        SCOPED_TRACE (page);
-        p.set_page (page);
+        SCOPED_TRACE (c.page);
+        p.set_page (c.page);
         const auto r = read_page (p, readable_caption);
+
+        auto in_panels = [&c] (const juce::StringArray& found)
+        {
+            juce::StringArray mine;
+            for (const auto& f : found)
+                if (c.panels.contains (f.upToFirstOccurrenceOf (":", false, false)))
+                    mine.add (f);
+            return mine.joinIntoString (", ").toStdString();
+        };
         EXPECT_EQ (in_panels (r.small), "");
         EXPECT_EQ (in_panels (r.cut), "");
+        int shown = 0; // the panels are there to be read
+        for (auto* s : p.sections)
+            shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, c.panels.size());
     }
 }
 

@@ -82,7 +82,7 @@ qdk_gui::SectionOptions UIComponent_Section::options_without_ab()
 
 bool UIComponent_Section::is_narrow_touch() const
 {
-    return qdk_app::is_phone_or_tablet() && getWidth() < narrow_touch_width;
+    return qdk_app::is_phone_or_tablet() && getWidth() < narrow_touch_width && getHeight() >= touch_rows_height;
 }
 
 void UIComponent_Section::layout_touch_rows (const qdk_gui::Cell_Map& cells)
