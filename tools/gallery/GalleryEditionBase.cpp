@@ -126,15 +126,20 @@ std::vector<Panel_Section> edition_base_sections()
         part_colours (e);
         vx_test::Fake_Window window;
         qdk_vx::Zorva::SynthMain synth (&e.zorva.app, &window);
-        synth.setSize (phone ? 420 : 1024, phone ? 760 : 700);
+        synth.setSize (phone ? 420 : 1024, phone ? 760 : 640);
         e.fetch();
         synth.resized();
-        page.tiles.push_back (
-            {phone ? "phone, 420 x 760" : "tablet, 1024 x 700, page Default", to_sheet (paint (synth))});
-        if (!phone)
+        if (phone)
+            page.tiles.push_back ({"phone, 420 x 760", to_sheet (paint (synth))});
+        else
         {
-            synth.set_page (qdk_vx::Zorva::SynthMain::page_fx);
-            page.tiles.push_back ({"tablet, page FX", to_sheet (paint (synth))});
+            // Each of the tablet's pages, in a 1024 x 768 window.
+            const juce::StringArray pages{"Default", "Osc", "Env & LFO", "FX", "Misc"};
+            for (int i = 0; i < pages.size(); ++i)
+            {
+                synth.set_page (i);
+                page.tiles.push_back ({"tablet, 1024 x 640, page " + pages[i], to_sheet (paint (synth))});
+            }
         }
         qdk_app::layout_tablet = false;
         qdk_app::layout_phone = false;

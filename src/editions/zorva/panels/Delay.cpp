@@ -40,9 +40,20 @@ bool Delay::bpm_sync_changed (int value)
     return true;
 }
 
+const qdk_gui::Cell_Map& Delay::touch_cells()
+{
+    // The type beside an empty cell; then the time over its sync button, the feedback over its
+    // tone and the wet tone over the dry/wet mix, as in the four columns.
+    static const qdk_gui::Cell_Map cells{0, -1, 1, 3, 5, 2, 4, 6};
+    return cells;
+}
+
 void Delay::resized()
 {
-    layout_grid (grid_by_columns, grid_columns());
+    if (is_narrow_touch())
+        layout_touch_rows (touch_cells());
+    else
+        layout_grid (grid_by_columns, grid_columns());
 
     // The synchronised time, which the grid leaves out, takes the free time's cell.
     auto* time = get_parameter ("/time");

@@ -22,6 +22,8 @@ public:
     /** The grid of the delay and the reverb: four columns of two cells, filled column by column. */
     static const std::vector<std::vector<float>>& grid_columns();
     static constexpr int grid_by_columns = 2;
+    /** The same cells in three rows, for a narrow touch cell. */
+    static const qdk_gui::Cell_Map& touch_cells();
 
     static constexpr int section_id_value = 24;
     static constexpr int expected_controls = 8;

@@ -80,6 +80,26 @@ qdk_gui::SectionOptions UIComponent_Section::options_without_ab()
     return o;
 }
 
+bool UIComponent_Section::is_narrow_touch() const
+{
+    return qdk_app::is_phone_or_tablet() && getWidth() < narrow_touch_width && getHeight() >= touch_rows_height;
+}
+
+void UIComponent_Section::layout_touch_rows (const qdk_gui::Cell_Map& cells)
+{
+    // The selectors' row is as high as its highest selector; the knobs share the rest.
+    int selectors = 0;
+    for (size_t i = 0; i < 2 && i < cells.size(); ++i)
+        if (juce::isPositiveAndBelow (cells[i], controls.size()) && controls[cells[i]] != nullptr)
+            selectors = juce::jmax (selectors, selector_height (*controls[cells[i]]));
+
+    const auto area = layout_header();
+    const float knob_row = juce::jmax (1.0f, (float) (area.getHeight() - selectors) / 2.0f);
+    const float first = juce::jmax (0.1f, (float) selectors / knob_row);
+
+    layout_grid (0, {{1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}}, {first, 1.0f, 1.0f}, cells);
+}
+
 void UIComponent_Section::ask_owner_to_show (const juce::String& fixed_prefix, int index, bool state)
 {
     if (owner != nullptr)

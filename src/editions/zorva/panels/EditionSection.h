@@ -56,6 +56,21 @@ public:
     */
     static qdk_gui::SectionOptions options_without_ab();
 
+    /** Effect panels narrower than this on a touch layout stack their controls in three rows,
+        where they are at least as high as the second (below it, three rows would leave knobs too
+        small to touch: they keep four columns).
+    */
+    static constexpr int narrow_touch_width = 400, touch_rows_height = 200;
+    /** Whether the panel is laid out for a finger in a cell too narrow for four columns and high
+        enough for three rows.
+    */
+    bool is_narrow_touch() const;
+    /** The three-row layout of a narrow effect panel: the selectors in the first row at their own
+        height, then two rows of three knobs. The map gives the control of each of the eight cells
+        (-1 for an empty one).
+    */
+    void layout_touch_rows (const qdk_gui::Cell_Map& cells);
+
     bool os2 = false;
 
 protected:

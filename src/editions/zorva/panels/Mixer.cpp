@@ -14,6 +14,12 @@ struct Mixer_Layout
     static constexpr float pan_grow = 1.5f;
     static constexpr float route_grow = 0.75f;
     static constexpr float pan_bottom_margin = 20.0f;
+    /** Column shares of a source: a fader needs little width, the pan and routing captions
+        ("Osc 1 Flt Rt") more. On a touch layout the captions would otherwise shrink to a size
+        nobody reads at arm's length.
+    */
+    static constexpr float level_share = 1.0f, pan_share = 1.0f;
+    static constexpr float level_share_touch = 0.7f, pan_share_touch = 1.3f;
 };
 
 const juce::StringArray& header_names()
@@ -63,6 +69,10 @@ void Mixer::resized()
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
 
+    const bool touch = qdk_app::is_phone_or_tablet();
+    const float level_share = touch ? L::level_share_touch : L::level_share;
+    const float pan_share = touch ? L::pan_share_touch : L::pan_share;
+
     auto item = [] (juce::Component* c, float grow)
     { return c != nullptr ? juce::FlexItem (*c).withFlex (grow) : juce::FlexItem().withFlex (grow); };
 
@@ -78,8 +88,8 @@ void Mixer::resized()
             item (keyed_control (*this, s + "pan"), L::pan_grow).withMargin ({0, 0, L::pan_bottom_margin, 0}));
         pan.items.add (item (keyed_control (*this, s + "fltroute"), L::route_grow));
 
-        row.items.add (juce::FlexItem (level).withFlex (1.0f));
-        row.items.add (juce::FlexItem (pan).withFlex (1.0f));
+        row.items.add (juce::FlexItem (level).withFlex (level_share));
+        row.items.add (juce::FlexItem (pan).withFlex (pan_share));
     }
 
     row.performLayout (area);

@@ -62,7 +62,11 @@ PreFX::~PreFX() = default;
 //==============================================================================
 void PreFX::resized()
 {
-    layout_grid (grid_by_columns, grid_columns, {}, grid_cells);
+    // In a narrow touch cell the two selectors share the first row, the knobs the two below.
+    if (is_narrow_touch())
+        layout_touch_rows ({type_index, preset_index, 2, 3, 4, 5, 6, dry_wet_index});
+    else
+        layout_grid (grid_by_columns, grid_columns, {}, grid_cells);
 
     // The selectors stay at the top of their cells, as high as every other selector on the page,
     // level with the knobs' captions beside them.

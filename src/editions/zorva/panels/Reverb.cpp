@@ -13,6 +13,9 @@ Reverb::Reverb (qdk_gui::SynthMain_Interface& owner_in)
 void Reverb::resized()
 {
     // The delay's grid: the type combo alone in the first column, the others two by two.
-    layout_grid (Delay::grid_by_columns, Delay::grid_columns());
+    if (is_narrow_touch())
+        layout_touch_rows (Delay::touch_cells());
+    else
+        layout_grid (Delay::grid_by_columns, Delay::grid_columns());
 }
 } // namespace qdk_vx::Zorva

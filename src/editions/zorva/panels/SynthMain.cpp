@@ -11,6 +11,8 @@ constexpr float row1_osc = 2.0f, row1_mutator = 2.0f, row1_ring_noise = 1.0f;
 constexpr float row2_mixer = 0.6f, row2_filter = 0.4f;
 constexpr float row3_amp = 0.2f, row3_env = 0.4f, row3_lfo = 0.4f;
 constexpr float row4_effect = 1.0f;
+/** The part of the tablet's "Osc" page the oscillators take; the effects have the rest. */
+constexpr float osc_page_share = 0.55f;
 /** The macro and modulation panels share the mixer's cell 2 : 1. */
 constexpr float macro_share = 2.0f, mod_share = 1.0f;
 
@@ -477,6 +479,36 @@ void SynthMain::layout_tablet (juce::Rectangle<int> area)
 
     if (page_index == page_fx || page_index == page_misc)
         layout_effects_grid (area);
+    else if (page_index == page_osc)
+        layout_osc_page (area);
+    else if (page_index == page_env_lfo && !is_expanded (Group::mutator))
+    {
+        // The oscillators' cell is free on this page: the mutator takes it.
+        const auto cell = mutators[0]->getBounds();
+        for (auto& m : mutators)
+            m->setBounds (cell.withLeft (area.getX()));
+    }
+}
+
+void SynthMain::layout_osc_page (juce::Rectangle<int> area)
+{
+    // Only the oscillators and the effects show: the oscillators across the upper part, the
+    // effects in one row below.
+    auto top = area.removeFromTop (juce::roundToInt ((float) area.getHeight() * osc_page_share));
+    area.removeFromTop (juce::jmin (panel_gap, area.getHeight()));
+
+    if (is_expanded (Group::osc))
+        layout_row ({oscs[0].get(), oscs[1].get(), oscs[2].get()}, top);
+    else
+        for (auto& o : oscs)
+            o->setBounds (top);
+
+    juce::FlexBox row;
+    row.items.add (cell (*pre_fx, row4_effect, false));
+    row.items.add (cell (*delay, row4_effect, false));
+    row.items.add (cell (*reverb, row4_effect, false));
+    row.items.add (cell (*post_fx, row4_effect, true));
+    row.performLayout (area);
 }
 
 void SynthMain::layout_phone (juce::Rectangle<int> area, int)

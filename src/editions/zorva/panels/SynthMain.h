@@ -45,13 +45,15 @@ public:
     static constexpr int group_count = 5;
     static constexpr int page_count_total = 5;
     /** Tablet pages, as the tablet settings page names them. */
-    static constexpr int page_fx = 3, page_misc = 4;
+    static constexpr int page_default = 0, page_osc = 1, page_env_lfo = 2, page_fx = 3, page_misc = 4;
 
     //============================================================================== page
     void enable() override;
     void layout_desktop (juce::Rectangle<int> area) override;
-    /** The desktop grid; on the pages that show only the effects ("FX", "Misc") they share the
-        whole page, two by two.
+    /** The desktop grid, with the room of the panels a page hides given to those it shows: on
+        "Osc" the oscillators over the upper part and the effects in a row below, on "Env & LFO"
+        the mutator in the oscillators' cell, on the pages that show only the effects ("FX",
+        "Misc") the effects two by two over the whole page.
     */
     void layout_tablet (juce::Rectangle<int> area) override;
     /** The phone shows only the effects: one under the other over the whole page. */
@@ -115,6 +117,8 @@ private:
     void set_visibility_tablet();
     /** The four effect panels two by two over the area. */
     void layout_effects_grid (juce::Rectangle<int> area);
+    /** The tablet's "Osc" page: the oscillators above, the effects in a row below. */
+    void layout_osc_page (juce::Rectangle<int> area);
     /** Lays the panels out in one row of equal cells across the area, each with a right margin. */
     static void layout_row (const std::vector<juce::Component*>& panels, juce::Rectangle<int> area);
 

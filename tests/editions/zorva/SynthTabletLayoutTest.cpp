@@ -1,0 +1,184 @@
+#include "editions/zorva/EditionPanelFixture.h"
+#include "editions/zorva/panels/SynthMain.h"
+#include "gui/controls/LabeledControl.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
+#include "gui/panels/UIComponent_Section.h"
+
+#include <gtest/gtest.h>
+
+// The synth page on a tablet: every page of the tablet's five shows its panels large enough to
+// read. Captions keep a readable size and the selectors show their whole text.
+
+namespace
+{
+using qdk_vx::Zorva::SynthMain;
+
+/** What reads badly on the page: captions drawn small and selector texts cut. */
+struct Reading
+{
+    juce::StringArray small, cut;
+};
+
+void walk_visible (juce::Component& root, const std::function<void (juce::Component&)>& visit)
+{
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        if (!c.isVisible() || c.getBounds().isEmpty())
+            return;
+        visit (c);
+        for (auto* child : c.getChildren())
+            walk (*child);
+    };
+    for (auto* child : root.getChildren()) // the page itself is never shown in a test
+        walk (*child);
+}
+
+/** The title of the section panel the component sits in. */
+juce::String where (juce::Component& c)
+{
+    auto* p = c.getParentComponent();
+    while (p != nullptr && dynamic_cast<qdk_gui::UIComponent_Section*> (p) == nullptr)
+        p = p->getParentComponent();
+    return p != nullptr ? p->getName() : juce::String();
+}
+
+Reading read_page (SynthMain& page, float smallest)
+{
+    Reading r;
+    walk_visible (page,
+                  [&] (juce::Component& c)
+                  {
+                      if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c))
+                      {
+                          const auto& caption = lc->caption;
+                          if (caption.isVisible() && !caption.getBounds().isEmpty() && caption.getText().isNotEmpty() &&
+                              caption.getFont().getHeight() < smallest)
+                              r.small.add (where (c) + ":" + caption.getText() + "@" +
+                                           juce::String (caption.getFont().getHeight()) + " " +
+                                           caption.getBounds().toString());
+                      }
+                      if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                          for (auto* child : box->getChildren())
+                              if (auto* label = dynamic_cast<juce::Label*> (child))
+                              {
+                                  const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+                                  const auto text = label->getText();
+                                  if (label->isVisible() && text.isNotEmpty() &&
+                                      label->getFont().getStringWidthFloat (text) > (float) area.getWidth() + 0.5f)
+                                      r.cut.add (where (c) + ":" + text + " in " + juce::String (area.getWidth()));
+                              }
+                  });
+    return r;
+}
+
+class TabletPage : public vx_test::Edition_Panel_Test
+{
+protected:
+    // Combos place their text where the program's look-and-feel says.
+    void SetUp() override
+    {
+        Edition_Panel_Test::SetUp();
+        juce::LookAndFeel::setDefaultLookAndFeel (&laf);
+    }
+    void TearDown() override
+    {
+        Edition_Panel_Test::TearDown();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    qdk_gui::VoxarelleLookAndFeel laf;
+    vx_test::Fake_Window window;
+};
+
+/** The page's size in a 1024 x 768 tablet window, below the status bar and the selectors. */
+constexpr int page_width = 1024, page_height = 640;
+/** The smallest caption that reads at arm's length on a tablet. */
+constexpr float readable_caption = 12.0f;
+
+// The tablet's pages read at arm's length: where a page gives the effect panels room, and on every
+// page that shows the mixer, no caption is drawn below a readable size and every selector shows its
+// whole text (the crowded grid drew "Ro..." for "Rotary" and captions at the smallest size). On the
+// "Default" page the effects keep four columns and their knobs' size.
+TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
+{
+    vx_test::Scoped_Layout layout (true, false);
+    SynthMain p (&z->app, &window);
+    p.setSize (page_width, page_height);
+    ASSERT_TRUE (fetch_random_patch());
+
+    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"}, mixer{"Mixer"};
+    struct Case
+    {
+        int page;
+        const juce::StringArray& panels;
+    };
+    for (const auto& c : {Case{SynthMain::page_osc, effects}, Case{SynthMain::page_fx, effects},
+                          Case{SynthMain::page_misc, effects}, Case{SynthMain::page_default, mixer},
+                          Case{SynthMain::page_env_lfo, mixer}})
+    {
+        SCOPED_TRACE (c.page);
+        p.set_page (c.page);
+        const auto r = read_page (p, readable_caption);
+
+        auto in_panels = [&c] (const juce::StringArray& found)
+        {
+            juce::StringArray mine;
+            for (const auto& f : found)
+                if (c.panels.contains (f.upToFirstOccurrenceOf (":", false, false)))
+                    mine.add (f);
+            return mine.joinIntoString (", ").toStdString();
+        };
+        EXPECT_EQ (in_panels (r.small), "");
+        EXPECT_EQ (in_panels (r.cut), "");
+        int shown = 0; // the panels are there to be read
+        for (auto* s : p.sections)
+            shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, c.panels.size());
+    }
+}
+
+// Each page gives the room of the panels it hides to those it shows: the shown panels cover the
+// page, with no band left empty.
+TEST_F (TabletPage, EveryPageFillsItsRoom)
+{
+    vx_test::Scoped_Layout layout (true, false);
+    SynthMain p (&z->app, &window);
+    p.setSize (page_width, page_height);
+
+    struct Case
+    {
+        int page;
+        const char* prefix; // a header button pressed first, or null
+        int index;
+    };
+    for (const auto& c : {Case{SynthMain::page_default, nullptr, 0}, Case{SynthMain::page_osc, nullptr, 0},
+                          Case{SynthMain::page_osc, "/osc", 3}, Case{SynthMain::page_env_lfo, nullptr, 0},
+                          Case{SynthMain::page_env_lfo, "/mutant", 4}, Case{SynthMain::page_fx, nullptr, 0},
+                          Case{SynthMain::page_misc, nullptr, 0}})
+    {
+        SCOPED_TRACE (juce::String (c.page) + " " + (c.prefix != nullptr ? c.prefix : ""));
+        if (c.prefix != nullptr)
+            p.show_section (c.prefix, c.index, true);
+        p.set_page (c.page);
+
+        juce::RectangleList<int> covered;
+        for (auto* s : p.sections)
+            if (s->isVisible())
+                covered.add (s->getBounds().expanded (SynthMain::panel_gap, SynthMain::panel_gap));
+        covered.clipTo (p.getLocalBounds());
+        juce::int64 area = 0;
+        for (const auto& r : covered)
+            area += (juce::int64) r.getWidth() * r.getHeight();
+        EXPECT_EQ (area, (juce::int64) page_width * page_height) << covered.getBounds().toString();
+
+        // Shown panels never overlap.
+        for (auto* a : p.sections)
+            for (auto* b : p.sections)
+                if (a < b && a->isVisible() && b->isVisible())
+                    EXPECT_FALSE (a->getBounds().intersects (b->getBounds())) << a->getName() << " " << b->getName();
+
+        if (c.prefix != nullptr) // any header button of an expanded group closes it
+            p.show_section (c.prefix, 0, true);
+    }
+}
+} // namespace
