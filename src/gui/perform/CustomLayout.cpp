@@ -133,6 +133,9 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     for (int i = qdk_midi::UserLayout::min_grid; i <= max_rows; ++i)
         row_items.add (juce::String (i));
     SelectionComponent::Options chooser_options;
+    // The choosers open their pop-up grids over the page, which holds them.
+    for (auto* combo : {&column_chooser, &row_chooser})
+        combo->set_owner (this, nullptr);
     column_chooser.set_items (1, column_items.size(), column_items, chooser_options);
     row_chooser.set_items (1, row_items.size(), row_items, chooser_options);
     column_chooser.set_on_item_selected (
@@ -230,7 +233,10 @@ void CustomLayout::create_edit_cells()
                 return false;
             });
 
+        chooser->set_owner (this, nullptr);
+
         auto* display = display_choosers.add (std::make_unique<MultiCombo> ("Display " + juce::String (i)));
+        display->set_owner (this, nullptr);
         display->set_items (1, display_names.size(), display_names, options);
 
         for (auto* list : {&min_sliders, &max_sliders})

@@ -137,6 +137,19 @@ TEST_F (CustomLayoutPage, TheEditToolbarLeavesNoEmptyPlace)
     EXPECT_EQ (page->clear_button.getWidth(), page->half_button.getWidth()) << "the buttons share alike";
 }
 
+// A cell's parameter chooser opens its grid of names over the page, not a long plain list.
+TEST_F (CustomLayoutPage, TheParameterChooserOpensItsGridOverThePage)
+{
+    page->toggle_edit();
+    auto& chooser = *page->parameter_choosers[0];
+    chooser.showPopup();
+    EXPECT_EQ (qdk_gui::MultiCombo::get_open_grid_owner(), &chooser);
+    EXPECT_EQ (chooser.get_grid().getParentComponent(), page.get());
+    EXPECT_TRUE (chooser.get_grid().isVisible());
+    EXPECT_TRUE (page->getLocalBounds().contains (chooser.get_grid().getBounds()));
+    qdk_gui::MultiCombo::close_open_grid();
+}
+
 // Leaving edit mode always stores the page: here 5 columns over the default 5 rows, no cell set.
 TEST_F (CustomLayoutPage, LeavingEditModeStoresTheGridEvenWithNoCellChanged)
 {
