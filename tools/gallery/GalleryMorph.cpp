@@ -146,23 +146,32 @@ Panel_Section custom_section (Morph_App& app)
     return section;
 }
 
+/** A set of count patches in banks banks, named from a short list. */
+std::unique_ptr<qdk_midi::Presets> viewer_set (int count, int banks)
+{
+    auto set = std::make_unique<qdk_midi::Presets> ("ZorvaPatches", "Patch", "Patches", count, 1, banks);
+    const juce::StringArray names{"Warm Pad", "Glass Bells", "Sub Bass", "Wide Lead", "Brass Stab", "Pluck"};
+    for (int i = 0; i < count; ++i)
+        set->attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, names[i % names.size()], "Patch"), false);
+    return set;
+}
+
 Panel_Section viewer_section()
 {
+    // The settings' default highlight colour, which the patch bar hands the viewer.
+    const juce::Colour highlight (0xffffffff);
     Panel_Section section{"Preset viewer", {}};
     for (bool phone : {false, true})
     {
         qdk_app::layout_tablet = !phone;
         qdk_app::layout_phone = phone;
-        qdk_midi::Presets set ("ZorvaPatches", "Patch", "Patches", 256, 1, 2);
-        const juce::StringArray names{"Warm Pad", "Glass Bells", "Sub Bass", "Wide Lead", "Brass Stab", "Pluck"};
-        for (int i = 0; i < 256; ++i)
-            set.attach_preset (std::make_unique<qdk_midi::Preset> (nullptr, i, names[i % names.size()], "Patch"),
-                               false);
-        qdk_gui::Presets_UI bar (&set);
-        bar.set_presets (nullptr, true, &set, 0, {}, {}, false);
+        auto set = viewer_set (256, 2);
+        qdk_gui::Presets_UI bar (set.get());
+        bar.set_presets (nullptr, true, set.get(), 0, {}, {}, false);
         qdk_gui::PresetViewer viewer (bar, qdk_gui::PresetViewer::max_cells_per_page);
         viewer.setSize (phone ? 420 : 900, phone ? 640 : 760);
-        viewer.bind_presets (nullptr, &set, qdk_gui::Presets_UI::viewer_pages (set.get_size(), phone));
+        viewer.bind_presets (nullptr, set.get(), qdk_gui::Presets_UI::viewer_pages (set->get_size(), phone));
+        viewer.set_highlight_colour (highlight);
         viewer.fill_page (false, 0);
         viewer.set_current (5);
         section.tiles.push_back ({phone ? "phone" : "tablet", paint (viewer)});
@@ -172,6 +181,23 @@ Panel_Section viewer_section()
                 t->setToggleState (true, juce::dontSendNotification);
             section.tiles.push_back ({"tablet, \"Sysex\" and \"Single\" on", paint (viewer)});
         }
+    }
+
+    // One bank of 200 that two pages cannot hold: four pages of 64, the last with the bank's 8 last.
+    qdk_app::layout_tablet = true;
+    qdk_app::layout_phone = false;
+    {
+        auto set = viewer_set (200, 1);
+        qdk_gui::Presets_UI bar (set.get());
+        bar.set_presets (nullptr, true, set.get(), 0, {}, {}, false);
+        qdk_gui::PresetViewer viewer (bar, qdk_gui::PresetViewer::max_cells_per_page);
+        viewer.setSize (900, 760);
+        viewer.bind_presets (nullptr, set.get(), qdk_gui::Presets_UI::viewer_pages (set->get_size(), false));
+        viewer.set_highlight_colour (highlight);
+        viewer.fill_page (false, 0);
+        viewer.set_current (197);
+        viewer.page_buttons.getLast()->setToggleState (true, juce::sendNotificationSync);
+        section.tiles.push_back ({"tablet, one bank of 200: page 4 of 4", paint (viewer)});
     }
     qdk_app::layout_tablet = false;
     qdk_app::layout_phone = false;

@@ -39,6 +39,16 @@ SectionOptions page_options()
     return o;
 }
 
+/** The page and snapshot bars: the cells share the bar's width rather than each fitting its text,
+    so that a bar leaves no empty stretch at its end.
+*/
+SelectionComponent::Options page_bar_options()
+{
+    SelectionComponent::Options o;
+    o.auto_width = false;
+    return o;
+}
+
 /** The display a parameter's control kind suggests; -1 when its control ignores the display. */
 int display_for_kind (int kind)
 {
@@ -87,7 +97,7 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     build_offered_parameters();
     create_edit_cells();
 
-    SelectionComponent::Options bar_options;
+    const auto bar_options = page_bar_options();
     for (auto* bar : {&page_bar, &snapshot_bar})
     {
         bar->listener = this;
@@ -123,6 +133,9 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     for (int i = qdk_midi::UserLayout::min_grid; i <= max_rows; ++i)
         row_items.add (juce::String (i));
     SelectionComponent::Options chooser_options;
+    // The choosers open their pop-up grids over the page, which holds them.
+    for (auto* combo : {&column_chooser, &row_chooser})
+        combo->set_owner (this, nullptr);
     column_chooser.set_items (1, column_items.size(), column_items, chooser_options);
     row_chooser.set_items (1, row_items.size(), row_items, chooser_options);
     column_chooser.set_on_item_selected (
@@ -220,7 +233,10 @@ void CustomLayout::create_edit_cells()
                 return false;
             });
 
+        chooser->set_owner (this, nullptr);
+
         auto* display = display_choosers.add (std::make_unique<MultiCombo> ("Display " + juce::String (i)));
+        display->set_owner (this, nullptr);
         display->set_items (1, display_names.size(), display_names, options);
 
         for (auto* list : {&min_sliders, &max_sliders})
@@ -351,6 +367,7 @@ void CustomLayout::toggle_edit()
     edit = !edit;
     edit_button.setToggleState (edit, juce::dontSendNotification);
     update_visibility();
+    relayout_header();
 
     if (on_edit_changed)
         on_edit_changed (edit);
@@ -396,8 +413,7 @@ void CustomLayout::update_visibility()
 //==============================================================================
 void CustomLayout::refill_snapshot_bar()
 {
-    SelectionComponent::Options options;
-    snapshot_bar.apply_options (layouts.snapshot_count, 1, layouts.get_names (false, false), options);
+    snapshot_bar.apply_options (layouts.snapshot_count, 1, layouts.get_names (false, false), page_bar_options());
     snapshot_bar.deselect();
     for (int i = 0; i < snapshot_bar.get_cell_count(); ++i)
         if (auto* cell = snapshot_bar.get_cell (i, true))
@@ -608,26 +624,49 @@ std::vector<MyTextButton*> CustomLayout::get_header_buttons()
     pages_button.setToggleState (show_pages, juce::dontSendNotification);
     snapshots_button.setToggleState (show_snapshots, juce::dontSendNotification);
     std::vector<MyTextButton*> buttons{&edit_button};
-    if (layout_count > 1)
+    if (!edit && layout_count > 1)
         buttons.push_back (&pages_button);
-    buttons.push_back (&snapshots_button);
+    if (!edit)
+        buttons.push_back (&snapshots_button);
     return buttons;
 }
 
 void CustomLayout::create_selector (Selector_Base& selector, std::vector<MyTextButton*>, std::vector<MyTextButton*>,
                                     std::vector<MyTextButton*>, bool)
 {
+    // Every header button joins the bar, which registers and colours it; the row then holds only
+    // those shown now.
     auto& row = selector.make_box();
     row.flexDirection = juce::FlexBox::Direction::row;
-    for (auto* b : get_header_buttons())
+    std::vector<MyTextButton*> all{&edit_button};
+    if (layout_count > 1)
+        all.push_back (&pages_button);
+    all.push_back (&snapshots_button);
+    for (auto* b : all)
         row.items.add (juce::FlexItem (*b).withFlex (1.0f));
     selector.add_entries (juce::FlexItem (row).withFlex (1.0f), 0, juce::Colour (header_colour), 0, true);
+    header_selector = &selector;
+    header_row = &row;
 
     // The bar shows the page's state, whatever the bar did to the buttons when it took them.
     edit_button.setToggleState (edit, juce::dontSendNotification);
     pages_button.setToggleState (show_pages, juce::dontSendNotification);
     snapshots_button.setToggleState (show_snapshots, juce::dontSendNotification);
     update_visibility();
+    relayout_header();
+}
+
+void CustomLayout::relayout_header()
+{
+    // A bar that dropped its entries dropped the row with them, and the Edit button with it.
+    if (header_selector == nullptr || header_row == nullptr ||
+        edit_button.getParentComponent() != header_selector.getComponent())
+        return;
+
+    header_row->items.clear();
+    for (auto* b : get_header_buttons())
+        header_row->items.add (juce::FlexItem (*b).withFlex (1.0f));
+    header_selector->resized();
 }
 
 void CustomLayout::selection_clicked (SelectionComponent* grid, int index, const juce::String&, juce::ModifierKeys mods)
@@ -732,9 +771,18 @@ void CustomLayout::resized()
     toolbar.flexDirection = juce::FlexBox::Direction::row;
     if (edit)
     {
-        const std::vector<std::pair<juce::Component*, float>> items{
-            {&column_chooser, S::chooser_weight}, {&row_chooser, S::chooser_weight}, {&clear_button, S::button_weight},
-            {&copy_button, S::button_weight},     {&paste_button, S::button_weight}, {&half_button, S::button_weight}};
+        // The toolbar closes up around what is hidden (Paste before the first Copy, the column
+        // half with six columns or fewer), so no empty place is left in the row.
+        std::vector<std::pair<juce::Component*, float>> items;
+        for (const auto& [c, weight] : std::initializer_list<std::pair<juce::Component*, float>>{
+                 {&column_chooser, S::chooser_weight},
+                 {&row_chooser, S::chooser_weight},
+                 {&clear_button, S::button_weight},
+                 {&copy_button, S::button_weight},
+                 {&paste_button, S::button_weight},
+                 {&half_button, S::button_weight}})
+            if (c->isVisible())
+                items.emplace_back (c, weight);
         for (size_t i = 0; i < items.size(); ++i)
             toolbar.items.add (juce::FlexItem (*items[i].first)
                                    .withFlex (items[i].second)

@@ -66,9 +66,13 @@ public:
     void buttonClicked (juce::Button* button) override;
     /** A click on a header button; the window's own handler sees it first. */
     void selector_button_clicked (juce::Button* button) override;
-    /** The header buttons: Edit, Pages and Snapshots (Pages only with more than one layout). */
+    /** The header buttons shown now: Edit, then Pages (only with more than one layout) and
+        Snapshots, which edit mode hides.
+    */
     std::vector<MyTextButton*> get_header_buttons();
-    /** Adds the header buttons to the window's selector bar as one row, each an equal share. */
+    /** Adds the header buttons to the window's selector bar as one row, each an equal share of
+        the row; the row closes up around the buttons edit mode hides.
+    */
     void create_selector (Selector_Base& selector, std::vector<MyTextButton*>, std::vector<MyTextButton*>,
                           std::vector<MyTextButton*>, bool) override;
     void selection_clicked (SelectionComponent* grid, int index, const juce::String& text,
@@ -117,10 +121,17 @@ private:
     void refill_snapshot_bar();
     void refill_page_bar();
     void update_visibility();
+    /** The header row holds the buttons shown now, and the bar lays itself out again. */
+    void relayout_header();
     void show_error (const juce::String& message);
 
     std::shared_ptr<int> alive = std::make_shared<int> (0);
     std::vector<juce::Component*> section_header; // the section's own header, never shown here
+    /** The bar and its row that create_selector filled; the row is the bar's, valid while the
+        bar still holds the Edit button.
+    */
+    juce::Component::SafePointer<Selector_Base> header_selector;
+    juce::FlexBox* header_row = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLayout)
 };

@@ -4,6 +4,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 
@@ -15,6 +16,7 @@ namespace
 struct Viewer_Layout
 {
     static constexpr int bar_height = 32, toggle_width = 100, cell_margin = 1, page_button_column = 3;
+    static constexpr int min_page_button_width = 32;
     static constexpr float font_height = 25.0f, phone_font_height = 15.0f;
     static constexpr int long_press_ms = 500;
     static constexpr int list_kind_without_files = 2;
@@ -55,6 +57,7 @@ PresetViewer::PresetViewer (Presets_UI& owner_in, int cell_count)
             t->addListener (this);
         }
     }
+    colour_buttons();
 }
 
 PresetViewer::~PresetViewer()
@@ -72,6 +75,31 @@ void PresetViewer::pass_file_toggles()
     owner.file_toggles.folder = folder_toggle.getToggleState();
 }
 
+void PresetViewer::set_highlight_colour (juce::Colour colour)
+{
+    highlight_colour = colour;
+    colour_buttons();
+}
+
+void PresetViewer::colour_buttons()
+{
+    for (auto* t : {&sysex_toggle, &single_toggle, &folder_toggle, &switch_toggle})
+        set_button_highlight_colours (highlight_colour, *t);
+    for (auto* b : page_buttons)
+        set_button_highlight_colours (highlight_colour, *b);
+    repaint();
+}
+
+bool PresetViewer::is_cell_shown (int i) const
+{
+    if (i < 0 || i >= cells_per_page)
+        return false;
+    if (presets == nullptr)
+        return true;
+    const int index = index_of_cell (i);
+    return index < presets->get_count() && index < base_index + bank_size;
+}
+
 //==============================================================================
 void PresetViewer::bind_presets (qdk_app::Preset_Interface::Listener* listener, qdk_midi::Presets* list, int pages)
 {
@@ -83,13 +111,24 @@ void PresetViewer::bind_presets (qdk_app::Preset_Interface::Listener* listener, 
                                   juce::dontSendNotification);
     pass_file_toggles();
 
-    // A list without banks or pages has no page to show rather than a division by zero; a page
-    // never holds more cells than there are.
+    // A list without banks or pages has no page to show rather than a division by zero. The
+    // bank's patches spread over the pages; a bank that the pages cannot hold in whole (a page
+    // holds at most the cells there are, and a division can leave a rest) gets more pages, so
+    // that every patch has its cell.
     const int banks = list != nullptr ? list->get_bank_count() : 0;
-    cells_per_page = banks > 0 && pages > 0 ? list->get_count() / banks / pages : 0;
-    cells_per_page = juce::jlimit (0, usable_cells(), cells_per_page);
+    bank_size = banks > 0 && pages > 0 ? list->get_count() / banks : 0;
+    int page_total = juce::jmax (1, pages);
+    cells_per_page = juce::jmin (usable_cells(), bank_size / page_total);
+    if (cells_per_page > 0 && cells_per_page * page_total < bank_size)
+    {
+        if ((bank_size + page_total - 1) / page_total <= usable_cells())
+            cells_per_page = (bank_size + page_total - 1) / page_total;
+        else
+            page_total = (bank_size + cells_per_page - 1) / cells_per_page;
+    }
 
-    set_page_count (juce::jmax (1, pages));
+    set_page_count (page_total);
+    colour_buttons();
     resized();
 }
 
@@ -102,7 +141,8 @@ void PresetViewer::fill_page (bool refresh_current, int base)
     const int first = index_of_cell (0);
     for (int i = 0; i < cells_per_page; ++i)
     {
-        auto* patch = presets->get (first + i, false, true, true);
+        // The last page of a bank may end before its cells do: the next bank is not shown here.
+        auto* patch = is_cell_shown (i) ? presets->get (first + i, false, true, true) : nullptr;
         if (patch == nullptr)
             continue;
 
@@ -110,6 +150,10 @@ void PresetViewer::fill_page (bool refresh_current, int base)
         cell->setText (patch->get_name (true, true), juce::dontSendNotification);
         cell->set_button_mode (this, button_mode, first + i, 0, 0, juce::Colour (cell_colour));
     }
+
+    // A page may show fewer patches than the one before (the end of a bank or of the list).
+    for (int i = 0; i < cells.size(); ++i)
+        cells[i]->setVisible (is_cell_shown (i));
 
     if (refresh_current)
         set_current (current_index);
@@ -131,7 +175,7 @@ void PresetViewer::set_current (int index)
             cell->setColour (juce::Label::backgroundColourId, colour);
             cell->setColour (juce::Label::textColourId, MyTextButton::contrast_colour (colour));
         }
-        cell->setVisible (i < cells_per_page && (presets == nullptr || index_of_cell (i) < presets->get_count()));
+        cell->setVisible (is_cell_shown (i));
     }
 
     current_index = index;
@@ -315,10 +359,18 @@ void PresetViewer::resized()
     }
 
     for (int i = 0; i < cells.size(); ++i)
-        cells[i]->setVisible (i < cells_per_page && index_of_cell (i) < presets->get_count());
+        cells[i]->setVisible (is_cell_shown (i));
 
     if (page_count > 1 && !fourth_column.isEmpty())
-        layout_page_buttons ({fourth_column.getX(), 0, fourth_column.getWidth(), bar.getHeight()});
+    {
+        // Over the fourth column; more pages than fit there at a readable width take the bar from
+        // the toggles' end.
+        auto buttons = juce::Rectangle<int> (fourth_column.getX(), 0, fourth_column.getWidth(), bar.getHeight());
+        const int toggles_end = x + 2 * L::toggle_width;
+        if (buttons.getWidth() < page_count * L::min_page_button_width && toggles_end < buttons.getX())
+            buttons.setLeft (juce::jmax (toggles_end, buttons.getRight() - page_count * L::min_page_button_width));
+        layout_page_buttons (buttons);
+    }
 
     const bool files = presets->get_kind() != L::list_kind_without_files;
     sysex_toggle.setVisible (files && owner.options.show_sysex && qdk_app::is_phone_or_tablet());

@@ -43,7 +43,8 @@ public:
     void bind_presets (qdk_app::Preset_Interface::Listener* listener, qdk_midi::Presets* list, int pages) override;
     void fill_page (bool refresh_current, int base) override;
     void set_current (int index) override;
-    void set_highlight_colour (juce::Colour colour) override { highlight_colour = colour; }
+    /** The current patch's cell and the lit toggles and page buttons take the colour. */
+    void set_highlight_colour (juce::Colour colour) override;
     bool is_sysex_on() const override { return sysex_toggle.getToggleState(); }
     bool is_single_on() const override { return single_toggle.getToggleState(); }
     bool is_folder_on() const override { return folder_toggle.getToggleState(); }
@@ -51,6 +52,8 @@ public:
 
     /** The patch index that cell position i of the current page shows. */
     int index_of_cell (int i) const { return cells_per_page * current_page + base_index + i; }
+    /** Whether cell position i shows a patch of the shown bank on the current page. */
+    bool is_cell_shown (int i) const;
 
     /** A cell was touched: the discard check, then the patch waits for the asynchronous update. */
     bool control_selected (juce::Component* control, MappingMode mode, int value, int modifiers) override;
@@ -79,12 +82,16 @@ public:
     int columns = default_columns;
     int cells_per_page = 0;
     int base_index = 0;
+    /** The patches of one bank; a bank larger than its pages hold gets more pages. */
+    int bank_size = 0;
     MyTextButton sysex_toggle{"Sysex"}, single_toggle{"Single"}, folder_toggle{"Folder"}, switch_toggle{"Switch"};
 
 private:
     void handleAsyncUpdate() override;
     /** The bar's file-kind choice follows the "Single", "Sysex" and "Folder" toggles. */
     void pass_file_toggles();
+    /** On and off stay clearly apart: the toggles and page buttons light in the highlight colour. */
+    void colour_buttons();
     /** The cells a page may use: the cells made, and never more than a page holds. */
     int usable_cells() const { return juce::jmin (cells.size(), max_cells_per_page); }
 

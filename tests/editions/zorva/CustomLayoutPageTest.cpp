@@ -104,6 +104,52 @@ TEST_F (CustomLayoutPage, EightColumnsShowSixAtATimeWithTheirNumbers)
     EXPECT_FALSE (page->half_button.isVisible());
 }
 
+// The edit toolbar closes up around what it hides: with six columns and nothing copied, Clear and
+// Copy reach the row's end; Paste after a Copy and the column half past six columns take their
+// places in turn, and the row always ends at the page's right edge.
+TEST_F (CustomLayoutPage, TheEditToolbarLeavesNoEmptyPlace)
+{
+    page->toggle_edit();
+    const auto shown_row = [this]
+    {
+        juce::StringArray texts;
+        int right = 0;
+        for (juce::Component* c : std::initializer_list<juce::Component*>{&page->column_chooser, &page->row_chooser,
+                                                                           &page->clear_button, &page->copy_button,
+                                                                           &page->paste_button, &page->half_button})
+            if (c->isVisible())
+            {
+                EXPECT_GE (c->getX(), right) << c->getName() << " overlaps the item before it";
+                EXPECT_FALSE (c->getBounds().isEmpty()) << c->getName();
+                right = c->getRight();
+                texts.add (c->getName());
+            }
+        EXPECT_EQ (right, page->getWidth()) << "the last item ends at the page's edge";
+        return texts;
+    };
+
+    EXPECT_EQ (shown_row(), juce::StringArray ({"NumCols", "NumRows", "Clear", "Copy"}));
+    page->copy_button.triggerClick();
+    runMessageLoopFor (30);
+    EXPECT_EQ (shown_row(), juce::StringArray ({"NumCols", "NumRows", "Clear", "Copy", "Paste"}));
+    choose (page->column_chooser, 8 - 2);
+    EXPECT_EQ (shown_row().size(), 6);
+    EXPECT_EQ (page->clear_button.getWidth(), page->half_button.getWidth()) << "the buttons share alike";
+}
+
+// A cell's parameter chooser opens its grid of names over the page, not a long plain list.
+TEST_F (CustomLayoutPage, TheParameterChooserOpensItsGridOverThePage)
+{
+    page->toggle_edit();
+    auto& chooser = *page->parameter_choosers[0];
+    chooser.showPopup();
+    EXPECT_EQ (qdk_gui::MultiCombo::get_open_grid_owner(), &chooser);
+    EXPECT_EQ (chooser.get_grid().getParentComponent(), page.get());
+    EXPECT_TRUE (chooser.get_grid().isVisible());
+    EXPECT_TRUE (page->getLocalBounds().contains (chooser.get_grid().getBounds()));
+    qdk_gui::MultiCombo::close_open_grid();
+}
+
 // Leaving edit mode always stores the page: here 5 columns over the default 5 rows, no cell set.
 TEST_F (CustomLayoutPage, LeavingEditModeStoresTheGridEvenWithNoCellChanged)
 {

@@ -234,17 +234,25 @@ TEST_F (MainWindowBar, TheCustomPageIsEditedFromTheBar)
     for (auto* b : {&page->edit_button, &page->pages_button, &page->snapshots_button})
         EXPECT_FALSE (b->getBounds().isEmpty()) << b->getButtonText() << " has its place in the bar";
 
+    const int row_right = page->snapshots_button.getRight();
+
     click (page->edit_button);
     EXPECT_TRUE (page->edit);
     EXPECT_TRUE (page->edit_button.getToggleState());
     EXPECT_FALSE (bar (MainGUI_Base::bar_back).isEnabled()) << "the page cannot be left while it is edited";
     EXPECT_FALSE (page->pages_button.isVisible() || page->snapshots_button.isVisible());
+    // The row closes up: Edit takes the places of the buttons edit mode hides.
+    EXPECT_EQ (entries(), juce::StringArray ({"Back", "Edit"}));
+    EXPECT_NEAR (page->edit_button.getRight(), row_right, 1);
     EXPECT_TRUE (page->column_chooser.isVisible());
 
     page->column_chooser.item_selected (nullptr, 4 - 2, "4");
     click (page->edit_button);
     EXPECT_FALSE (page->edit);
     EXPECT_TRUE (bar (MainGUI_Base::bar_back).isEnabled());
+    EXPECT_EQ (entries(), juce::StringArray ({"Back", "Edit", "Pages", "Snapshots"}));
+    EXPECT_NEAR (page->snapshots_button.getRight(), row_right, 1);
+    EXPECT_LT (page->edit_button.getRight(), page->pages_button.getX() + 1);
     EXPECT_TRUE (z->app.settings.get_setting ("layout_0").toString().startsWith ("4,5,"));
 
     click (page->pages_button);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 using vx_test::runMessageLoopFor;
@@ -104,6 +106,76 @@ TEST_F (PresetViewerTest, PagesOfABankFollowTheLayoutMode)
     EXPECT_TRUE (v.cells[0]->getText().endsWith ("Name 320")) << v.cells[0]->getText();
     EXPECT_TRUE (v.cells[63]->getText().endsWith ("Name 383")) << v.cells[63]->getText();
     EXPECT_EQ (v.index_of_cell (63), 383);
+}
+
+// A bank the pages given cannot hold in whole gets more pages: every patch of the bank is reached
+// from a page button and loads, and a last page shorter than the cells shows none of the next bank.
+TEST_F (PresetViewerTest, EveryPatchOfALargeBankHasACellOnSomePage)
+{
+    struct Case
+    {
+        int count, banks, pages, cells;
+    };
+    for (const auto& c : {Case{256, 1, 4, 64}, Case{200, 1, 4, 64}, Case{101, 1, 2, 51}, Case{512, 2, 4, 64}})
+    {
+        SCOPED_TRACE (juce::String (c.count) + " in " + juce::String (c.banks));
+        auto& v = make_viewer (c.count, c.banks, false);
+        EXPECT_EQ (v.page_count, c.pages);
+        EXPECT_EQ (v.cells_per_page, c.cells);
+        ASSERT_EQ (v.page_buttons.size(), c.pages);
+
+        const int bank_size = c.count / c.banks;
+        const int base = c.banks > 1 ? bank_size : 0; // the last bank
+        v.fill_page (false, base);
+        std::set<int> reached;
+        for (int page = 0; page < c.pages; ++page)
+        {
+            v.page_buttons[page]->setToggleState (true, juce::sendNotificationSync);
+            ASSERT_EQ (v.current_page, page);
+            for (int i = 0; i < v.cells.size(); ++i)
+                if (v.cells[i]->isVisible())
+                {
+                    const int index = v.index_of_cell (i);
+                    EXPECT_TRUE (v.cells[i]->getText().endsWith ("Name " + juce::String (index)))
+                        << v.cells[i]->getText() << " in cell " << i << " for " << index;
+                    reached.insert (index);
+                }
+        }
+        ASSERT_EQ ((int) reached.size(), bank_size);
+        EXPECT_EQ (*reached.begin(), base);
+        EXPECT_EQ (*reached.rbegin(), base + bank_size - 1);
+
+        // The last patch of the bank is touched and loads.
+        bar->discard_check = [] (std::function<void (bool)> then)
+        {
+            then (true);
+            return true;
+        };
+        const int last_cell = base + bank_size - 1 - v.index_of_cell (0);
+        window.loads.clear();
+        v.control_selected (v.cells[last_cell],
+                            (qdk_app::Mapping_Interface::MappingMode) qdk_gui::PresetViewer::button_mode, 0, 0);
+        runMessageLoopFor (100);
+        EXPECT_EQ (v.current_index, base + bank_size - 1);
+        EXPECT_EQ (window.loads, std::vector<int>{base + bank_size - 1});
+    }
+}
+
+// The lit toggles and page buttons stand clearly apart from the unlit ones, in the highlight colour.
+TEST_F (PresetViewerTest, LitTogglesAndPageButtonsTakeTheHighlightColour)
+{
+    auto& v = make_viewer (1024, 8, false);
+    const juce::Colour highlight (0xff3080d0);
+    v.set_highlight_colour (highlight);
+    for (juce::Button* b : {(juce::Button*) &v.single_toggle, (juce::Button*) &v.switch_toggle,
+                            (juce::Button*) v.page_buttons[1]})
+    {
+        SCOPED_TRACE (b->getButtonText().toStdString());
+        const auto on = b->findColour (juce::TextButton::buttonOnColourId);
+        const auto off = b->findColour (juce::TextButton::buttonColourId);
+        EXPECT_EQ (on, highlight);
+        EXPECT_GT (on.getPerceivedBrightness() - off.getPerceivedBrightness(), 0.15f);
+    }
 }
 
 // A list without banks, fewer cells than a page and a rename before any choice: each is guarded.
