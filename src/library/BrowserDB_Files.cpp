@@ -219,8 +219,7 @@ void BrowserDB::read_db_entries (const Attributes& list, Walk&& walk_entries)
 {
     const bool cat_is_user =
         list.has (user_category_marker) ? list.decimal (user_category_marker, 0) != 0 : use_user_category;
-    const bool genre_is_user =
-        list.has (user_genre_marker) ? list.decimal (user_genre_marker, 0) != 0 : use_user_genre;
+    const bool genre_is_user = list.has (user_genre_marker) ? list.decimal (user_genre_marker, 0) != 0 : use_user_genre;
 
     walk_entries ([&] (const auto& element) { store (read_db_entry (element, cat_is_user, genre_is_user)); });
 }

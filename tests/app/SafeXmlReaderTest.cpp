@@ -202,9 +202,8 @@ TEST (SafeXmlReader, AttributesReadApartKeepTheirOrderAndTheirChecks)
                "<Patch name=\"A\"><Parameters/><Sysex/><Parameters b=\"3\"/></Patch>");
 
     SafeXmlReader::Attribute_List read_apart;
-    stored.for_each_attribute (
-        [&] (const char* n, const char* v)
-        { read_apart.emplace_back (juce::String::fromUTF8 (n), juce::String::fromUTF8 (v)); });
+    stored.for_each_attribute ([&] (const char* n, const char* v)
+                               { read_apart.emplace_back (juce::String::fromUTF8 (n), juce::String::fromUTF8 (v)); });
     EXPECT_EQ (read_apart, (SafeXmlReader::Attribute_List{{"z", "1"}, {"a", "<2"}, {"m", ""}}));
 
     // The values read apart are checked as strictly as any other attribute.
