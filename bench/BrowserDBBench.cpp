@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 // The browser database over a folder of 100 ".zorva" bank archives (12,800 patches): a whole scan,
-// the database file written at its end included, and queries over the result.
-// Goal: the scan under 2 s, a query under 20 ms.
+// the database file written at its end included, queries over the result, and loading the file the
+// scan wrote, as the program does at start-up.
+// Goals: the scan under 2 s, a query under 20 ms, the load at most 1.5x JUCE's parser reading the
+// same file into its element tree (the baseline, which reads no entry).
 
 namespace
 {
@@ -125,6 +127,35 @@ void BM_BrowserDB_Scan12800_BaselineUnzipAndHash (benchmark::State& state)
     }
 }
 
+void BM_BrowserDB_Load12800 (benchmark::State& state)
+{
+    auto& r = rig();
+    r.scanned();
+    int packs = 0;
+
+    for (auto _ : state)
+    {
+        qdk_audio_app::BrowserDB db (&r.app, r.bank->get_temp_preset (0), "browserdb", "db");
+        db.load();
+        packs = db.get_pack_count();
+    }
+
+    if (packs != archive_count)
+        state.SkipWithError ("the database file was not read");
+
+    state.counters["bytes"] = (double) r.app.folder.getChildFile ("browserdb.xml").getSize();
+}
+
+void BM_BrowserDB_Load12800_BaselineJuceParser (benchmark::State& state)
+{
+    auto& r = rig();
+    r.scanned();
+    const auto file = r.app.folder.getChildFile ("browserdb.xml");
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (file.loadFileAsString()));
+}
+
 void BM_BrowserDB_Query12800_All (benchmark::State& state)
 {
     auto& r = rig();
@@ -158,6 +189,11 @@ BENCHMARK (BM_BrowserDB_Scan12800)
 BENCHMARK (BM_BrowserDB_Scan12800_BaselineUnzipAndHash)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (1)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
+BENCHMARK (BM_BrowserDB_Load12800)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (BM_BrowserDB_Load12800_BaselineJuceParser)
+    ->Unit (benchmark::kMillisecond)
     ->Repetitions (5)
     ->ReportAggregatesOnly (true);
 BENCHMARK (BM_BrowserDB_Query12800_All)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);

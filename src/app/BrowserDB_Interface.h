@@ -172,7 +172,10 @@ inline const juce::String& BrowserDB_Interface::Entry::get_file_name()
         return pack;
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    // A stored path is absolute, and then the working directory plays no part: not asking for it
+    // saves a system call per entry of a database of thousands.
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
+                                                        : juce::File::getCurrentWorkingDirectory().getChildFile (path);
     pack = type == 1 ? file.getFileNameWithoutExtension() : file.getParentDirectory().getFileName();
     return pack;
 }

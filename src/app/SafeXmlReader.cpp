@@ -25,14 +25,10 @@ bool is_text (const pugi::xml_node& node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-/** Where the attributes of elements with one tag go instead of onto the element. */
+/** An element copied without its attributes, which its reader takes from the document instead. */
 struct Split
 {
-    std::string tag;
-    SafeXmlReader::Split_Attributes* lists = nullptr;
-    pugi::xml_node bare; // an element copied without its attributes, which its reader takes elsewhere
-
-    bool applies_to (const pugi::xml_node& node) const { return lists != nullptr && tag == node.name(); }
+    pugi::xml_node bare;
 };
 
 /** The element's attributes in document order. */
@@ -191,12 +187,7 @@ std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const S
     {
         target = std::make_unique<juce::XmlElement> (tag);
     }
-    else if (auto attributes = attributes_of (source); split.applies_to (source))
-    {
-        target = std::make_unique<juce::XmlElement> (tag);
-        (*split.lists)[target.get()] = std::move (attributes);
-    }
-    else if (target = element_with (tag, attributes, error); target == nullptr)
+    else if (target = element_with (tag, attributes_of (source), error); target == nullptr)
     {
         return nullptr;
     }
@@ -304,18 +295,6 @@ std::unique_ptr<juce::XmlElement> to_xml_element (const Xml_View& element, const
 SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_t max_bytes)
 {
     return parse_document (data, size, max_bytes, {});
-}
-
-SafeXmlReader::Result SafeXmlReader::parse_splitting (const void* data, size_t size, const juce::String& split_tag,
-                                                      Split_Attributes& split, size_t max_bytes)
-{
-    split.clear();
-    auto result = parse_document (data, size, max_bytes, {split_tag.toStdString(), &split, {}});
-
-    if (!result.ok())
-        split.clear();
-
-    return result;
 }
 
 SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max_bytes)

@@ -3,7 +3,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,20 +53,6 @@ public:
 
     /** Attributes in document order, as name and value. */
     using Attribute_List = std::vector<std::pair<juce::String, juce::String>>;
-
-    /** Attributes read apart from the element they belong to, keyed by that element. */
-    using Split_Attributes = std::unordered_map<const juce::XmlElement*, Attribute_List>;
-
-    /** Reads like parse(), except that the attributes of every element tagged split_tag go into
-        split instead of onto the element, which is left without attributes. They are checked as
-        strictly (a repeated name refuses the document).
-
-        A juce::XmlElement finds where an attribute goes by walking all the ones it has, so one
-        with a thousand attributes costs a million steps to build; a patch's parameter values are
-        such a list, and a bank reads a thousand patches.
-    */
-    static Result parse_splitting (const void* data, size_t size, const juce::String& split_tag,
-                                   Split_Attributes& split, size_t max_bytes = max_document_bytes);
 
     /** Reads a document held in a string (the host's state, a settings value). */
     static Result parse (const juce::String& text, size_t max_bytes = max_document_bytes);

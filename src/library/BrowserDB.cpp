@@ -62,10 +62,14 @@ void BrowserDB::store (Entry entry)
 {
     const auto pack_name = entry.get_file_name();
 
-    if (!packs.contains (pack_name))
+    // The pack list names the packs the entries hold: only a new pack can be missing from it, and
+    // searching the list for each of thousands of entries would cost more than the rest of a load.
+    const auto [found, new_pack] = entries.try_emplace (pack_name);
+
+    if (new_pack && !packs.contains (pack_name))
         packs.add (pack_name);
 
-    auto& pack = entries[pack_name];
+    auto& pack = found->second;
     auto& names = pack_name_counts[pack_name];
     auto [it, inserted] = pack.try_emplace (entry.id);
 

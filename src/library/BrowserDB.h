@@ -10,6 +10,7 @@ namespace qdk_app
 {
 class AudioApp_Interface;
 class Preset_Interface;
+class Xml_View;
 } // namespace qdk_app
 
 namespace qdk_midi
@@ -149,6 +150,9 @@ public:
     /** Adds the entries of a database document (root "BrowserDB"); false when refused. */
     bool read_db_document (const juce::XmlElement& root);
 
+    /** The same, read straight from a checked document without building the framework's tree. */
+    bool read_db_document (const qdk_app::Xml_View& root);
+
     const juce::String& get_paths_key() const noexcept { return paths_key; }
 
     /** The pack names in order of first appearance. */
@@ -168,6 +172,9 @@ protected:
     virtual juce::String get_entry_note (const Entry&) const { return {}; }
 
 private:
+    template <typename Attributes> static Entry read_db_entry (const Attributes&, bool cat_is_user, bool genre_is_user);
+    template <typename Attributes, typename Walk> void read_db_entries (const Attributes& list, Walk&& walk_entries);
+
     using Pack = std::map<juce::String, Entry>;
 
     /** Stores the entry under its pack and id, replacing one of the same id. */

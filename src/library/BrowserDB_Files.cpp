@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/SafeXmlReader.h"
+#include "app/SafeXmlTree.h"
 #include "library/XmlValues.h"
 #include "platform/SafeFileWriter.h"
 
@@ -144,63 +145,115 @@ void BrowserDB::write_xml()
         qdk_app::SafeFileWriter::write (file, make_db_document()->toString());
 }
 
+namespace
+{
+/** The attributes of one element of a database document, read from the framework's element. */
+struct Element_Attributes
+{
+    const juce::XmlElement& element;
+
+    bool has (const char* name) const { return element.hasAttribute (name); }
+    juce::String text (const char* name) const { return element.getStringAttribute (name); }
+    int decimal (const char* name, int fallback) const { return qdk_midi::decimal_attribute (element, name, fallback); }
+};
+
+/** The same, read straight from a checked document: a database holds thousands of entries, and
+    this saves building the framework's tree of them first.
+*/
+struct View_Attributes
+{
+    const qdk_app::Xml_View& element;
+
+    bool has (const char* name) const { return element.has_attribute (name); }
+    juce::String text (const char* name) const { return element.string_attribute (name); }
+
+    int decimal (const char* name, int fallback) const
+    {
+        const auto* value = element.attribute_text (name);
+        return value != nullptr ? qdk_app::parse_leading_int (juce::CharPointer_UTF8 (value)) : fallback;
+    }
+};
+} // namespace
+
+template <typename Attributes>
+BrowserDB::Entry BrowserDB::read_db_entry (const Attributes& element, bool cat_is_user, bool genre_is_user)
+{
+    Entry e;
+    e.index = element.decimal ("index", 0);
+
+    const auto offset = element.decimal ("offset", 0);
+    const bool in_bank = element.decimal ("type", 0) != 0 && offset != -1;
+    e.type = in_bank ? 1 : 0;
+    e.offset = in_bank ? offset : -1;
+
+    e.id = element.text ("id");
+    e.path = element.text ("path");
+    e.name = element.text ("name");
+
+    const auto cat = element.decimal ("cat", -1);
+    (cat_is_user ? e.user_category : e.category) = cat;
+    (cat_is_user ? e.category : e.user_category) = 0;
+
+    const auto genre = element.decimal ("genre", -1);
+    (genre_is_user ? e.user_genre : e.genre) = genre;
+    (genre_is_user ? e.genre : e.user_genre) = 0;
+
+    e.rating = element.decimal ("rating", -1);
+
+    for (int k = 0; k < user_field_count; ++k)
+    {
+        const auto key = user_prefix + juce::String (k);
+
+        if (element.has (key.toRawUTF8()))
+        {
+            e.user_values[(size_t) k] = element.decimal (key.toRawUTF8(), 0);
+            e.user_set[(size_t) k] = true;
+        }
+    }
+
+    return e;
+}
+
+template <typename Attributes, typename Walk>
+void BrowserDB::read_db_entries (const Attributes& list, Walk&& walk_entries)
+{
+    const bool cat_is_user =
+        list.has (user_category_marker) ? list.decimal (user_category_marker, 0) != 0 : use_user_category;
+    const bool genre_is_user = list.has (user_genre_marker) ? list.decimal (user_genre_marker, 0) != 0 : use_user_genre;
+
+    walk_entries ([&] (const auto& element) { store (read_db_entry (element, cat_is_user, genre_is_user)); });
+}
+
 bool BrowserDB::read_db_document (const juce::XmlElement& root)
 {
     if (!root.hasTagName (db_root_tag))
         return false;
 
-    const auto* list = qdk_midi::first_element_child (root);
+    if (const auto* list = qdk_midi::first_element_child (root))
+        read_db_entries (Element_Attributes{*list},
+                         [list] (auto&& read_entry)
+                         {
+                             for (const auto* element : list->getChildIterator())
+                                 if (!element->isTextElement())
+                                     read_entry (Element_Attributes{*element});
+                         });
 
-    if (list == nullptr)
-        return true;
+    return true;
+}
 
-    const bool cat_is_user = list->hasAttribute (user_category_marker)
-                                 ? qdk_midi::decimal_attribute (*list, user_category_marker, 0) != 0
-                                 : use_user_category;
-    const bool genre_is_user = list->hasAttribute (user_genre_marker)
-                                   ? qdk_midi::decimal_attribute (*list, user_genre_marker, 0) != 0
-                                   : use_user_genre;
+bool BrowserDB::read_db_document (const qdk_app::Xml_View& root)
+{
+    if (!root.has_tag_name (db_root_tag))
+        return false;
 
-    for (const auto* element : list->getChildIterator())
-    {
-        if (element->isTextElement())
-            continue;
-
-        Entry e;
-        e.index = qdk_midi::decimal_attribute (*element, "index", 0);
-
-        const auto offset = qdk_midi::decimal_attribute (*element, "offset", 0);
-        const bool in_bank = qdk_midi::decimal_attribute (*element, "type", 0) != 0 && offset != -1;
-        e.type = in_bank ? 1 : 0;
-        e.offset = in_bank ? offset : -1;
-
-        e.id = element->getStringAttribute ("id");
-        e.path = element->getStringAttribute ("path");
-        e.name = element->getStringAttribute ("name");
-
-        const auto cat = qdk_midi::decimal_attribute (*element, "cat", -1);
-        (cat_is_user ? e.user_category : e.category) = cat;
-        (cat_is_user ? e.category : e.user_category) = 0;
-
-        const auto genre = qdk_midi::decimal_attribute (*element, "genre", -1);
-        (genre_is_user ? e.user_genre : e.genre) = genre;
-        (genre_is_user ? e.genre : e.user_genre) = 0;
-
-        e.rating = qdk_midi::decimal_attribute (*element, "rating", -1);
-
-        for (int k = 0; k < user_field_count; ++k)
-        {
-            const auto key = user_prefix + juce::String (k);
-
-            if (element->hasAttribute (key))
-            {
-                e.user_values[(size_t) k] = qdk_midi::decimal_attribute (*element, key, 0);
-                e.user_set[(size_t) k] = true;
-            }
-        }
-
-        store (std::move (e));
-    }
+    if (const auto list = root.first_child_element())
+        read_db_entries (View_Attributes{list},
+                         [&list] (auto&& read_entry)
+                         {
+                             for (auto element = list.first_child_element(); element;
+                                  element = element.next_sibling_element())
+                                 read_entry (View_Attributes{element});
+                         });
 
     return true;
 }
@@ -214,9 +267,9 @@ void BrowserDB::load()
     if (!file.existsAsFile())
         return;
 
-    const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+    const auto document = qdk_app::SafeXmlTree::read_file (file);
 
-    if (parsed.ok())
-        read_db_document (*parsed.element);
+    if (document.ok())
+        read_db_document (document.root());
 }
 } // namespace qdk_audio_app

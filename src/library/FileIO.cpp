@@ -1,5 +1,4 @@
 #include "library/FileIO.h"
-#include "library/Stored_Values_Scope.h"
 #include "library/FileIO_Texts.h"
 
 #include "app/AppState.h"
@@ -582,15 +581,7 @@ FileIO::Read_Result FileIO::read_preset_document (const Parsed_Preset_File& pars
     // The file's name is the patch's; its image keeps the name it has.
     preset->set_name (element.string_attribute ("name"), false);
 
-    if (const auto* bare = stored ? patch_xml::find_child (*copy, stored_values_tag) : nullptr)
-    {
-        const Stored_Values_Scope values_from_document (*bare, stored);
-        preset->read (*copy, nullptr);
-    }
-    else
-    {
-        preset->read (*copy, nullptr);
-    }
+    preset->read (*copy, stored);
 
     return Read_Result::read;
 }

@@ -7,7 +7,6 @@
 #include "library/PatchXmlHelpers.h"
 #include "library/Preset_Defaults_Scope.h"
 #include "library/Preset_Services.h"
-#include "library/Stored_Values_Scope.h"
 #include "library/Presets.h"
 #include "params/Parameters.h"
 
@@ -1231,7 +1230,12 @@ void Preset::write (juce::XmlElement& element)
     loaded = true;
 }
 
-void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes* stored_values)
+void Preset::read (const juce::XmlElement& element)
+{
+    read (element, qdk_app::Xml_View());
+}
+
+void Preset::read (const juce::XmlElement& element, const qdk_app::Xml_View& stored_values)
 {
     const bool full = app_flag ("preset_storage_use_full_xml_name");
 
@@ -1309,22 +1313,11 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
                     convert_stored_value (*p, version, juce::CharPointer_UTF8 (text).getIntValue32());
         };
 
-        const qdk_app::SafeXmlReader::Attribute_List* read_apart = nullptr;
-
-        if (stored_values != nullptr)
-            if (const auto it = stored_values->find (stored); it != stored_values->end())
-                read_apart = &it->second;
-
         if (parameters != nullptr)
         {
-            if (const auto* view = Stored_Values_Scope::find (*stored))
+            if (stored_values)
             {
-                view->for_each_attribute (read_value);
-            }
-            else if (read_apart != nullptr)
-            {
-                for (const auto& [attribute, text] : *read_apart)
-                    read_value (attribute.toRawUTF8(), text.toRawUTF8());
+                stored_values.for_each_attribute (read_value);
             }
             else
             {
@@ -1402,32 +1395,4 @@ void Preset::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader
     loaded = true;
 }
 
-//==============================================================================
-namespace
-{
-thread_local const Stored_Values_Scope* innermost_stored_values = nullptr;
-}
-
-Stored_Values_Scope::Stored_Values_Scope (const juce::XmlElement& bare_element,
-                                          const qdk_app::Xml_View& values_in) noexcept
-    : element (bare_element)
-    , values (values_in)
-    , outer (innermost_stored_values)
-{
-    innermost_stored_values = this;
-}
-
-Stored_Values_Scope::~Stored_Values_Scope()
-{
-    innermost_stored_values = outer;
-}
-
-const qdk_app::Xml_View* Stored_Values_Scope::find (const juce::XmlElement& e) noexcept
-{
-    for (auto* scope = innermost_stored_values; scope != nullptr; scope = scope->outer)
-        if (&scope->element == &e)
-            return &scope->values;
-
-    return nullptr;
-}
 } // namespace qdk_midi

@@ -18,6 +18,7 @@
 
 namespace qdk_app
 {
+class Xml_View;
 class MIDIProcessor_Interface;
 }
 
@@ -133,14 +134,15 @@ public:
 
     //============================================================================== stored element
     /** Reads the patch from its element. Subclasses that read more override the form below. */
-    void read (const juce::XmlElement& element) final { read (element, nullptr); }
+    void read (const juce::XmlElement& element) final;
 
-    /** Reads the patch from its element, whose stored parameter values were read apart when
-        stored_values is given (SafeXmlReader::parse_splitting of the "Parameters" elements).
-        stored_values maps the "Parameters" element to its attributes; an element it does not name
-        is read from its own attributes.
+    /** Reads the patch from its element. When stored_values is given, the element is a copy of a
+        checked document's element made without the attributes of its "Parameters" element
+        (qdk_app::to_xml_element), and the values are read from that view of the document instead:
+        a patch names several hundred values and a bank load reads a thousand patches, so they are
+        read without a pair of strings made and freed for each.
     */
-    virtual void read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes* stored_values);
+    virtual void read (const juce::XmlElement& element, const qdk_app::Xml_View& stored_values);
 
     void write (juce::XmlElement& element) override;
 

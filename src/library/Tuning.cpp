@@ -102,7 +102,7 @@ void Tuning::write (juce::XmlElement& element)
     element.setAttribute (tuning_attribute, table.to_text (false));
 }
 
-void Tuning::read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes*)
+void Tuning::read (const juce::XmlElement& element, const qdk_app::Xml_View&)
 {
     if (!element.hasAttribute (tuning_attribute))
         return;

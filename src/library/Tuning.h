@@ -46,7 +46,7 @@ public:
     void write (juce::XmlElement& element) override;
 
     /** The entry list from the attribute "tuning", when there is one. */
-    void read (const juce::XmlElement& element, const qdk_app::SafeXmlReader::Split_Attributes*) override;
+    void read (const juce::XmlElement& element, const qdk_app::Xml_View&) override;
     using Preset::read;
 
     TuningData::TuningTable table;

@@ -191,21 +191,22 @@ TEST (SafeXmlReader, AttributesReadApartKeepTheirOrderAndTheirChecks)
 {
     const std::string patch = "<Patch name=\"A\"><Parameters z=\"1\" a=\"&lt;2\" m=\"\"/><Sysex/>"
                               "<Parameters b=\"3\"/></Patch>";
-    SafeXmlReader::Split_Attributes split;
-    const auto result = SafeXmlReader::parse_splitting (patch.data(), patch.size(), "Parameters", split);
-    ASSERT_TRUE (result.ok()) << result.error;
+    const auto document = qdk_app::SafeXmlTree::parse (patch.data(), patch.size());
+    ASSERT_TRUE (document.ok()) << document.error();
 
-    // Every other attribute stays where it was; the split elements keep their place and lose theirs.
-    EXPECT_EQ (result.element->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
-               "<Patch name=\"A\"><Parameters/><Sysex/><Parameters/></Patch>");
+    // Only the element left to the view loses its attributes; everything else keeps its place.
+    const auto stored = document.root().child_ignoring_case ("Parameters");
+    const auto copy = qdk_app::to_xml_element (document.root(), stored);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
+               "<Patch name=\"A\"><Parameters/><Sysex/><Parameters b=\"3\"/></Patch>");
 
-    auto* first = result.element->getChildElement (0);
-    auto* second = result.element->getChildElement (2);
-    ASSERT_EQ (split.size(), 2u);
-    EXPECT_EQ (split.at (first), (SafeXmlReader::Attribute_List{{"z", "1"}, {"a", "<2"}, {"m", ""}}));
-    EXPECT_EQ (split.at (second), (SafeXmlReader::Attribute_List{{"b", "3"}}));
+    SafeXmlReader::Attribute_List read_apart;
+    stored.for_each_attribute ([&] (const char* n, const char* v)
+                               { read_apart.emplace_back (juce::String::fromUTF8 (n), juce::String::fromUTF8 (v)); });
+    EXPECT_EQ (read_apart, (SafeXmlReader::Attribute_List{{"z", "1"}, {"a", "<2"}, {"m", ""}}));
 
-    // A document refused for a split attribute leaves nothing behind from an earlier read.
+    // The values read apart are checked as strictly as any other attribute.
     const char* refused[] = {
         "<Patch><Parameters x=\"1\" x=\"2\"/></Patch>",
         "<Patch><Parameters 1x=\"1\"/></Patch>",
@@ -215,9 +216,9 @@ TEST (SafeXmlReader, AttributesReadApartKeepTheirOrderAndTheirChecks)
     for (const std::string bytes : refused)
     {
         SCOPED_TRACE (bytes);
-        const auto r = SafeXmlReader::parse_splitting (bytes.data(), bytes.size(), "Parameters", split);
+        const auto r = qdk_app::SafeXmlTree::parse (bytes.data(), bytes.size());
         EXPECT_FALSE (r.ok());
-        EXPECT_TRUE (split.empty());
+        EXPECT_FALSE (r.root());
     }
 }
 
