@@ -160,6 +160,8 @@ void StatusBar::resized()
             patch_bar->in_strip = true;
             patch_bar->setBounds (strip_start, 0, juce::jmax (0, edge - 2 - strip_start), getHeight());
             patch_bar->resized();
+            // What shows follows where the bar now is: the strip's own buttons, Fetch among them.
+            patch_bar->enable();
         }
         layout_notice_row (edge, -1);
         return;

@@ -291,6 +291,15 @@ TEST_F (MainWindow, TheStatusBarHoldsThePatchBarOnTheDesktop)
     EXPECT_TRUE (bar.getLocalBounds().contains (names));
     EXPECT_TRUE (bar.name_combo.isVisible());
 
+    // The strip's own buttons show where it places them, Fetch among them: a person reaches them.
+    for (auto* button : std::initializer_list<juce::Component*>{&bar.previous_button, &bar.next_button,
+                                                                &bar.store_button, &bar.fetch_button})
+    {
+        EXPECT_TRUE (button->isVisible()) << button->getName();
+        EXPECT_FALSE (button->getBounds().isEmpty()) << button->getName();
+        EXPECT_TRUE (bar.getLocalBounds().contains (button->getBounds())) << button->getName();
+    }
+
     // Nothing of the bar lies under the notices on its right.
     for (auto* c : bar.getChildren())
         if (c->isVisible() && !c->getBounds().isEmpty())
