@@ -274,6 +274,25 @@ juce::int64 StandaloneSession::wait_for_window (const juce::String& title, int t
     return 0;
 }
 
+juce::int64 StandaloneSession::wait_for_other_window (juce::int64 besides, int min_height, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+    {
+        juce::String found;
+        if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, found))
+            for (auto& id : juce::StringArray::fromLines (found.trim()))
+                if (const auto other = id.getLargeIntValue();
+                    other != 0 && other != besides && get_window_geometry (other).getHeight() >= min_height)
+                    return other;
+
+        pause_for_poll();
+    }
+
+    return 0;
+}
+
 bool StandaloneSession::wait_until_gone (juce::int64 window, int timeout_ms)
 {
     const auto deadline = deadline_in (timeout_ms);

@@ -92,6 +92,11 @@ public:
     */
     juce::int64 wait_for_window (const juce::String& title = "Voxarelle-Zorva", int timeout_ms = start_timeout_ms);
 
+    /** A visible window of the program other than besides and at least min_height tall (a menu that
+        opened from it, not a tooltip), 0 when none showed within the time.
+    */
+    juce::int64 wait_for_other_window (juce::int64 besides, int min_height, int timeout_ms = tool_timeout_ms);
+
     /** Waits until the window is no longer shown; false on time-out. */
     bool wait_until_gone (juce::int64 window, int timeout_ms = start_timeout_ms);
 

@@ -138,7 +138,10 @@ void MainGUI::layout_edition_page (juce::Rectangle<int> area)
 {
     synth_page.setBounds (area);
     if (status_bar != nullptr)
+    {
+        status_bar->set_takes_patch_bar (true);
         status_bar->resized();
+    }
 }
 
 void MainGUI::set_layout_page (int page)

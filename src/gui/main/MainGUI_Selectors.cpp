@@ -24,6 +24,7 @@ constexpr auto desktop_touch_key = "desktop_touch";
 constexpr auto phone_mode_key = "phone_mode";
 constexpr auto vmod_shown_key = "vmod_shown";
 constexpr auto vmod_notice_title = "Virtual Modulators";
+constexpr int logo_gap = 4; // between the logo and the patch bar beside it
 constexpr auto vmod_notice_text =
     "This functionality is provided by the application and will only operate when the application is running.";
 constexpr const char* vmod_notice_devices[] = {"Corvalt", "Tavrin"};
@@ -733,6 +734,8 @@ void MainGUI_Base::layout_selectors (juce::Rectangle<int> area)
         const int width =
             picture.getHeight() > 0 ? S::logo_size * picture.getWidth() / picture.getHeight() : S::logo_size;
         logo_button.setBounds (S::logo_x, 0, width, S::logo_size);
+        if (status_bar != nullptr && !phone && !tablet_like)
+            status_bar->set_strip_start (juce::jmax (0, logo_button.getRight() - status_bar->getX() + logo_gap));
     }
 
     // 4. The bars keep no width until they are placed below.

@@ -469,7 +469,9 @@ void Presets_UI::enable()
         return;
     }
 
-    fetch_button.setVisible (o.show_fetch && !expanded && mode != 3);
+    // The strip places Fetch and is the desktop's only patch bar: there it shows expanded too,
+    // rather than leave an empty slot and no way to fetch.
+    fetch_button.setVisible (o.show_fetch && (!expanded || in_strip) && mode != 3);
     upload_button.setVisible (o.show_upload && mode != 3);
     send_button.setVisible (o.show_send && mode != 3 && in_strip);
     upload_patch_combo.setVisible (o.show_upload);

@@ -152,7 +152,18 @@ void StatusBar::resized()
 
     if (patch_bar != nullptr && patch_bar->is_expanded())
     {
-        layout_notice_row (patch_bar_edge != 0 ? patch_bar_edge - 2 : getWidth() - patch_bar_margin, -1);
+        const int edge = patch_bar_edge != 0 ? patch_bar_edge - 2 : getWidth() - patch_bar_margin;
+        if (takes_patch_bar)
+        {
+            // The patch bar runs from beside the logo up to the notices, as one strip row.
+            addAndMakeVisible (patch_bar);
+            patch_bar->in_strip = true;
+            patch_bar->setBounds (strip_start, 0, juce::jmax (0, edge - 2 - strip_start), getHeight());
+            patch_bar->resized();
+            // What shows follows where the bar now is: the strip's own buttons, Fetch among them.
+            patch_bar->enable();
+        }
+        layout_notice_row (edge, -1);
         return;
     }
 

@@ -54,6 +54,18 @@ public:
     /** 4 shows "*****", 0 "*", -1 "None"; anything else clears the selection. */
     void set_rating (int rating);
 
+    /** Lets the bar hold the window's patch bar in its free width on the desktop layout. */
+    void set_takes_patch_bar (bool takes) { takes_patch_bar = takes; }
+    bool get_takes_patch_bar() const noexcept { return takes_patch_bar; }
+    /** Where the patch bar's strip starts, right of what the window draws over the bar's corner. */
+    void set_strip_start (int x)
+    {
+        if (x == strip_start)
+            return;
+        strip_start = x;
+        resized();
+    }
+
     void add_listener (Listener* l) { listeners.add (l); }
     void remove_listener (Listener* l) { listeners.remove (l); }
 
@@ -92,6 +104,8 @@ public:
     int name_row_width = 0;
     int notice_x = 0;
     int patch_bar_edge = 0;
+    bool takes_patch_bar = false;
+    int strip_start = 25;
     int notice_max_width = -1;
     int version_max_width = 65;
     juce::String status_text;

@@ -275,6 +275,37 @@ TEST_F (MainWindow, DesktopLayoutAndSizes)
     EXPECT_EQ (window->get_side_panel_height(), 0);
 }
 
+// On the desktop the status bar holds the patch bar as a strip, left of its notices: the patch
+// names and the bar's buttons are on screen with the synth page.
+TEST_F (MainWindow, TheStatusBarHoldsThePatchBarOnTheDesktop)
+{
+    auto& bar = *window->presets_ui;
+    ASSERT_EQ (bar.getParentComponent(), window->status_bar);
+    EXPECT_TRUE (bar.in_strip);
+    EXPECT_TRUE (bar.isVisible());
+    EXPECT_EQ (bar.getHeight(), window->status_bar->getHeight());
+    EXPECT_GT (bar.getWidth(), 1000);
+
+    const auto names = bar.name_combo.getBounds();
+    EXPECT_FALSE (names.isEmpty());
+    EXPECT_TRUE (bar.getLocalBounds().contains (names));
+    EXPECT_TRUE (bar.name_combo.isVisible());
+
+    // The strip's own buttons show where it places them, Fetch among them: a person reaches them.
+    for (auto* button : std::initializer_list<juce::Component*>{&bar.previous_button, &bar.next_button,
+                                                                &bar.store_button, &bar.fetch_button})
+    {
+        EXPECT_TRUE (button->isVisible()) << button->getName();
+        EXPECT_FALSE (button->getBounds().isEmpty()) << button->getName();
+        EXPECT_TRUE (bar.getLocalBounds().contains (button->getBounds())) << button->getName();
+    }
+
+    // Nothing of the bar lies under the notices on its right.
+    for (auto* c : bar.getChildren())
+        if (c->isVisible() && !c->getBounds().isEmpty())
+            EXPECT_LE (bar.getX() + c->getRight(), window->status_bar->getWidth() - 250) << c->getName();
+}
+
 // The motion editor above the step sequencer: the sequencer is four thirds of the motion editor's
 // height, with 10 pixels between them.
 TEST_F (MainWindow, MotionAndStepSequencerShareTheirViewInProportion)

@@ -110,6 +110,38 @@ protected:
         return editor.getLocalArea (&box, box.getLocalBounds()).getCentre();
     }
 
+    /** The patch bar's "+" and Fetch, and the editor's bounds, as the program lays them out. */
+    struct Patch_Bar
+    {
+        juce::Rectangle<int> next, fetch, editor;
+    };
+
+    std::optional<Patch_Bar> find_patch_bar()
+    {
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return std::nullopt;
+
+        auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
+        if (window == nullptr || window->presets_ui == nullptr)
+            return std::nullopt;
+        help_checkbox = checkbox_centre (*editor);
+
+        auto& bar = *window->presets_ui;
+        const auto area = [&] (juce::Component& c) -> std::optional<juce::Rectangle<int>>
+        {
+            const auto bounds = editor->getLocalArea (&c, c.getLocalBounds());
+            if (!vx_test::shown_within (c, *editor) || bounds.getWidth() < 10 ||
+                editor->getComponentAt (bounds.getCentre()) != &c)
+                return std::nullopt;
+            return bounds;
+        };
+        const auto next = area (bar.next_button), fetch = area (bar.fetch_button);
+        if (!next || !fetch)
+            return std::nullopt;
+        return Patch_Bar{*next, *fetch, editor->getLocalBounds()};
+    }
+
     juce::Point<int> help_checkbox;
 
     /** Starts the program and waits until it is connected with its window up; a first start's
@@ -327,4 +359,76 @@ TEST_F (ProgramSession, FullScreenChosenInOneRunIsHowTheNextRunStarts)
         EXPECT_TRUE (run.screenshot (window, "restarted.png"));
         EXPECT_TRUE (run.quit());
     }
+}
+
+// The patch bar as a person uses it in the real window: "+" loads the next patch, which the
+// instrument receives in its edit slot; Fetch opens its menu, whose first item fetches the patch
+// from the instrument. The buttons' places come from the window built here.
+TEST_F (ProgramSession, ThePatchBarsPlusAndFetchInTheRealWindowReachTheInstrument)
+{
+    const auto bar = find_patch_bar();
+    ASSERT_TRUE (bar.has_value()) << "the window shows no patch bar with \"+\" and Fetch a person can click";
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("patch_bar");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    const auto window = start_connected (run, true);
+    ASSERT_NE (window, 0) << run.get_program_output();
+    const auto geometry = run.get_window_geometry (window);
+    ASSERT_EQ (geometry.getWidth(), bar->editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (geometry.getHeight(), bar->editor.getHeight());
+
+    auto lines = run.get_log_lines();
+    const int edit_line = vx_test::StandaloneSession::find_line (lines, "Edit patch: ");
+    ASSERT_GE (edit_line, 0) << lines.joinIntoString ("\n");
+    const auto edit_slot = lines[edit_line].fromLastOccurrenceOf ("Edit patch: ", false, false).trim();
+    const auto click = [&] (juce::Rectangle<int> button)
+    {
+        const auto at = geometry.getPosition() + button.getCentre();
+        return run.drag ({at, at.translated (1, 0)}, 1);
+    };
+    constexpr int attempts = 5, answer_ms = 15000;
+
+    // A late second click of the start-up on the help's checkbox may have edited the control below
+    // it: the bar then asks before it drops the edits, and the question is answered with Return (Ok).
+    const auto answer_discard_question = [&]
+    {
+        if (const auto question = run.wait_for_window ("Discard Changes - Patch", 3000); question != 0)
+            EXPECT_TRUE (run.answer (question, "Return", answer_ms));
+    };
+
+    // "+": right after the start the program may miss a press, so the click comes again when the
+    // instrument heard nothing, as a person would click again.
+    bool stored = false;
+    for (int attempt = 0; attempt < attempts && !stored; ++attempt)
+    {
+        const auto last = lines[lines.size() - 1];
+        ASSERT_TRUE (click (bar->next));
+        answer_discard_question();
+        stored = run.wait_for_log ({last, "Emulated instrument: stored slot " + edit_slot}, lines, answer_ms);
+    }
+    EXPECT_TRUE (stored) << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
+
+    // Fetch: its menu opens over the window (taller than the button's tooltip); Down and Return
+    // choose its first item, the patch shown, which the instrument sends.
+    constexpr int menu_min_height = 60;
+    bool fetched = false;
+    for (int attempt = 0; attempt < attempts && !fetched; ++attempt)
+    {
+        lines = run.get_log_lines();
+        const auto last = lines[lines.size() - 1];
+        ASSERT_TRUE (click (bar->fetch));
+        if (const auto menu = run.wait_for_other_window (window, menu_min_height, answer_ms); menu != 0)
+        {
+            run.press_key (menu, "Down");
+            run.press_key (menu, "Return");
+            answer_discard_question();
+            fetched = run.wait_for_log ({last, "Emulated instrument: sending slot", "Emulated instrument: sent slot"},
+                                        lines, answer_ms);
+        }
+    }
+    EXPECT_TRUE (fetched) << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
+
+    EXPECT_TRUE (run.screenshot (window, "patch_bar.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
 }
