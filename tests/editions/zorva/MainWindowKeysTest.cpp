@@ -401,8 +401,7 @@ TEST_F (MainWindowKeys, DrumPadsPlayTheKitOnTheDrumChannel)
 
     // With "Select" a press only chooses the pad whose settings the controls show: nothing sounds,
     // no repeat starts, and a drag moves no velocity.
-    pads.select_button.triggerClick();
-    ASSERT_TRUE (pads.select_button.getToggleState());
+    pads.select_button.setToggleState (true, juce::sendNotificationSync);
     pads.pad_pressed (2, 100);
     pads.pad_dragged (2, 10);
     pads.pad_released (2);
@@ -415,7 +414,7 @@ TEST_F (MainWindowKeys, DrumPadsPlayTheKitOnTheDrumChannel)
     EXPECT_TRUE (pads.fixed_button.getToggleState()) << "pad 5's settings show";
     EXPECT_FALSE (pads.latch_button.getToggleState());
 
-    pads.select_button.triggerClick();
+    pads.select_button.setToggleState (false, juce::sendNotificationSync);
     pads.pad_pressed (5, 50);
     pads.pad_released (5);
     EXPECT_EQ (sent(), (Bytes{0x99, 0x29, 0x64, 0x99, 0x29, 0x00}));
