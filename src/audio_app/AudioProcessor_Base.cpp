@@ -73,6 +73,12 @@ AudioProcessor_Base::~AudioProcessor_Base()
 
 void AudioProcessor_Base::initialise()
 {
+    // A host is still building its view of the parameters while the start-up's fetch may already
+    // answer: the values it changes are told once the host has set the instance up.
+    if (qdk_app::is_plugin() && app != nullptr)
+        if (auto* set = app->get_parameters())
+            set->set_host_ready (false);
+
     if (app != nullptr)
         app->run_startup (true);
 
@@ -87,7 +93,21 @@ const juce::String AudioProcessor_Base::getName() const
     return "Voxarelle-Zorva";
 }
 
-void AudioProcessor_Base::prepareToPlay (double, int) {}
+void AudioProcessor_Base::prepareToPlay (double, int)
+{
+    host_has_set_up();
+}
+
+void AudioProcessor_Base::host_has_set_up()
+{
+    auto* set = app != nullptr ? app->get_parameters() : nullptr;
+
+    if (set == nullptr || set->is_host_ready())
+        return;
+
+    set->set_host_ready (true);
+    host_push_due.store (true);
+}
 void AudioProcessor_Base::releaseResources() {}
 
 void AudioProcessor_Base::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -177,6 +197,10 @@ void AudioProcessor_Base::drain_host_input()
 void AudioProcessor_Base::timerCallback()
 {
     drain_host_input();
+
+    if (host_push_due.exchange (false) && app != nullptr)
+        if (auto* set = app->get_parameters())
+            set->update_host_all (false, -1);
 
     // Host automation from the audio thread only marks the parameters it changed: their listeners
     // and the dirty state are brought up to date here.
@@ -281,6 +305,7 @@ bool AudioProcessor_Base::hasEditor() const
 
 juce::AudioProcessorEditor* AudioProcessor_Base::createEditor()
 {
+    host_has_set_up();
     return new AudioProcessorEditor_Base (*this);
 }
 

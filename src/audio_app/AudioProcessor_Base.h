@@ -191,6 +191,12 @@ protected:
     std::atomic<int> current_program{0};
 
 private:
+    /** The host has set the instance up (activated it or asked for its editor): from now on the
+        host hears of changed values, and the next timer tick tells it those made meanwhile. Any thread.
+    */
+    void host_has_set_up();
+    std::atomic<bool> host_push_due{false};
+
     // The reopen step runs after a delay; the host may delete the instance meanwhile.
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessor_Base)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor_Base)

@@ -385,6 +385,15 @@ public:
     /** Takes the host's current value of every parameter that has a host parameter. */
     void fetch_host_state();
 
+    /** Whether pushes reach the host. A plug-in instance holds them back from its start until its
+        host has set it up (activated it or opened its editor): a host still building its view of the
+        parameters must not be told of changes from the plug-in's own threads. While held, the host's
+        values stay as they were, so update_host_all afterwards pushes every change made meanwhile.
+        Any thread.
+    */
+    void set_host_ready (bool ready) { host_ready.store (ready); }
+    bool is_host_ready() const { return host_ready.load(); }
+
     /** The parameters in host order: entry k stands for host index k (null: none any more). Any thread. */
     std::vector<Parameter*> get_host_params() const;
 
@@ -610,6 +619,7 @@ private:
     std::vector<juce::AudioProcessorParameter*> host_objects;
     std::vector<std::unique_ptr<Parameter>> host_placeholders;
     mutable juce::SpinLock host_lock; // guards host_params, read on the host's threads
+    std::atomic<bool> host_ready{true};
 
     void detach_host_parameters();
 

@@ -345,7 +345,7 @@ std::vector<Parameter*> Parameters::get_host_params() const
 //==============================================================================
 bool Parameters::update_host (Parameter* p, int value, bool force)
 {
-    if (p == nullptr || p->host_index == -1)
+    if (p == nullptr || p->host_index == -1 || !host_ready.load())
         return false;
 
     const int mode = midi_processor != nullptr ? midi_processor->get_remote_mode() : remote_mode_off;
@@ -404,6 +404,9 @@ int Parameters::update_host_all (bool force, int block_key)
 {
     if (!qdk_app::is_plugin())
         return -1;
+
+    if (!host_ready.load())
+        return 0;
 
     const int mode = midi_processor != nullptr ? midi_processor->get_remote_mode() : remote_mode_off;
     int told = 0;

@@ -830,6 +830,58 @@ TEST_F (Vst3HostWithInstrument, AValueFromTheInstrumentReachesTheHostAsOneGestur
     plugin->releaseResources();
 }
 
+/** How many values and gestures every parameter of the host heard, from whichever thread. */
+class HostEditCount : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostEditCount (juce::AudioPluginInstance& p)
+        : plugin (p)
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->addListener (this);
+    }
+    ~HostEditCount() override
+    {
+        for (auto* parameter : plugin.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+
+    std::atomic<int> values{0}, begins{0}, ends{0};
+
+private:
+    juce::AudioPluginInstance& plugin;
+};
+
+// The instance fetches the instrument's patch as it starts, while the host may still be building
+// its view of the parameters. The host hears nothing of it until it has set the instance up; then
+// it hears every changed value as an edit of its own.
+TEST_F (Vst3HostWithInstrument, TheHostHearsOfTheStartUpPatchOnlyOnceItHasSetThePlugInUp)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    HostEditCount heard (*plugin);
+
+    ASSERT_TRUE (connected()) << program_log();
+    ASSERT_TRUE (log_shows ("Emulated instrument: sent slot 0", 60000)) << program_log();
+    for (int k = 0; k < 5; ++k)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (heard.values.load() + heard.begins.load() + heard.ends.load(), 0);
+
+    plugin->prepareToPlay (44100.0, 256);
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (heard.ends.load() == 0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    EXPECT_GT (heard.values.load(), 0);
+    EXPECT_EQ (heard.begins.load(), heard.ends.load());
+    EXPECT_EQ (heard.values.load(), heard.begins.load());
+    plugin->releaseResources();
+}
+
 // A user opens and closes the plug-in's window many times in a session: each editor finds the
 // window the instance keeps, at the same size, and the instance plays and saves its state after it.
 TEST_F (Vst3HostWithInstrument, TheEditorClosesAndReopensTwentyTimes)
