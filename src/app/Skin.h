@@ -61,6 +61,10 @@ struct Skin
     int corner_radius = 7;
     /** The drawing style of controls without images: 0 to 3, or -1 for an image skin. */
     int slider_style = -1;
+    /** The colours of the buttons that choose the synth page: "Synth" and then one per part
+        button. Empty for a skin that brings none; the buttons then keep the parts' own colours.
+    */
+    std::vector<juce::Colour> palette;
     std::vector<ButtonImages> button_images;
     std::vector<KnobImages> knobs;
     std::vector<FaderImages> sliders;

@@ -176,6 +176,21 @@ std::vector<Panel_Section> keyboard_sections()
                            k.pad_pressed (5, 60);
                        },
                        qdk_gui::Keyboard::drum_pad_mode});
+    add_modes (drums, {"\"Select\" on, pad 7 chosen (1/8, Fixed), pad 3 repeating", 0, {},
+                       [] (qdk_gui::Keyboard& k)
+                       {
+                           k.pad_pressed (2, 90);
+                           k.item_selected (&k.repeat_grid, 3, "1/16");
+                           k.latch_button.setToggleState (true, juce::sendNotificationSync);
+                           k.pad_pressed (2, 90);
+                           k.pad_released (2);
+                           k.select_button.setToggleState (true, juce::sendNotificationSync);
+                           k.pad_pressed (6, 60);
+                           k.pad_released (6);
+                           k.item_selected (&k.repeat_grid, 2, "1/8");
+                           k.fixed_button.setToggleState (true, juce::sendNotificationSync);
+                       },
+                       qdk_gui::Keyboard::drum_pad_mode});
     sections.push_back (std::move (drums));
     return sections;
 }

@@ -2,7 +2,9 @@
 #include "GalleryPanels.h"
 
 #include "app/ProcessFlags.h"
+#include "app/Skin.h"
 #include "editions/zorva/MainGUI.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/perform/CustomLayout.h"
 
 #include <functional>
@@ -111,9 +113,20 @@ std::vector<Panel_Section> selector_sections()
         {"tablet 1024 x 768, synth page: touch entries, Section and Map last", true, none, true},
         {"tablet, custom page: Back, then the page's Edit, Pages and Snapshots", true, view (W::view_custom_layout),
          true, true},
+        {"desktop, a skin with a palette: Synth lit in its first colour", false,
+         [] (W& w, Fetched_Edition&)
+         {
+             qdk_app::Skin skin;
+             skin.palette = {juce::Colour (0xff2a8f9d), juce::Colour (0xffc8643c)};
+             skin.make_current();
+             w.sendLookAndFeelChange();
+         },
+         true},
     };
     for (const auto& c : bar_cases)
         render (bars, c);
+    qdk_app::Skin::make_default_current();
+    qdk_gui::VoxarelleLookAndFeel::set_palette (juce::LookAndFeel::getDefaultLookAndFeel(), {});
 
     Panel_Section pages{"Main window: the pages the bar opens", {}};
     const Case page_cases[] = {

@@ -215,6 +215,27 @@ void set_button_highlight_colours (juce::Colour highlight, juce::Button& button)
     button.setColour (juce::TextButton::textColourOffId, text_on (off));
 }
 
+void VoxarelleLookAndFeel::set_palette (juce::LookAndFeel& look, const std::vector<juce::Colour>& colours)
+{
+    const int count = juce::jmin ((int) colours.size(), max_palette_colours);
+    for (int i = 0; i < count; ++i)
+        look.setColour (palette_colour_id + i, colours[(size_t) i]);
+    look.setColour (palette_size_id, juce::Colour ((juce::uint32) count));
+}
+
+bool VoxarelleLookAndFeel::has_palette (const juce::LookAndFeel& look)
+{
+    return look.isColourSpecified (palette_size_id) && look.findColour (palette_size_id).getARGB() > 0;
+}
+
+juce::Colour VoxarelleLookAndFeel::palette_colour (const juce::LookAndFeel& look, int index, juce::Colour fallback)
+{
+    if (!look.isColourSpecified (palette_size_id) || index < 0 ||
+        index >= (int) look.findColour (palette_size_id).getARGB())
+        return fallback;
+    return look.findColour (palette_colour_id + index);
+}
+
 void set_label_colours (juce::Label& label, juce::Colour colour)
 {
     label.setColour (juce::Label::backgroundColourId, colour);

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <memory>
+#include <vector>
 
 namespace qdk_gui
 {
@@ -89,6 +90,25 @@ public:
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                           const juce::String& text) override;
+
+    //==============================================================================
+    /** The skin's palette: the colours of the buttons that choose the synth page ("Synth" and the
+        part buttons), kept as colours of the look-and-feel so that every window drawing with it
+        reads the same ones. Palette colour i is colour id palette_colour_id + i. A look-and-feel
+        cannot forget a colour, so palette_size_id holds how many of them are the palette: its
+        ARGB value is the count (none set: no palette).
+    */
+    static constexpr int palette_size_id = 0x3017000;
+    static constexpr int palette_colour_id = 0x3017001;
+    static constexpr int max_palette_colours = 64;
+
+    /** Replaces the palette of the look-and-feel by colours (the first max_palette_colours);
+        empty removes it.
+    */
+    static void set_palette (juce::LookAndFeel&, const std::vector<juce::Colour>& colours);
+    static bool has_palette (const juce::LookAndFeel&);
+    /** Palette colour index, or fallback when the palette has no such entry. */
+    static juce::Colour palette_colour (const juce::LookAndFeel&, int index, juce::Colour fallback);
 
     //==============================================================================
     /** Fills a button shape and strokes its highlight line and rim. */

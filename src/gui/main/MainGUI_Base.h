@@ -260,6 +260,12 @@ public:
     //============================================================================== layout
     void resized() override { layout(); }
     void paint (juce::Graphics& g) override;
+    /** A new skin: the look-and-feel takes its palette and the page buttons their colours. */
+    void lookAndFeelChanged() override { colour_page_buttons(); }
+    /** The look-and-feel takes the palette of the current skin; "Synth" (with the synth-button
+        colour) and, unless the bar is single-coloured, each part button take their page colours.
+    */
+    void colour_page_buttons();
     virtual void layout();
     virtual void layout_side_panel (bool force);
     void relayout_all();
@@ -655,6 +661,10 @@ public:
     std::unique_ptr<juce::Component> make_motion_page();
     /** The part colour i of the settings, the default entry colour without a table. */
     juce::Colour part_colour (int part);
+    /** The colour of the page button i ("Synth" is 0, part button i is i): the skin palette's
+        colour i when the skin brings one, else the part's own colour.
+    */
+    juce::Colour page_button_colour (int index);
 
     int back_view = view_synth;
     int side_page = 0;
@@ -662,6 +672,8 @@ public:
     bool xy_global_shown = false;
     bool has_seq = false;
     bool synth_button_colour = true;
+    /** Only "Synth" takes a palette colour; the part buttons keep theirs. */
+    bool single_colour_bar = false;
     /** The part buttons the page bar shows: none in single-part editing. */
     std::vector<MyTextButton*> bar_part_buttons;
     /** The area the layout last gave the bars. */

@@ -8,6 +8,8 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Features.h"
 #include "app/ProcessFlags.h"
+#include "app/Skin.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/panels/SysexTesterTask.h"
 #include "gui/panels/VMacros.h"
 #include "gui/perform/CustomLayout.h"
@@ -116,6 +118,24 @@ juce::Colour MainGUI_Base::part_colour (int part)
     return juce::Colour (Selector_Sizes::default_entry_colour);
 }
 
+juce::Colour MainGUI_Base::page_button_colour (int index)
+{
+    return VoxarelleLookAndFeel::palette_colour (getLookAndFeel(), index, part_colour (index));
+}
+
+void MainGUI_Base::colour_page_buttons()
+{
+    VoxarelleLookAndFeel::set_palette (getLookAndFeel(), qdk_app::Skin::current().palette);
+
+    // The look-and-feel may change while the window is still being built.
+    if (bar_buttons.size() > bar_synth && synth_button_colour)
+        colour_synth_button (*bar_buttons[bar_synth], page_button_colour (0));
+    if (single_colour_bar)
+        return;
+    for (int i = 0; i < part_buttons.size(); ++i)
+        part_buttons[i]->set_colour (page_button_colour (i), true, Selector_Sizes::colour_amount);
+}
+
 int MainGUI_Base::get_selector_font_height()
 {
     return qdk_app::layout_tablet.load() ? 15 : 20;
@@ -152,8 +172,9 @@ void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextB
     attach_performance_row (selector);
     attach_custom_layout_row (*this, selector);
 
-    for (int i = 0; i < part_buttons.size(); ++i)
-        part_buttons[i]->set_colour (part_colour (i), true, Selector_Sizes::colour_amount);
+    if (!single_colour_bar)
+        for (int i = 0; i < part_buttons.size(); ++i)
+            part_buttons[i]->set_colour (page_button_colour (i), true, Selector_Sizes::colour_amount);
 
     // The bar says which page is current: on the synth page that is "Synth", which nothing has
     // clicked when the window starts on it.
@@ -375,7 +396,7 @@ void MainGUI_Base::show_tool_buttons (Selector_Base& selector)
 
     // 5.
     if (synth_button_colour)
-        colour_synth_button (*bar_buttons[bar_synth], part_colour (0));
+        colour_synth_button (*bar_buttons[bar_synth], page_button_colour (0));
 }
 
 //==============================================================================

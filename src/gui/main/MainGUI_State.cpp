@@ -42,6 +42,7 @@ void MainGUI_Base::save_gui_state (juce::PropertySet& properties)
 void MainGUI_Base::restore_gui_state (juce::PropertySet& properties)
 {
     // The zoom is applied by the application object when it attaches the window.
+    colour_page_buttons();
     restore_perform_state (properties);
     restore_xy_state (properties);
 }

@@ -135,7 +135,7 @@ TEST_F (MainWindowBar, EntriesPerViewAndFlags)
 }
 
 // Page entries are one radio group: the other half of a click (the entry switched off) changes
-// nothing, and "Map" and "Help" stand outside every group.
+// nothing except on "More...", and "Map" and "Help" stand outside every group.
 TEST_F (MainWindowBar, PageEntriesAreOneRadioGroup)
 {
     EXPECT_TRUE (window->edition_selector->is_selected ("Synth") || window->get_view() == 0);
@@ -154,6 +154,18 @@ TEST_F (MainWindowBar, PageEntriesAreOneRadioGroup)
     click (bar (MainGUI_Base::bar_synth));
     EXPECT_EQ (window->get_view(), MainGUI_Base::view_synth);
     EXPECT_TRUE (window->synth_page.isVisible());
+
+    // "More..." (placed by an edition) is the exception: switched off, its second row goes.
+    auto& more = bar (MainGUI_Base::bar_more);
+    window->create_selector (*window->edition_selector, {&more}, {}, {}, true);
+    ASSERT_NE (more.getRadioGroupId(), 0);
+    more.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (window->selector_clicked (&more));
+    EXPECT_TRUE (window->more_shown);
+    more.setRadioGroupId (MainGUI_Base::page_radio_group, juce::dontSendNotification);
+    more.setToggleState (false, juce::dontSendNotification);
+    EXPECT_TRUE (window->selector_clicked (&more));
+    EXPECT_FALSE (window->more_shown);
 
     qdk_app::layout_tablet = true;
     window->rebuild_selector();
