@@ -58,25 +58,53 @@ qdk_midi::Presets* BrowserDB::preview_bank() const
 }
 
 //==============================================================================
-void BrowserDB::store (Entry entry)
+void BrowserDB::store (Entry entry, Store_Hint* hint)
 {
-    const auto pack_name = entry.get_file_name();
+    const auto& pack_name = entry.get_file_name();
+    Pack* pack = nullptr;
+    std::map<juce::String, int>* names = nullptr;
 
-    // The pack list names the packs the entries hold: only a new pack can be missing from it, and
-    // searching the list for each of thousands of entries would cost more than the rest of a load.
-    const auto [found, new_pack] = entries.try_emplace (pack_name);
+    if (hint != nullptr && hint->pack != nullptr && hint->pack_name == pack_name)
+    {
+        pack = hint->pack;
+        names = hint->names;
+    }
+    else
+    {
+        // The pack list names the packs the entries hold: only a new pack can be missing from it,
+        // and searching the list for each of thousands of entries would cost more than the rest
+        // of a load.
+        const auto [found, new_pack] = entries.try_emplace (pack_name);
 
-    if (new_pack && !packs.contains (pack_name))
-        packs.add (pack_name);
+        if (new_pack && !packs.contains (pack_name))
+            packs.add (pack_name);
 
-    auto& pack = found->second;
-    auto& names = pack_name_counts[pack_name];
-    auto [it, inserted] = pack.try_emplace (entry.id);
+        pack = &found->second;
+        names = &pack_name_counts[pack_name];
 
-    if (!inserted && --names[it->second.name] == 0)
-        names.erase (it->second.name);
+        if (hint != nullptr)
+            *hint = {pack_name, pack, names};
+    }
 
-    ++names[entry.name];
+    ++(*names)[entry.name];
+
+    // A file's entries are written in id order: each then goes after the last, found at once.
+    if (!pack->empty() && std::prev (pack->end())->first < entry.id)
+    {
+        auto key = entry.id;
+        pack->emplace_hint (pack->end(), std::move (key), std::move (entry));
+        return;
+    }
+
+    auto [it, inserted] = pack->try_emplace (entry.id);
+
+    if (!inserted)
+    {
+        auto& counts = *names;
+        if (--counts[it->second.name] == 0)
+            counts.erase (it->second.name);
+    }
+
     it->second = std::move (entry);
 }
 

@@ -172,13 +172,29 @@ protected:
     virtual juce::String get_entry_note (const Entry&) const { return {}; }
 
 private:
-    template <typename Attributes> static Entry read_db_entry (const Attributes&, bool cat_is_user, bool genre_is_user);
+    /** Reads one entry element; what it shares with the previous entry (its path and pack) is
+        taken from that entry rather than made again.
+    */
+    template <typename Attributes>
+    static Entry read_db_entry (const Attributes&, const Entry& previous, bool cat_is_user, bool genre_is_user);
     template <typename Attributes, typename Walk> void read_db_entries (const Attributes& list, Walk&& walk_entries);
 
     using Pack = std::map<juce::String, Entry>;
 
-    /** Stores the entry under its pack and id, replacing one of the same id. */
-    void store (Entry entry);
+    /** Where the last of a run of stores went: the entries of a file arrive together, so the next
+        one mostly lands in the same pack, after the last id.
+    */
+    struct Store_Hint
+    {
+        juce::String pack_name;
+        Pack* pack = nullptr;
+        std::map<juce::String, int>* names = nullptr;
+    };
+
+    /** Stores the entry under its pack and id, replacing one of the same id. A hint, kept by the
+        caller across a run of stores into which nothing else stores or erases, saves the searches.
+    */
+    void store (Entry entry, Store_Hint* hint = nullptr);
     void clear_entries();
 
     /** The pack of get_entry's numbering: null for every pack. */

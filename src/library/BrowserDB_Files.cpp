@@ -7,6 +7,9 @@
 #include "library/XmlValues.h"
 #include "platform/SafeFileWriter.h"
 
+#include <array>
+#include <cstring>
+
 namespace qdk_audio_app
 {
 namespace
@@ -147,14 +150,61 @@ void BrowserDB::write_xml()
 
 namespace
 {
+/** The attributes an entry of a database document may carry, user_0 to user_15 last. */
+enum Entry_Field
+{
+    field_index,
+    field_type,
+    field_id,
+    field_path,
+    field_name,
+    field_cat,
+    field_genre,
+    field_rating,
+    field_offset,
+    field_user_0,
+    entry_field_count = field_user_0 + BrowserDB::user_field_count
+};
+
+const char* const entry_field_names[entry_field_count] = {
+    "index",  "type",   "id",     "path",   "name",    "cat",     "genre",   "rating",  "offset",
+    "user_0", "user_1", "user_2", "user_3", "user_4",  "user_5",  "user_6",  "user_7",  "user_8",
+    "user_9", "user_10", "user_11", "user_12", "user_13", "user_14", "user_15"};
+
+/** The field an attribute name stands for, matched exactly; -1 for any other name. */
+int entry_field_of (const char* name) noexcept
+{
+    if (std::strncmp (name, user_prefix, 5) == 0)
+    {
+        for (int k = field_user_0; k < entry_field_count; ++k)
+            if (std::strcmp (name + 5, entry_field_names[k] + 5) == 0)
+                return k;
+        return -1;
+    }
+
+    for (int k = 0; k < field_user_0; ++k)
+        if (std::strcmp (name, entry_field_names[k]) == 0)
+            return k;
+
+    return -1;
+}
+
 /** The attributes of one element of a database document, read from the framework's element. */
 struct Element_Attributes
 {
     const juce::XmlElement& element;
 
     bool has (const char* name) const { return element.hasAttribute (name); }
-    juce::String text (const char* name) const { return element.getStringAttribute (name); }
     int decimal (const char* name, int fallback) const { return qdk_midi::decimal_attribute (element, name, fallback); }
+
+    bool has (Entry_Field f) const { return has (entry_field_names[f]); }
+    int decimal (Entry_Field f, int fallback) const { return decimal (entry_field_names[f], fallback); }
+
+    /** The framework's values are shared strings already: nothing to share further. */
+    juce::String text (Entry_Field f, const juce::String&) const
+    {
+        return element.getStringAttribute (entry_field_names[f]);
+    }
 };
 
 /** The same, read straight from a checked document: a database holds thousands of entries, and
@@ -165,7 +215,6 @@ struct View_Attributes
     const qdk_app::Xml_View& element;
 
     bool has (const char* name) const { return element.has_attribute (name); }
-    juce::String text (const char* name) const { return element.string_attribute (name); }
 
     int decimal (const char* name, int fallback) const
     {
@@ -173,40 +222,84 @@ struct View_Attributes
         return value != nullptr ? qdk_app::parse_leading_int (juce::CharPointer_UTF8 (value)) : fallback;
     }
 };
+
+/** An entry element of a checked document with its attributes sorted out in one walk over them,
+    the first of a repeated name counting, as a lookup by name finds it.
+*/
+struct View_Entry_Attributes
+{
+    explicit View_Entry_Attributes (const qdk_app::Xml_View& element)
+    {
+        element.for_each_attribute (
+            [this] (const char* name, const char* value)
+            {
+                if (const auto f = entry_field_of (name); f >= 0 && values[(size_t) f] == nullptr)
+                    values[(size_t) f] = value;
+            });
+    }
+
+    bool has (Entry_Field f) const { return values[(size_t) f] != nullptr; }
+
+    int decimal (Entry_Field f, int fallback) const
+    {
+        const auto* value = values[(size_t) f];
+        return value != nullptr ? qdk_app::parse_leading_int (juce::CharPointer_UTF8 (value)) : fallback;
+    }
+
+    /** The text, as the same string as like when it reads the same: the entries of one bank file
+        share their path.
+    */
+    juce::String text (Entry_Field f, const juce::String& like) const
+    {
+        const auto* value = values[(size_t) f];
+
+        if (value == nullptr)
+            return {};
+
+        return std::strcmp (value, like.toRawUTF8()) == 0 ? like : juce::String::fromUTF8 (value);
+    }
+
+    std::array<const char*, entry_field_count> values{};
+};
 } // namespace
 
 template <typename Attributes>
-BrowserDB::Entry BrowserDB::read_db_entry (const Attributes& element, bool cat_is_user, bool genre_is_user)
+BrowserDB::Entry BrowserDB::read_db_entry (const Attributes& element, const Entry& previous, bool cat_is_user,
+                                           bool genre_is_user)
 {
     Entry e;
-    e.index = element.decimal ("index", 0);
+    e.index = element.decimal (field_index, 0);
 
-    const auto offset = element.decimal ("offset", 0);
-    const bool in_bank = element.decimal ("type", 0) != 0 && offset != -1;
+    const auto offset = element.decimal (field_offset, 0);
+    const bool in_bank = element.decimal (field_type, 0) != 0 && offset != -1;
     e.type = in_bank ? 1 : 0;
     e.offset = in_bank ? offset : -1;
 
-    e.id = element.text ("id");
-    e.path = element.text ("path");
-    e.name = element.text ("name");
+    e.id = element.text (field_id, {});
+    e.path = element.text (field_path, previous.path);
+    e.name = element.text (field_name, {});
 
-    const auto cat = element.decimal ("cat", -1);
+    // The pack follows from the path and the type alone: worked out once per file.
+    if (e.type == previous.type && e.path.getCharPointer() == previous.path.getCharPointer())
+        e.pack = previous.pack;
+
+    const auto cat = element.decimal (field_cat, -1);
     (cat_is_user ? e.user_category : e.category) = cat;
     (cat_is_user ? e.category : e.user_category) = 0;
 
-    const auto genre = element.decimal ("genre", -1);
+    const auto genre = element.decimal (field_genre, -1);
     (genre_is_user ? e.user_genre : e.genre) = genre;
     (genre_is_user ? e.genre : e.user_genre) = 0;
 
-    e.rating = element.decimal ("rating", -1);
+    e.rating = element.decimal (field_rating, -1);
 
     for (int k = 0; k < user_field_count; ++k)
     {
-        const auto key = user_prefix + juce::String (k);
+        const auto f = (Entry_Field) (field_user_0 + k);
 
-        if (element.has (key.toRawUTF8()))
+        if (element.has (f))
         {
-            e.user_values[(size_t) k] = element.decimal (key.toRawUTF8(), 0);
+            e.user_values[(size_t) k] = element.decimal (f, 0);
             e.user_set[(size_t) k] = true;
         }
     }
@@ -221,7 +314,20 @@ void BrowserDB::read_db_entries (const Attributes& list, Walk&& walk_entries)
         list.has (user_category_marker) ? list.decimal (user_category_marker, 0) != 0 : use_user_category;
     const bool genre_is_user = list.has (user_genre_marker) ? list.decimal (user_genre_marker, 0) != 0 : use_user_genre;
 
-    walk_entries ([&] (const auto& element) { store (read_db_entry (element, cat_is_user, genre_is_user)); });
+    // What the last entry shared: its path and pack, and where it was stored.
+    Entry previous;
+    previous.type = -1;
+    Store_Hint hint;
+
+    walk_entries (
+        [&] (const auto& element)
+        {
+            auto e = read_db_entry (element, previous, cat_is_user, genre_is_user);
+            previous.type = e.type;
+            previous.path = e.path;
+            previous.pack = e.get_file_name();
+            store (std::move (e), &hint);
+        });
 }
 
 bool BrowserDB::read_db_document (const juce::XmlElement& root)
@@ -252,7 +358,7 @@ bool BrowserDB::read_db_document (const qdk_app::Xml_View& root)
                          {
                              for (auto element = list.first_child_element(); element;
                                   element = element.next_sibling_element())
-                                 read_entry (View_Attributes{element});
+                                 read_entry (View_Entry_Attributes{element});
                          });
 
     return true;

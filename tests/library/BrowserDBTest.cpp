@@ -1,4 +1,5 @@
 #include "library/BrowserDB.h"
+#include "app/SafeXmlTree.h"
 #include "support/FakeAudioApp.h"
 #include "support/TestFixtures.h"
 
@@ -305,6 +306,76 @@ TEST_F (BrowserDBTest, CraftedValuesNeitherWriteOutOfBoundsNorGrowTheCounts)
     const auto chosen = db->query (-1, -1, -1, -3, -1, {}, {{"F", 2}});
     EXPECT_EQ (chosen.names, juce::StringArray ("B"));
     EXPECT_EQ (db->query (-1, -1, -1, -3, 7, {}, {}).names.size(), 0);
+}
+
+TEST_F (BrowserDBTest, TheCheckedDocumentReadsAsTheFrameworksTree)
+{
+    // Ids out of order and repeated across a pack's run, two files of one folder, a pack that comes
+    // back after another, near-misses of the user fields and a repeated attribute name.
+    const auto leads = folder_path ("Leads"), bank = folder_path ("Bank");
+    juce::String text = "<BrowserDB><Patches user_genre=\"1\">";
+    const juce::String rows[] = {
+        "type='1' offset='2' id='m' path='" + bank + ".syx' name='Mid' user_1='4' user_01='9' user_16='9'",
+        "type='1' offset='0' id='z' path='" + bank + ".syx' name='Last' cat='3' genre='2'",
+        "type='1' offset='1' id='a' path='" + bank + ".syx' name='Mid' user_15='-1' User_2='5' user_='7'",
+        "type='0' id='x' path='" + leads + "/one.xml' name='One' rating='2' index='1'",
+        "type='0' id='y' path='" + leads + "/two.xml' name='Two'",
+        "type='1' offset='3' id='m' path='" + bank + ".syx' name='Again' cat='bad'",
+        "type='1' offset='-1' id='b' path='" + bank + ".syx' name='Loose'",
+        "type='1' offset='4' id='c' path='" + bank + ".syx' name='Odd' name='Second'",
+    };
+    for (const auto& r : rows)
+        text << "<Entry " << r.replaceCharacter ('\'', '"') << "/>";
+    text << "</Patches></BrowserDB>";
+
+    // The checked reader refuses a repeated attribute, as any XML reader must: the last row is
+    // left out of the comparison when it does.
+    const auto tree = qdk_app::SafeXmlTree::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (!tree.ok())
+    {
+        text = text.replace ("<Entry type=\"1\" offset=\"4\" id=\"c\" path=\"" + bank +
+                                 ".syx\" name=\"Odd\" name=\"Second\"/>",
+                             {});
+    }
+    const auto checked = qdk_app::SafeXmlTree::parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    ASSERT_TRUE (checked.ok());
+    const auto framework = juce::parseXML (text);
+    ASSERT_NE (framework, nullptr);
+
+    auto from_view = make_db(), from_tree = make_db();
+    ASSERT_TRUE (from_view->read_db_document (checked.root()));
+    ASSERT_TRUE (from_tree->read_db_document (*framework));
+
+    EXPECT_EQ (from_view->get_pack_names(), from_tree->get_pack_names());
+    EXPECT_EQ (from_view->get_packs (true), from_tree->get_packs (true));
+    EXPECT_EQ (from_view->make_db_document()->toString(), from_tree->make_db_document()->toString());
+    EXPECT_EQ (from_view->query (-1, -1, -1, -3, -1, {}, {}).names, from_tree->query (-1, -1, -1, -3, -1, {}, {}).names);
+
+    // What the rows say, read either way.
+    EXPECT_EQ (from_view->get_pack_names(),
+               juce::StringArray ("Bank", "Leads", home.folder().getChildFile ("patches").getFileName()));
+    const auto* m = from_view->get_entry (0, "m");
+    ASSERT_NE (m, nullptr);
+    EXPECT_EQ (m->name, "Again") << "a repeated id takes the later entry";
+    EXPECT_EQ (m->offset, 3);
+    EXPECT_EQ (m->category, 0) << "an unreadable number reads as 0";
+    EXPECT_FALSE (m->user_set[1]) << "the later entry replaces the whole of the earlier";
+    const auto* a = from_view->get_entry (0, "a");
+    ASSERT_NE (a, nullptr);
+    EXPECT_TRUE (a->user_set[15]);
+    EXPECT_EQ (a->user_values[15], -1);
+    EXPECT_EQ (std::count (a->user_set.begin(), a->user_set.end(), true), 1) << "only exact user field names count";
+    const auto* z = from_view->get_entry (0, "z");
+    ASSERT_NE (z, nullptr);
+    EXPECT_EQ (z->user_genre, 2);
+    EXPECT_EQ (z->genre, 0);
+    EXPECT_EQ (z->pack, "Bank");
+    const auto* b = from_view->get_entry (0, "b");
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->type, 0) << "offset -1 makes a single-patch file, whose pack is its folder";
+    EXPECT_EQ (b->pack, home.folder().getChildFile ("patches").getFileName());
+    if (const auto* c = from_view->get_entry (0, "c"))
+        EXPECT_EQ (c->name, "Odd") << "of a repeated attribute, the first counts";
 }
 
 TEST_F (BrowserDBTest, QueryFiltersListsMarksDuplicatesAndCounts)

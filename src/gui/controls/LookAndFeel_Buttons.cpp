@@ -8,6 +8,8 @@
 
 #include <VxAssets.h>
 
+#include <optional>
+
 namespace qdk_gui
 {
 namespace
@@ -456,6 +458,7 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.fillAll (label.findColour (juce::Label::backgroundColourId)); // keeps the current colour
 
     auto* mine = dynamic_cast<MyLabel*> (&label);
+    std::optional<juce::Colour> outline; // the colour of the frame, when this paint sets it
     if (mine != nullptr && mine->rounded_outline)
     {
         juce::Path outline;
@@ -494,13 +497,17 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                                   label.getMinimumHorizontalScale());
         }
 
-        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+        outline = label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha);
+        g.setColour (*outline);
     }
     else if (label.isEnabled())
     {
-        g.setColour (label.findColour (juce::Label::outlineColourId));
+        outline = label.findColour (juce::Label::outlineColourId);
+        g.setColour (*outline);
     }
 
-    g.drawRect (0, 0, w, h, 1);
+    // Most labels have no outline: a transparent one would change no pixel.
+    if (!outline.has_value() || !outline->isTransparent())
+        g.drawRect (0, 0, w, h, 1);
 }
 } // namespace qdk_gui

@@ -68,13 +68,46 @@ void fill_pie (juce::Graphics& g, juce::Rectangle<float> square, float from, flo
     g.fillPath (p);
 }
 
+/** The smallest area of the image that holds every pixel with any alpha; empty when none has. */
+juce::Rectangle<int> visible_bounds (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* row = data.getLinePointer (y);
+        int first = -1, last = -1;
+
+        for (int x = 0; x < data.width; ++x)
+        {
+            if (reinterpret_cast<const juce::PixelARGB*> (row + x * data.pixelStride)->getAlpha() != 0)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+
+        if (first >= 0)
+        {
+            left = juce::jmin (left, first);
+            right = juce::jmax (right, last);
+            top = juce::jmin (top, y);
+            bottom = y;
+        }
+    }
+
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+
 /** Draws what draw paints into the area from a kept image, made now when the cache lacks it. The
     image is made at the context's pixel density; a fractional density is drawn directly, since a
     copy would not land on the same pixel grid. A cache that reaches its limit starts again: sizes
     and values change while a window is resized or a knob is dragged.
 */
-template <typename Key>
-void draw_through_cache (juce::Graphics& g, std::map<Key, juce::Image>& cache, size_t limit, const Key& key,
+template <typename Key, typename Kept>
+void draw_through_cache (juce::Graphics& g, std::map<Key, Kept>& cache, size_t limit, const Key& key,
                          juce::Rectangle<int> area, float scale, const std::function<void (juce::Graphics&)>& draw)
 {
     if (area.isEmpty() || scale != std::round (scale) || scale < 1.0f)
@@ -102,13 +135,29 @@ void draw_through_cache (juce::Graphics& g, std::map<Key, juce::Image>& cache, s
                                  .scaled (scale));
             draw (ig);
         }
-        found = cache.emplace (key, image).first;
+
+        // Only the drawn part is kept: compositing a transparent pixel leaves the destination as
+        // it was, so leaving the border out changes nothing but the time.
+        const auto visible = visible_bounds (image);
+        Kept kept;
+        kept.origin = visible.getPosition();
+        if (!visible.isEmpty())
+            kept.image = visible == image.getBounds()
+                             ? image
+                             : image.getClippedImage (visible).createCopy();
+        found = cache.emplace (key, std::move (kept)).first;
     }
 
     // An image is drawn with the opacity of the current colour: the image was drawn opaque.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (found->second,
-                            juce::AffineTransform::scale (1.0f / scale)
+
+    const auto& kept = found->second;
+    if (!kept.image.isValid())
+        return;
+
+    g.drawImageTransformed (kept.image,
+                            juce::AffineTransform::translation ((float) kept.origin.x, (float) kept.origin.y)
+                                .scaled (1.0f / scale)
                                 .translated ((float) (area.getX() - part_margin), (float) (area.getY() - part_margin)));
 }
 

@@ -180,6 +180,15 @@ private:
         auto operator<=> (const Dashed_Knob_Key&) const = default;
     };
 
+    /** A kept drawing: the part of it that holds any pixel at all, and where that part lies in the
+        drawing (in its pixels). Transparent borders cost as much to composite as visible pixels.
+    */
+    struct Kept_Image
+    {
+        juce::Image image;
+        juce::Point<int> origin;
+    };
+
     /** The outline that stroking the dashed arc fills, kept while caching is on. */
     juce::Path dashed_arc_outline (juce::Graphics&, Dashed_Arc_Key key);
 
@@ -208,10 +217,10 @@ private:
     std::map<int, juce::Image> image_cache_4;
     /** Resampled button images by image set, pressed, width and height. */
     std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
-    std::map<Knob_Part_Key, juce::Image> knob_part_cache;
+    std::map<Knob_Part_Key, Kept_Image> knob_part_cache;
     std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
     /** Whole dashed-ring knobs as last painted: a page repaint draws each knob as one image. */
-    std::map<Dashed_Knob_Key, juce::Image> dashed_knob_cache;
+    std::map<Dashed_Knob_Key, Kept_Image> dashed_knob_cache;
     /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.
