@@ -153,7 +153,7 @@ Parameter& Parameter::set_display_ints (int mode, int lo, int hi)
     return *this;
 }
 
-Parameter& Parameter::set_value_labels (const juce::StringArray& labels_in)
+Parameter& Parameter::set_value_labels (const Shared_Texts& labels_in)
 {
     labels.value_labels = labels_in;
     return *this;
@@ -161,11 +161,12 @@ Parameter& Parameter::set_value_labels (const juce::StringArray& labels_in)
 
 Parameter& Parameter::set_value_labels_from_numbers (const juce::Array<int>& numbers)
 {
-    labels.value_labels.clear();
+    juce::StringArray texts;
 
     for (auto n : numbers)
-        labels.value_labels.add (juce::String (n));
+        texts.add (juce::String (n));
 
+    labels.value_labels = std::move (texts);
     return *this;
 }
 
@@ -222,7 +223,7 @@ Parameter& Parameter::set_value_list (const ValueList& list, const UI_Layout& la
     return *this;
 }
 
-Parameter& Parameter::set_value_names (const juce::StringArray& names_in, const UI_Layout& layout_in)
+Parameter& Parameter::set_value_names (const Shared_Texts& names_in, const UI_Layout& layout_in)
 {
     value_names = names_in;
     layout = layout_in;
@@ -260,7 +261,7 @@ Parameter& Parameter::set_no_dirty (int)
     return *this;
 }
 
-Parameter& Parameter::set_value_names_kind6 (const juce::StringArray& names_in, const UI_Layout& layout_in)
+Parameter& Parameter::set_value_names_kind6 (const Shared_Texts& names_in, const UI_Layout& layout_in)
 {
     value_names = names_in;
     layout = layout_in;

@@ -96,7 +96,7 @@ public:
     Parameter& set_default (int value);
     Parameter& set_bipolar_zero();
     Parameter& set_display_ints (int mode, int lo, int hi);
-    Parameter& set_value_labels (const juce::StringArray& labels_in);
+    Parameter& set_value_labels (const Shared_Texts& labels_in);
     Parameter& set_value_labels_from_numbers (const juce::Array<int>& numbers);
     Parameter& set_no_sysex_value (int ignored, bool byte);
     Parameter& set_log_sysex (int ignored = 0);
@@ -104,13 +104,13 @@ public:
     Parameter& set_value_box (bool left, int width);
     Parameter& set_sysex_offset (int offset);
     Parameter& set_value_list (const ValueList& list, const UI_Layout& layout_in = {});
-    Parameter& set_value_names (const juce::StringArray& names_in, const UI_Layout& layout_in = {});
+    Parameter& set_value_names (const Shared_Texts& names_in, const UI_Layout& layout_in = {});
     Parameter& clear_candidate_flags();
     /** Any thread: an effect's type switch changes it while a patch is decoded. */
     Parameter& set_unit_text (const juce::String& text_in);
     Parameter& set_label_flag (int ignored = 0);
     Parameter& set_no_dirty (int ignored = 0);
-    Parameter& set_value_names_kind6 (const juce::StringArray& names_in, const UI_Layout& layout_in = {});
+    Parameter& set_value_names_kind6 (const Shared_Texts& names_in, const UI_Layout& layout_in = {});
     Parameter& set_button_list (ButtonList& list);
     Parameter& set_value_map (const juce::Array<int>& midi_table, const juce::Array<int>& sysex_table, bool use);
     Parameter& set_label_pair (const juce::String& first, const juce::String& second);
@@ -255,7 +255,7 @@ public:
 
     juce::String name;
     juce::String remote_address;
-    juce::StringArray value_names;
+    Shared_Texts value_names;
     ValueList value_list;
     UI_Layout layout;
     Radio_Def radio;

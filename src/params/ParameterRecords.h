@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Shared_Texts.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -682,7 +684,7 @@ struct Param_Label_Def
     Copyable_Atomic<int> display_mode{0};
     Copyable_Atomic<int> display_lo{-1}, display_hi{-1};
     bool label_flag = false;
-    juce::StringArray value_labels;
+    Shared_Texts value_labels;
     juce::String label;
     juce::String label2;
 };

@@ -52,4 +52,41 @@ TEST (SynthRowsSharedTexts, EachVariantKeepsItsOwnRowsWhicheverWasBuiltFirst)
     EXPECT_EQ (os2.get ("/arp/octave").midi.midi_values.size(), 6);
     EXPECT_EQ (os1.get ("/arp/octave").midi.midi_values.size(), 4);
 }
+
+// Rows showing one of the table's lists refer to that list instead of copying its texts, in every
+// set; one row given labels of its own leaves the others and the table as they were.
+TEST (SynthRowsSharedTexts, RowsReferToTheTablesListsWithoutCopyingThem)
+{
+    vx_test::Synth_Rows_Set first (true), second (true);
+
+    const struct
+    {
+        const char *a, *b;
+        bool labels;
+    } pairs[] = {
+        {"/lfo1/rate", "/lfo5/rate", true},
+        {"/env1/attack", "/env5/attack", true},
+        {"/mod1/source", "/mod32/source", false},
+        {"/osc1/type", "/osc2/type", false},
+    };
+
+    const auto texts_of = [] (qdk_midi::Parameter& p, bool labels) -> const qdk_midi::Shared_Texts&
+    { return labels ? p.labels.value_labels : p.value_names; };
+
+    for (const auto& pair : pairs)
+    {
+        const auto& a = texts_of (first.get (pair.a), pair.labels);
+        ASSERT_FALSE (a.isEmpty()) << pair.a;
+        EXPECT_TRUE (a.shares_list_with (texts_of (first.get (pair.b), pair.labels))) << pair.b;
+        EXPECT_TRUE (a.shares_list_with (texts_of (second.get (pair.a), pair.labels))) << pair.a;
+    }
+
+    auto& rate = first.get ("/lfo1/rate");
+    const auto rate_labels = rate.labels.value_labels.get();
+    rate.set_value_labels_from_numbers ({1, 2, 3});
+
+    EXPECT_EQ (rate.labels.value_labels, juce::StringArray ({"1", "2", "3"}));
+    EXPECT_EQ (first.get ("/lfo5/rate").labels.value_labels, rate_labels);
+    EXPECT_EQ (second.get ("/lfo1/rate").labels.value_labels, rate_labels);
+}
 } // namespace

@@ -68,9 +68,9 @@ juce::String delay_time_text (juce::int64 sixty_fourth_tenths)
 }
 } // namespace
 
-const juce::StringArray& fx_delay_time_labels()
+const qdk_midi::Shared_Texts& fx_delay_time_labels()
 {
-    static const juce::StringArray labels = []
+    static const qdk_midi::Shared_Texts labels = []
     {
         juce::StringArray texts;
 
@@ -89,9 +89,9 @@ const juce::StringArray& fx_delay_time_labels()
     return labels;
 }
 
-const juce::StringArray& reverb_pre_delay_labels()
+const qdk_midi::Shared_Texts& reverb_pre_delay_labels()
 {
-    static const juce::StringArray labels = []
+    static const qdk_midi::Shared_Texts labels = []
     {
         juce::StringArray texts;
 
@@ -107,9 +107,9 @@ const juce::StringArray& reverb_pre_delay_labels()
     return labels;
 }
 
-const juce::StringArray& reverb_time_labels()
+const qdk_midi::Shared_Texts& reverb_time_labels()
 {
-    static const juce::StringArray labels = []
+    static const qdk_midi::Shared_Texts labels = []
     {
         static constexpr std::array<const char*, 128> texts{
             "120 ms", "130 ms", "140 ms", "155 ms", "170 ms", "185 ms", "200 ms", "215 ms", "230 ms", "245 ms",

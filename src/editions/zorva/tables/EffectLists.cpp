@@ -4,42 +4,42 @@
 
 namespace qdk_vx::Zorva::tables
 {
-const juce::StringArray& fx_types()
+const qdk_midi::Shared_Texts& fx_types()
 {
-    static const juce::StringArray list{"Bypass", "Chorus",  "Flanger", "Rotary",   "Phaser",
-                                        "Lo-Fi",  "Tremelo", "EQ",      "Compress", "Distort"};
+    static const qdk_midi::Shared_Texts list{"Bypass", "Chorus",  "Flanger", "Rotary",   "Phaser",
+                                             "Lo-Fi",  "Tremelo", "EQ",      "Compress", "Distort"};
     return list;
 }
 
-const juce::StringArray& fx_sidechain_sources()
+const qdk_midi::Shared_Texts& fx_sidechain_sources()
 {
-    static const juce::StringArray list{"Off", "BPM Duck", "Tap", "Mod In 1", "Mod In 2"};
+    static const qdk_midi::Shared_Texts list{"Off", "BPM Duck", "Tap", "Mod In 1", "Mod In 2"};
     return list;
 }
 
-const juce::StringArray& delay_types()
+const qdk_midi::Shared_Texts& delay_types()
 {
-    static const juce::StringArray list{"Mono", "Stereo", "Pan Delay", "LRC Delay", "Reverse"};
+    static const qdk_midi::Shared_Texts list{"Mono", "Stereo", "Pan Delay", "LRC Delay", "Reverse"};
     return list;
 }
 
-const juce::StringArray& reverb_types()
+const qdk_midi::Shared_Texts& reverb_types()
 {
-    static const juce::StringArray list{"Hall", "Room", "Plate", "Cloud"};
+    static const qdk_midi::Shared_Texts list{"Hall", "Room", "Plate", "Cloud"};
     return list;
 }
 
-const juce::StringArray& fx_presets()
+const qdk_midi::Shared_Texts& fx_presets()
 {
-    static const juce::StringArray list{"1", "2", "3", "4", "5", "6", "7"};
+    static const qdk_midi::Shared_Texts list{"1", "2", "3", "4", "5", "6", "7"};
     return list;
 }
 
-const juce::StringArray& fx_sync_divisions()
+const qdk_midi::Shared_Texts& fx_sync_divisions()
 {
-    static const juce::StringArray list{"1/64T", "1/64", "1/32T", "1/64.", "1/32", "1/16T", "1/32.",
-                                        "1/16",  "1/8T", "1/16.", "1/8",   "1/4T", "1/8.",  "1/4",
-                                        "1/2T",  "1/4.", "1/2",   "1/1T",  "1/2.", "1/1",   "1/1."};
+    static const qdk_midi::Shared_Texts list{"1/64T", "1/64", "1/32T", "1/64.", "1/32", "1/16T", "1/32.",
+                                             "1/16",  "1/8T", "1/16.", "1/8",   "1/4T", "1/8.",  "1/4",
+                                             "1/2T",  "1/4.", "1/2",   "1/1T",  "1/2.", "1/1",   "1/1."};
     return list;
 }
 

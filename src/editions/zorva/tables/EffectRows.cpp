@@ -113,9 +113,9 @@ const std::array<Row, 33> rows{{
 }};
 // clang-format on
 
-const juce::StringArray& names_of (Values values)
+const qdk_midi::Shared_Texts& names_of (Values values)
 {
-    static const juce::StringArray none;
+    static const qdk_midi::Shared_Texts none;
 
     switch (values)
     {
@@ -138,9 +138,9 @@ const juce::StringArray& names_of (Values values)
     return none;
 }
 
-const juce::StringArray& labels_of (Labels labels)
+const qdk_midi::Shared_Texts& labels_of (Labels labels)
 {
-    static const juce::StringArray none;
+    static const qdk_midi::Shared_Texts none;
 
     switch (labels)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Shared_Texts.h"
+
 #include <juce_core/juce_core.h>
 
 namespace qdk_midi
@@ -10,12 +12,12 @@ class Parameter;
 namespace qdk_vx::Zorva::tables
 {
 // Value lists of the effect rows. Built once per process on first use; safe from any thread.
-const juce::StringArray& fx_types();
-const juce::StringArray& fx_sidechain_sources();
-const juce::StringArray& delay_types();
-const juce::StringArray& reverb_types();
-const juce::StringArray& fx_presets();
-const juce::StringArray& fx_sync_divisions();
+const qdk_midi::Shared_Texts& fx_types();
+const qdk_midi::Shared_Texts& fx_sidechain_sources();
+const qdk_midi::Shared_Texts& delay_types();
+const qdk_midi::Shared_Texts& reverb_types();
+const qdk_midi::Shared_Texts& fx_presets();
+const qdk_midi::Shared_Texts& fx_sync_divisions();
 
 /** Effect type numbers, as entries of `fx_types`. */
 namespace Fx_Type
@@ -38,9 +40,9 @@ juce::StringArray fx_param_names (int type);
 
 // Label tables, one text per value 0 to 1024. Built once per process on first use.
 constexpr int fx_label_count = 1025;
-const juce::StringArray& fx_delay_time_labels();
-const juce::StringArray& reverb_pre_delay_labels();
-const juce::StringArray& reverb_time_labels();
+const qdk_midi::Shared_Texts& fx_delay_time_labels();
+const qdk_midi::Shared_Texts& reverb_pre_delay_labels();
+const qdk_midi::Shared_Texts& reverb_time_labels();
 
 /** Gives one effect knob the range, display and unit that its knob name asks for in that effect
     type, the plain 0..1024 form where nothing else applies. Returns whether a unit was set.

@@ -88,21 +88,21 @@ struct Bit_Redux_Path
 };
 } // namespace
 
-const juce::StringArray& os2_sus_pedal_modes()
+const qdk_midi::Shared_Texts& os2_sus_pedal_modes()
 {
-    static const juce::StringArray list{"Sustain", "Sosten", "Mod Only"};
+    static const qdk_midi::Shared_Texts list{"Sustain", "Sosten", "Mod Only"};
     return list;
 }
 
-const juce::StringArray& os2_bit_depths()
+const qdk_midi::Shared_Texts& os2_bit_depths()
 {
-    static const juce::StringArray list{"Off", "16", "12", "10", "9", "8", "7", "6", "5", "4", "3", "2"};
+    static const qdk_midi::Shared_Texts list{"Off", "16", "12", "10", "9", "8", "7", "6", "5", "4", "3", "2"};
     return list;
 }
 
-const juce::StringArray& os2_quantize_steps()
+const qdk_midi::Shared_Texts& os2_quantize_steps()
 {
-    static const juce::StringArray list{"Off", "257", "129", "65", "33", "17", "9", "5", "3"};
+    static const qdk_midi::Shared_Texts list{"Off", "257", "129", "65", "33", "17", "9", "5", "3"};
     return list;
 }
 

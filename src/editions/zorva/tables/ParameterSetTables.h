@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Shared_Texts.h"
+
 #include <juce_core/juce_core.h>
 
 namespace qdk_midi
@@ -11,9 +13,9 @@ struct ValueList;
 namespace qdk_vx::Zorva::tables
 {
 // Value lists of the rows that exist only with the instrument's second operating system.
-const juce::StringArray& os2_sus_pedal_modes();
-const juce::StringArray& os2_bit_depths();
-const juce::StringArray& os2_quantize_steps();
+const qdk_midi::Shared_Texts& os2_sus_pedal_modes();
+const qdk_midi::Shared_Texts& os2_bit_depths();
+const qdk_midi::Shared_Texts& os2_quantize_steps();
 
 /** Declares the 28 rows of the second operating system, in the instrument's order. */
 void declare_os2_rows (qdk_midi::Parameters& set);

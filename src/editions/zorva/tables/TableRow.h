@@ -68,11 +68,11 @@ public:
         return call (p.set_button_list (list));
     }
     Row& kind (int k) { return call (p.set_control_kind (k)); }
-    Row& list (const juce::StringArray& names, const qdk_midi::UI_Layout& layout = {})
+    Row& list (const qdk_midi::Shared_Texts& names, const qdk_midi::UI_Layout& layout = {})
     {
         return call (p.set_value_names (names, layout));
     }
-    Row& picker (const juce::StringArray& names, const qdk_midi::UI_Layout& layout = {})
+    Row& picker (const qdk_midi::Shared_Texts& names, const qdk_midi::UI_Layout& layout = {})
     {
         return call (p.set_value_names_kind6 (names, layout));
     }
@@ -90,7 +90,7 @@ public:
     Row& name (const juce::String& display_name) { return call (p.set_label_pair (display_name, {})); }
     Row& unit (const juce::String& text) { return call (p.set_unit_text (text)); }
     Row& copy_key (const juce::String& key) { return call (p.set_key_name (key)); }
-    Row& labels (const juce::StringArray& texts) { return call (p.set_value_labels (texts)); }
+    Row& labels (const qdk_midi::Shared_Texts& texts) { return call (p.set_value_labels (texts)); }
 
     /** Morph-bar flag and number. */
     Row& bar (bool flag, int number) { return call (p.set_value_box (flag, number)); }

@@ -31,27 +31,27 @@ void add_family (juce::StringArray& out, const juce::String& word, int count, bo
 } // namespace
 
 //==============================================================================
-const juce::StringArray& voice_modes()
+const qdk_midi::Shared_Texts& voice_modes()
 {
-    static const juce::StringArray list{"Poly", "Mono", "Mono Lo", "Mono Hi", "Unison", "Unison Lo", "Unison Hi"};
+    static const qdk_midi::Shared_Texts list{"Poly", "Mono", "Mono Lo", "Mono Hi", "Unison", "Unison Lo", "Unison Hi"};
     return list;
 }
 
-const juce::StringArray& stereo_modes()
+const qdk_midi::Shared_Texts& stereo_modes()
 {
-    static const juce::StringArray list{"Rotate", "Alter", "Random"};
+    static const qdk_midi::Shared_Texts list{"Rotate", "Alter", "Random"};
     return list;
 }
 
-const juce::StringArray& key_names()
+const qdk_midi::Shared_Texts& key_names()
 {
-    static const juce::StringArray list{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const qdk_midi::Shared_Texts list{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     return list;
 }
 
-const juce::StringArray& scales()
+const qdk_midi::Shared_Texts& scales()
 {
-    static const juce::StringArray list{
+    static const qdk_midi::Shared_Texts list{
         "Custom",     "Chromat",  "Major",    "Bebop Maj", "Bebop",    "Mixolydn",   "Harm Maj",      "Lydian",
         "Lydian Aug", "Acoustic", "Pent Maj", "Locr Maj",  "Promeths", "Whole Tone", "Melodic Minor", "Half Dim",
         "Aeolian",    "Dorian",   "Harm Min", "Algerian",  "Gypsy",    "Hungarian",  "Ukrain",        "Dim Whole",
@@ -60,41 +60,43 @@ const juce::StringArray& scales()
     return list;
 }
 
-const juce::StringArray& vibrato_divisions()
+const qdk_midi::Shared_Texts& vibrato_divisions()
 {
-    static const juce::StringArray list{"1/4",   "1/8",   "1/16", "1/32", "1/1T", "1/2T", "1/4T",  "1/8T",
-                                        "1/16T", "1/32T", "1/1.", "1/2.", "1/4.", "1/8.", "1/16.", "1/32."};
+    static const qdk_midi::Shared_Texts list{"1/4",   "1/8",   "1/16", "1/32", "1/1T", "1/2T", "1/4T",  "1/8T",
+                                             "1/16T", "1/32T", "1/1.", "1/2.", "1/4.", "1/8.", "1/16.", "1/32."};
     return list;
 }
 
-const juce::StringArray& glide_modes()
+const qdk_midi::Shared_Texts& glide_modes()
 {
-    static const juce::StringArray list{"Off", "Glide", "Gliss"};
+    static const qdk_midi::Shared_Texts list{"Off", "Glide", "Gliss"};
     return list;
 }
 
-const juce::StringArray& arp_modes()
+const qdk_midi::Shared_Texts& arp_modes()
 {
-    static const juce::StringArray list{"Up", "Down", "Up/Down", "Up & Down", "Order", "Random", "Chord", "Phrase"};
+    static const qdk_midi::Shared_Texts list{"Up",    "Down",   "Up/Down", "Up & Down",
+                                             "Order", "Random", "Chord",   "Phrase"};
     return list;
 }
 
-const juce::StringArray& ribbon_modes()
+const qdk_midi::Shared_Texts& ribbon_modes()
 {
-    static const juce::StringArray list{"Up", "Down", "Up/Down", "Up & Down", "Order", "Random", "Chord", "Phrase"};
+    static const qdk_midi::Shared_Texts list{"Up",    "Down",   "Up/Down", "Up & Down",
+                                             "Order", "Random", "Chord",   "Phrase"};
     return list;
 }
 
-const juce::StringArray& arp_octave_modes()
+const qdk_midi::Shared_Texts& arp_octave_modes()
 {
-    static const juce::StringArray list{"Up", "Down", "Up/Down", "Alt", "Alt 2"};
+    static const qdk_midi::Shared_Texts list{"Up", "Down", "Up/Down", "Alt", "Alt 2"};
     return list;
 }
 
-const juce::StringArray& arp_octaves (bool os2)
+const qdk_midi::Shared_Texts& arp_octaves (bool os2)
 {
-    static const juce::StringArray base{"1", "2", "3", "4"};
-    static const juce::StringArray extended = []
+    static const qdk_midi::Shared_Texts base{"1", "2", "3", "4"};
+    static const qdk_midi::Shared_Texts extended = []
     {
         juce::StringArray list (base);
         list.addArray (juce::StringArray{"5", "6"});
@@ -104,23 +106,23 @@ const juce::StringArray& arp_octaves (bool os2)
     return os2 ? extended : base;
 }
 
-const juce::StringArray& arp_divisions()
+const qdk_midi::Shared_Texts& arp_divisions()
 {
-    static const juce::StringArray list{"1/1",  "1/2",  "1/4",  "1/8",  "1/16",  "1/32",
-                                        "1/1T", "1/2T", "1/4T", "1/8T", "1/16T", "1/32T"};
+    static const qdk_midi::Shared_Texts list{"1/1",  "1/2",  "1/4",  "1/8",  "1/16",  "1/32",
+                                             "1/1T", "1/2T", "1/4T", "1/8T", "1/16T", "1/32T"};
     return list;
 }
 
 //==============================================================================
-const juce::StringArray& osc_modes()
+const qdk_midi::Shared_Texts& osc_modes()
 {
-    static const juce::StringArray list{"Single", "Wavescan"};
+    static const qdk_midi::Shared_Texts list{"Single", "Wavescan"};
     return list;
 }
 
-const juce::StringArray& waves()
+const qdk_midi::Shared_Texts& waves()
 {
-    static const juce::StringArray list = []
+    static const qdk_midi::Shared_Texts list = []
     {
         juce::StringArray w{"Sine", "Triangle", "TriSaw", "Saw", "Square"};
         add_family (w, "Pulse", 6, true);    // 5-10
@@ -161,9 +163,9 @@ const juce::StringArray& waves()
     return list;
 }
 
-const juce::StringArray& waves_with_off()
+const qdk_midi::Shared_Texts& waves_with_off()
 {
-    static const juce::StringArray list = []
+    static const qdk_midi::Shared_Texts list = []
     {
         juce::StringArray w{"Off", "Silence"};
         w.addArray (waves());
@@ -173,41 +175,42 @@ const juce::StringArray& waves_with_off()
 }
 
 //==============================================================================
-const juce::StringArray& mutant_modes()
+const qdk_midi::Shared_Texts& mutant_modes()
 {
-    static const juce::StringArray list{"FM-Lin",     "WavStack", "OSC Sync", "PW-Orig",
-                                        "PW-Squeeze", "PW-KLD",   "Harmonic", "PhazDiff"};
+    static const qdk_midi::Shared_Texts list{"FM-Lin",     "WavStack", "OSC Sync", "PW-Orig",
+                                             "PW-Squeeze", "PW-KLD",   "Harmonic", "PhazDiff"};
     return list;
 }
 
-const juce::StringArray& mutant_sources()
+const qdk_midi::Shared_Texts& mutant_sources()
 {
-    static const juce::StringArray list{"Sine",     "Tri",      "Osc 1",    "Osc 2",    "Osc 3",    "Ring",    "Noise",
-                                        "Mutant 1", "Mutant 2", "Mutant 3", "Mutant 4", "Mod In 1", "Mod In 2"};
+    static const qdk_midi::Shared_Texts list{"Sine",     "Tri",      "Osc 1",    "Osc 2",    "Osc 3",
+                                             "Ring",     "Noise",    "Mutant 1", "Mutant 2", "Mutant 3",
+                                             "Mutant 4", "Mod In 1", "Mod In 2"};
     return list;
 }
 
-const juce::StringArray& mutant_sync_sources()
+const qdk_midi::Shared_Texts& mutant_sync_sources()
 {
-    static const juce::StringArray list{"Osc 1", "Osc 2", "Osc 3"};
+    static const qdk_midi::Shared_Texts list{"Osc 1", "Osc 2", "Osc 3"};
     return list;
 }
 
-const juce::StringArray& ring_sources()
+const qdk_midi::Shared_Texts& ring_sources()
 {
     // The instrument writes the last entry with a lower-case "in".
-    static const juce::StringArray list{"Osc 1",    "Osc 2",    "Osc 3",    "Noise",    "Mutant 1",
-                                        "Mutant 2", "Mutant 3", "Mutant 4", "Mod In 1", "Mod in 2"};
+    static const qdk_midi::Shared_Texts list{"Osc 1",    "Osc 2",    "Osc 3",    "Noise",    "Mutant 1",
+                                             "Mutant 2", "Mutant 3", "Mutant 4", "Mod In 1", "Mod in 2"};
     return list;
 }
 
-const juce::StringArray& noise_types()
+const qdk_midi::Shared_Texts& noise_types()
 {
-    static const juce::StringArray list{"White", "Pink", "Brown", "Red", "Blue", "Violet", "Grey"};
+    static const qdk_midi::Shared_Texts list{"White", "Pink", "Brown", "Red", "Blue", "Violet", "Grey"};
     return list;
 }
 
-const juce::StringArray& filter1_types (bool os2)
+const qdk_midi::Shared_Texts& filter1_types (bool os2)
 {
     const auto with_vowel_at = [] (bool last)
     {
@@ -219,40 +222,40 @@ const juce::StringArray& filter1_types (bool os2)
         return list;
     };
 
-    static const juce::StringArray os1_list = with_vowel_at (false);
-    static const juce::StringArray os2_list = with_vowel_at (true);
+    static const qdk_midi::Shared_Texts os1_list = with_vowel_at (false);
+    static const qdk_midi::Shared_Texts os2_list = with_vowel_at (true);
     return os2 ? os2_list : os1_list;
 }
 
-const juce::StringArray& vowel_orders()
+const qdk_midi::Shared_Texts& vowel_orders()
 {
-    static const juce::StringArray list{"AEIOU", "AIUEO", "AUIOE", "AOUIE", "IOUAE", "UEOAI", "IOEAU", "UIEAO"};
+    static const qdk_midi::Shared_Texts list{"AEIOU", "AIUEO", "AUIOE", "AOUIE", "IOUAE", "UEOAI", "IOEAU", "UIEAO"};
     return list;
 }
 
-const juce::StringArray& filter2_types()
+const qdk_midi::Shared_Texts& filter2_types()
 {
-    static const juce::StringArray list{"LP-BP-HP", "LP-NO-BP"};
+    static const qdk_midi::Shared_Texts list{"LP-BP-HP", "LP-NO-BP"};
     return list;
 }
 
-const juce::StringArray& filter_routings()
+const qdk_midi::Shared_Texts& filter_routings()
 {
-    static const juce::StringArray list{"Ser", "Par"};
+    static const qdk_midi::Shared_Texts list{"Ser", "Par"};
     return list;
 }
 
-const juce::StringArray& drive_routings()
+const qdk_midi::Shared_Texts& drive_routings()
 {
-    static const juce::StringArray list{"Pre", "Post"};
+    static const qdk_midi::Shared_Texts list{"Pre", "Post"};
     return list;
 }
 
 //==============================================================================
-const juce::StringArray& env_triggers()
+const qdk_midi::Shared_Texts& env_triggers()
 {
-    static const juce::StringArray list{"Off",   "Note On", "LFO 1",   "LFO 2",  "LFO 3",    "LFO 4",
-                                        "LFO 5", "Rbn On",  "Rbn Rel", "Sus On", "Mod in 1", "Mod in 2"};
+    static const qdk_midi::Shared_Texts list{"Off",   "Note On", "LFO 1",   "LFO 2",  "LFO 3",    "LFO 4",
+                                             "LFO 5", "Rbn On",  "Rbn Rel", "Sus On", "Mod in 1", "Mod in 2"};
     return list;
 }
 
@@ -261,12 +264,12 @@ const juce::Array<int>& env_trigger_codes()
     return stepped_list_codes (env_triggers().size()).midi;
 }
 
-const juce::StringArray& sync_times()
+const qdk_midi::Shared_Texts& sync_times()
 {
-    static const juce::StringArray list{"0",     "1/64T", "1/64", "1/32T", "1/64.", "1/32", "1/16T",
-                                        "1/32.", "1/16",  "1/8T", "1/16.", "1/8",   "1/4T", "1/8.",
-                                        "1/4",   "1/2T",  "1/4.", "1/2",   "1/1T",  "1/2.", "1/1",
-                                        "1/1.",  "8'",    "12'",  "16'",   "24'",   "32'",  "64'"};
+    static const qdk_midi::Shared_Texts list{"0",     "1/64T", "1/64", "1/32T", "1/64.", "1/32", "1/16T",
+                                             "1/32.", "1/16",  "1/8T", "1/16.", "1/8",   "1/4T", "1/8.",
+                                             "1/4",   "1/2T",  "1/4.", "1/2",   "1/1T",  "1/2.", "1/1",
+                                             "1/1.",  "8'",    "12'",  "16'",   "24'",   "32'",  "64'"};
     return list;
 }
 
@@ -364,54 +367,55 @@ juce::StringArray time_labels (std::initializer_list<Time_Run> head, std::initia
 }
 } // namespace
 
-const juce::StringArray& delay_time_labels()
+const qdk_midi::Shared_Texts& delay_time_labels()
 {
-    static const juce::StringArray labels =
+    static const qdk_midi::Shared_Texts labels =
         time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
                      {{Time_Run::whole_seconds, 10, 1, 12}, {Time_Run::whole_seconds, 22, 2, 7}});
     return labels;
 }
 
-const juce::StringArray& attack_time_labels()
+const qdk_midi::Shared_Texts& attack_time_labels()
 {
-    static const juce::StringArray labels =
+    static const qdk_midi::Shared_Texts labels =
         time_labels ({{Time_Run::ms, 0, 1, 20}, {Time_Run::ms, 20, 2, 10}},
                      {{Time_Run::whole_seconds, 10, 1, 10}, {Time_Run::whole_seconds, 20, 2, 9}});
     return labels;
 }
 
-const juce::StringArray& decay_time_labels()
+const qdk_midi::Shared_Texts& decay_time_labels()
 {
-    static const juce::StringArray labels = time_labels (
+    static const qdk_midi::Shared_Texts labels = time_labels (
         {{Time_Run::ms, 0, 2, 20}}, {{Time_Run::whole_seconds, 10, 1, 6}, {Time_Run::whole_seconds, 16, 2, 23}});
     return labels;
 }
 
 //==============================================================================
-const juce::StringArray& lfo_waves()
+const qdk_midi::Shared_Texts& lfo_waves()
 {
-    static const juce::StringArray list{"Sine",      "Tri",   "Saw Up", "Saw Down", "Square", "Pulse 27%",
-                                        "Pulse 13%", "S & H", "Noise",  "Rand",     "Step"};
+    static const qdk_midi::Shared_Texts list{"Sine",      "Tri",   "Saw Up", "Saw Down", "Square", "Pulse 27%",
+                                             "Pulse 13%", "S & H", "Noise",  "Rand",     "Step"};
     return list;
 }
 
-const juce::StringArray& lfo_trig_modes()
+const qdk_midi::Shared_Texts& lfo_trig_modes()
 {
-    static const juce::StringArray list{"Poly", "Single", "Off"};
+    static const qdk_midi::Shared_Texts list{"Poly", "Single", "Off"};
     return list;
 }
 
-const juce::StringArray& lfo_one_shot_modes()
+const qdk_midi::Shared_Texts& lfo_one_shot_modes()
 {
-    static const juce::StringArray list{"Off", "On", "Step"};
+    static const qdk_midi::Shared_Texts list{"Off", "On", "Step"};
     return list;
 }
 
-const juce::StringArray& lfo_sync_divisions()
+const qdk_midi::Shared_Texts& lfo_sync_divisions()
 {
-    static const juce::StringArray list{"64'",  "32'",  "24'",   "16'",   "12'",  "8'",    "1/1.",  "1/1",  "1/2.",
-                                        "1/1T", "1/2",  "1/4.",  "1/2T",  "1/4",  "1/8.",  "1/4T",  "1/8",  "1/16.",
-                                        "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64.", "1/32T", "1/64", "1/64T"};
+    static const qdk_midi::Shared_Texts list{"64'",   "32'",  "24'",   "16'",   "12'",  "8'",   "1/1.",
+                                             "1/1",   "1/2.", "1/1T",  "1/2",   "1/4.", "1/2T", "1/4",
+                                             "1/8.",  "1/4T", "1/8",   "1/16.", "1/8T", "1/16", "1/32.",
+                                             "1/16T", "1/32", "1/64.", "1/32T", "1/64", "1/64T"};
     return list;
 }
 
@@ -421,9 +425,9 @@ const juce::Array<int>& lfo_sync_division_codes()
     return codes;
 }
 
-const juce::StringArray& lfo_rate_labels()
+const qdk_midi::Shared_Texts& lfo_rate_labels()
 {
-    static const juce::StringArray list = []
+    static const qdk_midi::Shared_Texts list = []
     {
         // The instrument's curve is close to 0.02 Hz x 7500^(raw / 1024); the rows the device
         // documents are taken as they are where its rounding differs.
@@ -466,9 +470,9 @@ const juce::Array<int>& lfo_fadein_times()
     return times;
 }
 
-const juce::StringArray& lfo_fadein_labels()
+const qdk_midi::Shared_Texts& lfo_fadein_labels()
 {
-    static const juce::StringArray labels = []
+    static const qdk_midi::Shared_Texts labels = []
     {
         juce::StringArray texts;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/Shared_Texts.h"
+
 #include <juce_core/juce_core.h>
 
 namespace qdk_vx::Zorva::tables
@@ -14,71 +16,71 @@ namespace qdk_vx::Zorva::tables
 namespace lists
 {
 // Voice, arpeggiator and ribbon.
-const juce::StringArray& voice_modes();
-const juce::StringArray& stereo_modes();
-const juce::StringArray& key_names();
-const juce::StringArray& scales();
-const juce::StringArray& vibrato_divisions();
-const juce::StringArray& glide_modes();
-const juce::StringArray& arp_modes();
-const juce::StringArray& ribbon_modes();
-const juce::StringArray& arp_octave_modes();
+const qdk_midi::Shared_Texts& voice_modes();
+const qdk_midi::Shared_Texts& stereo_modes();
+const qdk_midi::Shared_Texts& key_names();
+const qdk_midi::Shared_Texts& scales();
+const qdk_midi::Shared_Texts& vibrato_divisions();
+const qdk_midi::Shared_Texts& glide_modes();
+const qdk_midi::Shared_Texts& arp_modes();
+const qdk_midi::Shared_Texts& ribbon_modes();
+const qdk_midi::Shared_Texts& arp_octave_modes();
 
 /** "1" .. "4"; with "os_2.0" "5" and "6" follow. */
-const juce::StringArray& arp_octaves (bool os2);
-const juce::StringArray& arp_divisions();
+const qdk_midi::Shared_Texts& arp_octaves (bool os2);
+const qdk_midi::Shared_Texts& arp_divisions();
 
 // Oscillators.
-const juce::StringArray& osc_modes();
+const qdk_midi::Shared_Texts& osc_modes();
 
 /** The 219 wave names of the instrument's wavetables, in device order. */
-const juce::StringArray& waves();
+const qdk_midi::Shared_Texts& waves();
 
 /** "Off", "Silence", then `waves` (221 entries). */
-const juce::StringArray& waves_with_off();
+const qdk_midi::Shared_Texts& waves_with_off();
 
 // Mutators, ring modulation, noise, filters.
-const juce::StringArray& mutant_modes();
-const juce::StringArray& mutant_sources();
-const juce::StringArray& mutant_sync_sources();
-const juce::StringArray& ring_sources();
-const juce::StringArray& noise_types();
+const qdk_midi::Shared_Texts& mutant_modes();
+const qdk_midi::Shared_Texts& mutant_sources();
+const qdk_midi::Shared_Texts& mutant_sync_sources();
+const qdk_midi::Shared_Texts& ring_sources();
+const qdk_midi::Shared_Texts& noise_types();
 
 /** With "os_2.0" "Vowel" is shown last; the instrument still knows it as code 10. */
-const juce::StringArray& filter1_types (bool os2);
-const juce::StringArray& vowel_orders();
-const juce::StringArray& filter2_types();
-const juce::StringArray& filter_routings();
-const juce::StringArray& drive_routings();
+const qdk_midi::Shared_Texts& filter1_types (bool os2);
+const qdk_midi::Shared_Texts& vowel_orders();
+const qdk_midi::Shared_Texts& filter2_types();
+const qdk_midi::Shared_Texts& filter_routings();
+const qdk_midi::Shared_Texts& drive_routings();
 
 // Envelopes and tempo sync.
-const juce::StringArray& env_triggers();
+const qdk_midi::Shared_Texts& env_triggers();
 const juce::Array<int>& env_trigger_codes();
-const juce::StringArray& sync_times();
+const qdk_midi::Shared_Texts& sync_times();
 const juce::Array<int>& sync_time_codes();
 
 /** Labels for the raw values 0..128 of the envelope and LFO time rows. */
-const juce::StringArray& delay_time_labels();
-const juce::StringArray& attack_time_labels();
-const juce::StringArray& decay_time_labels();
+const qdk_midi::Shared_Texts& delay_time_labels();
+const qdk_midi::Shared_Texts& attack_time_labels();
+const qdk_midi::Shared_Texts& decay_time_labels();
 
 // LFOs.
-const juce::StringArray& lfo_waves();
-const juce::StringArray& lfo_trig_modes();
-const juce::StringArray& lfo_one_shot_modes();
-const juce::StringArray& lfo_sync_divisions();
+const qdk_midi::Shared_Texts& lfo_waves();
+const qdk_midi::Shared_Texts& lfo_trig_modes();
+const qdk_midi::Shared_Texts& lfo_one_shot_modes();
+const qdk_midi::Shared_Texts& lfo_sync_divisions();
 
 /** 28 codes (0, 8, ..., 216) for the 27 divisions: the device's table is one entry longer. */
 const juce::Array<int>& lfo_sync_division_codes();
 
 /** 1025 rate texts in Hz with two decimals, one per raw value 0..1024. */
-const juce::StringArray& lfo_rate_labels();
+const qdk_midi::Shared_Texts& lfo_rate_labels();
 
 /** 128 fade-in times in milliseconds, one per raw value 0..127. */
 const juce::Array<int>& lfo_fadein_times();
 
 /** `lfo_fadein_times` as texts, the value labels of the fade-in rows. */
-const juce::StringArray& lfo_fadein_labels();
+const qdk_midi::Shared_Texts& lfo_fadein_labels();
 
 // List codes.
 /** Codes of a list whose entry k goes out over MIDI as k * 8 and sits in the image as k. */
@@ -95,7 +97,7 @@ const Stepped_Codes& stepped_list_codes (int count);
 // Modulation matrix.
 struct Coded_List
 {
-    juce::StringArray names;
+    qdk_midi::Shared_Texts names;
     juce::Array<int> codes;
     juce::Array<int> positions;
 };
