@@ -407,8 +407,12 @@ juce::Point<int> MultiCombo::grid_position() const
     int y = position.y + d;
     if (owner_component != nullptr && owner_component != holder)
     {
-        x += owner_component->getX();
-        y += owner_component->getY();
+        // The owner's corner in the holder, however deep the owner sits in it.
+        const auto corner = holder != nullptr && holder->isParentOf (owner_component)
+                                ? holder->getLocalPoint (owner_component, juce::Point<int>())
+                                : owner_component->getPosition();
+        x += corner.x;
+        y += corner.y;
     }
     if (label_left)
         x += get_label_size();

@@ -645,6 +645,11 @@ void CustomLayout::create_selector (Selector_Base& selector, std::vector<MyTextB
     for (auto* b : all)
         row.items.add (juce::FlexItem (*b).withFlex (1.0f));
     selector.add_entries (juce::FlexItem (row).withFlex (1.0f), 0, juce::Colour (header_colour), 0, true);
+    // The bar gives every entry one grey, lit only a shade lighter than unlit: Edit, which changes
+    // what the whole page does, lights up in a colour of its own.
+    const juce::Colour edit_on (edit_on_colour);
+    edit_button.setColour (juce::TextButton::buttonOnColourId, edit_on);
+    edit_button.setColour (juce::TextButton::textColourOnId, MyTextButton::contrast_colour (edit_on));
     header_selector = &selector;
     header_row = &row;
 

@@ -31,6 +31,8 @@ public:
     static constexpr int half_columns = 6;
     /** The header buttons' colour in the window's selector bar, as its other entries have it. */
     static constexpr juce::uint32 header_colour = 0xff555555;
+    /** Edit lit: a bright fill with dark text, far from the bar's grey, so edit mode is plain to see. */
+    static constexpr juce::uint32 edit_on_colour = 0xffffb030;
     static constexpr int dialog_cancel = 0, dialog_ok = 1, dialog_clear = 2;
 
     CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::UserLayout& layouts);

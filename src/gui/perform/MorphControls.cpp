@@ -21,7 +21,7 @@ namespace
 struct Morph_Layout
 {
     static constexpr int text_box_width = 30, text_box_height = 20;
-    static constexpr int grid_columns = 8, max_grid_rows = 12, numbered_rows = 2, cell_width = 50;
+    static constexpr int numbered_rows = 2;
 
     // The performance-page form: fixed places.
     static constexpr std::array<int, 4> noise{0, 0, 82, 20}, morph{137, 0, 254, 20}, preset1{84, 0, 48, 20},
@@ -114,29 +114,12 @@ MorphControls::~MorphControls()
 //==============================================================================
 int MorphControls::grid_rows (int count)
 {
-    return juce::jlimit (1, Morph_Layout::max_grid_rows, count / Morph_Layout::grid_columns);
+    return GridSelector::patch_rows (count);
 }
 
 void MorphControls::fill_selectors (const juce::StringArray& names, int rows)
 {
-    SelectionComponent::Options options;
-    options.cell_width = Morph_Layout::cell_width;
-    options.fill_combo = true;
-    options.auto_width = false;
-    options.spare_flag_a = false;
-    auto* window = dynamic_cast<juce::Component*> (get_main_gui());
-
-    for (auto* combo : {&preset1_combo, &preset2_combo})
-    {
-        combo->set_popup_parent (window);
-        combo->set_items (Morph_Layout::grid_columns, rows, names, options);
-    }
-
-    preset1_combo.setSelectedItemIndex (names.isEmpty() ? -1 : 0, juce::dontSendNotification);
-    if (names.size() > 1)
-        preset2_combo.setSelectedItemIndex (1, juce::dontSendNotification);
-    else
-        preset2_combo.setSelectedId (0, juce::dontSendNotification);
+    GridSelector::fill_patches (preset1_combo, preset2_combo, names, rows);
 }
 
 void MorphControls::set_preset_names (const juce::StringArray& names)

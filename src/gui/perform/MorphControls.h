@@ -5,6 +5,7 @@
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
 #include "gui/perform/ExclusionEditing.h"
+#include "gui/perform/GridSelector.h"
 
 #include <atomic>
 #include <memory>
@@ -108,8 +109,8 @@ public:
 
     MySlider noise_slider{"noise"};
     MySlider morph_slider{"morph"};
-    MultiCombo preset1_combo{"Preset 1"};
-    MultiCombo preset2_combo{"Preset 2"};
+    GridSelector preset1_combo{"Preset 1"};
+    GridSelector preset2_combo{"Preset 2"};
     juce::ToggleButton dials_toggle{"Dials only"};
 
     qdk_midi::Parameter* morph_parameter = nullptr;

@@ -24,7 +24,6 @@ struct Rand_Layout
     static constexpr float row_a_phone_grow = 3.0f, row_a_tablet_grow = 4.0f, row_c_grow = 1.0f;
     static constexpr int selector_min_width = 50, preset_min_width = 15, button_min_width = 50, touch_column_min = 40;
     static constexpr int max_item_height = 25, side_margin = 10, touch_margin = 10, row_gap = 5;
-    static constexpr int grid_columns = 8, max_grid_rows = 12, preset_cell_width = 50;
     static constexpr int two_toggle_min_width = 150;
 };
 
@@ -124,10 +123,6 @@ void RandControls::build_options()
     SelectionComponent::Options options;
     options.fill_combo = true;
     options.spare_flag_a = false;
-    auto* window = dynamic_cast<juce::Component*> (get_main_gui());
-
-    for (auto* combo : {&mode_combo, &direction_combo, &source_combo})
-        combo->set_popup_parent (window);
 
     mode_combo.set_items (1, mode_names.size(), mode_names, options);
     direction_combo.set_items (1, direction_names.size(), direction_names, options);
@@ -138,31 +133,13 @@ void RandControls::build_options()
 
 void RandControls::set_preset_names (const juce::StringArray& names)
 {
-    SelectionComponent::Options options;
-    options.cell_width = Rand_Layout::preset_cell_width;
-    options.fill_combo = true;
-    options.auto_width = false;
-    options.spare_flag_a = false;
     // Fewer than eight patches still fill one row.
-    const int rows = juce::jlimit (1, Rand_Layout::max_grid_rows, names.size() / Rand_Layout::grid_columns);
-    auto* window = dynamic_cast<juce::Component*> (get_main_gui());
-
-    for (auto* combo : {&preset1_combo, &preset2_combo})
-    {
-        combo->set_popup_parent (window);
-        combo->set_items (Rand_Layout::grid_columns, rows, names, options);
-    }
+    GridSelector::fill_patches (preset1_combo, preset2_combo, names);
 
     preset_count = names.size();
     // A slider's range needs two ends: a list of one patch keeps 1 as its only sensible value.
     max_preset_slider.setRange (1, juce::jmax (2, preset_count), 1.0);
     max_preset_slider.setValue (juce::jmax (1, preset_count), juce::dontSendNotification);
-
-    preset1_combo.setSelectedItemIndex (names.isEmpty() ? -1 : 0, juce::dontSendNotification);
-    if (names.size() > 1)
-        preset2_combo.setSelectedItemIndex (1, juce::dontSendNotification);
-    else
-        preset2_combo.setSelectedId (0, juce::dontSendNotification);
 }
 
 //==============================================================================

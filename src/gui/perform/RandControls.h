@@ -5,6 +5,7 @@
 #include "gui/controls/MyTextButton.h"
 #include "gui/panels/UIComponent_Base.h"
 #include "gui/perform/ExclusionEditing.h"
+#include "gui/perform/GridSelector.h"
 
 #include <array>
 
@@ -82,16 +83,16 @@ public:
 
     MyTextButton rand_button{"Rand"};
     MyTextButton undo_button{"Undo"};
-    MultiCombo mode_combo{"rand_type"};
+    GridSelector mode_combo{"rand_type"};
     MySlider pce_slider{"pce"};
     MySlider noise_slider{"noise"};
     juce::ToggleButton clip_toggle{"Clip"};
     juce::ToggleButton dials_toggle{"Dials only"};
-    MultiCombo source_combo{"Browser"};
+    GridSelector source_combo{"Browser"};
     MySlider affinity_slider{"affinity"};
-    MultiCombo direction_combo{"dir"};
-    MultiCombo preset1_combo{"Preset 1"};
-    MultiCombo preset2_combo{"Preset 2"};
+    GridSelector direction_combo{"dir"};
+    GridSelector preset1_combo{"Preset 1"};
+    GridSelector preset2_combo{"Preset 2"};
     MySlider rel_slider{"rel_pce"};
     MySlider max_preset_slider{"Max Preset"};
 

@@ -4,6 +4,7 @@
 #include "editions/zorva/MainGUI.h"
 #include "editions/zorva/ZorvaPreset.h"
 #include "gui/panels/SynthMain_Base.h"
+#include "gui/controls/Selector_Base.h"
 #include "gui/perform/CustomLayout.h"
 #include "gui/sequence/Motion.h"
 #include "gui/sequence/SynthSeq.h"
@@ -252,6 +253,16 @@ TEST_F (MainWindowBar, TheCustomPageIsEditedFromTheBar)
     EXPECT_TRUE (page->edit);
     EXPECT_TRUE (page->edit_button.getToggleState());
     EXPECT_FALSE (bar (MainGUI_Base::bar_back).isEnabled()) << "the page cannot be left while it is edited";
+    {
+        // Lit, Edit stands out from the bar and from its unlit look, and its caption reads on it.
+        auto* selector = dynamic_cast<qdk_gui::Selector_Base*> (page->edit_button.getParentComponent());
+        ASSERT_NE (selector, nullptr);
+        const auto brightness = [&] (int id) { return page->edit_button.findColour (id).getPerceivedBrightness(); };
+        const float lit = brightness (juce::TextButton::buttonOnColourId);
+        EXPECT_GT (std::abs (lit - brightness (juce::TextButton::buttonColourId)), 0.4f);
+        EXPECT_GT (std::abs (lit - selector->background_colour.getPerceivedBrightness()), 0.4f);
+        EXPECT_GT (std::abs (lit - brightness (juce::TextButton::textColourOnId)), 0.5f);
+    }
     EXPECT_FALSE (page->pages_button.isVisible() || page->snapshots_button.isVisible());
     // The row closes up: Edit takes the places of the buttons edit mode hides.
     EXPECT_EQ (entries(), juce::StringArray ({"Back", "Edit"}));

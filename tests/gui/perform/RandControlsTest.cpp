@@ -1,6 +1,7 @@
 // The randomiser panel on its own: its start-up settings, the four numbers each mode hands the
 // parameter set, the controls each mode shows, and the patch selectors it fills.
 
+#include "gui/perform/MorphControls.h"
 #include "gui/perform/RandControls.h"
 #include "support/TestFixtures.h"
 
@@ -138,3 +139,46 @@ TEST_F (RandPanel, PresetWithoutASelectionAndCombiWithoutPatchesDoNothing)
     EXPECT_FALSE (rand.undo_button.isEnabled());
 }
 } // namespace
+
+// The patch and mode selectors of both panels open their grids over the window, under themselves,
+// however deep the panel sits and after it moved; a list shorter than a row still opens a row.
+TEST (PanelSelectors, OpenTheirGridsOverTheWindowUnderThemselves)
+{
+    juce::Component window, side;
+    window.setSize (1200, 800);
+    window.addAndMakeVisible (side);
+
+    RandControls rand;
+    rand.build_options();
+    qdk_gui::MorphControls morph;
+    for (auto* panel : {(juce::Component*) &rand, (juce::Component*) &morph})
+    {
+        side.addAndMakeVisible (panel);
+        panel->setBounds (20, panel == &rand ? 10 : 100, 600, 55);
+    }
+    rand.mode_combo.setSelectedItemIndex (RandControls::mode_preset, juce::sendNotificationSync);
+    rand.set_preset_names ({"A001", "A002", "A003"});
+    morph.set_preset_names ({"A001", "A002", "A003"});
+
+    for (const auto side_at : {juce::Point<int> (300, 450), juce::Point<int> (40, 60)})
+    {
+        side.setBounds (side_at.x, side_at.y, 700, 200);
+        for (auto* combo : {&rand.preset1_combo, &rand.preset2_combo, &rand.mode_combo, &morph.preset2_combo})
+        {
+            SCOPED_TRACE (combo->getName() + " with the panels at " + side_at.toString());
+            combo->showPopup();
+            const auto& grid = combo->get_grid();
+            const auto box = window.getLocalArea (combo, combo->getLocalBounds());
+            EXPECT_EQ (qdk_gui::MultiCombo::get_open_grid_owner(), combo);
+            EXPECT_EQ (grid.getParentComponent(), &window);
+            EXPECT_TRUE (grid.isVisible());
+            EXPECT_TRUE (window.getLocalBounds().contains (grid.getBounds()));
+            EXPECT_GT (grid.getHeight(), 0);
+            EXPECT_LE (grid.getX(), box.getRight());
+            EXPECT_GE (grid.getRight(), box.getX());
+            EXPECT_GT (grid.getY(), box.getY());
+            EXPECT_LE (grid.getY(), box.getBottom());
+            qdk_gui::MultiCombo::close_open_grid();
+        }
+    }
+}
