@@ -13,7 +13,7 @@ namespace
 {
 using qdk_vx::Zorva::SynthMain;
 
-/** What reads badly on the page: captions drawn small and selector texts cut. */
+/** What reads badly on the page: captions drawn small or cut, and selector texts cut. */
 struct Reading
 {
     juce::StringArray small, cut;
@@ -42,6 +42,13 @@ juce::String where (juce::Component& c)
     return p != nullptr ? p->getName() : juce::String();
 }
 
+/** Whether the text shows whole in the label's text area at the label's font. */
+bool reads_whole (juce::Label& label, const juce::String& text)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    return label.getFont().getStringWidthFloat (text) <= (float) area.getWidth() + 0.5f;
+}
+
 Reading read_page (SynthMain& page, float smallest)
 {
     Reading r;
@@ -50,23 +57,28 @@ Reading read_page (SynthMain& page, float smallest)
                   {
                       if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c))
                       {
-                          const auto& caption = lc->caption;
-                          if (caption.isVisible() && !caption.getBounds().isEmpty() && caption.getText().isNotEmpty() &&
-                              caption.getFont().getHeight() < smallest)
-                              r.small.add (where (c) + ":" + caption.getText() + "@" +
-                                           juce::String (caption.getFont().getHeight()) + " " +
-                                           caption.getBounds().toString());
+                          auto& caption = lc->caption;
+                          const auto text = caption.getText();
+                          if (caption.isVisible() && !caption.getBounds().isEmpty() && text.isNotEmpty())
+                          {
+                              const auto seen = where (c) + ":" + text + "@" +
+                                                juce::String (caption.getFont().getHeight()) + " " +
+                                                caption.getBounds().toString();
+                              if (caption.getFont().getHeight() < smallest)
+                                  r.small.add (seen);
+                              // On a touch layout the short name stands in for a text too wide.
+                              if (!reads_whole (caption, text) &&
+                                  (caption.name.isEmpty() || !reads_whole (caption, caption.name)))
+                                  r.cut.add (seen);
+                          }
                       }
                       if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
                           for (auto* child : box->getChildren())
                               if (auto* label = dynamic_cast<juce::Label*> (child))
-                              {
-                                  const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
-                                  const auto text = label->getText();
-                                  if (label->isVisible() && text.isNotEmpty() &&
-                                      label->getFont().getStringWidthFloat (text) > (float) area.getWidth() + 0.5f)
-                                      r.cut.add (where (c) + ":" + text + " in " + juce::String (area.getWidth()));
-                              }
+                                  if (label->isVisible() && label->getText().isNotEmpty() &&
+                                      !reads_whole (*label, label->getText()))
+                                      r.cut.add (where (c) + ":" + label->getText() + " in " +
+                                                 juce::String (label->getWidth()));
                   });
     return r;
 }
@@ -95,31 +107,35 @@ constexpr int page_width = 1024, page_height = 640;
 /** The smallest caption that reads at arm's length on a tablet. */
 constexpr float readable_caption = 12.0f;
 
-// The tablet's pages read at arm's length: where a page gives the effect panels room, and on every
-// page that shows the mixer, no caption is drawn below a readable size and every selector shows its
-// whole text (the crowded grid drew "Ro..." for "Rotary" and captions at the smallest size). On the
-// "Default" page the effects keep four columns and their knobs' size.
+// The pages of the tablet, and the phone's, read at arm's length: where a page gives the effect
+// panels room, and on every page that shows the mixer, no caption is drawn under a readable size,
+// none is cut (a short name that fits stands in for a long one), and every selector shows its whole
+// text (the crowded grid drew "Ro..." for "Rotary"). The panels in the mixer's place keep a single
+// header band, with no empty band under their buttons.
 TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
-    vx_test::Scoped_Layout layout (true, false);
-    SynthMain p (&z->app, &window);
-    p.setSize (page_width, page_height);
-    ASSERT_TRUE (fetch_random_patch());
-
     const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"}, mixer{"Mixer"};
     struct Case
     {
-        int page;
+        bool phone;
+        int page, width, height;
         const juce::StringArray& panels;
     };
-    for (const auto& c : {Case{SynthMain::page_osc, effects}, Case{SynthMain::page_fx, effects},
-                          Case{SynthMain::page_misc, effects}, Case{SynthMain::page_default, mixer},
-                          Case{SynthMain::page_env_lfo, mixer}})
+    for (const auto& c : {Case{false, SynthMain::page_default, page_width, page_height, mixer},
+                          Case{false, SynthMain::page_osc, page_width, page_height, effects},
+                          Case{false, SynthMain::page_env_lfo, page_width, page_height, mixer},
+                          Case{false, SynthMain::page_fx, page_width, page_height, effects},
+                          Case{false, SynthMain::page_misc, page_width, page_height, effects},
+                          Case{true, SynthMain::page_default, 420, 760, effects}})
     {
-        SCOPED_TRACE (c.page);
+        SCOPED_TRACE (juce::String (c.phone ? "phone " : "tablet ") + juce::String (c.page));
+        vx_test::Scoped_Layout layout (!c.phone, c.phone);
+        SynthMain p (&z->app, &window);
+        p.setSize (c.width, c.height);
+        ASSERT_TRUE (fetch_random_patch());
         p.set_page (c.page);
-        const auto r = read_page (p, readable_caption);
 
+        const auto r = read_page (p, readable_caption);
         auto in_panels = [&c] (const juce::StringArray& found)
         {
             juce::StringArray mine;
@@ -130,10 +146,15 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
         };
         EXPECT_EQ (in_panels (r.small), "");
         EXPECT_EQ (in_panels (r.cut), "");
+
         int shown = 0; // the panels are there to be read
         for (auto* s : p.sections)
             shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
         EXPECT_EQ (shown, c.panels.size());
+
+        for (auto* s : {(qdk_gui::UIComponent_Section*) p.mixer.get(), (qdk_gui::UIComponent_Section*) p.arp.get(),
+                        (qdk_gui::UIComponent_Section*) p.voice.get(), (qdk_gui::UIComponent_Section*) p.ribbon.get()})
+            EXPECT_EQ (s->header_band (true), s->header_band (false)) << s->getName();
     }
 }
 

@@ -6,7 +6,7 @@ Arp::Arp (qdk_gui::SynthMain_Interface& owner)
     : UIComponent_Section (owner, "/arp", "Arp", section, options_without_ab())
 {
     add_controls_here (os2 ? expected_controls_os2 : expected_controls);
-    set_header_buttons ({"Mixer"}, false, {1.5f}, false, false, -1);
+    set_header_buttons ({"Mixer"}, false, {1.5f}, Edition_Header::buttons_stay_in_header(), false, -1);
 }
 
 void Arp::resized()

@@ -26,6 +26,11 @@ int Edition_Header::button_width()
     return qdk_app::is_phone_or_tablet() ? button_width_touch : button_width_desktop;
 }
 
+bool Edition_Header::buttons_stay_in_header()
+{
+    return qdk_app::is_phone_or_tablet();
+}
+
 bool Edition_Header::read_os2 (qdk_app::AppState* settings)
 {
     return settings != nullptr && settings->get_flag (os2_flag);

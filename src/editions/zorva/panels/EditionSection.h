@@ -23,6 +23,10 @@ struct Edition_Header
 
     static int font_height();
     static int button_width();
+    /** On a touch layout the panels that take the mixer's place keep their buttons in the header
+        band, where they already stand: the generic touch header would leave a second band empty.
+    */
+    static bool buttons_stay_in_header();
     /** Whether the instrument runs OS 2.0, which adds parameters and controls to several panels. */
     static bool read_os2 (qdk_app::AppState* settings);
     /** The phone layout's header: vertical, shown only with a title, with grey "A/B" and "Opt". */

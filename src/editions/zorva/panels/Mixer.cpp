@@ -44,7 +44,7 @@ Mixer::Mixer (qdk_gui::SynthMain_Interface& owner)
     : UIComponent_Section (owner, "/mixer", "Mixer", section, mixer_options())
 {
     add_controls_here (expected_controls);
-    set_header_buttons (header_names(), false, {1.0f, 1.5f, 3.0f, 2.5f}, false, false, -1);
+    set_header_buttons (header_names(), false, {1.0f, 1.5f, 3.0f, 2.5f}, Edition_Header::buttons_stay_in_header(), false, -1);
 
     // On the phone the edition's sections take a vertical header; the mixer keeps its band at the
     // top, where its four buttons have room.

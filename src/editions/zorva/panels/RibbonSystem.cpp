@@ -17,7 +17,7 @@ Mixer_Area_Section::Mixer_Area_Section (qdk_gui::SynthMain_Interface& owner_in, 
     , cells_per_row (std::move (row_cells))
 {
     add_controls_here (expected_controls);
-    set_header_buttons (juce::StringArray ("Mixer"), false, {mixer_button_weight}, false, false, -1);
+    set_header_buttons (juce::StringArray ("Mixer"), false, {mixer_button_weight}, Edition_Header::buttons_stay_in_header(), false, -1);
 }
 
 void Mixer_Area_Section::resized()

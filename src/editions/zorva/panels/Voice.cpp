@@ -23,7 +23,7 @@ Voice::Voice (qdk_gui::SynthMain_Interface& owner)
     : UIComponent_Section (owner, "/voice", "Voice", section, qdk_gui::auto_section_options_init())
 {
     add_controls_here (os2 ? expected_controls_os2 : expected_controls);
-    set_header_buttons ({"Mixer"}, false, {1.5f}, false, false, -1);
+    set_header_buttons ({"Mixer"}, false, {1.5f}, Edition_Header::buttons_stay_in_header(), false, -1);
 
     auto watch = [this] (const char* key, bool (Voice::*changed) (int))
     {
