@@ -413,12 +413,6 @@ void PerformanceView::resized()
         area = area.getIntersection (window->getLocalBounds());
     row.performLayout (area.toFloat());
 
-    // XY mode gives the page to the pads alone: they take the arrangement, one row of four or two
-    // rows of two, in which they come out largest, rather than leaving most of the page empty.
-    if (xy_mode == mode_xy && xy_visible && xy_panel != nullptr)
-        if (const int best = xy_panel->largest_pad_columns(); best != xy_panel->get_columns())
-            xy_panel->set_columns (best);
-
     if (auto* ref = reference_page())
         for (auto* p : {&mod_controls, &vmacro_controls})
             if (p != ref && p->get_control_count() > 0)

@@ -439,14 +439,6 @@ void XYPanel::set_columns (int n)
     resized();
 }
 
-int XYPanel::largest_pad_columns() const
-{
-    const auto copy = rect_of (qdk_app::is_phone_or_tablet() ? copy_touch : copy_desktop);
-    const int w = getWidth() - (copy.getX() * 2 + copy.getWidth()), h = getHeight();
-    const int one_row = juce::jmin (w / pad_count, h), two_rows = juce::jmin (w / 2, h / 2);
-    return two_rows > one_row ? 2 : pad_count;
-}
-
 void XYPanel::show_ranges (bool flag)
 {
     for (auto& frame : frames)

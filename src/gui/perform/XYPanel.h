@@ -105,10 +105,6 @@ public:
     void set_compact (bool flag);
     void set_columns (int n);
     int get_columns() const noexcept { return columns; }
-    /** The pads per row, 4 or 2, that give the largest pads in the panel's present bounds beside
-        Copy's column; 4 on a tie.
-    */
-    int largest_pad_columns() const;
     void show_ranges (bool flag);
     void set_return_on_release (bool flag);
     virtual void set_rest_positions (int x, int y);

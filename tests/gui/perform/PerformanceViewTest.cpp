@@ -166,41 +166,6 @@ TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)
     }
 }
 
-// In XY mode the pads have the page to themselves and take the arrangement in which they are
-// largest: two rows of two on a page about as high as wide, one row on a wide one. Leaving the mode
-// restores the rule of the other modes.
-TEST_F (PerformanceViewTest, XyModeGivesThePadsTheRoomOfThePage)
-{
-    struct Case
-    {
-        bool tablet;
-        int w, h, columns;
-    };
-    for (const auto& c : {Case{true, 1000, 700, 2}, Case{false, 1000, 700, 2}, Case{false, 1000, 260, 4},
-                          Case{true, 1000, 260, 4}})
-    {
-        SCOPED_TRACE (juce::String (c.tablet ? "tablet " : "desktop ") + juce::String (c.w) + " x " +
-                      juce::String (c.h));
-        vx_test::ScopedLayout layout (c.tablet, false);
-        auto& v = make_view();
-        v.set_active (true);
-        v.setBounds (0, 0, c.w, c.h);
-        v.set_xy_mode (PerformanceView::mode_xy);
-        EXPECT_EQ (xy->get_columns(), c.columns);
-
-        // No other arrangement gives larger pads, and the pads stay inside the panel.
-        const int side = xy->get_frame (0).getHeight();
-        const int other = c.columns == 2 ? juce::jmin (xy->getWidth() / 4, xy->getHeight())
-                                         : juce::jmin (xy->getWidth() / 2, xy->getHeight() / 2);
-        EXPECT_GE (side, other);
-        for (int p = 0; p < qdk_gui::XYPanel::pad_count; ++p)
-            EXPECT_TRUE (xy->getLocalBounds().contains (xy->get_frame (p).getBounds())) << p;
-
-        v.set_xy_mode (PerformanceView::mode_all);
-        EXPECT_EQ (xy->get_columns(), 4);
-    }
-}
-
 // Setting its grid up selects the first number, which used to leave the button reading "1": it says
 // what it is until a number is chosen, then shows the number.
 TEST_F (PerformanceViewTest, TheTabletsXyPatchButtonIsNamedUntilANumberIsChosen)
