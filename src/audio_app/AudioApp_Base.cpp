@@ -482,7 +482,13 @@ void AudioApp_Base::set_parameters (std::unique_ptr<qdk_midi::Parameters> set)
     parameters = std::move (set);
 
     if (parameters != nullptr)
+    {
         parameters->set_owner (this);
+        // A host may still be building its view of the parameters while the start-up's fetch
+        // already answers: a plug-in's set tells the host nothing until the host has set it up.
+        if (qdk_app::is_plugin() && processor != nullptr)
+            parameters->set_host_ready (processor->has_host_set_up());
+    }
 }
 
 void AudioApp_Base::set_main_gui (qdk_app::MainGUI_Interface* gui)

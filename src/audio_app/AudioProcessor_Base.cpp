@@ -73,12 +73,6 @@ AudioProcessor_Base::~AudioProcessor_Base()
 
 void AudioProcessor_Base::initialise()
 {
-    // A host is still building its view of the parameters while the start-up's fetch may already
-    // answer: the values it changes are told once the host has set the instance up.
-    if (qdk_app::is_plugin() && app != nullptr)
-        if (auto* set = app->get_parameters())
-            set->set_host_ready (false);
-
     if (app != nullptr)
         app->run_startup (true);
 
@@ -100,12 +94,12 @@ void AudioProcessor_Base::prepareToPlay (double, int)
 
 void AudioProcessor_Base::host_has_set_up()
 {
-    auto* set = app != nullptr ? app->get_parameters() : nullptr;
-
-    if (set == nullptr || set->is_host_ready())
+    if (host_set_up.exchange (true))
         return;
 
-    set->set_host_ready (true);
+    if (auto* set = app != nullptr ? app->get_parameters() : nullptr)
+        set->set_host_ready (true);
+
     host_push_due.store (true);
 }
 void AudioProcessor_Base::releaseResources() {}

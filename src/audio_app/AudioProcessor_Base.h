@@ -136,6 +136,11 @@ public:
 
     void handleAsyncUpdate() override;
 
+    /** Whether the host has set the instance up (activated it or asked for its editor); until
+        then a plug-in's parameter set tells the host nothing. Any thread.
+    */
+    bool has_host_set_up() const noexcept { return host_set_up.load(); }
+
 protected:
     /** The step 100 ms after a restore: reopens the instrument's ports when they are not both
         open, then sends the restored patch.
@@ -195,7 +200,7 @@ private:
         host hears of changed values, and the next timer tick tells it those made meanwhile. Any thread.
     */
     void host_has_set_up();
-    std::atomic<bool> host_push_due{false};
+    std::atomic<bool> host_push_due{false}, host_set_up{false};
 
     // The reopen step runs after a delay; the host may delete the instance meanwhile.
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessor_Base)
