@@ -89,10 +89,10 @@ const juce::String AudioProcessor_Base::getName() const
 
 void AudioProcessor_Base::prepareToPlay (double, int)
 {
-    host_has_set_up();
+    note_host_set_up();
 }
 
-void AudioProcessor_Base::host_has_set_up()
+void AudioProcessor_Base::note_host_set_up()
 {
     if (host_set_up.exchange (true))
         return;
@@ -299,7 +299,7 @@ bool AudioProcessor_Base::hasEditor() const
 
 juce::AudioProcessorEditor* AudioProcessor_Base::createEditor()
 {
-    host_has_set_up();
+    note_host_set_up();
     return new AudioProcessorEditor_Base (*this);
 }
 

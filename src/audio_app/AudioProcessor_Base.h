@@ -199,7 +199,7 @@ private:
     /** The host has set the instance up (activated it or asked for its editor): from now on the
         host hears of changed values, and the next timer tick tells it those made meanwhile. Any thread.
     */
-    void host_has_set_up();
+    void note_host_set_up();
     std::atomic<bool> host_push_due{false}, host_set_up{false};
 
     // The reopen step runs after a delay; the host may delete the instance meanwhile.

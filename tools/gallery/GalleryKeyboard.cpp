@@ -164,26 +164,27 @@ std::vector<Panel_Section> keyboard_sections()
     sections.push_back (std::move (chord));
 
     Panel_Section drums{"Drum pads", {}};
+    // Pad 3 repeating at 1/16, latched.
+    const auto repeat_pad_three = [] (qdk_gui::Keyboard& k)
+    {
+        k.pad_pressed (2, 90);
+        k.item_selected (&k.repeat_grid, 3, "1/16");
+        k.latch_button.setToggleState (true, juce::sendNotificationSync);
+        k.pad_pressed (2, 90);
+        k.pad_released (2);
+    };
     add_modes (drums, {"start", 0, {}, {}, qdk_gui::Keyboard::drum_pad_mode});
     add_modes (drums, {"pad 6 held, pad 3 repeating 1/16 latched", 0, {},
-                       [] (qdk_gui::Keyboard& k)
+                       [repeat_pad_three] (qdk_gui::Keyboard& k)
                        {
-                           k.pad_pressed (2, 90);
-                           k.item_selected (&k.repeat_grid, 3, "1/16");
-                           k.latch_button.setToggleState (true, juce::sendNotificationSync);
-                           k.pad_pressed (2, 90);
-                           k.pad_released (2);
+                           repeat_pad_three (k);
                            k.pad_pressed (5, 60);
                        },
                        qdk_gui::Keyboard::drum_pad_mode});
     add_modes (drums, {"\"Select\" on, pad 7 chosen (1/8, Fixed), pad 3 repeating", 0, {},
-                       [] (qdk_gui::Keyboard& k)
+                       [repeat_pad_three] (qdk_gui::Keyboard& k)
                        {
-                           k.pad_pressed (2, 90);
-                           k.item_selected (&k.repeat_grid, 3, "1/16");
-                           k.latch_button.setToggleState (true, juce::sendNotificationSync);
-                           k.pad_pressed (2, 90);
-                           k.pad_released (2);
+                           repeat_pad_three (k);
                            k.select_button.setToggleState (true, juce::sendNotificationSync);
                            k.pad_pressed (6, 60);
                            k.pad_released (6);
