@@ -48,8 +48,9 @@ std::vector<Panel_Section> edition_base_sections()
         Fetched_Edition e;
         qdk_vx::Zorva::Ribbon ribbon (e.page);
         qdk_vx::Zorva::System system (e.page);
-        ribbon.setSize (640, 130);
-        system.setSize (540, 130);
+        // Their half of the mixer's cell on the 1700 x 850 page.
+        ribbon.setSize (508, 212);
+        system.setSize (508, 212);
         e.fetch();
         ribbon.resized();
         system.resized();
@@ -140,6 +141,10 @@ std::vector<Panel_Section> edition_base_sections()
                 synth.set_page (i);
                 page.tiles.push_back ({"tablet, 1024 x 640, page " + pages[i], to_sheet (paint (synth))});
             }
+            synth.set_page (qdk_vx::Zorva::SynthMain::page_default);
+            synth.show_section ("/mixer", 2, true);
+            page.tiles.push_back (
+                {"tablet, page Default, ribbon and system in the mixer's place", to_sheet (paint (synth))});
         }
         qdk_app::layout_tablet = false;
         qdk_app::layout_phone = false;

@@ -1,5 +1,7 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/RibbonSystem.h"
+#include "editions/zorva/panels/SynthMain.h"
+#include "gui/controls/LabeledControl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
     for (const auto& c : {Case{ribbon.get(),
                                juce::StringArray ("/ribbon/mode", "/ribbon/span", "/ribbon/hold", "/ribbon/octave",
                                                   "/ribbon/quant", "/ribbon/glide"),
-                               16, 6, 69},
+                               16, Ribbon::cells, 69},
                           Case{system.get(),
                                juce::StringArray ("/system/cvsource", "/system/atdelay", "/system/atfadein",
                                                   "/system/atrelease", "/system/overflow"),
@@ -56,21 +58,53 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
             EXPECT_GE (b.getX(), s.controls[i - 1]->getBounds().getRight()) << i;
         }
     }
+}
 
-    // The ribbon's other ten controls share two more rows (wheel volume, key lock, scale; the seven
-    // notes): none is left without a place, so every ribbon setting can be edited.
-    auto row_of = [&] (int i) { return ribbon->controls[i]->getBounds(); };
-    for (int i = Ribbon::cells; i < Ribbon::expected_controls; ++i)
+// Every ribbon setting can be edited where the ribbon is shown: in its half of the mixer's cell on
+// the 1700 x 850 page, each of the sixteen controls (none is left out on purpose) is visible, has a
+// place of its own that no other control covers, and a knob large enough to see and turn. Three rows
+// drew "Wheel Vol" over the mode selector and left knobs a few pixels high.
+TEST_F (RibbonSystem, EveryRibbonControlHasAPlaceOfItsOwnInTheMixersCell)
+{
+    vx_test::Fake_Window window;
+    qdk_vx::Zorva::SynthMain page (&z->app, &window);
+    page.setSize (1700, 850);
+    page.show_section ("/mixer", 2, true);
+    ASSERT_TRUE (fetch_random_patch());
+
+    auto& ribbon = *page.ribbon;
+    ASSERT_TRUE (ribbon.isVisible());
+    ASSERT_EQ (ribbon.controls.size(), Ribbon::expected_controls);
+    ASSERT_EQ (Ribbon::cells + Ribbon::second_row_cells, Ribbon::expected_controls);
+
+    const auto inside = ribbon.getLocalBounds();
+    for (int i = 0; i < ribbon.controls.size(); ++i)
     {
-        EXPECT_FALSE (row_of (i).isEmpty()) << i;
-        const bool second = i < Ribbon::cells + Ribbon::second_row_cells;
-        const int row_start = second ? Ribbon::cells : Ribbon::cells + Ribbon::second_row_cells;
-        const int above = second ? 0 : Ribbon::cells;
-        // Rows meet, at most a rounding apart.
-        EXPECT_GE (row_of (i).getY(), row_of (above).getBottom() - 1) << i;
-        EXPECT_EQ (row_of (i).getY(), row_of (row_start).getY()) << i;
-        if (i > row_start)
-            EXPECT_GE (row_of (i).getX(), row_of (i - 1).getRight()) << i;
+        auto* c = ribbon.controls[i];
+        SCOPED_TRACE (ribbon.parameters[i]->name);
+        EXPECT_TRUE (c->isVisible());
+        EXPECT_FALSE (c->getBounds().isEmpty());
+        EXPECT_TRUE (inside.contains (c->getBounds()));
+        for (int j = 0; j < i; ++j)
+        {
+            EXPECT_FALSE (c->getBounds().intersects (ribbon.controls[j]->getBounds())) << ribbon.parameters[j]->name;
+        }
+
+        // Row by row, in control order.
+        const int row_start = i < Ribbon::cells ? 0 : Ribbon::cells;
+        EXPECT_EQ (c->getY(), ribbon.controls[row_start]->getY());
+        if (i >= Ribbon::cells)
+            EXPECT_GE (c->getY(), ribbon.controls[0]->getBottom());
+
+        // Knobs large enough to turn; captions at a readable size ("Wheel Vol" was drawn at 9 px).
+        auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
+        ASSERT_NE (labelled, nullptr);
+        if (dynamic_cast<qdk_gui::Labelled_Slider_Base*> (c) != nullptr)
+        {
+            const auto knob = labelled->get_control()->getBounds();
+            EXPECT_GE (juce::jmin (knob.getWidth(), knob.getHeight()), 30) << knob.toString();
+        }
+        EXPECT_GE (labelled->caption.getFont().getHeight(), 12.0f) << labelled->caption.getText();
     }
 }
 

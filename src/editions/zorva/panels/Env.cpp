@@ -198,6 +198,13 @@ void Env::resized()
 
     layout_grid_by_paths (columns, names, {}, {10});
 
+    // The trigger selectors share their column's height: in a tall cell (the tablet's three-row
+    // pages) each stays as high as every other selector on the page, at the top of its share.
+    for (auto* key : {"/trig1", "/trig2", "/trig3", "/trig4"})
+        if (auto* c = control_for (key))
+            if (const int h = selector_height (*c); h > 0 && c->getHeight() > h)
+                c->setSize (c->getWidth(), h);
+
     // Each tempo twin takes its time control's cell.
     for (size_t i = 0; i < std::size (time_keys); ++i)
         if (auto* twin = control_for (sync_keys[i]))

@@ -80,7 +80,12 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
     add (routing, "/driveroute", 1.0f);
 
     auto left = flex_box (FlexBox::Direction::column);
-    add (left, "/type", 1.0f);
+    // The type selector is as high as every other selector, also in a tall cell.
+    if (auto* type = control_of (*this, "/type"))
+    {
+        const int h = selector_height (*type);
+        left.items.add (FlexItem (*type).withFlex (1.0f).withMaxHeight (h > 0 ? (float) h : FlexItem::notAssigned));
+    }
     left.items.add (FlexItem (routing).withFlex (1.0f));
     add (left, "/drive", wide_grow);
 

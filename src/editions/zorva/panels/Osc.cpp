@@ -1,6 +1,8 @@
 #include "editions/zorva/panels/Osc.h"
 
 #include "app/AppState.h"
+#include "app/ProcessFlags.h"
+#include "gui/controls/LabeledControl.h"
 #include "params/Parameter.h"
 
 namespace qdk_vx::Zorva
@@ -232,6 +234,16 @@ void Osc::layout_single (juce::Rectangle<int> area)
     outer.items.add (FlexItem (type_column).withFlex (type_column_grow));
     outer.items.add (FlexItem (right).withFlex (knob_column_grow));
     outer.performLayout (area);
+
+    // On a touch layout the wave picker's value box takes its column's width, as the selectors
+    // above it do: the desktop's fixed width cut the wave names to "Interv...".
+    if (qdk_app::is_phone_or_tablet())
+        if (auto* picker = dynamic_cast<qdk_gui::LabelSlider*> (control_of (*this, "/type")))
+            if (auto& slider = picker->get_slider_ref(); slider.choice_width != -1)
+            {
+                slider.choice_width = -1;
+                slider.resized();
+            }
 }
 
 void Osc::layout_wavescan (juce::Rectangle<int> area)

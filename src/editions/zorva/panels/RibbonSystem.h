@@ -26,14 +26,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mixer_Area_Section)
 };
 
-/** The instrument's ribbon controller: its six main controls share the first row; the wheel
-    volume, key lock and scale the second and the seven notes of the scale the third, so that every
-    setting of the ribbon can be edited.
+/** The instrument's ribbon controller. All sixteen settings can be edited: the mode, span, hold,
+    octave, quantise, glide, wheel volume and key lock share the first row, the scale and its seven
+    notes the second. Two rows of eight keep each knob large enough to turn and each caption over
+    its own knob in the mixer's half-cell (three rows left the knobs a few pixels high and drew the
+    second row's captions over the first row's selector).
 */
 class Ribbon : public Mixer_Area_Section
 {
 public:
-    static constexpr int section_id = 69, expected_controls = 16, cells = 6, second_row_cells = 3, third_row_cells = 7;
+    static constexpr int section_id = 69, expected_controls = 16, cells = 8, second_row_cells = 8;
 
     explicit Ribbon (qdk_gui::SynthMain_Interface& owner);
 };
