@@ -114,9 +114,12 @@ constexpr float readable_caption = 12.0f;
 // header band, with no empty band under their buttons.
 TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
-    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"}, mixer{"Mixer"},
+    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"},
         // With the effects on their own pages the three rows of "Default" have the height to read.
-        rows{"Mixer", "Osc 1", "Amp", "LFO 1"};
+        // The envelope is not among them: its eight columns in 40 % of 1024 px still draw the
+        // release caption small and cut the trigger choices.
+        rows{"Mixer", "Osc 1", "Mutant 1", "Ring Noise", "Filter 1", "Amp", "LFO 1"},
+        no_osc{"Mixer", "Mutant 1", "Ring Noise", "Filter 1", "Amp", "LFO 1"};
     struct Case
     {
         bool phone;
@@ -125,7 +128,7 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
     };
     for (const auto& c : {Case{false, SynthMain::page_default, page_width, page_height, rows},
                           Case{false, SynthMain::page_osc, page_width, page_height, effects},
-                          Case{false, SynthMain::page_env_lfo, page_width, page_height, mixer},
+                          Case{false, SynthMain::page_env_lfo, page_width, page_height, no_osc},
                           Case{false, SynthMain::page_fx, page_width, page_height, effects},
                           Case{false, SynthMain::page_misc, page_width, page_height, effects},
                           Case{true, SynthMain::page_default, 420, 760, effects}})

@@ -1,6 +1,7 @@
 #include "editions/zorva/panels/Env.h"
 
 #include "app/AppState.h"
+#include "app/ProcessFlags.h"
 #include "gui/controls/LabeledControl.h"
 
 namespace qdk_vx::Zorva
@@ -12,6 +13,8 @@ constexpr int controls_without_os2 = 23, controls_with_os2 = 24;
 constexpr int second_envelope = 1;
 constexpr int note_on_trigger = 1;
 constexpr int legato_on = 1;
+/** The trigger column's width on a touch layout, against 1 for every other column. */
+constexpr float touch_trigger_column = 1.3f;
 
 /** Display maxima of the time stages: free-running times and tempo divisions. */
 constexpr double delay_max_free = 127, stage_max_free = 128, stage_max_synced = 36, sustain_max = 1024;
@@ -196,12 +199,28 @@ void Env::resized()
     columns.push_back ({1, 1, 1, 1, 1});
     names.addArray ({"bpmsync", "legato", "loop", "free", "reset"});
 
-    layout_grid_by_paths (columns, names, {}, {10});
+    // On a touch layout the trigger selectors' column is wider, so that their choices read, and
+    // the captions that do not fit the narrower stage columns take short names: the curves and the
+    // quantise switch stand under the stage they belong to.
+    std::vector<float> column_weights;
+    if (qdk_app::is_phone_or_tablet())
+    {
+        column_weights.assign (columns.size(), 1.0f);
+        column_weights[columns.size() - 2] = touch_trigger_column;
+        for (const auto& [key, short_name] : {std::pair{"/attackcurve", "Curve"}, std::pair{"/decaycurve", "Curve"},
+                                              std::pair{"/relcurve", "Curve"}, std::pair{"/quantize", "Quant"},
+                                              std::pair{"/sustain", "Sus"}, std::pair{"/release", "Rel"},
+                                              std::pair{"/releasesync", "Rel"}})
+            if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
+                labelled->caption.set_name (short_name);
+    }
 
-    // The trigger selectors share their column's height: in a tall cell (the tablet's three-row
-    // pages) each stays as high as every other selector on the page, at the top of its share.
+    layout_grid_by_paths (columns, names, column_weights, {10});
+
+    // The trigger selectors share their column's height: in the tall cells of the tablet's
+    // three-row pages each stays as high as every other selector on the page, at the top of its share.
     for (auto* key : {"/trig1", "/trig2", "/trig3", "/trig4"})
-        if (auto* c = control_for (key))
+        if (auto* c = qdk_app::is_phone_or_tablet() ? control_for (key) : nullptr)
             if (const int h = selector_height (*c); h > 0 && c->getHeight() > h)
                 c->setSize (c->getWidth(), h);
 

@@ -1,5 +1,6 @@
 #include "editions/zorva/panels/Filter.h"
 
+#include "app/ProcessFlags.h"
 #include "params/Parameter.h"
 
 namespace qdk_vx::Zorva
@@ -13,6 +14,8 @@ constexpr int controls_filter_1 = 12, controls_filter_2 = 8;
 // Filter 1: the drive knob and the right-hand block take 2.25 shares against one of their
 // neighbours.
 constexpr float wide_grow = 2.25f;
+/** The type column's share on a touch layout, where the type names need the larger font's width. */
+constexpr float touch_type_grow = 1.6f;
 
 } // namespace
 
@@ -80,10 +83,11 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
     add (routing, "/driveroute", 1.0f);
 
     auto left = flex_box (FlexBox::Direction::column);
-    // The type selector is as high as every other selector, also in a tall cell.
+    // On a touch layout the type selector is as high as every other selector, also in the tall
+    // cells of the tablet's three-row pages.
     if (auto* type = control_of (*this, "/type"))
     {
-        const int h = selector_height (*type);
+        const int h = qdk_app::is_phone_or_tablet() ? selector_height (*type) : -1;
         left.items.add (FlexItem (*type).withFlex (1.0f).withMaxHeight (h > 0 ? (float) h : FlexItem::notAssigned));
     }
     left.items.add (FlexItem (routing).withFlex (1.0f));
@@ -115,7 +119,7 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
     right.items.add (FlexItem (lower).withFlex (1.0f));
 
     auto outer = flex_box (FlexBox::Direction::row);
-    outer.items.add (FlexItem (left).withFlex (1.0f));
+    outer.items.add (FlexItem (left).withFlex (qdk_app::is_phone_or_tablet() ? touch_type_grow : 1.0f));
     add (outer, "/cutoff", 1.0f);
     add (outer, "/res", 1.0f);
     outer.items.add (FlexItem (right).withFlex (wide_grow));

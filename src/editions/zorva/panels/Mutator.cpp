@@ -1,11 +1,18 @@
 #include "editions/zorva/panels/Mutator.h"
 
+#include "app/ProcessFlags.h"
+
 namespace qdk_vx::Zorva
 {
 namespace
 {
 // The mode column is never wider than this share of the panel.
 constexpr int mode_column_divisor = 5;
+/** On a touch layout the mode names ("Harmonic") need a wider column: a larger share of the row,
+    and a larger limit.
+*/
+constexpr int touch_mode_column_divisor = 4;
+constexpr float touch_mode_column_grow = 1.5f;
 
 juce::FlexItem grown (juce::Component* c)
 {
@@ -81,6 +88,7 @@ bool Mutator::mode_changed (int m)
 void Mutator::resized()
 {
     const int m = mode != nullptr ? mode->get_value() : fm_lin;
+    const bool touch = qdk_app::is_phone_or_tablet();
 
     juce::FlexBox mode_column;
     mode_column.flexDirection = juce::FlexBox::Direction::column;
@@ -92,7 +100,9 @@ void Mutator::resized()
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
     row.items.add (
-        juce::FlexItem (mode_column).withFlex (1.0f).withMaxWidth ((float) (getWidth() / mode_column_divisor)));
+        juce::FlexItem (mode_column)
+            .withFlex (touch ? touch_mode_column_grow : 1.0f)
+            .withMaxWidth ((float) (getWidth() / (touch ? touch_mode_column_divisor : mode_column_divisor))));
 
     if (shows_ratio (m))
         row.items.add (grown (control_of (ratio)));

@@ -11,8 +11,12 @@ constexpr float row1_osc = 2.0f, row1_mutator = 2.0f, row1_ring_noise = 1.0f;
 constexpr float row2_mixer = 0.6f, row2_filter = 0.4f;
 constexpr float row3_amp = 0.2f, row3_env = 0.4f, row3_lfo = 0.4f;
 constexpr float row4_effect = 1.0f;
-/** The part of the tablet's "Osc" page the oscillators take; the effects have the rest. */
-constexpr float osc_page_share = 0.55f;
+/** The part of the tablet's "Osc" page the oscillators take, side by side or one alone; the
+    effects have the rest. One oscillator needs less height than three side by side, whose
+    narrower cells stack their controls: the rest goes to the effects rather than to an empty
+    band under the oscillator's knobs.
+*/
+constexpr float osc_page_share = 0.55f, single_osc_page_share = 0.4f;
 /** The macro and modulation panels share the mixer's cell 2 : 1. */
 constexpr float macro_share = 2.0f, mod_share = 1.0f;
 
@@ -510,7 +514,8 @@ void SynthMain::layout_osc_page (juce::Rectangle<int> area)
 {
     // Only the oscillators and the effects show: the oscillators across the upper part, the
     // effects in one row below.
-    auto top = area.removeFromTop (juce::roundToInt ((float) area.getHeight() * osc_page_share));
+    const float share = is_expanded (Group::osc) ? osc_page_share : single_osc_page_share;
+    auto top = area.removeFromTop (juce::roundToInt ((float) area.getHeight() * share));
     area.removeFromTop (juce::jmin (panel_gap, area.getHeight()));
 
     if (is_expanded (Group::osc))
