@@ -183,6 +183,7 @@ TEST_F (TabletPage, EveryPageFillsItsRoom)
         const char* prefix; // a header button pressed first, or null
         int index;
     };
+    std::array<int, 2> effects_height{}; // on "Osc": one oscillator, all three
     for (const auto& c : {Case{SynthMain::page_default, nullptr, 0}, Case{SynthMain::page_osc, nullptr, 0},
                           Case{SynthMain::page_osc, "/osc", 3}, Case{SynthMain::page_env_lfo, nullptr, 0},
                           Case{SynthMain::page_env_lfo, "/mutant", 4}, Case{SynthMain::page_fx, nullptr, 0},
@@ -209,8 +210,14 @@ TEST_F (TabletPage, EveryPageFillsItsRoom)
                 if (a < b && a->isVisible() && b->isVisible())
                     EXPECT_FALSE (a->getBounds().intersects (b->getBounds())) << a->getName() << " " << b->getName();
 
+        if (c.page == SynthMain::page_osc)
+            effects_height[c.prefix != nullptr ? 1 : 0] = p.pre_fx->getHeight();
+
         if (c.prefix != nullptr) // any header button of an expanded group closes it
             p.show_section (c.prefix, 0, true);
     }
+    // One oscillator alone leaves the effects more of the "Osc" page than three side by side,
+    // rather than an empty band under its knobs.
+    EXPECT_GT (effects_height[0], effects_height[1]);
 }
 } // namespace

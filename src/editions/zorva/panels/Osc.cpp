@@ -119,6 +119,9 @@ bool Osc::mode_changed (int v)
 bool Osc::type_changed (int v)
 {
     main_display.load_wave (v);
+    // Whether the picture takes its place depends on the wave on a touch layout.
+    if (qdk_app::is_phone_or_tablet())
+        resized();
     return true;
 }
 
@@ -234,6 +237,18 @@ void Osc::layout_single (juce::Rectangle<int> area)
     outer.items.add (FlexItem (type_column).withFlex (type_column_grow));
     outer.items.add (FlexItem (right).withFlex (knob_column_grow));
     outer.performLayout (area);
+
+    // On a touch layout a wave without a picture (no wave file) leaves no empty band: the knobs
+    // take the whole column, and the picture's place comes back with the next wave that has one.
+    if (qdk_app::is_phone_or_tablet() && main_display.build_path().isEmpty())
+    {
+        const auto picture = main_display.getBounds();
+        right.items.removeLast();
+        outer.performLayout (area);
+        // Kept in its place, out of sight, so that the next wave can tell whether it has a picture.
+        main_display.setBounds (picture);
+        main_display.setVisible (false);
+    }
 
     // On a touch layout the wave picker's value box takes its column's width, as the selectors
     // above it do: the desktop's fixed width cut the wave names to "Interv...".
