@@ -195,23 +195,11 @@ TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
         SynthMain p (&z->app, &window);
         p.setSize (width, 800);
 
-        // "Default": the desktop grid's columns, its first three rows over the whole page; the
-        // effects show on their own pages and leave their row to the others.
-        EXPECT_EQ (p.oscs[0]->getX(), page->oscs[0]->getX());
-        EXPECT_EQ (p.oscs[0]->getWidth(), page->oscs[0]->getWidth());
-        EXPECT_EQ (p.mixer->getWidth(), page->mixer->getWidth());
-        EXPECT_EQ (p.mixer->getY(), p.oscs[0]->getBottom());
-        EXPECT_EQ (p.amp->getBottom(), p.getHeight());
+        // "Default": the desktop grid, every panel with a place.
+        EXPECT_EQ (p.oscs[0]->getBounds(), page->oscs[0]->getBounds());
+        EXPECT_EQ (p.mixer->getBounds(), page->mixer->getBounds());
         EXPECT_TRUE (p.oscs[0]->isVisible());
         EXPECT_TRUE (p.mixer->isVisible());
-        for (auto* fx : effects (p))
-            EXPECT_FALSE (fx->isVisible()) << fx->getName();
-        // An expanded envelope group takes the effects' row, as on the desktop.
-        p.show_section ("/env", 5, true);
-        EXPECT_EQ (p.envs[2]->getBottom(), p.getHeight());
-        EXPECT_EQ (p.envs[0]->getHeight(), p.envs[2]->getHeight());
-        p.show_section ("/env", 0, true);
-        EXPECT_EQ (p.amp->getBottom(), p.getHeight());
 
         // "FX": only the effects show, and they share the page.
         p.set_page (SynthMain::page_fx);

@@ -29,7 +29,7 @@ constexpr std::array<Group_Info, SynthMain::group_count> groups{
     {{"/osc", 3}, {"/env", 5}, {"/lfo", 5}, {"/filter", 2}, {"/mutant", 4}}};
 
 /** Tablet pages: the oscillators show on "Default" and "Osc", the other panels on "Default" and
-    "Env & LFO", the effects on "Osc", "FX" and "Misc" (there by the desktop rule).
+    "Env & LFO"; the effects follow the desktop rule.
 */
 constexpr bool osc_page (int page)
 {
@@ -370,9 +370,6 @@ void SynthMain::set_visibility_tablet()
         const bool is_fx = s == pre_fx.get() || s == delay.get() || s == reverb.get() || s == post_fx.get();
         if (!is_osc && !is_fx && !main_page (page_index))
             s->setVisible (false);
-        // The effects show on their own pages ("Osc", "FX", "Misc"), not among the other panels.
-        if (is_fx && main_page (page_index))
-            s->setVisible (false);
     }
 }
 
@@ -387,11 +384,6 @@ void SynthMain::layout_row (const std::vector<juce::Component*>& panels, juce::R
 }
 
 void SynthMain::layout_desktop (juce::Rectangle<int> area)
-{
-    layout_rows (area, true);
-}
-
-void SynthMain::layout_rows (juce::Rectangle<int> area, bool effects_row)
 {
     std::array<juce::FlexBox, desktop_rows> rows;
     for (auto& r : rows)
@@ -412,14 +404,9 @@ void SynthMain::layout_rows (juce::Rectangle<int> area, bool effects_row)
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (effects_row || i + 1 < rows.size())
-            column.items.add (juce::FlexItem (rows[i]).withFlex (1.0f));
+    for (auto& r : rows)
+        column.items.add (juce::FlexItem (r).withFlex (1.0f));
     column.performLayout (area);
-
-    // Without their row the effects keep a place of their own all the same.
-    if (!effects_row)
-        layout_effects_grid (area);
 
     const int row_height = oscs[0]->getHeight();
     auto row_at = [&area, row_height] (int y)
@@ -492,10 +479,7 @@ void SynthMain::layout_effects_grid (juce::Rectangle<int> area)
 void SynthMain::layout_tablet (juce::Rectangle<int> area)
 {
     // Every panel keeps a place, so that a page or view change never shows one without bounds.
-    // The effects have pages of their own: on the pages that show the rest of the instrument they
-    // leave their row to the three above, which need the height to read on a tablet, unless an
-    // expanded envelope or LFO group takes that row.
-    layout_rows (area, !main_page (page_index) || is_expanded (Group::env) || is_expanded (Group::lfo));
+    layout_desktop (area);
 
     if (page_index == page_fx || page_index == page_misc)
         layout_effects_grid (area);

@@ -51,10 +51,9 @@ public:
     void enable() override;
     void layout_desktop (juce::Rectangle<int> area) override;
     /** The desktop grid, with the room of the panels a page hides given to those it shows: on
-        "Default" and "Env & LFO" the grid's first three rows over the whole page (the effects
-        show on their own pages), on "Env & LFO" the mutator in the oscillators' cell too; on
-        "Osc" the oscillators over the upper part and the effects in a row below; on the pages
-        that show only the effects ("FX", "Misc") the effects two by two over the whole page.
+        "Osc" the oscillators over the upper part and the effects in a row below, on "Env & LFO"
+        the mutator in the oscillators' cell, on the pages that show only the effects ("FX",
+        "Misc") the effects two by two over the whole page.
     */
     void layout_tablet (juce::Rectangle<int> area) override;
     /** The phone shows only the effects: one under the other over the whole page. */
@@ -116,8 +115,6 @@ private:
     void create_side_panels();
     void set_visibility_desktop();
     void set_visibility_tablet();
-    /** The desktop grid over the area; without the effects' row, the other three share the area. */
-    void layout_rows (juce::Rectangle<int> area, bool effects_row);
     /** The four effect panels two by two over the area. */
     void layout_effects_grid (juce::Rectangle<int> area);
     /** The tablet's "Osc" page: the oscillators above, the effects in a row below. */
