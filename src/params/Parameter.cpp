@@ -4,6 +4,7 @@
 #include "app/ProcessFlags.h"
 
 #include "params/ParameterNames.h"
+#include "params/ParameterRowNames.h"
 #include "params/Parameters.h"
 
 #include <cstring>
@@ -439,10 +440,18 @@ void Parameter::complete_from_defaults (Parameters& set)
                 eight_bit = *sysex_eight_bit;
 
     {
-        const auto segments = Name_Cache::path_segments (path.toRawUTF8());
-        path_seg1 = segments[0];
-        path_seg2 = segments[1];
-        path_seg3 = segments[2];
+        // The row the set places next usually has the path the last build placed there.
+        auto& row = Name_Cache::row_names (set.next_index);
+
+        if (!Name_Cache::same_text (row.path, path))
+        {
+            row.segments = Name_Cache::path_segments (path.toRawUTF8());
+            row.path = path;
+        }
+
+        Name_Cache::share_text (path_seg1, row.segments[0]);
+        Name_Cache::share_text (path_seg2, row.segments[1]);
+        Name_Cache::share_text (path_seg3, row.segments[2]);
     }
 
     instance = d.instance;
@@ -499,7 +508,7 @@ void Parameter::complete_from_defaults (Parameters& set)
         for (int v = value_table_first; v <= value_table_last; ++v)
             midi.midi_values.add (v);
 
-    prefix = d.prefix;
+    Name_Cache::share_text (prefix, d.prefix);
     instance = d.instance;
 }
 

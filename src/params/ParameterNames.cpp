@@ -1,4 +1,5 @@
 #include "params/ParameterNames.h"
+#include "params/ParameterRowNames.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // Every parameter of a set is named once when the set is built, so this runs well over a thousand
 // times per build. Paths are plain ASCII in practice; the work is done on UTF-8 bytes (every
@@ -418,5 +420,21 @@ std::array<juce::String, 3> Name_Cache::path_segments (std::string_view path)
     make_room (store.paths);
     store.paths.emplace (std::string (path), segments);
     return segments;
+}
+
+Name_Cache::Row_Names& Name_Cache::row_names (int position)
+{
+    // Past this a build is not a table: positions beyond it share one scratch record.
+    constexpr int max_positions = 16384;
+    thread_local std::vector<Row_Names> rows;
+    thread_local Row_Names scratch;
+
+    if (position < 0 || position >= max_positions)
+        return scratch = {};
+
+    if ((size_t) position >= rows.size())
+        rows.resize ((size_t) position + 1);
+
+    return rows[(size_t) position];
 }
 } // namespace qdk_midi

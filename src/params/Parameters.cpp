@@ -1,4 +1,5 @@
 #include "params/Parameters.h"
+#include "params/ParameterRowNames.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -211,28 +212,47 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
         build_naming = naming_options (context);
 
     const auto options = *build_naming;
-    thread_local std::string cache_key;
-    cache_key.assign (p.prefix.toRawUTF8());
-    cache_key += '\0';
-    cache_key += p.path_seg2.toRawUTF8();
-    cache_key += '\0';
-    cache_key += p.path_seg3.toRawUTF8();
-    cache_key += '\0';
-    cache_key += options.capitalise_acronyms ? '1' : '0';
-    cache_key += options.corvalt_family ? '1' : '0';
+    auto& row = Name_Cache::row_names (p.index);
+    std::shared_ptr<const Derived_Names> remembered;
 
-    auto remembered = Name_Cache::find (cache_key);
-
-    if (remembered == nullptr)
+    if (row.names != nullptr && Name_Cache::same_text (row.group, p.path_seg2) &&
+        Name_Cache::same_text (row.segment, p.path_seg3) && Name_Cache::same_text (row.prefix, p.prefix) &&
+        row.options.capitalise_acronyms == options.capitalise_acronyms &&
+        row.options.corvalt_family == options.corvalt_family)
     {
-        Derived_Names made;
-        const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
-        const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
-        made.key = p.path_seg2 + "_" + p.path_seg3;
-        made.title = p.path_seg3;
-        made.canonical =
-            make_names (full_name, made.display_words, made.ident_words, made.short_ident_words, made.title, made.key);
-        remembered = Name_Cache::add (cache_key, std::move (made));
+        remembered = row.names;
+    }
+    else
+    {
+        thread_local std::string cache_key;
+        cache_key.assign (p.prefix.toRawUTF8());
+        cache_key += '\0';
+        cache_key += p.path_seg2.toRawUTF8();
+        cache_key += '\0';
+        cache_key += p.path_seg3.toRawUTF8();
+        cache_key += '\0';
+        cache_key += options.capitalise_acronyms ? '1' : '0';
+        cache_key += options.corvalt_family ? '1' : '0';
+
+        remembered = Name_Cache::find (cache_key);
+
+        if (remembered == nullptr)
+        {
+            Derived_Names made;
+            const juce::String group_and_segment = p.path_seg2 + "::" + p.path_seg3;
+            const juce::String full_name = p.prefix.isEmpty() ? group_and_segment : p.prefix + "::" + group_and_segment;
+            made.key = p.path_seg2 + "_" + p.path_seg3;
+            made.title = p.path_seg3;
+            made.canonical = make_names (full_name, made.display_words, made.ident_words, made.short_ident_words,
+                                         made.title, made.key);
+            remembered = Name_Cache::add (cache_key, std::move (made));
+        }
+
+        row.names = remembered;
+        row.prefix = p.prefix;
+        row.group = p.path_seg2;
+        row.segment = p.path_seg3;
+        row.options = options;
     }
 
     const auto& derived = *remembered;
@@ -244,8 +264,8 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
     c->make_own_invoker();
     c->owner = this;
 
-    c->name = canonical;
-    c->names.name_path = canonical;
+    Name_Cache::share_text (c->name, canonical);
+    Name_Cache::share_text (c->names.name_path, canonical);
     // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
     c->names.display_name = display_words.trimEnd();
 
@@ -256,20 +276,20 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
     }
     else
     {
-        c->names.ident_name = derived.ident_words;
-        c->names.short_ident_name = derived.short_ident_words;
+        Name_Cache::share_text (c->names.ident_name, derived.ident_words);
+        Name_Cache::share_text (c->names.short_ident_name, derived.short_ident_words);
     }
 
     if (c->names.key_name.isEmpty())
-        c->names.key_name = derived.key;
+        Name_Cache::share_text (c->names.key_name, derived.key);
 
-    c->names.title = c->labels.label.isNotEmpty() ? c->labels.label : segment;
+    Name_Cache::share_text (c->names.title, c->labels.label.isNotEmpty() ? c->labels.label : segment);
 
     if (c->names.title_fallback.isEmpty())
-        c->names.title_fallback = segment;
+        Name_Cache::share_text (c->names.title_fallback, segment);
 
     if (c->names.alt_name.isEmpty())
-        c->names.alt_name = display_words;
+        Name_Cache::share_text (c->names.alt_name, display_words);
 
     params.push_back (nullptr);
     by_name[canonical] = c;

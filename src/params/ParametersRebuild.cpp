@@ -5,6 +5,7 @@
 
 #include "app/Helpers.h"
 #include "app/MIDIProcessor_Interface.h"
+#include "params/ParameterRowNames.h"
 
 #include <algorithm>
 #include <bit>
@@ -211,7 +212,18 @@ void Parameters::move_engine_to_successors()
     if (midi_processor == nullptr || retired_params.empty())
         return;
 
-    const Successor_Index index (retired_params, [this] (const Parameter& p) { return find_param (p.name); });
+    // The rebuilt table declares its rows in the same order, so a parameter's successor usually
+    // sits at its old index; with every name taken once, the one there of the same name is it.
+    const bool names_unique = by_name.size() == params.size();
+    const auto successor_of = [this, names_unique] (const Parameter& p)
+    {
+        if (names_unique && p.index >= 0 && (size_t) p.index < params.size())
+            if (auto* next = params[(size_t) p.index]; next != nullptr && Name_Cache::same_text (next->name, p.name))
+                return next;
+
+        return find_param (p.name);
+    };
+    const Successor_Index index (retired_params, successor_of);
     midi_processor->replace_parameters ([&index] (Parameter* p) { return index (p); });
 }
 

@@ -12,11 +12,44 @@
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
 
+#include <cstring>
+
 namespace qdk_gui
 {
 namespace
 {
 constexpr const char* select_control_all_key = "select_control_all";
+
+/** True when every row of the image is the same and holds few runs of one colour. */
+bool is_banded (const juce::Image& image)
+{
+    // Runs narrower than this on average cost more as rectangles than the copied pixels do.
+    constexpr int min_run_width = 8;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto row_bytes = (size_t) (pixels.width * pixels.pixelStride);
+
+    for (int y = 1; y < pixels.height; ++y)
+        if (std::memcmp (pixels.getLinePointer (y), pixels.getLinePointer (0), row_bytes) != 0)
+            return false;
+
+    int runs = 1;
+
+    for (int x = 1; x < pixels.width; ++x)
+        if (pixels.getPixelColour (x, 0) != pixels.getPixelColour (x - 1, 0))
+            ++runs;
+
+    return runs * min_run_width <= pixels.width;
+}
+
+/** A copy of the first row of the image. */
+juce::Image first_row_of (const juce::Image& image)
+{
+    juce::Image row (image.getFormat(), image.getWidth(), 1, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (row, juce::Image::BitmapData::writeOnly);
+    std::memcpy (to.getLinePointer (0), from.getLinePointer (0), (size_t) (from.width * from.pixelStride));
+    return row;
+}
 
 /** The value a panel works with: the stored value, else the default, else 0. */
 int current_value (const qdk_midi::Parameter& p)
@@ -582,13 +615,42 @@ void UIComponent_Base::paint (juce::Graphics& g)
         background = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
                                   juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), true,
                                   juce::SoftwareImageType());
-        juce::Graphics bg (background);
-        bg.addTransform (
-            juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
-        fill_gradient (bg);
+        {
+            juce::Graphics bg (background);
+            bg.addTransform (
+                juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
+            fill_gradient (bg);
+        }
         background_area = area;
         background_scale = scale;
+
+        // When every row is the same and holds few runs of one colour, the first row alone is
+        // kept, and painting fills those runs: that writes the pixels without reading any back.
+        if (scale == 1.0f && is_banded (background))
+            background = first_row_of (background);
     }
+
+    if (scale == 1.0f && background.getHeight() == 1)
+    {
+        // Only what lies in the clip region is written.
+        const juce::Image::BitmapData row (background, juce::Image::BitmapData::readOnly);
+
+        for (int x = 0; x < row.width;)
+        {
+            const auto colour = row.getPixelColour (x, 0);
+            int end = x + 1;
+
+            while (end < row.width && row.getPixelColour (end, 0) == colour)
+                ++end;
+
+            g.setColour (colour);
+            g.fillRect (area.getX() + x, area.getY(), end - x, area.getHeight());
+            x = end;
+        }
+
+        return;
+    }
+
     g.setOpacity (1.0f);
     g.drawImageTransformed (
         background, juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "params/ParameterNames.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace qdk_midi::Name_Cache
+{
+/** What the naming gave the row at one position of the last build on the calling thread. A set
+    declares the same rows in the same order at every build, so the row at a position is nearly
+    always the one remembered there: comparing its texts is cheaper than looking them up.
+*/
+struct Row_Names
+{
+    juce::String path;
+    std::array<juce::String, 3> segments;
+    juce::String prefix, group, segment;
+    Naming_Options options;
+    std::shared_ptr<const Derived_Names> names;
+};
+
+/** The record of the position for the calling thread (an empty one the first time). The
+    reference holds until the next call on the same thread.
+*/
+Row_Names& row_names (int position);
+
+/** True when both hold the same text; the same buffer is the quick case. */
+inline bool same_text (const juce::String& a, const juce::String& b) noexcept
+{
+    const auto* x = a.getCharPointer().getAddress();
+    const auto* y = b.getCharPointer().getAddress();
+    return x == y || std::strcmp (x, y) == 0;
+}
+
+/** Gives `to` the text of `from`, sharing its buffer. A plain assignment counts the buffer up and
+    swaps it in with a locked exchange; a copy moved in needs the count alone. For a parameter no
+    other thread sees yet.
+*/
+inline void share_text (juce::String& to, const juce::String& from)
+{
+    to = juce::String (from);
+}
+} // namespace qdk_midi::Name_Cache
