@@ -255,8 +255,13 @@ public:
     bool drum_button_clicked (juce::Button* button);
     bool drum_slider_moved (juce::Slider* slider);
     void layout_drum_pads();
-    /** The kit's notes on the first sixteen pads, the others without one. */
+    /** The kit's notes on the first sixteen pads, the others without one; the drum pads' colours. */
     void assign_drum_notes();
+    /** Lights the pads that sound (held) and, in their own colour, those whose repeat plays. */
+    void show_drum_pad_lights();
+    /** Where the frame of the chosen drum pad is drawn; empty when none shows. */
+    juce::Rectangle<float> chosen_pad_frame() const;
+    void paintOverChildren (juce::Graphics& g) override;
 
     Mode mode = keyboard_mode;
     std::array<Repeat_Settings, drum_pad_count> repeat_settings;
