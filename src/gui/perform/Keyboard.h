@@ -255,7 +255,7 @@ public:
     bool drum_button_clicked (juce::Button* button);
     bool drum_slider_moved (juce::Slider* slider);
     void layout_drum_pads();
-    /** The kit's notes on the first sixteen pads, the others without one; the drum pads' colours. */
+    /** The kit's notes on the first sixteen pads, the others without one. */
     void assign_drum_notes();
     /** Lights the pads that sound (held) and, in their own colour, those whose repeat plays. */
     void show_drum_pad_lights();

@@ -20,8 +20,6 @@ constexpr juce::uint32 repeat_pad_colour = 0xffe8a040; // repeating
 constexpr juce::uint32 chosen_frame_colour = 0xfff4f4f4;
 constexpr float chosen_frame_width = 2.0f, chosen_frame_corner = 4.0f;
 constexpr float drum_pad_off_amount = 2.0f;
-/** "Fixed", "Latch" and "Select" when on: light with dark text against the dark "off". */
-constexpr juce::uint32 switch_on_colour = 0xffc8dcf4;
 
 /** The velocity of a press height (100 at the top edge); a drag beyond the pad stays in 0..127. */
 int height_velocity (int percent)
@@ -134,13 +132,6 @@ void Keyboard::assign_drum_notes()
             pads[(size_t) i]->setButtonText (note_label (first_drum_note + i));
             pads[(size_t) i]->set_colour (juce::Colour (drum_pad_colour), true, drum_pad_off_amount);
         }
-    }
-
-    for (auto* button : {&fixed_button, &latch_button, &select_button})
-    {
-        button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (switch_on_colour));
-        button->setColour (juce::TextButton::textColourOnId,
-                           MyTextButton::contrast_colour (juce::Colour (switch_on_colour)));
     }
 }
 
