@@ -174,6 +174,8 @@ std::vector<Panel_Section> keyboard_sections()
         k.pad_released (2);
     };
     add_modes (drums, {"start", 0, {}, {}, qdk_gui::Keyboard::drum_pad_mode});
+    add_modes (drums, {"pad 3 chosen, repeating 1/16 latched", 0, {}, repeat_pad_three,
+                       qdk_gui::Keyboard::drum_pad_mode});
     add_modes (drums, {"pad 6 held, pad 3 repeating 1/16 latched", 0, {},
                        [repeat_pad_three] (qdk_gui::Keyboard& k)
                        {

@@ -82,6 +82,24 @@ Panel_Section rand_section (Morph_App& app)
     return section;
 }
 
+/** The panel in a window of the height given, filled once it is placed, with the selector's grid
+    open over the window.
+*/
+juce::Image grid_open (juce::Component& panel, qdk_gui::GridSelector& selector, int window_height,
+                       const std::function<void()>& fill)
+{
+    juce::Component window;
+    window.setSize (640, window_height);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (20, 10, 600, 55);
+    fill();
+    selector.showPopup();
+    auto image = on_ground (window);
+    qdk_gui::MultiCombo::close_open_grid();
+    window.removeChildComponent (&panel);
+    return image;
+}
+
 Panel_Section morph_section (Morph_App& app)
 {
     Panel_Section section{"Morph: both forms", {}};
@@ -106,6 +124,35 @@ Panel_Section morph_section (Morph_App& app)
     strip.morph_slider.setValue (40, juce::dontSendNotification);
     strip.resized();
     section.tiles.push_back ({"performance page strip", on_ground (strip)});
+
+    // A patch selector's grid open over the window that holds the panel: 40 patches for the
+    // morph's "2nd preset" (8 x 5), 200 for the randomiser's "1st preset" (8 x 12, in pages).
+    {
+        qdk_gui::MorphControls morph;
+        morph.app = &app;
+        morph.ui_post_create();
+        section.tiles.push_back ({"side panel, the 2nd preset's grid open (40 patches)",
+                                  grid_open (morph, morph.preset2_combo, 200,
+                                             [&]
+                                             {
+                                                 morph.set_preset_names (slot_labels (40));
+                                                 morph.preset2_combo.setSelectedItemIndex (
+                                                     12, juce::dontSendNotification);
+                                             })});
+    }
+    {
+        qdk_gui::RandControls rand;
+        rand.app = &app;
+        rand.build_options();
+        section.tiles.push_back ({"randomiser \"Preset\", the 1st preset's grid open (200 patches)",
+                                  grid_open (rand, rand.preset1_combo, 380,
+                                             [&]
+                                             {
+                                                 rand.set_preset_names (slot_labels (200));
+                                                 rand.mode_combo.setSelectedItemIndex (
+                                                     qdk_gui::RandControls::mode_preset, juce::sendNotificationSync);
+                                             })});
+    }
     return section;
 }
 

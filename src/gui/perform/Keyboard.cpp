@@ -24,6 +24,8 @@ constexpr int key_width_default = 80;
 constexpr int scroll_button_width = 20;
 constexpr int lowest_visible_key = 36;
 constexpr juce::uint32 channel_text_colour = 0xffffff00;
+/** A switch that is on: light with dark text against the dark "off". */
+constexpr juce::uint32 switch_on_colour = 0xffc8dcf4;
 constexpr float channel_cell_darkening = 0.1f; // cells at 1 / 1.1 of the part colour
 
 const juce::StringArray root_names{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -115,7 +117,12 @@ void Keyboard::create_controls()
         button->setButtonText (button->getName());
     }
     for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button, &select_button})
+    {
         button->setClickingTogglesState (true);
+        button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (switch_on_colour));
+        button->setColour (juce::TextButton::textColourOnId,
+                           MyTextButton::contrast_colour (juce::Colour (switch_on_colour)));
+    }
     chords_toggle.addListener (this);
     chords_toggle.setButtonText (chords_toggle.getName());
     chords_toggle.setColour (juce::ToggleButton::textColourId, juce::Colours::white);

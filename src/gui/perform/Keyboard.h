@@ -257,6 +257,11 @@ public:
     void layout_drum_pads();
     /** The kit's notes on the first sixteen pads, the others without one. */
     void assign_drum_notes();
+    /** Lights the pads that sound (held) and, in their own colour, those whose repeat plays. */
+    void show_drum_pad_lights();
+    /** Where the frame of the chosen drum pad is drawn; empty when none shows. */
+    juce::Rectangle<float> chosen_pad_frame() const;
+    void paintOverChildren (juce::Graphics& g) override;
 
     Mode mode = keyboard_mode;
     std::array<Repeat_Settings, drum_pad_count> repeat_settings;

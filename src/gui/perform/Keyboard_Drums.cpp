@@ -2,6 +2,9 @@
 // height or "Fixed", and per pad a note repeat that the kit's part plays while the pad is held
 // (or, with "Latch", until it is pressed again or switched off). While "Select" is on, a press
 // only chooses the pad whose settings the controls show and edit.
+//
+// What a pad shows: lit while it sounds (held), lit in another colour while its repeat plays, and
+// framed while it is the chosen pad whose settings the controls show.
 
 #include "gui/perform/Keyboard.h"
 
@@ -12,7 +15,10 @@ namespace
 constexpr int highest_value = 127;
 constexpr int controls_width = 110, pad_gap = 4, control_gap = 5, button_height = 30;
 constexpr int repeat_cell_height = 25;
-constexpr juce::uint32 drum_pad_colour = 0xffa8a8b8; // lit; unlit pads are three times darker
+constexpr juce::uint32 drum_pad_colour = 0xffa8a8b8; // sounding; unlit pads are three times darker
+constexpr juce::uint32 repeat_pad_colour = 0xffe8a040; // repeating
+constexpr juce::uint32 chosen_frame_colour = 0xfff4f4f4;
+constexpr float chosen_frame_width = 2.0f, chosen_frame_corner = 4.0f;
 constexpr float drum_pad_off_amount = 2.0f;
 
 /** The velocity of a press height (100 at the top edge); a drag beyond the pad stays in 0..127. */
@@ -40,11 +46,7 @@ void Keyboard::drum_pad_pressed (int pad, int percent)
     auto& settings = repeat_settings[(size_t) pad];
     const int velocity = settings.fixed ? settings.velocity : height_velocity (percent);
 
-    // The pad pressed before no longer shows as the selected one.
     const bool changed = pad != selected_drum_pad;
-    if (auto* previous = get_pad (selected_drum_pad); previous != nullptr && changed)
-        if (!repeat_settings[(size_t) selected_drum_pad].active)
-            previous->setToggleState (false, juce::dontSendNotification);
     selected_drum_pad = pad;
 
     // With "Select" on, a press only chooses the pad whose settings the controls edit.
@@ -58,11 +60,8 @@ void Keyboard::drum_pad_pressed (int pad, int percent)
             listener->repeat_note (kit_part(), note, velocity, 0);
             // Another pad's repeat on the kit has ended.
             for (int i = 0; i < drum_pad_count; ++i)
-                if (i != pad && repeat_settings[(size_t) i].active)
-                {
+                if (i != pad)
                     repeat_settings[(size_t) i].active = false;
-                    pads[(size_t) i]->setToggleState (false, juce::dontSendNotification);
-                }
             settings.active = true;
         }
         else
@@ -76,7 +75,7 @@ void Keyboard::drum_pad_pressed (int pad, int percent)
     p.sounding_note = sounds ? note : -1;
     if (changed)
         show_drum_pad_settings (pad);
-    p.setToggleState (true, juce::dontSendNotification);
+    show_drum_pad_lights();
 }
 
 void Keyboard::drum_pad_dragged (int pad, int percent)
@@ -119,9 +118,7 @@ void Keyboard::drum_pad_released (int pad)
         listener->send_pad_note_off (kit_part(), p->sounding_note);
     }
     p->sounding_note = -1;
-
-    if (!settings.active && pad != selected_drum_pad)
-        p->setToggleState (false, juce::dontSendNotification);
+    show_drum_pad_lights();
 }
 
 void Keyboard::assign_drum_notes()
@@ -136,6 +133,39 @@ void Keyboard::assign_drum_notes()
             pads[(size_t) i]->set_colour (juce::Colour (drum_pad_colour), true, drum_pad_off_amount);
         }
     }
+}
+
+void Keyboard::show_drum_pad_lights()
+{
+    for (int i = 0; i < drum_pad_count; ++i)
+    {
+        auto& p = *pads[(size_t) i];
+        const bool repeating = repeat_settings[(size_t) i].active;
+        const juce::Colour lit (repeating ? repeat_pad_colour : drum_pad_colour);
+        p.setColour (juce::TextButton::buttonOnColourId, lit);
+        p.setColour (juce::TextButton::textColourOnId, MyTextButton::contrast_colour (lit));
+        p.setToggleState (repeating || p.held, juce::dontSendNotification);
+    }
+    // The chosen pad's frame.
+    repaint();
+}
+
+juce::Rectangle<float> Keyboard::chosen_pad_frame() const
+{
+    auto* p = get_pad (selected_drum_pad);
+    if (!is_drum_pad() || p == nullptr || !p->isVisible() || !juce::isPositiveAndBelow (selected_drum_pad, drum_pad_count))
+        return {};
+    // In the gap around the pad, clear of its fill whether it is lit or not.
+    return p->getBounds().toFloat().expanded (chosen_frame_width / 2.0f);
+}
+
+void Keyboard::paintOverChildren (juce::Graphics& g)
+{
+    const auto frame = chosen_pad_frame();
+    if (frame.isEmpty())
+        return;
+    g.setColour (juce::Colour (chosen_frame_colour));
+    g.drawRoundedRectangle (frame, chosen_frame_corner, chosen_frame_width);
 }
 
 void Keyboard::show_drum_pad_settings (int pad)
@@ -158,6 +188,8 @@ void Keyboard::repeat_rate_chosen (int rate)
 
     auto& settings = repeat_settings[(size_t) selected_drum_pad];
     settings.rate = rate;
+    // The list shows the chosen pad's rate whoever chose it.
+    repeat_grid.set_selected_index (rate, false);
     if (listener == nullptr || !settings.active)
         return;
 
@@ -170,8 +202,7 @@ void Keyboard::repeat_rate_chosen (int rate)
     {
         settings.active = false;
         listener->repeat_note (kit_part(), -1, -1, 0);
-        if (auto* p = get_pad (selected_drum_pad))
-            p->setToggleState (false, juce::dontSendNotification);
+        show_drum_pad_lights();
     }
 }
 
@@ -193,8 +224,8 @@ void Keyboard::release_drum_pads()
         }
         p.sounding_note = -1;
         p.held = false;
-        p.setToggleState (false, juce::dontSendNotification);
     }
+    show_drum_pad_lights();
 }
 
 bool Keyboard::drum_button_clicked (juce::Button* button)
@@ -222,7 +253,7 @@ bool Keyboard::drum_button_clicked (juce::Button* button)
             settings->active = false;
             if (listener != nullptr)
                 listener->repeat_note (kit_part(), -1, -1, 0);
-            pads[(size_t) selected_drum_pad]->setToggleState (false, juce::dontSendNotification);
+            show_drum_pad_lights();
         }
     }
     else if (button == &send_off_button)

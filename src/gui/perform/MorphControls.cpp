@@ -265,11 +265,17 @@ void MorphControls::sliderValueChanged (juce::Slider* slider)
         morph (position);
 
     auto* set = get_parameters();
-    if (set == nullptr || morph_parameter == nullptr || qdk_app::host_is_standalone.load())
+    if (set == nullptr || morph_parameter == nullptr)
         return;
 
-    // The host echoes the value it is given: that echo must not morph a second time. The mark is
-    // taken back when nothing went to the host, so that it does not swallow a later real change.
+    // The parameter holds the position the slider shows, as it does after a controller or the
+    // host moved it: a host playing the position back then changes nothing and morphs no more.
+    morph_parameter->store_value (position);
+    if (qdk_app::host_is_standalone.load())
+        return;
+
+    // The host parameter's own answer to the push must not morph a second time either. The mark
+    // is taken back when nothing went to the host, so that it does not swallow a later real change.
     morph_parameter->names.host_echo = true;
     if (!set->update_host (morph_parameter, position, false))
         morph_parameter->names.host_echo = false;

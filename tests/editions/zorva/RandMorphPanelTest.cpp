@@ -6,6 +6,9 @@
 #include "gui/perform/MorphControls.h"
 #include "gui/perform/RandControls.h"
 #include "library/Presets.h"
+#include "params/HostParameters.h"
+#include "support/BareHostProcessor.h"
+#include "support/MidiIoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +253,106 @@ TEST_F (Panel_Road, ControllerPositionsFromAnotherThreadMorphOnceOnTheMessageThr
     EXPECT_EQ (morph.get_morph_count(), 2);
     EXPECT_EQ ((int) morph.morph_slider.getValue(), 32);
     EXPECT_EQ (params.front()->get_value(), 35);
+}
+
+/** The edition's application in a plug-in: its processor owns the host parameters. */
+struct Host_Zorva_App : Zorva_Test_App
+{
+    void add_host_parameter (juce::AudioProcessorParameter* p) override { processor.addParameter (p); }
+    const juce::Array<juce::AudioProcessorParameter*>& get_host_parameters() override
+    {
+        return processor.getParameters();
+    }
+    Bare_Host_Processor processor;
+};
+
+/** A host that records one parameter and plays back what it was given from its own thread, as a
+    host reading its automation does.
+*/
+struct Echoing_Host : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int k, float x) override
+    {
+        if (k == watched)
+            heard.push_back (x);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void play_back (juce::AudioProcessorParameter& parameter, float x)
+    {
+        std::thread host_thread ([&parameter, x] { parameter.setValue (x); });
+        host_thread.join();
+    }
+
+    int watched = -1;
+    std::vector<float> heard;
+};
+
+class Morph_Host_Road : public Panel_Road
+{
+protected:
+    // Outlives the instances, which the fixture's tear-down ends: the host parameters are its.
+    Host_Zorva_App host_app;
+    ScopedPluginHost plugin;
+};
+
+// In a plug-in a slider move goes to the host, which plays it back: the morph and its sends happen
+// once. A later change the host makes on its own still morphs.
+TEST_F (Morph_Host_Road, TheHostsEchoOfAMorphMoveDoesNotMorphAgain)
+{
+    auto& z = connected();
+    const auto params = morphable (z);
+    ASSERT_GE (params.size(), 5u);
+
+    z.set->set_owner (&host_app);
+    ASSERT_GT (z.set->create_host_map (32), 0);
+    z.set->set_owner (&z.app);
+
+    qdk_gui::MorphControls morph;
+    between_two_patches (morph, z, params);
+    ASSERT_NE (morph.morph_parameter, nullptr);
+    auto* host_parameter = qdk_midi::get_host_parameter (*morph.morph_parameter);
+    ASSERT_NE (host_parameter, nullptr) << "the host sees the morph position";
+
+    Echoing_Host host;
+    host.watched = morph.morph_parameter->host_index;
+    host_app.processor.addListener (&host);
+    settle (z);
+
+    const auto nrpn_counts = [&]
+    {
+        std::map<int, int> counts;
+        for (const auto& n : z.synth.get_nrpns())
+            ++counts[n.parameter];
+        return counts;
+    };
+    const auto nrpn_of = [] (const qdk_midi::Parameter* p) { return p->midi.nrpn_msb * 128 + p->midi.nrpn_lsb; };
+
+    morph.morph_slider.setValue (64, juce::sendNotificationSync);
+    ASSERT_EQ (host.heard.size(), 1u);
+    host.play_back (*host_parameter, host.heard.back());
+    runMessageLoopFor (100);
+    ASSERT_TRUE (devices.wait_until_idle (5000));
+
+    EXPECT_EQ (morph.get_morph_count(), 1);
+    EXPECT_EQ ((int) morph.morph_slider.getValue(), 64);
+    const auto counts = nrpn_counts();
+    for (auto* p : params)
+    {
+        EXPECT_EQ (p->get_value(), 60) << p->name;
+        EXPECT_EQ (counts.count (nrpn_of (p)) ? counts.at (nrpn_of (p)) : 0, 1) << p->name;
+    }
+
+    // The host's own automation to another position morphs and moves the slider.
+    z.synth.clear_received();
+    host.play_back (*host_parameter, qdk_midi::host_position (*morph.morph_parameter, 32));
+    runMessageLoopFor (100);
+    ASSERT_TRUE (devices.wait_until_idle (5000));
+    EXPECT_EQ (morph.get_morph_count(), 2);
+    EXPECT_EQ ((int) morph.morph_slider.getValue(), 32);
+    EXPECT_EQ (params.front()->get_value(), 35);
+    EXPECT_EQ (nrpn_counts().count (nrpn_of (params.front())), 1u);
+    host_app.processor.removeListener (&host);
 }
 
 // Switching one editor on switches the other fully off: its flag, its marking of the controls,

@@ -33,6 +33,8 @@ struct Recorder : Keyboard::Listener, qdk_app::MainGUI_Interface
     void send_expression (int p, int v) override { add ("expression", p, v); }
     void send_aftertouch (int p, int v) override { add ("aftertouch", p, v); }
     void send_poly_pressure (int p, int note, int v) override { add ("pressure", p, note, v); }
+    void repeat_note (int p, int note, int v, int) override { add ("repeat", p, note, v); }
+    void set_repeat_division (int p, int division, bool) override { add ("division", p, division); }
     void before_send() override {}
 
     void add (const char* what, int a, int b, int c = INT_MIN)
@@ -57,11 +59,12 @@ struct Recorder : Keyboard::Listener, qdk_app::MainGUI_Interface
 */
 struct Keys
 {
-    explicit Keys (std::function<void (qdk_app::AppState&)> stored = {}, int parts = 1)
+    explicit Keys (std::function<void (qdk_app::AppState&)> stored = {}, int parts = 1,
+                   Keyboard::Mode mode = Keyboard::keyboard_mode)
     {
         if (stored)
             stored (*recorder.app.get_app_state());
-        keyboard = std::make_unique<Keyboard> (&recorder, Keyboard::keyboard_mode);
+        keyboard = std::make_unique<Keyboard> (&recorder, mode);
         keyboard->set_keyboard_config (vx_test::synth_parts (parts));
         keyboard->setSize (1000, 600);
     }
@@ -79,6 +82,11 @@ struct Keys
     void down (int i, float y) { pad (i).mouseDown (vx_test::mouse_at (pad (i), {5.0f, y}, vx_test::left_button)); }
     void drag (int i, float y) { pad (i).mouseDrag (vx_test::mouse_at (pad (i), {5.0f, y}, vx_test::left_button)); }
     void up (int i) { pad (i).mouseUp (vx_test::mouse_at (pad (i), {5.0f, 5.0f}, {})); }
+    void tap (int i)
+    {
+        down (i, 5.0f);
+        up (i);
+    }
 
     /** Chooses a chord slot as a held "Chord" cell does. */
     void hold_chord (int slot) { k().item_selected (&k().chord_grid, slot, {}); }
@@ -635,4 +643,78 @@ TEST_F (KeyboardTest, PhoneLaysOutLikeTheDesktopAndLeftHandMirrors)
         EXPECT_GT (k.vel_slider.getX(), k.chord_grid.getX()) << view;
         EXPECT_LT (play().getRight(), k.chord_grid.getX()) << view;
     }
+}
+
+//============================================================================== drum pads
+// A "Repeat" cell clicked with the mouse gives the chosen pad its rate, which its next press plays;
+// the list always shows the chosen pad's rate, also one set through the keyboard's own call.
+TEST_F (KeyboardTest, TheRepeatListShowsTheChosenPadsRate)
+{
+    Keys keys ({}, 1, Keyboard::drum_pad_mode);
+    auto& k = keys.k();
+    const auto click_rate = [&] (int row)
+    {
+        auto* cell = k.repeat_grid.get_cell (row, true);
+        ASSERT_NE (cell, nullptr);
+        cell->mouseDown (vx_test::mouse_at (*cell, {5.0f, 5.0f}, vx_test::left_button));
+        cell->mouseUp (vx_test::mouse_at (*cell, {5.0f, 5.0f}, {}));
+    };
+
+    keys.tap (2);
+    click_rate (3);
+    EXPECT_EQ (k.repeat_settings[2].rate, 3);
+    EXPECT_EQ (k.repeat_grid.get_current_index(), 3);
+    keys.recorder.take();
+    keys.down (2, 0.0f);
+    EXPECT_EQ (keys.recorder.take().joinIntoString (", "), "division 1 7, repeat 1 38 127");
+    keys.up (2);
+
+    keys.tap (5);
+    EXPECT_EQ (k.repeat_grid.get_current_index(), 0) << "pad 5 has no rate";
+    k.item_selected (&k.repeat_grid, 2, "1/8");
+    EXPECT_EQ (k.repeat_grid.get_current_index(), 2);
+    keys.tap (2);
+    EXPECT_EQ (k.repeat_grid.get_current_index(), 3);
+    keys.tap (5);
+    EXPECT_EQ (k.repeat_grid.get_current_index(), 2);
+}
+
+// A sounding pad and a repeating pad light in colours of their own; the chosen pad is framed,
+// lit or not, and a press under "Select" only moves the frame.
+TEST_F (KeyboardTest, DrumPadsShowSoundingRepeatingAndChosenApart)
+{
+    Keys keys ({}, 1, Keyboard::drum_pad_mode);
+    auto& k = keys.k();
+    const auto lit_colour = [&] (int i) { return keys.pad (i).findColour (juce::TextButton::buttonOnColourId); };
+    const auto framed = [&] (int i) { return k.chosen_pad_frame().contains (keys.pad (i).getBounds().toFloat()); };
+
+    // Pad 2 repeats, latched, after its release.
+    keys.tap (2);
+    k.item_selected (&k.repeat_grid, 3, {});
+    k.latch_button.setToggleState (true, juce::sendNotificationSync);
+    keys.tap (2);
+    EXPECT_TRUE (keys.pad (2).getToggleState());
+    EXPECT_TRUE (framed (2));
+
+    keys.down (5, 5.0f);
+    EXPECT_TRUE (keys.pad (5).getToggleState());
+    EXPECT_NE (lit_colour (5), lit_colour (2));
+    EXPECT_TRUE (framed (5));
+    EXPECT_FALSE (framed (2));
+    keys.up (5);
+    EXPECT_FALSE (keys.pad (5).getToggleState()) << "released, pad 5 is only framed";
+    EXPECT_TRUE (framed (5));
+    EXPECT_TRUE (keys.pad (2).getToggleState());
+
+    k.select_button.setToggleState (true, juce::sendNotificationSync);
+    keys.down (7, 5.0f);
+    EXPECT_FALSE (keys.pad (7).getToggleState()) << "a choosing press sounds nothing";
+    EXPECT_TRUE (framed (7));
+    keys.up (7);
+
+    // Its repeat switched "Off", pad 2 goes unlit in its own colour again.
+    keys.tap (2);
+    k.item_selected (&k.repeat_grid, 0, {});
+    EXPECT_FALSE (keys.pad (2).getToggleState());
+    EXPECT_EQ (lit_colour (2), lit_colour (5));
 }
