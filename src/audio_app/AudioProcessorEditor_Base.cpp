@@ -1,6 +1,7 @@
 #include "audio_app/AudioProcessorEditor_Base.h"
 
 #include "app/Helpers.h"
+#include "app/MainGUI_Interface.h"
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
 #include "audio_app/AudioProcessor_Base.h"
@@ -77,7 +78,18 @@ void AudioProcessorEditor_Base::timerCallback()
     if (base_width <= 0)
         return;
 
-    set_zoom (juce::jmax (min_scale, (double) getWidth() / base_width));
+    auto scale = juce::jmax (min_scale, (double) getWidth() / base_width);
+
+    // The window keeps the zoom with its state, so the next start comes back at it; a window
+    // whose size mode forbids zoom changes ignores the request and keeps its own.
+    if (auto* gui = dynamic_cast<qdk_app::MainGUI_Interface*> (main_gui))
+    {
+        gui->set_zoom ((float) scale, 0, false, true);
+        if ((float) gui->get_zoom() != (float) scale)
+            scale = gui->get_zoom();
+    }
+
+    set_zoom (scale);
 }
 
 void AudioProcessorEditor_Base::set_zoom (double scale)
@@ -129,6 +141,11 @@ void AudioProcessorEditor_Base::set_gui_size (int w, int h)
 
     if (main_gui != nullptr)
     {
+        // The window's zoom, which a start takes from the stored state before the window is sized.
+        if (auto* gui = dynamic_cast<qdk_app::MainGUI_Interface*> (main_gui);
+            gui != nullptr && (float) gui->get_zoom() != (float) zoom)
+            zoom = gui->get_zoom();
+
         main_gui->setSize (w, h);
         set_zoom (zoom);
     }

@@ -1,3 +1,4 @@
+#include "app/MainGUI_Interface.h"
 #include "app/ProcessFlags.h"
 #include "audio_app/AudioApp_Base.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
@@ -106,6 +107,46 @@ TEST_F (EditorTest, ResizingZoomsTheWindowAfterThePause)
     editor->set_gui_size (1000, 600);
     EXPECT_EQ (editor->getWidth(), 1500);
     EXPECT_EQ (editor->getHeight(), 900);
+}
+
+// The zoom belongs to the window, which stores it with its state: a window attached with a zoom
+// sizes the editor by it, a resize becomes the window's zoom, and a window that refuses the
+// change (its size mode forbids it) keeps its own, which the editor then shows.
+TEST_F (EditorTest, AResizeBecomesTheWindowsOwnZoom)
+{
+    struct Zoomed_Window : juce::Component, qdk_app::MainGUI_Interface
+    {
+        void set_zoom (float scale, int, bool, bool from_editor) override
+        {
+            EXPECT_TRUE (from_editor);
+            if (!refuse)
+                zoom = scale;
+        }
+        double get_zoom() const override { return zoom; }
+
+        float zoom = 0.5f;
+        bool refuse = false;
+    } window;
+    window.setSize (1000, 600);
+
+    auto editor = make_editor();
+    ASSERT_TRUE (runUntil ([&editor] { return editor->get_main_gui() != nullptr; }));
+    editor->attach_window (&window, true);
+    EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (500, 300)) << "the window's stored zoom";
+
+    const auto resize_to = [&editor] (int width)
+    {
+        editor->setSize (width, width * 3 / 5);
+        return runUntil ([&editor] { return editor->get_pending_zoom_pause() == 0; }, 5000);
+    };
+    ASSERT_TRUE (resize_to (800));
+    EXPECT_FLOAT_EQ (window.zoom, 0.8f);
+    EXPECT_DOUBLE_EQ (editor->get_zoom(), 0.8);
+
+    window.refuse = true;
+    ASSERT_TRUE (resize_to (600));
+    EXPECT_FLOAT_EQ (window.zoom, 0.8f);
+    EXPECT_FLOAT_EQ ((float) editor->get_zoom(), 0.8f) << "the window's zoom, not the refused one";
 }
 
 TEST_F (EditorTest, PlaceholderShowsTheProductConnectionAndPorts)

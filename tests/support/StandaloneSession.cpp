@@ -293,19 +293,27 @@ juce::int64 StandaloneSession::wait_for_other_window (juce::int64 besides, int m
     return 0;
 }
 
+bool StandaloneSession::is_shown (juce::int64 window)
+{
+    juce::String visible;
+
+    // Only a window that is still mapped appears in a search for visible ones; a search that
+    // finds none ends with an error and no output.
+    if (!run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, visible) &&
+        visible.isNotEmpty())
+        return true;
+
+    return juce::StringArray::fromLines (visible).contains (juce::String (window));
+}
+
 bool StandaloneSession::wait_until_gone (juce::int64 window, int timeout_ms)
 {
     const auto deadline = deadline_in (timeout_ms);
 
     while (is_running() && before (deadline))
     {
-        juce::String visible;
-
-        // Only a window that is still mapped appears in a search for visible ones.
-        if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, visible) ||
-            visible.isEmpty())
-            if (!juce::StringArray::fromLines (visible).contains (juce::String (window)))
-                return true;
+        if (!is_shown (window))
+            return true;
 
         pause_for_poll();
     }
@@ -323,14 +331,29 @@ bool StandaloneSession::press_key (juce::int64 window, const juce::String& key)
 
 bool StandaloneSession::answer (juce::int64 window, const juce::String& key, int timeout_ms)
 {
-    constexpr int answer_wait_ms = 2000;
+    // A program busy with its start handles a key late (ten seconds and more on a loaded machine,
+    // under the sanitizers): the box may close while the test waits between two presses, and a
+    // press to a box that has gone fails. So whether the box is still up is asked before each
+    // press, not read from the press. Each wait is longer than the one before, so that a slow
+    // program is not sent a pile of keys.
+    constexpr int first_wait_ms = 3000, longest_wait_ms = 15000;
     const auto deadline = deadline_in (timeout_ms);
+    int wait_ms = first_wait_ms;
 
     while (is_running() && before (deadline))
-        if (press_key (window, key) && wait_until_gone (window, answer_wait_ms))
+    {
+        if (!is_shown (window))
             return true;
 
-    return false;
+        press_key (window, key);
+
+        if (wait_until_gone (window, wait_ms))
+            return true;
+
+        wait_ms = juce::jmin (longest_wait_ms, wait_ms * 2);
+    }
+
+    return is_running() && !is_shown (window);
 }
 
 juce::Rectangle<int> StandaloneSession::get_window_geometry (juce::int64 window)

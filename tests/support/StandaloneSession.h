@@ -97,14 +97,18 @@ public:
     */
     juce::int64 wait_for_other_window (juce::int64 besides, int min_height, int timeout_ms = tool_timeout_ms);
 
+    /** Whether the window is still mapped (also true when the search broke off with output). */
+    bool is_shown (juce::int64 window);
+
     /** Waits until the window is no longer shown; false on time-out. */
     bool wait_until_gone (juce::int64 window, int timeout_ms = start_timeout_ms);
 
     /** Types a key into the window (xdotool's key names: "Return"). */
     bool press_key (juce::int64 window, const juce::String& key);
 
-    /** Answers a message box with a key, as a person does: again while it stays up (a key that
-        comes before the box takes the focus goes elsewhere); false when it is still up at the end.
+    /** Answers a message box with a key, as a person does: again while it stays up, after longer
+        and longer waits (a busy program handles a key late); true once the box has gone, also when
+        it went between two presses; false when it is still up at the end.
     */
     bool answer (juce::int64 window, const juce::String& key, int timeout_ms = start_timeout_ms);
 

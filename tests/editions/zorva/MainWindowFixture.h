@@ -4,6 +4,7 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/MainGUI.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "gui/browser/PresetBrowser.h"
 #include "library/Presets.h"
 
 #include <memory>
@@ -40,6 +41,13 @@ protected:
         z->app.main_gui = window.get();
         window->is_foreground = [] { return true; };
         window->show_message = message_sink;
+        // The program's window answers its panels with the edition's application; the test's is
+        // another class, which the window does not hand on. The organiser takes it directly, so
+        // that it builds its filter boxes from the application's browser database as it does in
+        // the program.
+        if (organiser_knows_app)
+            if (auto* organiser = dynamic_cast<qdk_gui::PresetBrowser*> (window->organiser.get()))
+                organiser->app = &z->app;
         window->build_views (true, {});
         window->resized();
     }
@@ -51,6 +59,8 @@ protected:
     }
 
     std::unique_ptr<Window> window;
+    /** Whether make_window gives the organiser the test's application before the views are built. */
+    bool organiser_knows_app = false;
     /** Where the window's message boxes go: nowhere unless a test looks at them. */
     std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> message_sink =
         [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};

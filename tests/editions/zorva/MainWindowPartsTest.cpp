@@ -191,8 +191,9 @@ TEST_F (MainWindowParts, AWholeSetupBringsItsZoomOnlyWithItsSettings)
 //==============================================================================
 // A whole setup read gives its edit buffer (patch 0 of the current collection) to the virtual
 // macros: the V-Macro page's parameters take the stored values, unedited, the engine's macros
-// point at the destinations, and a number outside the list names none. The organiser's Rating
-// filter selects the patch's rating.
+// point at the destinations, and a number outside the list names none. The organiser's Rating,
+// Category and Genre filters select the patch's (the boxes list "[All]" first); while the database
+// keeps no categories and genres of its own, those two boxes stay as they were.
 TEST_F (MainWindowParts, ALoadedSetupGivesItsPatchToTheVirtualMacrosAndTheOrganiser)
 {
     // The patch reads its feature flag from the process-wide settings, as the program's do.
@@ -202,6 +203,7 @@ TEST_F (MainWindowParts, ALoadedSetupGivesItsPatchToTheVirtualMacrosAndTheOrgani
     z->app.browser_db = &db;
     auto& bank = make_bank ("Main", 2);
     z->app.main_bank = &bank;
+    organiser_knows_app = true;
     make_window();
 
     auto* page = dynamic_cast<qdk_gui::VMacros*> (window->vmacros_page.get());
@@ -223,15 +225,19 @@ TEST_F (MainWindowParts, ALoadedSetupGivesItsPatchToTheVirtualMacrosAndTheOrgani
         patch.set_value (key, value, false);
     z->processor->vmacros[0].targets[0] = {destination, 0, 127, 127};
 
+    auto& organiser = dynamic_cast<qdk_gui::PresetBrowser&> (*window->organiser);
+    ASSERT_GE (organiser.category_box.getNumItems(), 5);
+    ASSERT_GE (organiser.genre_box.getNumItems(), 5);
+
     struct Case
     {
-        int rating, item;
+        int rating, item, category, genre;
     };
-    for (const auto c : {Case{3, 2}, Case{0, 5}, Case{-1, 6}})
+    for (const auto c : {Case{3, 2, 2, 1}, Case{0, 5, 0, 3}, Case{-1, 6, 1, 0}})
     {
         SCOPED_TRACE (c.rating);
-        patch.set_category (2, false, false, false);
-        patch.set_genre (1, false, false, false);
+        patch.set_category (c.category, false, false, false);
+        patch.set_genre (c.genre, false, false, false);
         patch.set_rating (c.rating, false, false);
 
         window->read (juce::XmlElement ("Voxarelle-Zorva"));
@@ -251,9 +257,17 @@ TEST_F (MainWindowParts, ALoadedSetupGivesItsPatchToTheVirtualMacrosAndTheOrgani
 
         EXPECT_EQ (z->processor->vmacros[0].targets[0].parameter, nullptr) << "a number outside the list";
 
-        auto& organiser = dynamic_cast<qdk_gui::PresetBrowser&> (*window->organiser);
         EXPECT_EQ (organiser.rating_box.getSelectedItemIndex(), c.item);
+        EXPECT_EQ (organiser.category_box.getSelectedItemIndex(), c.category + 1);
+        EXPECT_EQ (organiser.genre_box.getSelectedItemIndex(), c.genre + 1);
     }
+
+    db.set_flags (false, false);
+    patch.set_category (3, false, false, false);
+    patch.set_genre (2, false, false, false);
+    window->read (juce::XmlElement ("Voxarelle-Zorva"));
+    EXPECT_EQ (organiser.category_box.getSelectedItemIndex(), 2) << "categories that are not the database's own";
+    EXPECT_EQ (organiser.genre_box.getSelectedItemIndex(), 1);
 }
 
 //==============================================================================

@@ -101,6 +101,18 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
     // Beside the zoom the window keeps the "Perform" controls and the XY pads' global set.
     EXPECT_EQ (vst3.getAllProperties().getAllKeys(), juce::StringArray ("zoom_vst3", "perform_controls", "xy_global"));
 
+    // Both are whole documents in the framework's default text format, their element named as
+    // their key.
+    for (const auto* key : {"perform_controls", "xy_global"})
+    {
+        const auto text = vst3.getValue (key);
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << key << ": " << text;
+        EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << key << ": lines end with CR LF";
+        const auto element = juce::parseXML (text);
+        ASSERT_NE (element, nullptr) << key << ": " << text;
+        EXPECT_EQ (element->getTagName(), key);
+    }
+
     z->app.settings.set_flag ("vxcontrol", true);
     juce::PropertySet control_surface;
     window->save_gui_state (control_surface);

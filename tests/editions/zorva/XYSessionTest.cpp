@@ -52,7 +52,36 @@ protected:
         return std::nullopt;
     }
 
-    std::optional<XY_Geometry> find_geometry()
+    /** map_item: the knobs' menu item whose sub-menu maps them to a pad ("Map to XY" for the
+        patch's assignments, "Map to global XY" for the global ones).
+    */
+    /** Starts the program and waits until it is connected with its window up; a first start's
+        notice about the edit buffer is answered and the help it opens is closed. 0 on failure.
+    */
+    static juce::int64 start_connected (vx_test::StandaloneSession& run, juce::Point<int> help_checkbox, bool first)
+    {
+        juce::StringArray lines;
+        if (!run.start() ||
+            !run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+        {
+            ADD_FAILURE() << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
+            return 0;
+        }
+
+        const auto window = run.wait_for_window();
+        if (window == 0 || !first)
+            return window;
+
+        const auto notice = run.wait_for_window ("Edit Buffer");
+        if (notice == 0 || !run.answer (notice, "Return") || !run.close_help (window, help_checkbox))
+        {
+            ADD_FAILURE() << "the first start's notice and help\n" << run.get_program_output();
+            return 0;
+        }
+        return window;
+    }
+
+    std::optional<XY_Geometry> find_geometry (const juce::String& map_item = "Map to XY")
     {
         auto editor = make_editor();
         if (editor == nullptr || !wait_for_main_window (editor))
@@ -94,7 +123,7 @@ protected:
                 if (!it.getItem().isSeparator)
                 {
                     ++downs;
-                    found = it.getItem().text == "Map to XY";
+                    found = it.getItem().text == map_item;
                 }
             if (!found)
                 continue;
@@ -132,15 +161,8 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("xy_drag");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    ASSERT_TRUE (run.start());
-    juce::StringArray lines;
-    ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-        << run.get_program_output();
-    const auto window = run.wait_for_window();
-    ASSERT_NE (window, 0) << run.get_program_output();
-    const auto notice = run.wait_for_window ("Edit Buffer");
-    ASSERT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
-    ASSERT_TRUE (run.close_help (window, geometry->help_checkbox)) << run.get_program_output();
+    const auto window = start_connected (run, geometry->help_checkbox, true);
+    ASSERT_NE (window, 0);
 
     const auto place = run.get_window_geometry (window).getPosition();
     const auto run_xdotool = [&] (juce::StringArray command)
@@ -187,7 +209,7 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
     EXPECT_TRUE (run.screenshot (window, "pads_shown.png"));
 
     // From the bottom-left corner of pad 1 to its top-right corner.
-    lines = run.get_log_lines();
+    auto lines = run.get_log_lines();
     const int before_drag = lines.size();
     const auto square = geometry->pad_square.translated (now.getX(), now.getY()).reduced (4);
     ASSERT_TRUE (run.drag ({square.getBottomLeft(), square.getTopRight()}, 20));
@@ -216,4 +238,176 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
         ++heard;
     }
     EXPECT_GT (heard, 2);
+}
+
+namespace
+{
+/** A value of the program's settings file, empty when absent. */
+juce::String stored_setting (vx_test::StandaloneSession& run, const juce::String& key)
+{
+    const auto xml = juce::parseXML (run.get_properties_file());
+    if (xml == nullptr)
+        return {};
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+        {
+            // A value that is a document is kept as the element itself.
+            if (auto* element = value->getFirstChildElement())
+                return element->toString();
+            return value->getStringAttribute ("val");
+        }
+    return {};
+}
+
+/** Waits until the program's window has the width; its geometry as last read. */
+juce::Rectangle<int> wait_for_width (vx_test::StandaloneSession& run, juce::int64 window, int width, int timeout_ms)
+{
+    juce::Rectangle<int> now;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
+    do
+    {
+        now = run.get_window_geometry (window);
+        if (std::abs (now.getWidth() - width) <= 2)
+            break;
+        juce::Thread::sleep (100);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+    return now;
+}
+} // namespace
+
+// The window's state across a restart of the program, as a person makes it: in the first run a
+// knob is put on pad 1's X axis of the global XY set through its right-click menu ("Map to global
+// XY", 1-X) and the window is made smaller with the corner resizer (its zoom); the program is quit.
+// The second run on the same home starts at that zoom; Shift and the "XY / Performance" tab show
+// the global pads (pictured), and the state the second run stores holds the same global set.
+TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
+{
+    const auto geometry = find_geometry ("Map to global XY");
+    ASSERT_TRUE (geometry.has_value()) << why;
+    const auto& knob = geometry->knobs[0];
+
+    const auto home = juce::File::createTempFile ("vx_xy_zoom_home");
+    struct Remove_Home
+    {
+        juce::File folder;
+        ~Remove_Home() { folder.deleteRecursively(); }
+    } remove_home{home};
+    const auto output =
+        juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("xy_zoom_restart");
+    constexpr double chosen_zoom = 0.8;
+    double zoom = 0;
+    juce::String global_set;
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("first"), home);
+        const auto window = start_connected (run, geometry->help_checkbox, true);
+        ASSERT_NE (window, 0);
+
+        const auto before = run.get_window_geometry (window);
+        ASSERT_EQ (before.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
+
+        // The knob's menu, walked with the keyboard to its global XY entry, then 1-X; the program
+        // stores the global set at once. A busy program may miss the click: the menu is opened
+        // again while the setting does not hold the assignment.
+        const auto at = before.getPosition() + knob.centre;
+        constexpr int menu_min_height = 60;
+        bool mapped = false;
+        for (int attempt = 0; attempt < 4 && !mapped; ++attempt)
+        {
+            juce::String ignored;
+            ASSERT_TRUE (run.run_tool (
+                {"xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "3"}, ignored));
+            if (run.wait_for_other_window (window, menu_min_height, 15000) == 0)
+                continue;
+            juce::StringArray keys{"xdotool", "key", "--delay", "150"};
+            for (int i = 0; i < knob.downs_to_map_to_xy; ++i)
+                keys.add ("Down");
+            keys.addArray ({"Right", "Return"});
+            ASSERT_TRUE (run.run_tool (keys, ignored));
+            mapped = runUntil ([&] { return stored_setting (run, "xy_global").contains ("id_0="); }, 10000);
+        }
+        ASSERT_TRUE (mapped) << run.get_properties_file().loadFileAsString();
+
+        // The corner resizer, dragged up and left: the window keeps its shape at a smaller scale.
+        const auto corner = before.getBottomRight() - juce::Point<int> (3, 3);
+        const auto target =
+            before.getPosition() + juce::Point<int> (juce::roundToInt (before.getWidth() * chosen_zoom),
+                                                     juce::roundToInt (before.getHeight() * chosen_zoom));
+        juce::Rectangle<int> smaller;
+        for (int attempt = 0; attempt < 4 && smaller.getWidth() != target.x - before.getX(); ++attempt)
+        {
+            ASSERT_TRUE (run.drag ({corner, target}, 20));
+            smaller = wait_for_width (run, window, target.x - before.getX(), 10000);
+        }
+        ASSERT_LT (smaller.getWidth(), before.getWidth()) << run.get_program_output();
+        zoom = (double) smaller.getWidth() / before.getWidth();
+        juce::Thread::sleep (1000); // the zoom follows the editor's size once it has stayed for a moment
+        EXPECT_TRUE (run.screenshot (window, "zoomed.png"));
+        EXPECT_TRUE (run.quit()) << run.get_program_output();
+        run.keep_log();
+
+        EXPECT_NEAR (stored_setting (run, "zoom_").getDoubleValue(), zoom, 0.01)
+            << run.get_properties_file().loadFileAsString();
+        global_set = stored_setting (run, "xy_global");
+        EXPECT_TRUE (global_set.contains ("id_0=")) << run.get_properties_file().loadFileAsString();
+    }
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("second"), home);
+        const auto window = start_connected (run, geometry->help_checkbox, false);
+        ASSERT_NE (window, 0);
+
+        // The second run's window takes the zoom of the first.
+        const int zoomed_width = juce::roundToInt (geometry->editor.getWidth() * zoom);
+        auto now = wait_for_width (run, window, zoomed_width, 30000);
+        EXPECT_NEAR (now.getWidth(), zoomed_width, 2) << "first run's zoom " << zoom;
+        EXPECT_TRUE (run.screenshot (window, "restarted.png"));
+        const double scale = (double) now.getWidth() / geometry->editor.getWidth();
+        const auto on_screen = [&] (juce::Point<int> p) {
+            return now.getPosition() +
+                   juce::Point<int> (juce::roundToInt (p.x * scale), juce::roundToInt (p.y * scale));
+        };
+
+        // Shift and a click on the "XY / Performance" tab show the pads with the global set.
+        const int pads_height = juce::roundToInt (geometry->editor.getHeight() * scale);
+        for (int attempt = 0; attempt < 5 && std::abs (now.getHeight() - pads_height) > 2; ++attempt)
+        {
+            const auto tab = on_screen (geometry->xy_tab);
+            juce::String ignored;
+            ASSERT_TRUE (run.run_tool ({"xdotool", "mousemove", "--sync", juce::String (tab.x), juce::String (tab.y),
+                                        "keydown", "shift", "click", "1", "keyup", "shift"},
+                                       ignored));
+            runUntil (
+                [&]
+                {
+                    now = run.get_window_geometry (window);
+                    return std::abs (now.getHeight() - pads_height) <= 2;
+                },
+                10000);
+        }
+        ASSERT_NEAR (now.getHeight(), pads_height, 2) << run.get_program_output();
+
+        // A busy program lays the grown window out a moment later: until then its new band at
+        // the bottom stays black.
+        const auto laid_out = [&]
+        {
+            if (!run.screenshot (window, "global_pads.png"))
+                return false;
+            const auto shot =
+                juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile ("global_pads.png"));
+            for (int x = 0; x < shot.getWidth(); x += 8)
+                if (shot.getPixelAt (x, shot.getHeight() - 20).getBrightness() > 0.05f)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (runUntil (laid_out, 30000));
+
+        EXPECT_TRUE (run.quit()) << run.get_program_output();
+        run.keep_log();
+
+        // The start stored the window's state again (with its zoom): the global set it read back
+        // from the first run's, unchanged.
+        EXPECT_EQ (stored_setting (run, "xy_global"), global_set);
+        EXPECT_NEAR (stored_setting (run, "zoom_").getDoubleValue(), zoom, 0.01);
+    }
 }
