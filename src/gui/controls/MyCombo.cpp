@@ -32,6 +32,26 @@ void make_click_through (MyLabel& label)
     label.click_through = true;
     label.setInterceptsMouseClicks (false, false);
 }
+
+/** Puts items numbered from 1 into an emptied box, as addItemList does. Panels fill many boxes in
+    a row with one list (the same destinations on every slot of a page): the menu made for the last
+    list is copied whole, in one allocation, instead of growing the box's item array item by item.
+*/
+void fill_from_one (juce::ComboBox& box, const juce::StringArray& items)
+{
+    static juce::StringArray last_items;
+    static juce::PopupMenu last_menu;
+
+    if (items.size() != last_items.size() || items != last_items)
+    {
+        last_menu = juce::PopupMenu();
+        int id = 1;
+        for (const auto& item : items)
+            last_menu.addItem (id++, item);
+        last_items = items;
+    }
+    *box.getRootMenu() = last_menu;
+}
 } // namespace
 
 MyCombo::MyCombo (const juce::String& name)
@@ -522,7 +542,7 @@ void MultiCombo::set_items (int columns, int rows, const juce::StringArray& item
     if (copy.fill_combo)
     {
         clear (juce::dontSendNotification);
-        addItemList (items, 1);
+        fill_from_one (*this, items);
         setSelectedId (1, juce::dontSendNotification);
     }
 }
