@@ -6,7 +6,9 @@
 #include "app/ProcessFlags.h"
 #include "gui/controls/MySlider.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace qdk_gui
 {
@@ -34,23 +36,40 @@ void make_click_through (MyLabel& label)
 }
 
 /** Puts items numbered from 1 into an emptied box, as addItemList does. Panels fill many boxes in
-    a row with one list (the same destinations on every slot of a page): the menu made for the last
-    list is copied whole, in one allocation, instead of growing the box's item array item by item.
+    turn with a few lists (sources and destinations on every slot of a page): the menus made for
+    the last lists are copied whole, in one allocation, instead of growing the box's item array
+    item by item.
 */
 void fill_from_one (juce::ComboBox& box, const juce::StringArray& items)
 {
-    static juce::StringArray last_items;
-    static juce::PopupMenu last_menu;
-
-    if (items.size() != last_items.size() || items != last_items)
+    struct Made
     {
-        last_menu = juce::PopupMenu();
+        juce::StringArray items;
+        juce::PopupMenu menu;
+    };
+    constexpr size_t kept_lists = 8;
+    static std::vector<Made> made; // the most recent last
+
+    auto found = std::find_if (made.begin(), made.end(), [&items] (const Made& m)
+                               { return m.items.size() == items.size() && m.items == items; });
+    if (found == made.end())
+    {
+        if (made.size() == kept_lists)
+            made.erase (made.begin());
+        Made fresh;
         int id = 1;
         for (const auto& item : items)
-            last_menu.addItem (id++, item);
-        last_items = items;
+            fresh.menu.addItem (id++, item);
+        fresh.items = items;
+        made.push_back (std::move (fresh));
+        found = made.end() - 1;
     }
-    *box.getRootMenu() = last_menu;
+    else if (found != made.end() - 1)
+    {
+        std::rotate (found, found + 1, made.end());
+        found = made.end() - 1;
+    }
+    *box.getRootMenu() = found->menu;
 }
 } // namespace
 
