@@ -6,7 +6,9 @@
 #include "app/ProcessFlags.h"
 #include "gui/controls/MySlider.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace qdk_gui
 {
@@ -31,6 +33,43 @@ void make_click_through (MyLabel& label)
 {
     label.click_through = true;
     label.setInterceptsMouseClicks (false, false);
+}
+
+/** Puts items numbered from 1 into an emptied box, as addItemList does. Panels fill many boxes in
+    turn with a few lists (sources and destinations on every slot of a page): the menus made for
+    the last lists are copied whole, in one allocation, instead of growing the box's item array
+    item by item.
+*/
+void fill_from_one (juce::ComboBox& box, const juce::StringArray& items)
+{
+    struct Made
+    {
+        juce::StringArray items;
+        juce::PopupMenu menu;
+    };
+    constexpr size_t kept_lists = 8;
+    static std::vector<Made> made; // the most recent last
+
+    auto found = std::find_if (made.begin(), made.end(), [&items] (const Made& m)
+                               { return m.items.size() == items.size() && m.items == items; });
+    if (found == made.end())
+    {
+        if (made.size() == kept_lists)
+            made.erase (made.begin());
+        Made fresh;
+        int id = 1;
+        for (const auto& item : items)
+            fresh.menu.addItem (id++, item);
+        fresh.items = items;
+        made.push_back (std::move (fresh));
+        found = made.end() - 1;
+    }
+    else if (found != made.end() - 1)
+    {
+        std::rotate (found, found + 1, made.end());
+        found = made.end() - 1;
+    }
+    *box.getRootMenu() = found->menu;
 }
 } // namespace
 
@@ -522,7 +561,7 @@ void MultiCombo::set_items (int columns, int rows, const juce::StringArray& item
     if (copy.fill_combo)
     {
         clear (juce::dontSendNotification);
-        addItemList (items, 1);
+        fill_from_one (*this, items);
         setSelectedId (1, juce::dontSendNotification);
     }
 }

@@ -188,6 +188,8 @@ void SelectionComponent::create_cells (const Options& o, int columns_in, int row
 
     cells.clear();
     sub_labels.clear();
+    records.clear();
+    sub_records.clear();
 
     if (!o.selectable)
         current_index = -1;
@@ -205,46 +207,38 @@ void SelectionComponent::create_cells (const Options& o, int columns_in, int row
     {
         font = juce::Font ((float) o.font_height);
     }
+    cell_font = font;
+    cell_right_click = o.right_click;
+    cell_long_press_listener = o.long_press_listener;
+    with_sub_labels = o.sub_labels != 0;
 
     auto combo_background = getLookAndFeel().findColour (juce::ComboBox::backgroundColourId);
     auto brighten = [] (juce::uint8 c) { return (juce::uint8) (255 - (int) ((float) (255 - c) / brighten_divisor)); };
     normal_colour = juce::Colour (brighten (combo_background.getRed()), brighten (combo_background.getGreen()),
                                   brighten (combo_background.getBlue()), combo_background.getAlpha());
 
+    records.resize ((size_t) cell_count);
     for (int i = 0; i < cell_count; ++i)
     {
-        const auto text = items_in[i];
-        auto cell = std::make_unique<MyLabel> (text, text, o.selectable && !o.multi_select, this);
-        cell->setColour (juce::Label::textColourId, juce::Colours::white);
-        cell->set_normal_colour (normal_colour, true);
-        cell->setJustificationType (juce::Justification (justification));
-        cell->setFont (font);
-        cell->accepts_right_click = o.right_click;
-        if (shift_caption.isNotEmpty())
-        {
-            cell->captions[MyLabel::shift_index] = shift_caption;
-            cell->caption_colours[MyLabel::shift_index] = shift_caption_colour;
-        }
-        cell->drag_description = cell_drag_description;
-        cell->getProperties().set (drag_index_property, i);
-        addAndMakeVisible (*cell);
-        if (o.click_through)
-        {
-            cell->click_through = true;
-            cell->setInterceptsMouseClicks (false, false);
-        }
-        if (qdk_app::is_phone_or_tablet() && o.long_press_listener != nullptr)
-            cell->enable_long_press (o.long_press_listener, -1);
-
-        if (o.sub_labels != 0)
-        {
-            auto sub = std::make_unique<MyLabel> ("label", juce::String(), false, nullptr);
-            sub->setFont (juce::Font ((float) sub_label_font_height));
-            addAndMakeVisible (*sub);
-            sub_labels.push_back (std::move (sub));
-        }
-        cells.push_back (std::move (cell));
+        auto& r = records[(size_t) i];
+        r.name = r.text = items_in[i];
+        r.selectable = o.selectable && !o.multi_select;
+        r.hover_highlight = r.selectable && r.text.isNotEmpty();
+        r.normal = r.remembered = normal_colour;
+        r.justification = justification;
+        r.shift_caption = shift_caption;
+        r.shift_caption_colour = shift_caption_colour;
     }
+    if (with_sub_labels)
+    {
+        sub_records.resize ((size_t) cell_count);
+        for (auto& r : sub_records)
+            r.name = "label";
+    }
+
+    // Wrapped texts are measured in the labels themselves.
+    if (isVisible() || options.wrap_width != -1)
+        make_cells();
 
     if (o.multi_select)
         flags.assign ((size_t) (o.list_style ? items_in.size() : cell_count), o.multi_initial);
@@ -258,6 +252,99 @@ void SelectionComponent::create_cells (const Options& o, int columns_in, int row
     }
     if (!laid_out)
         layout_cells (false);
+}
+
+void SelectionComponent::make_cells()
+{
+    if (cells_made())
+        return;
+
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const auto& r = records[i];
+        auto cell = std::make_unique<MyLabel> (r.name, r.name, r.selectable, this);
+        cell->setColour (juce::Label::textColourId, juce::Colours::white);
+        cell->set_normal_colour (r.normal, true);
+        cell->remembered_colour = r.remembered;
+        cell->setJustificationType (juce::Justification (r.justification));
+        cell->setFont (cell_font);
+        cell->accepts_right_click = cell_right_click;
+        cell->captions[MyLabel::shift_index] = r.shift_caption;
+        cell->caption_colours[MyLabel::shift_index] = r.shift_caption_colour;
+        cell->drag_description = cell_drag_description;
+        cell->getProperties().set (drag_index_property, (int) i);
+        cell->setText (r.text, juce::dontSendNotification);
+        cell->hover_highlight = r.hover_highlight;
+        cell->setTooltip (r.tooltip);
+        cell->setEnabled (r.enabled);
+        cell->setBounds (r.bounds);
+        addAndMakeVisible (*cell);
+        cell->setVisible (r.visible);
+        if (click_through)
+        {
+            cell->click_through = true;
+            cell->setInterceptsMouseClicks (false, false);
+        }
+        if (qdk_app::is_phone_or_tablet() && cell_long_press_listener != nullptr)
+            cell->enable_long_press (cell_long_press_listener, -1);
+
+        if (with_sub_labels)
+        {
+            const auto& sr = sub_records[i];
+            auto sub = std::make_unique<MyLabel> (sr.name, juce::String(), false, nullptr);
+            sub->setFont (juce::Font ((float) sub_label_font_height));
+            sub->setJustificationType (juce::Justification (sr.justification));
+            sub->setText (sr.text, juce::dontSendNotification);
+            sub->setTooltip (sr.tooltip);
+            sub->setEnabled (sr.enabled);
+            if (sr.background)
+                sub->apply_colour (*sr.background);
+            sub->setBounds (sr.bounds);
+            addAndMakeVisible (*sub);
+            sub->setVisible (sr.visible);
+            sub_labels.push_back (std::move (sub));
+        }
+        cells.push_back (std::move (cell));
+    }
+}
+
+juce::String SelectionComponent::cell_text (int index) const
+{
+    return cells_made() ? cells[(size_t) index]->getText() : records[(size_t) index].text;
+}
+
+juce::Font SelectionComponent::cell_font_of (int index) const
+{
+    return cells_made() ? cells[(size_t) index]->getFont() : cell_font;
+}
+
+void SelectionComponent::set_cell_colour (int index, juce::Colour colour, bool remember)
+{
+    if (cells_made())
+    {
+        cells[(size_t) index]->set_normal_colour (colour, remember);
+        return;
+    }
+    auto& r = records[(size_t) index];
+    r.normal = colour;
+    if (remember)
+        r.remembered = colour;
+}
+
+void SelectionComponent::set_sub_colour (int index, juce::Colour colour)
+{
+    if (cells_made())
+        sub_labels[(size_t) index]->apply_colour (colour);
+    else
+        sub_records[(size_t) index].background = colour;
+}
+
+void SelectionComponent::set_cell_bounds (int index, bool main, juce::Rectangle<int> bounds)
+{
+    if (cells_made())
+        (main ? cells : sub_labels)[(size_t) index]->setBounds (bounds);
+    else
+        record (index, main).bounds = bounds;
 }
 
 int SelectionComponent::refresh_page_count (int n) const
@@ -331,9 +418,8 @@ bool SelectionComponent::refresh_page (bool relayout)
     shown_texts.clear();
     for (int i = 0; i < cell_count; ++i)
     {
-        show_cell_text (i, true, has_previous, has_next);
-        shown_texts.add (cells[(size_t) i]->getText());
-        if (!sub_labels.empty())
+        shown_texts.add (show_cell_text (i, true, has_previous, has_next));
+        if (with_sub_labels)
             show_cell_text (i, false, has_previous, has_next);
     }
 
@@ -411,15 +497,18 @@ juce::String SelectionComponent::wrap_text (const juce::String& text, int width)
     return juce::String (out);
 }
 
-void SelectionComponent::show_cell_text (int index, bool main, bool has_previous, bool has_next)
+juce::String SelectionComponent::show_cell_text (int index, bool main, bool has_previous, bool has_next)
 {
-    auto* cell = main ? cells[(size_t) index].get() : sub_labels[(size_t) index].get();
+    auto* cell = !cells_made() ? nullptr : main ? cells[(size_t) index].get() : sub_labels[(size_t) index].get();
     const int n = items.size();
 
     bool visible = index < n || show_all_cells;
     if (fit_to_items)
         visible = visible && used_cols > 0 && index / used_cols < used_rows;
-    cell->setVisible (visible);
+    if (cell != nullptr)
+        cell->setVisible (visible);
+    else
+        record (index, main).visible = visible;
 
     juce::String text;
     if (visible)
@@ -435,6 +524,9 @@ void SelectionComponent::show_cell_text (int index, bool main, bool has_previous
         }
         if (options.wrap_width != -1 && text.isNotEmpty())
         {
+            // Grids that wrap make their labels at once: the wrap is measured in them.
+            make_cells();
+            cell = main ? cells[(size_t) index].get() : sub_labels[(size_t) index].get();
             text = wrap_to_cell (text, options.wrap_width, *cell);
             // Wrapped lines are already as long as the cell allows: squeezing them reads worse.
             cell->setMinimumHorizontalScale (1.0f);
@@ -442,20 +534,20 @@ void SelectionComponent::show_cell_text (int index, bool main, bool has_previous
     }
 
     bool navigation = false;
+    juce::String caption;
     if (main)
     {
-        cell->captions[MyLabel::shift_index] = shift_caption;
-        cell->caption_colours[MyLabel::shift_index] = shift_caption_colour;
+        caption = shift_caption;
         if (has_previous && index == 0)
         {
             text = previous_mark + " " + juce::String (page) + "/" + juce::String (page_count);
-            cell->captions[MyLabel::shift_index] = first_caption;
+            caption = first_caption;
             navigation = true;
         }
         else if (has_next && index == cell_count - 1)
         {
             text = next_mark + " " + juce::String (page + 2) + "/" + juce::String (page_count);
-            cell->captions[MyLabel::shift_index] = last_caption;
+            caption = last_caption;
             navigation = true;
         }
     }
@@ -465,14 +557,42 @@ void SelectionComponent::show_cell_text (int index, bool main, bool has_previous
     }
 
     const auto just = navigation ? juce::Justification::centred : (main ? justification : juce::Justification::left);
+    const auto tooltip = main && !navigation ? tooltips[index + page_offset] : juce::String();
+    const bool enabled = !(disable_empty && text.isEmpty());
+
+    if (cell == nullptr)
+    {
+        auto& r = record (index, main);
+        if (main)
+        {
+            r.shift_caption = caption;
+            r.shift_caption_colour = shift_caption_colour;
+        }
+        r.justification = just;
+        if (r.text != text)
+        {
+            r.text = text;
+            r.hover_highlight = r.selectable && text.isNotEmpty();
+        }
+        r.tooltip = tooltip;
+        r.enabled = enabled;
+        return text;
+    }
+
+    if (main)
+    {
+        cell->captions[MyLabel::shift_index] = caption;
+        cell->caption_colours[MyLabel::shift_index] = shift_caption_colour;
+    }
     if (cell->getJustificationType().getFlags() != just)
     {
         cell->setJustificationType (juce::Justification (just));
         cell->repaint();
     }
     cell->setText (text, juce::dontSendNotification);
-    cell->setTooltip (main && !navigation ? tooltips[index + page_offset] : juce::String());
-    cell->setEnabled (!(disable_empty && text.isEmpty()));
+    cell->setTooltip (tooltip);
+    cell->setEnabled (enabled);
+    return cell->getText();
 }
 
 juce::Colour SelectionComponent::item_colour_for_cell (int j) const
@@ -491,8 +611,7 @@ void SelectionComponent::update_cells (bool notify, bool deselect_all)
 
     for (int j = 0; j < limit; ++j)
     {
-        auto* cell = cells[(size_t) j].get();
-        const auto text = cell->getText();
+        const auto text = cell_text (j);
         auto g = selected_colour;
         auto h = normal_colour;
         juce::Colour colour;
@@ -512,7 +631,7 @@ void SelectionComponent::update_cells (bool notify, bool deselect_all)
                     h = c;
             }
             colour = h;
-            cell->set_normal_colour (colour, true);
+            set_cell_colour (j, colour, true);
         }
         else
         {
@@ -529,11 +648,11 @@ void SelectionComponent::update_cells (bool notify, bool deselect_all)
                 colour = scale_rgb (colour, 1.0f / empty_cell_darkening);
             if (selected)
                 current_normal_colour = h;
-            cell->set_normal_colour (colour, selected || deselect_all);
+            set_cell_colour (j, colour, selected || deselect_all);
         }
 
-        if (!sub_labels.empty())
-            sub_labels[(size_t) j]->apply_colour (scale_rgb (colour, sub_label_shade));
+        if (with_sub_labels)
+            set_sub_colour (j, scale_rgb (colour, sub_label_shade));
     }
 
     if (notify && !quiet)
@@ -566,8 +685,9 @@ void SelectionComponent::set_item_colours (const juce::Array<juce::Colour>& colo
 
 void SelectionComponent::set_cell_font_height (int height)
 {
+    cell_font = juce::Font ((float) height);
     for (auto& cell : cells)
-        cell->setFont (juce::Font ((float) height));
+        cell->setFont (cell_font);
     options.font_height = height;
     if (auto_size)
     {
@@ -584,6 +704,14 @@ void SelectionComponent::set_shift_captions (const juce::String& text, juce::Col
     {
         cell->captions[MyLabel::shift_index] = text;
         cell->caption_colours[MyLabel::shift_index] = colour;
+    }
+    if (!cells_made())
+    {
+        for (auto& r : records)
+        {
+            r.shift_caption = text;
+            r.shift_caption_colour = colour;
+        }
     }
 }
 
@@ -648,6 +776,9 @@ void SelectionComponent::set_selectable (bool selectable)
     options.selectable = selectable;
     for (auto& cell : cells)
         cell->selectable = selectable && !multi_select;
+    if (!cells_made())
+        for (auto& r : records)
+            r.selectable = selectable && !multi_select;
     if (!selectable)
         deselect();
 }
@@ -740,7 +871,7 @@ void SelectionComponent::layout_cells (bool use_own_size)
     const float w = grid_width < 3 ? 0.0f : (float) (grid_width - 2);
     const float h = grid_height < 3 ? 0.0f : (float) (grid_height - 2);
     const float row_h = h / (float) r, col_w = w / (float) c;
-    const bool subs = !sub_labels.empty();
+    const bool subs = with_sub_labels;
 
     for (int i = 0; i < cell_count; ++i)
     {
@@ -752,14 +883,14 @@ void SelectionComponent::layout_cells (bool use_own_size)
         if (subs)
         {
             const float sub_h = juce::jmin ((float) sub_label_max_height, row_h / 2.0f);
-            sub_labels[(size_t) i]->setBounds (box.withY (y + 1).withHeight (sub_h).toNearestInt());
+            set_cell_bounds (i, false, box.withY (y + 1).withHeight (sub_h).toNearestInt());
             box = box.withTrimmedTop (sub_h + 1);
         }
         else
         {
             box = box.reduced (0, cell_margin);
         }
-        cells[(size_t) i]->setBounds (box.toNearestInt());
+        set_cell_bounds (i, true, box.toNearestInt());
     }
 
     // Wrapped texts follow the size the cells now have.
@@ -769,10 +900,7 @@ void SelectionComponent::layout_cells (bool use_own_size)
         const bool has_previous = page_count > 0 && page > 0;
         shown_texts.clear();
         for (int i = 0; i < cell_count; ++i)
-        {
-            show_cell_text (i, true, has_previous, has_next);
-            shown_texts.add (cells[(size_t) i]->getText());
-        }
+            shown_texts.add (show_cell_text (i, true, has_previous, has_next));
     }
 }
 
@@ -791,7 +919,7 @@ bool SelectionComponent::fit_cells_to_text (bool remember)
         const auto& text = items[i];
         if (text.isEmpty())
             continue;
-        const auto font = cells[(size_t) i]->getFont();
+        const auto font = cell_font_of (i);
         widest = juce::jmax (widest, font.getStringWidthFloat (text));
         font_height = font.getHeight();
     }
@@ -845,6 +973,8 @@ MyLabel* SelectionComponent::get_cell (int index, bool main) const
 {
     if (index < 0 || index >= cell_count)
         return nullptr;
+    // Asking for a cell is one of the ways to bring the labels into being; the grid shows the same.
+    const_cast<SelectionComponent*> (this)->make_cells();
     if (main)
         return cells[(size_t) index].get();
     return sub_labels.empty() ? nullptr : sub_labels[(size_t) index].get();
@@ -852,6 +982,7 @@ MyLabel* SelectionComponent::get_cell (int index, bool main) const
 
 int SelectionComponent::item_at (juce::Point<int> point) const
 {
+    const_cast<SelectionComponent*> (this)->make_cells();
     for (int i = 0; i < cell_count; ++i)
     {
         auto bounds = cells[(size_t) i]->getBounds();
@@ -866,9 +997,18 @@ int SelectionComponent::item_at (juce::Point<int> point) const
 //==============================================================================
 void SelectionComponent::paint (juce::Graphics& g)
 {
+    // A grid painted on its own while hidden (a picture of it) shows its cells too: they are
+    // painted after this, as children.
+    make_cells();
     g.fillAll (juce::Colours::black);
     g.setColour (juce::Colours::white);
     g.drawRect (getLocalBounds(), 1);
+}
+
+void SelectionComponent::visibilityChanged()
+{
+    if (isVisible())
+        make_cells();
 }
 
 void SelectionComponent::resized()
@@ -903,6 +1043,7 @@ void SelectionComponent::drag_select (juce::Point<int> position, bool press)
     if (!isEnabled() || (getParentComponent() != nullptr && !getParentComponent()->isEnabled()))
         return;
 
+    make_cells();
     for (int i = 0; i < cell_count; ++i)
     {
         if (!cells[(size_t) i]->getBounds().contains (position))

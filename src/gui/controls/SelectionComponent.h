@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qdk_gui
@@ -136,6 +137,9 @@ public:
                        bool re_measure);
     /** First item and count of the page shown. */
     std::pair<int, int> get_visible_range() const;
+    /** The cell's label (main) or its sub-label; the labels are made on the first call, if the
+        grid has not been shown yet.
+    */
     MyLabel* get_cell (int index, bool main) const;
     int cell_index_or_none (int i) const { return i < get_cell_count() ? i : -1; }
     int item_at (juce::Point<int> point) const;
@@ -175,6 +179,7 @@ public:
     void handleCommandMessage (int id) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void visibilityChanged() override;
 
     void label_clicked (MyLabel* label, const juce::String& text, juce::ModifierKeys mods, bool double_click) override;
     void label_changed (MyLabel* label, const juce::String& base_text, bool long_press_fired) override;
@@ -193,9 +198,35 @@ public:
     juce::Colour current_normal_colour{0xff000000};
 
 private:
+    /** What a cell holds until its label is made. A grid makes its labels when it is first shown
+        or asked for a cell: most grids are pop-ups that many windows never open, and a label per
+        item is the bulk of building them. Each field is what the label would hold by then.
+    */
+    struct Cell_Record
+    {
+        juce::String name, text, tooltip, shift_caption;
+        juce::Colour shift_caption_colour, normal, remembered;
+        /** Set once the grid colours a sub-label. */
+        std::optional<juce::Colour> background;
+        juce::Rectangle<int> bounds;
+        int justification = juce::Justification::centredLeft;
+        bool visible = true, enabled = true, selectable = false, hover_highlight = false;
+    };
+
+    /** Makes the labels from their records, once; they then stand in for the records. */
+    void make_cells();
+    bool cells_made() const noexcept { return cells.size() == records.size(); }
+    Cell_Record& record (int index, bool main) { return main ? records[(size_t) index] : sub_records[(size_t) index]; }
+    juce::String cell_text (int index) const;
+    juce::Font cell_font_of (int index) const;
+    void set_cell_colour (int index, juce::Colour colour, bool remember);
+    void set_sub_colour (int index, juce::Colour colour);
+    void set_cell_bounds (int index, bool main, juce::Rectangle<int> bounds);
+
     int refresh_page_count (int n) const;
     bool refresh_page (bool relayout);
-    void show_cell_text (int index, bool main, bool has_previous, bool has_next);
+    /** Answers the text the cell now shows. */
+    juce::String show_cell_text (int index, bool main, bool has_previous, bool has_next);
     void update_cells (bool notify, bool deselect_all);
     void drag_select (juce::Point<int> position, bool press);
     int used_columns() const { return fit_to_items ? used_cols : columns; }
@@ -208,6 +239,11 @@ private:
     juce::Colour shift_caption_colour;
     juce::String cell_drag_description;
     std::vector<std::unique_ptr<MyLabel>> cells, sub_labels;
+    std::vector<Cell_Record> records, sub_records;
+    /** What the labels are made with. */
+    juce::Font cell_font;
+    Touch_Base::Listener* cell_long_press_listener = nullptr;
+    bool cell_right_click = false, with_sub_labels = false;
     juce::StringArray items, tooltips, shown_texts;
     juce::Array<juce::Colour> item_colours;
     std::vector<bool> flags;

@@ -307,3 +307,157 @@ TEST (SelectionGrid, ItemColoursNavigationColourAndContrastText)
     EXPECT_LT (sparse->get_cell (2, true)->findColour (juce::Label::backgroundColourId).getBrightness(),
                sparse->normal_colour.getBrightness());
 }
+
+namespace
+{
+/** Everything a cell's label shows or keeps, in one line. */
+juce::String cell_state (MyLabel& c)
+{
+    bool clicks = false, child_clicks = false;
+    c.getInterceptsMouseClicks (clicks, child_clicks);
+    juce::StringArray s{c.getName(),
+                        c.getText(),
+                        c.base_text,
+                        c.getTooltip(),
+                        c.captions[MyLabel::shift_index],
+                        c.caption_colours[MyLabel::shift_index].toString(),
+                        c.findColour (juce::Label::backgroundColourId).toString(),
+                        c.findColour (juce::Label::textColourId).toString(),
+                        c.normal_colour.toString(),
+                        c.remembered_colour.toString(),
+                        c.getBounds().toString(),
+                        juce::String (c.getJustificationType().getFlags()),
+                        c.getFont().toString(),
+                        c.drag_description,
+                        c.getProperties()["drag_index"].toString()};
+    for (bool flag : {c.isVisible(), c.isEnabled(), c.selectable, c.hover_highlight, c.click_through,
+                      c.accepts_right_click, clicks, child_clicks})
+        s.add (flag ? "1" : "0");
+    return s.joinIntoString ("|");
+}
+
+/** The states of a grid's children in their order, front-most last. */
+juce::StringArray children_state (const SelectionComponent& grid)
+{
+    juce::StringArray states;
+    for (auto* child : grid.getChildren())
+        states.add (cell_state (dynamic_cast<MyLabel&> (*child)));
+    return states;
+}
+} // namespace
+
+// A grid made while hidden makes its labels when it is first shown, and they then hold exactly
+// what those of a grid made shown hold after the same changes.
+TEST (SelectionGrid, AGridBuiltHiddenShowsTheSameCellsWhenFirstShown)
+{
+    struct Case
+    {
+        const char* name;
+        int columns, rows;
+        juce::StringArray items;
+        Options options;
+        std::function<void (SelectionComponent&)> changes;
+    };
+
+    Options single;
+    single.auto_width = false;
+    single.right_click = true;
+    Options multi;
+    multi.multi_select = true;
+    multi.list_style = true;
+    multi.sub_labels = 1;
+    multi.click_through = true;
+    Options fitted;
+    fitted.fit_to_items = true;
+    fitted.show_all_cells = false;
+
+    const Case cases[] = {
+        {"paged, coloured, then not selectable",
+         4,
+         2,
+         numbered (20),
+         single,
+         [] (SelectionComponent& g)
+         {
+             g.set_tooltips (texts ({"t0", "t1", "t2"}));
+             g.set_shift_captions ("Copy", juce::Colours::orange);
+             g.set_items (numbered (20), false, true, {});
+             g.set_callback ([] (const juce::StringArray&, int, int)
+                             { return juce::Array<juce::Colour> ({juce::Colour (0xffc00000)}); });
+             g.set_selected_index (13, false);
+             g.refresh_from_source (true);
+             g.set_item_colours ({juce::Colour (0xff0000c0), juce::Colour (0xfff0f0f0)});
+             g.set_selectable (false);
+             g.setSize (300, 90);
+         }},
+        {"multi-choice list with sub-labels",
+         3,
+         2,
+         texts ({"Bass : Deep", "Lead", "Pad : Warm", "", "Keys"}),
+         multi,
+         [] (SelectionComponent& g)
+         {
+             g.set_selected_flags ({true, false, true, false, false});
+             g.set_cell_font_height (11);
+             g.set_cell_drag_description ("cell");
+             g.deselect();
+         }},
+        {"fitted to fewer items",
+         4,
+         3,
+         numbered (5),
+         fitted,
+         [] (SelectionComponent& g)
+         {
+             g.set_items (texts ({"a", "a much longer entry"}), false, true, "a much longer entry");
+             g.set_selected_index (-1, false);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SelectionComponent shown ("grid"), hidden ("grid"), pictured ("grid");
+        shown.setVisible (true);
+        for (auto* grid : {&shown, &hidden, &pictured})
+        {
+            grid->apply_options (c.columns, c.rows, c.items, c.options);
+            c.changes (*grid);
+            if (grid->getWidth() == 0)
+                grid->setSize (grid->get_grid_width(), grid->get_grid_height());
+        }
+        EXPECT_EQ (hidden.getNumChildComponents(), 0);
+        EXPECT_EQ (hidden.get_shown_texts(), shown.get_shown_texts());
+        EXPECT_EQ (hidden.get_cell_width(), shown.get_cell_width());
+        EXPECT_EQ (hidden.current_normal_colour, shown.current_normal_colour);
+
+        hidden.setVisible (true);
+        const auto expected = children_state (shown);
+        EXPECT_EQ (expected.size(), c.columns * c.rows * (c.options.sub_labels != 0 ? 2 : 1));
+        EXPECT_EQ (children_state (hidden), expected);
+
+        // A picture of a grid never shown has its cells in it.
+        const auto picture = [] (SelectionComponent& g)
+        {
+            juce::Image image (juce::Image::ARGB, juce::jmax (1, g.getWidth()), juce::jmax (1, g.getHeight()), true);
+            juce::Graphics graphics (image);
+            g.paintEntireComponent (graphics, true);
+            return image;
+        };
+        const auto seen = picture (pictured), wanted = picture (shown);
+        EXPECT_EQ (children_state (pictured), expected);
+        ASSERT_EQ (seen.getBounds(), wanted.getBounds());
+        int differing = 0;
+        for (int y = 0; y < seen.getHeight(); ++y)
+            for (int x = 0; x < seen.getWidth(); ++x)
+                differing += seen.getPixelAt (x, y) != wanted.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+
+    // Asking for a cell makes the labels too, as a hidden grid's owner may before showing it.
+    SelectionComponent asked ("grid");
+    asked.apply_options (2, 1, texts ({"A", "B"}), single);
+    ASSERT_NE (asked.get_cell (1, true), nullptr);
+    EXPECT_EQ (asked.get_cell (1, true)->getText(), "B");
+    EXPECT_EQ (asked.getNumChildComponents(), 2);
+}
