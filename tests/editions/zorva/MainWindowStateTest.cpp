@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -95,6 +96,13 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
     EXPECT_TRUE (standalone.containsKey ("zoom_"));
     EXPECT_DOUBLE_EQ (standalone.getDoubleValue ("zoom_"), 1.25);
 
+    // Two global pads assigned, so that the set's element has more attributes than fit a line.
+    auto& pads = *window->get_xy_panel();
+    pads.select_set (qdk_gui::XYPanel::global_set, false);
+    for (int pad : {0, 1})
+        for (int axis : {0, 1})
+            ASSERT_TRUE (pads.assign_index (pad, axis, 5 + 2 * pad + axis, true));
+
     qdk_app::host_is_vst3 = true;
     juce::PropertySet vst3;
     window->save_gui_state (vst3);
@@ -111,7 +119,15 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
         const auto element = juce::parseXML (text);
         ASSERT_NE (element, nullptr) << key << ": " << text;
         EXPECT_EQ (element->getTagName(), key);
+        // Written again in the default format (attributes wrapped onto a new line past 60
+        // characters), the document reads the same.
+        EXPECT_EQ (text, element->toString()) << key;
     }
+    const auto global = juce::StringArray::fromLines (vst3.getValue ("xy_global"));
+    EXPECT_TRUE (std::any_of (global.begin(), global.end(),
+                              [] (const juce::String& line)
+                              { return line.trimStart().containsChar ('=') && !line.trimStart().startsWithChar ('<'); }))
+        << "an attribute wrapped onto a line of its own: " << vst3.getValue ("xy_global");
 
     z->app.settings.set_flag ("vxcontrol", true);
     juce::PropertySet control_surface;
