@@ -3,6 +3,12 @@
 
 #include "VxAssets.h"
 
+#include <cstring>
+#include <functional>
+#include <future>
+
+#include <zlib.h>
+
 namespace qdk_app
 {
 namespace
@@ -16,8 +22,145 @@ Skin::AssetSource current_source()
     return source_override != nullptr ? *source_override : Skin::default_asset_source();
 }
 
+/** Whether every chunk of the PNG is whole, its checksum right, and the last one is IEND: a file
+    cut short or damaged on disk fails here without being decoded.
+*/
+constexpr juce::uint8 png_signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+bool is_png (const void* bytes, size_t size)
+{
+    return bytes != nullptr && size >= sizeof (png_signature) &&
+           std::memcmp (bytes, png_signature, sizeof (png_signature)) == 0;
+}
+
+bool png_chunks_intact (const void* bytes, size_t size)
+{
+    const auto* b = static_cast<const juce::uint8*> (bytes);
+    size_t at = 8;
+
+    while (at + 12 <= size)
+    {
+        const auto length = (size_t) ((juce::uint32) b[at] << 24 | (juce::uint32) b[at + 1] << 16 |
+                                      (juce::uint32) b[at + 2] << 8 | b[at + 3]);
+
+        if (length > size - at - 12)
+            return false;
+
+        const auto* type = b + at + 4;
+        const auto stored = (juce::uint32) type[4 + length] << 24 | (juce::uint32) type[5 + length] << 16 |
+                            (juce::uint32) type[6 + length] << 8 | type[7 + length];
+
+        if (crc32 (0, type, (uInt) (4 + length)) != stored)
+            return false;
+
+        if (std::memcmp (type, "IEND", 4) == 0)
+            return true;
+
+        at += 12 + length;
+    }
+
+    return false;
+}
+
+/** Width, height and whether the pixels carry alpha, read from a PNG's header; false when the
+    bytes are not a whole PNG.
+*/
+bool read_png_header (const void* bytes, size_t size, int& width, int& height, bool& has_alpha)
+{
+    const auto* b = static_cast<const juce::uint8*> (bytes);
+
+    // The signature, the first chunk's length and type ("IHDR"), width, height, depth, colour type.
+    if (!is_png (bytes, size) || size < 26 || std::memcmp (b + 12, "IHDR", 4) != 0)
+        return false;
+
+    const auto be32 = [b] (size_t at)
+    { return (juce::uint32) b[at] << 24 | (juce::uint32) b[at + 1] << 16 | (juce::uint32) b[at + 2] << 8 | b[at + 3]; };
+    const auto w = be32 (16), h = be32 (20);
+
+    if (w == 0 || h == 0 || w > 65535 || h > 65535 || !png_chunks_intact (b, size))
+        return false;
+
+    width = (int) w;
+    height = (int) h;
+    // Grey with alpha and RGBA; a palette's transparency comes in a later chunk, not known here.
+    has_alpha = b[25] == 4 || b[25] == 6;
+    return true;
+}
+
+/** Pixels made when anything first reads or draws them: the image's size and format are known
+    before, so holding it (and copying the skin that holds it) costs nothing. Pixels that are
+    wanted soon are made on a worker from the start, and the first use waits for them.
+*/
+class Deferred_Pixels final : public juce::ImagePixelData
+{
+public:
+    Deferred_Pixels (int w, int h, std::function<juce::Image()> make_in, bool start_now = false,
+                     juce::String failure_report = {})
+        : juce::ImagePixelData (juce::Image::ARGB, w, h)
+        , make (std::move (make_in))
+        , report (std::move (failure_report))
+    {
+        if (start_now)
+            ahead = std::async (std::launch::async, make);
+    }
+
+    ~Deferred_Pixels() override
+    {
+        if (ahead.valid())
+            ahead.wait();
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        return made().getPixelData()->createLowLevelContext();
+    }
+
+    Ptr clone() override { return made().getPixelData()->clone(); }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                               juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        made().getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
+    }
+
+private:
+    /** The real image, of exactly this size and format (blank, and reported, when making it failed). */
+    const juce::Image& made()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (!pixels.isValid())
+        {
+            auto image = ahead.valid() ? ahead.get() : make != nullptr ? make() : juce::Image();
+            make = nullptr;
+
+            if (image.isValid() && image.getWidth() == width && image.getHeight() == height)
+                image = image.convertedToFormat (juce::Image::ARGB);
+            else
+                image = {};
+
+            if (!image.isValid() && report.isNotEmpty())
+                juce::Logger::writeToLog (report);
+
+            pixels = image.isValid() && image.getFormat() == juce::Image::ARGB
+                         ? image
+                         : juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        }
+
+        return pixels;
+    }
+
+    std::mutex lock;
+    std::function<juce::Image()> make;
+    juce::String report;
+    std::future<juce::Image> ahead;
+    juce::Image pixels;
+};
+
 /** The built-in copy of an asset, looked up by its file name; empty when there is none. */
-juce::Image embedded_image (const juce::String& file_name)
+juce::Image embedded_image (const juce::String& file_name, bool deferred)
 {
     for (int i = 0; i < vx_assets::namedResourceListSize; ++i)
     {
@@ -25,12 +168,23 @@ juce::Image embedded_image (const juce::String& file_name)
             continue;
 
         int size = 0;
-        if (const auto* data = vx_assets::getNamedResource (vx_assets::namedResourceList[i], size))
-            return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        const auto* data = vx_assets::getNamedResource (vx_assets::namedResourceList[i], size);
+        if (data == nullptr)
+            continue;
+
+        int w = 0, h = 0;
+        bool alpha = false;
+
+        if (deferred && read_png_header (data, (size_t) size, w, h, alpha) && alpha)
+            return juce::Image (*new Deferred_Pixels (
+                w, h, [data, size] { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }, true));
+
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
     }
 
     return {};
 }
+
 } // namespace
 
 Skin::AssetSource Skin::default_asset_source()
@@ -49,10 +203,17 @@ void Skin::set_asset_source (std::unique_ptr<AssetSource> source)
     source_override = std::move (source);
 }
 
-juce::Image Skin::load_asset (const juce::String& file_name) const
+/** The skin's load_asset; when deferred, a whole PNG with alpha is found, read and named in the
+    log now, decoded on a worker and waited for when its pixels are first used (a decoding failure
+    is logged then).
+*/
+static juce::Image load_skin_asset (const Skin& skin, const juce::String& file_name, bool deferred)
 {
     if (file_name.isEmpty())
         return {};
+
+    const auto& asset_folder = skin.asset_folder;
+    const bool is_plugin = skin.is_plugin;
 
     const auto source = current_source();
     const auto relative = asset_folder + file_name;
@@ -65,17 +226,40 @@ juce::Image Skin::load_asset (const juce::String& file_name) const
     if (has_folder && file.existsAsFile())
     {
         juce::Logger::writeToLog ("Loading asset: " + full_path);
-        auto image = juce::ImageFileFormat::loadFrom (file);
+        const auto failed = "*** Cannot load asset: " + file_name + ", " + asset_folder + ", " + full_path;
+
+        auto bytes = std::make_shared<juce::MemoryBlock>();
+        if (!file.loadFileAsData (*bytes))
+            bytes->reset();
+
+        // A PNG cut short or damaged on disk is not handed to the decoder, which does not survive
+        // every such file.
+        if (is_png (bytes->getData(), bytes->getSize()) && !png_chunks_intact (bytes->getData(), bytes->getSize()))
+        {
+            juce::Logger::writeToLog (failed);
+            return {};
+        }
+
+        int w = 0, h = 0;
+        bool alpha = false;
+
+        // Read now, decoded on a worker at once and waited for when first drawn.
+        if (deferred && read_png_header (bytes->getData(), bytes->getSize(), w, h, alpha) && alpha)
+            return juce::Image (*new Deferred_Pixels (
+                w, h, [bytes] { return juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize()); }, true,
+                failed));
+
+        auto image = juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
 
         if (!image.isValid())
-            juce::Logger::writeToLog ("*** Cannot load asset: " + file_name + ", " + asset_folder + ", " + full_path);
+            juce::Logger::writeToLog (failed);
 
         return image;
     }
 
     if (source.use_embedded)
     {
-        if (auto image = embedded_image (file_name); image.isValid())
+        if (auto image = embedded_image (file_name, deferred); image.isValid())
         {
             juce::Logger::writeToLog ("Loading built-in asset: " + relative);
             return image;
@@ -85,6 +269,24 @@ juce::Image Skin::load_asset (const juce::String& file_name) const
     juce::Logger::writeToLog ("*** Cannot load asset: " + file_name + ", " + asset_folder + ", " + full_path +
                               ", plugin: " + (is_plugin ? "1" : "0"));
     return {};
+}
+
+juce::Image Skin::load_asset (const juce::String& file_name) const
+{
+    return load_skin_asset (*this, file_name, false);
+}
+
+/** faded_copy, made when first used if the image's own pixels are. */
+static juce::Image deferred_faded_copy (const juce::Image& image, float factor)
+{
+    if (!image.isValid())
+        return {};
+
+    if (dynamic_cast<Deferred_Pixels*> (image.getPixelData()) == nullptr)
+        return Skin::faded_copy (image, factor);
+
+    return juce::Image (*new Deferred_Pixels (image.getWidth(), image.getHeight(),
+                                              [image, factor] { return Skin::faded_copy (image, factor); }));
 }
 
 juce::Image Skin::faded_copy (const juce::Image& image, float factor)
@@ -100,12 +302,14 @@ juce::Image Skin::faded_copy (const juce::Image& image, float factor)
 
 void Skin::add_knob_set (const juce::String& file_name, const juce::String& bipolar_file_name, float scale)
 {
+    // The strips are large and most starts draw none of them: their pixels (and the faded copies')
+    // are made when first drawn.
     KnobImages set;
-    set.enabled = load_asset (file_name);
+    set.enabled = load_skin_asset (*this, file_name, true);
     // A named bipolar image that is missing stays missing: only an empty name means "the same".
-    set.bi_enabled = load_asset (bipolar_file_name.isEmpty() ? file_name : bipolar_file_name);
-    set.disabled = faded_copy (set.enabled, faded_fill_alpha);
-    set.bi_disabled = faded_copy (set.bi_enabled, faded_fill_alpha);
+    set.bi_enabled = load_skin_asset (*this, bipolar_file_name.isEmpty() ? file_name : bipolar_file_name, true);
+    set.disabled = deferred_faded_copy (set.enabled, faded_fill_alpha);
+    set.bi_disabled = deferred_faded_copy (set.bi_enabled, faded_fill_alpha);
     set.height_scale = scale;
     knobs.push_back (set);
 }

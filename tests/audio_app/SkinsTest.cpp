@@ -235,6 +235,87 @@ TEST_F (SkinsTest, AMissingBipolarStripStaysMissing)
                juce::StringArray ("Loading asset: " + path, "*** Cannot load asset: broken.png, Moonlight/, " + path));
 }
 
+// The knob strips are read at once but decoded apart from the start-up: what they give when drawn
+// is what an image loaded at once gives. A PNG cut short or damaged on disk is reported at once and
+// left out (the knobs keep their drawn look) without reaching the decoder, which such a file could
+// bring down.
+TEST_F (SkinsTest, KnobStripsDrawAsLoadedAndDamagedOnesAreReportedAtOnce)
+{
+    const auto folder = homeFolder().getChildFile ("assets");
+    ASSERT_TRUE (folder.getChildFile ("Moonlight").createDirectory());
+    juce::MemoryBlock strip;
+    ASSERT_TRUE (our_assets().getChildFile ("Moonlight/knob_big.png").loadFileAsData (strip));
+    load_from (folder, false);
+
+    const auto write = [&folder] (const juce::String& name, const juce::MemoryBlock& bytes)
+    { ASSERT_TRUE (folder.getChildFile ("Moonlight/" + name).replaceWithData (bytes.getData(), bytes.getSize())); };
+
+    auto cut = strip;
+    cut.setSize (strip.getSize() / 2);
+    auto flipped = strip;
+    static_cast<juce::uint8*> (flipped.getData())[strip.getSize() / 2] ^= 0x40;
+    write ("whole.png", strip);
+    write ("cut.png", cut);
+    write ("flipped.png", flipped);
+
+    Skin skin;
+    skin.asset_folder = "Moonlight/";
+
+    {
+        CapturedLog log;
+        skin.add_knob_set ("whole.png", "", 1.0f);
+        EXPECT_EQ (log.lines, juce::StringArray ("Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName(),
+                                                 "Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName()));
+    }
+
+    const auto loaded = juce::ImageFileFormat::loadFrom (strip.getData(), strip.getSize());
+    const auto& set = skin.knobs[0];
+    ASSERT_TRUE (set.enabled.isValid());
+    EXPECT_EQ (set.enabled.getBounds(), loaded.getBounds());
+    EXPECT_EQ (set.enabled.getFormat(), loaded.getFormat());
+
+    const auto faded = Skin::faded_copy (loaded, Skin::faded_fill_alpha);
+    for (int y = 0; y < loaded.getHeight(); y += 37)
+        for (int x = 0; x < loaded.getWidth(); x += 7)
+        {
+            ASSERT_EQ (set.enabled.getPixelAt (x, y), loaded.getPixelAt (x, y)) << x << "," << y;
+            ASSERT_EQ (set.bi_enabled.getPixelAt (x, y), loaded.getPixelAt (x, y)) << x << "," << y;
+            ASSERT_EQ (set.disabled.getPixelAt (x, y), faded.getPixelAt (x, y)) << x << "," << y;
+        }
+
+    // A frame cut from the strip and drawn scaled, as small knobs are, matches too.
+    const auto frame = [] (const juce::Image& image)
+    {
+        juce::Image out (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (out);
+        g.drawImage (image.getClippedImage ({0, 96 * 40, 80, 96}), out.getBounds().toFloat());
+        return out;
+    };
+    const auto drawn = frame (set.enabled), expected = frame (loaded);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ (drawn.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+
+    for (const juce::String name : {"cut.png", "flipped.png"})
+    {
+        SCOPED_TRACE (name);
+        const auto path = folder.getChildFile ("Moonlight/" + name).getFullPathName();
+        Skin damaged;
+        damaged.asset_folder = "Moonlight/";
+        CapturedLog log;
+        damaged.add_knob_set (name, "", 1.0f);
+        const auto report = "*** Cannot load asset: " + name + ", Moonlight/, " + path;
+        EXPECT_EQ (log.lines, juce::StringArray ("Loading asset: " + path, report, "Loading asset: " + path, report));
+        EXPECT_FALSE (damaged.knobs[0].enabled.isValid());
+        EXPECT_FALSE (damaged.knobs[0].disabled.isValid());
+        EXPECT_EQ (damaged.knob_set(), nullptr);
+
+        log.lines.clear();
+        EXPECT_FALSE (damaged.load_asset (name).isValid());
+        EXPECT_EQ (log.lines, juce::StringArray ("Loading asset: " + path, report));
+    }
+}
+
 TEST_F (SkinsTest, TheSkinsAreRegisteredOnceAndAgainAfterTheLastInstance)
 {
     load_from (our_assets(), false);
