@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace
@@ -31,6 +32,7 @@ struct Mapped_Knob
     int downs_to_map_item = 0;
     juce::String nrpn_prefix; ///< its log lines, "NRPN msb/lsb ch 1 = "
     int parameter_index = -1;
+    const qdk_midi::Parameter* parameter = nullptr;
 };
 
 /** What the test needs of the window as the program lays it out. */
@@ -137,7 +139,7 @@ protected:
             g.knobs.push_back ({bounds.getCentre(), downs,
                                 "Emulated instrument: NRPN " + juce::String (p->midi.nrpn_msb) + "/" +
                                     juce::String (p->midi.nrpn_lsb) + " ch 1 = ",
-                                p->index});
+                                p->index, p});
         }
         if (g.knobs.size() < 2)
             return fail ("fewer than two knobs the pads can take");
@@ -186,13 +188,15 @@ juce::String stored_setting (vx_test::StandaloneSession& run, const juce::String
 
 /** Maps a knob through its right-click menu as a person does: the menu at the knob is walked with
     the keyboard down to its mapping entry (downs presses) and into it, taking the entry's first
-    item. The program stores the mapping at once: a busy program may miss the click, so the menu is
-    opened again while the setting at key does not hold the text. False when it never did.
+    item. The program stores the mapping at once. A busy program may miss the click or the keys:
+    a menu left open is closed with Escape and the menu is opened again, while the setting at key
+    does not hold the text. False when it never did.
 */
 bool map_through_menu (vx_test::StandaloneSession& run, juce::int64 window, juce::Point<int> knob, int downs,
                        const juce::String& key, const juce::String& text)
 {
-    constexpr int menu_min_height = 60;
+    constexpr int menu_min_height = 60, wait_ms = 20000;
+    const auto stored = [&] { return stored_setting (run, key).contains (text); };
     for (int attempt = 0; attempt < 4; ++attempt)
     {
         juce::String ignored;
@@ -200,7 +204,8 @@ bool map_through_menu (vx_test::StandaloneSession& run, juce::int64 window, juce
                 {"xdotool", "mousemove", "--sync", juce::String (knob.x), juce::String (knob.y), "click", "3"},
                 ignored))
             return false;
-        if (run.wait_for_other_window (window, menu_min_height, 15000) == 0)
+        const auto menu = run.wait_for_other_window (window, menu_min_height, wait_ms);
+        if (menu == 0)
             continue;
         juce::StringArray keys{"xdotool", "key", "--delay", "150"};
         for (int i = 0; i < downs; ++i)
@@ -208,10 +213,43 @@ bool map_through_menu (vx_test::StandaloneSession& run, juce::int64 window, juce
         keys.addArray ({"Right", "Return"});
         if (!run.run_tool (keys, ignored))
             return false;
-        if (vx_test::runMessageLoopUntil ([&] { return stored_setting (run, key).contains (text); }, 10000))
+        if (vx_test::runMessageLoopUntil (stored, wait_ms))
             return true;
+        if (run.is_shown (menu))
+        {
+            run.press_key (menu, "Escape");
+            run.wait_until_gone (menu, wait_ms);
+        }
     }
-    return false;
+    return stored();
+}
+
+/** Gives perform control index the range lo..hi (percent of its source's range) in the stored
+    document of the settings file; false when the file holds no source for that control.
+*/
+bool store_range (const juce::File& properties, int index, int lo, int hi)
+{
+    auto xml = juce::parseXML (properties);
+    auto* value = xml != nullptr ? xml->getChildByAttribute ("name", "perform_controls") : nullptr;
+    if (value == nullptr)
+        return false;
+
+    // The document is kept either as the element itself or as its text.
+    std::unique_ptr<juce::XmlElement> parsed;
+    auto* document = value->getFirstChildElement();
+    if (document == nullptr)
+        document = (parsed = juce::parseXML (value->getStringAttribute ("val"))).get();
+    auto* block = document != nullptr ? document->getChildByName ("Perform") : nullptr;
+    auto* controls = block != nullptr ? block->getChildByName ("Controls") : nullptr;
+    const auto n = juce::String (index);
+    if (controls == nullptr || !controls->hasAttribute ("id_" + n))
+        return false;
+
+    controls->setAttribute ("min_" + n, lo);
+    controls->setAttribute ("max_" + n, hi);
+    if (parsed != nullptr)
+        value->setAttribute ("val", parsed->toString());
+    return xml->writeTo (properties);
 }
 
 /** Whether the window's band at the bottom, which it grew for the side panel, is drawn: a busy
@@ -467,10 +505,12 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
 
 // A perform control's source across a restart of the program, as a person gives it: in the first
 // run a knob's right-click menu maps it to perform control 1 ("Map to custom", its first entry),
-// which the program stores at once, and the program is quit. The second run on the same home opens
-// the side panel's "XY / Performance" tab with the control already captioned with the knob's name
-// (pictured); a drag along that control with the real pointer reaches the instrument as the knob's
-// NRPNs and nothing else, and the state the second run stores still holds the source.
+// which the program stores at once, and the program is quit. The control's range is set on the
+// performance page, which the desktop layout offers only with a setting: the stored document is
+// given one between the runs instead. The second run on the same home opens the side panel's
+// "XY / Performance" tab with the control already captioned with the knob's name (pictured); a drag
+// along that control with the real pointer reaches the instrument as the knob's NRPNs within that
+// range and nothing else, and the state the second run stores still holds the source.
 TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheNext)
 {
     const auto geometry = find_geometry ("Map to custom");
@@ -478,6 +518,16 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
     ASSERT_FALSE (geometry->perform_slider.isEmpty()) << "perform control 1 is not shown with the pads";
     const auto& knob = geometry->knobs[0];
     const auto source_entry = "id_0=\"" + juce::String (knob.parameter_index) + "\"";
+    constexpr int low_percent = 25, high_percent = 75;
+    const auto& p = *knob.parameter;
+    const auto at_percent = [&p] (int percent)
+    { return (int) (percent / 100.0 * (p.midi.max - p.midi.min) + p.midi.min); };
+    const int lowest = at_percent (low_percent), highest = at_percent (high_percent);
+    // What the instrument hears is the knob's value in the instrument's numbering: read back
+    // through the parameter's numbering of each of its values.
+    std::map<int, int> value_sent_as;
+    for (int v = p.midi.min; v <= p.midi.max; ++v)
+        value_sent_as[p.value_to_midi (v, false, false)] = v;
 
     const Shared_Home shared ("vx_perform_home");
     const auto& home = shared.folder;
@@ -491,12 +541,19 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
         const auto place = run.get_window_geometry (window).getPosition();
 
         // The knob's "Map to custom", then its first entry; the program stores the source at once.
-        ASSERT_TRUE (map_through_menu (run, window, place + knob.centre, knob.downs_to_map_item, "perform_controls",
-                                       source_entry))
-            << run.get_properties_file().loadFileAsString();
+        const bool mapped = map_through_menu (run, window, place + knob.centre, knob.downs_to_map_item,
+                                              "perform_controls", source_entry);
+        if (!mapped)
+        {
+            run.screenshot (window, "not_mapped.png");
+            run.keep_log();
+        }
+        ASSERT_TRUE (mapped) << run.get_properties_file().loadFileAsString();
         EXPECT_TRUE (run.quit()) << run.get_program_output();
         run.keep_log();
         EXPECT_TRUE (stored_setting (run, "perform_controls").contains (source_entry))
+            << run.get_properties_file().loadFileAsString();
+        ASSERT_TRUE (store_range (run.get_properties_file(), 0, low_percent, high_percent))
             << run.get_properties_file().loadFileAsString();
     }
 
@@ -529,10 +586,23 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
         run.keep_log();
 
         // From the drag on, the instrument heard the knob and nothing else until the quit turned
-        // its notes off.
+        // its notes off; the drag swept the control's range, the stored part of the knob's.
+        int least = highest, most = lowest;
         for (const auto& line : heard_from (run.get_log_lines(), before_drag))
+        {
             EXPECT_TRUE (line.contains (knob.nrpn_prefix))
                 << "perform control 1 moved, but the instrument heard: " << line;
+            const auto sent_as = value_sent_as.find (line.fromFirstOccurrenceOf (knob.nrpn_prefix, false, false)
+                                                         .upToFirstOccurrenceOf (":", false, false)
+                                                         .getIntValue());
+            ASSERT_NE (sent_as, value_sent_as.end()) << line;
+            const int sent = sent_as->second;
+            EXPECT_TRUE (sent >= lowest && sent <= highest)
+                << line << " is " << sent << ", outside " << lowest << ".." << highest;
+            least = juce::jmin (least, sent);
+            most = juce::jmax (most, sent);
+        }
+        EXPECT_GE (most - least, (highest - lowest) * 3 / 4) << "the drag swept " << least << ".." << most;
         EXPECT_TRUE (stored_setting (run, "perform_controls").contains (source_entry))
             << run.get_properties_file().loadFileAsString();
     }
