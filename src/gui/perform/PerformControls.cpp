@@ -314,14 +314,21 @@ juce::Colour PerformControls::highlight() const
 //============================================================================== modes
 void PerformControls::set_side_panel_mode (bool side_panel, bool filter)
 {
-    for (auto* c : controls)
-        if (auto* labelled = dynamic_cast<LabelSlider*> (c))
+    for (int i = 0; i < controls.size(); ++i)
+        if (auto* labelled = dynamic_cast<LabelSlider*> (controls[i]))
         {
             auto& s = labelled->get_slider_ref();
             s.setSliderStyle (side_panel ? juce::Slider::LinearVertical : juce::Slider::LinearBarVertical);
             if (s.name_label != nullptr)
                 s.name_label->setVisible (!side_panel);
             labelled->set_label_layout (side_panel, 0, -1, -1, -1, -1, {});
+            // The layout captions the control with its own name: one with a source goes on naming
+            // its source, in its colour.
+            if (auto* p = side_panel ? source_parameter (i) : nullptr)
+            {
+                labelled->label_set_text (p->names.display_name);
+                labelled->caption.setColour (juce::Label::textColourId, source_colour (*p));
+            }
             labelled->caption.setVisible (side_panel);
             s.resized();
             labelled->resized();

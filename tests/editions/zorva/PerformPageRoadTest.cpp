@@ -1,5 +1,6 @@
 #include "editions/zorva/MainWindowFixture.h"
 
+#include "gui/controls/LabeledControl.h"
 #include "gui/perform/PerformanceView.h"
 #include "gui/perform/XYPanel.h"
 #include "midi/MIDIPort.h"
@@ -229,6 +230,31 @@ TEST_F (PerformPageWithPads, ThePadsAndTheControlsMoveToThePageAndBack)
     EXPECT_TRUE (pads().isVisible());
     EXPECT_TRUE (side->getLocalBounds().contains (pads().getBounds()));
     EXPECT_FALSE (page().morph_controls.isVisible());
+}
+
+// The side panel arranges the controls each time it lays itself out: a control with a source goes
+// on naming its source there, in its colour, also after a stay on the page.
+TEST_F (PerformPageWithPads, AControlWithASourceKeepsItsSourcesCaptionInTheSidePanel)
+{
+    open (1700, 850);
+    auto& cutoff = param ("/filter1/cutoff");
+    window->map_to_custom (&cutoff, 2, false);
+    auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (window->perform_controls->get_control (2));
+    ASSERT_NE (labelled, nullptr);
+
+    const auto expect_source_caption = [&] (const char* when)
+    {
+        EXPECT_TRUE (labelled->caption.isVisible()) << when;
+        EXPECT_EQ (labelled->caption.getText(), cutoff.names.display_name) << when;
+        EXPECT_EQ (labelled->caption.findColour (juce::Label::textColourId),
+                   qdk_gui::PerformControls::source_colour (cutoff))
+            << when;
+    };
+    window->side_panel->resized();
+    expect_source_caption ("side panel laid out");
+    window->set_view (MainGUI_Base::view_performance);
+    window->set_view (MainGUI_Base::view_synth);
+    expect_source_caption ("back from the page");
 }
 
 TEST_F (PerformPageWithPads, ThePageFitsTheWindowInEveryMode)

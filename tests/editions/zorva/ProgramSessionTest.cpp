@@ -128,21 +128,72 @@ protected:
         help_checkbox = checkbox_centre (*editor);
 
         auto& bar = *window->presets_ui;
-        const auto area = [&] (juce::Component& c) -> std::optional<juce::Rectangle<int>>
-        {
-            const auto bounds = editor->getLocalArea (&c, c.getLocalBounds());
-            if (!vx_test::shown_within (c, *editor) || bounds.getWidth() < 10 ||
-                editor->getComponentAt (bounds.getCentre()) != &c)
-                return std::nullopt;
-            return bounds;
-        };
-        const auto next = area (bar.next_button), fetch = area (bar.fetch_button);
+        const auto next = clickable_area (*editor, bar.next_button), fetch = clickable_area (*editor, bar.fetch_button);
         if (!next || !fetch)
             return std::nullopt;
         return Patch_Bar{*next, *fetch, editor->getLocalBounds()};
     }
 
+    /** A button's bounds in the editor when a click at its centre reaches it, none otherwise. */
+    static std::optional<juce::Rectangle<int>> clickable_area (juce::Component& editor, juce::Component& c)
+    {
+        const auto bounds = editor.getLocalArea (&c, c.getLocalBounds());
+        if (!vx_test::shown_within (c, editor) || bounds.getWidth() < 10 ||
+            editor.getComponentAt (bounds.getCentre()) != &c)
+            return std::nullopt;
+        return bounds;
+    }
+
+    /** The side panel's Favourites tab, and once it shows, the first row's "+" and name, the patch
+        bar's "+" and the editor's bounds, as the program lays them out.
+    */
+    struct Favourite_Row
+    {
+        juce::Rectangle<int> tab, store, name, next, editor;
+    };
+
+    std::optional<Favourite_Row> find_favourite_row()
+    {
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return std::nullopt;
+
+        auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
+        if (window == nullptr || window->presets_ui == nullptr || window->side_panel == nullptr)
+            return std::nullopt;
+        help_checkbox = checkbox_centre (*editor);
+
+        auto& side = *window->side_panel;
+        const auto tab = clickable_area (*editor, side.favourites_button);
+        const auto next = clickable_area (*editor, window->presets_ui->next_button);
+        if (!tab || !next)
+            return std::nullopt;
+        side.favourites_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.favourites_button);
+        vx_test::runMessageLoopFor (200);
+
+        // The name of an empty slot shows but takes no click until a patch is stored in it.
+        auto& row = *side.favourites.global_rows[0];
+        const auto store = clickable_area (*editor, row.store_button);
+        const auto name = editor->getLocalArea (&row.name_button, row.name_button.getLocalBounds());
+        if (!store || !vx_test::shown_within (row.name_button, *editor) || name.getWidth() < 10)
+            return std::nullopt;
+        return Favourite_Row{*tab, *store, name, *next, editor->getLocalBounds()};
+    }
+
     juce::Point<int> help_checkbox;
+
+    /** A late second click of the start-up on the help's checkbox may have edited the control
+        below it: the patch bar then asks before it drops the edits, and the question is answered
+        with Return (Ok).
+    */
+    static void answer_discard_question_of (vx_test::StandaloneSession& run)
+    {
+        if (const auto question = run.wait_for_window ("Discard Changes - Patch", 3000); question != 0)
+        {
+            EXPECT_TRUE (run.answer (question, "Return", 15000));
+        }
+    }
 
     /** Starts the program and waits until it is connected with its window up; a first start's
         notice about the edit buffer is answered and the help it opens is closed.
@@ -388,13 +439,7 @@ TEST_F (ProgramSession, ThePatchBarsPlusAndFetchInTheRealWindowReachTheInstrumen
     };
     constexpr int attempts = 5, answer_ms = 15000;
 
-    // A late second click of the start-up on the help's checkbox may have edited the control below
-    // it: the bar then asks before it drops the edits, and the question is answered with Return (Ok).
-    const auto answer_discard_question = [&]
-    {
-        if (const auto question = run.wait_for_window ("Discard Changes - Patch", 3000); question != 0)
-            EXPECT_TRUE (run.answer (question, "Return", answer_ms));
-    };
+    const auto answer_discard_question = [&] { answer_discard_question_of (run); };
 
     // "+": right after the start the program may miss a press, so the click comes again when the
     // instrument heard nothing, as a person would click again.
@@ -429,6 +474,80 @@ TEST_F (ProgramSession, ThePatchBarsPlusAndFetchInTheRealWindowReachTheInstrumen
     EXPECT_TRUE (fetched) << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
 
     EXPECT_TRUE (run.screenshot (window, "patch_bar.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
+}
+
+// A favourite as a person keeps and recalls it in the real window: the side panel's Favourites tab,
+// the first row's "+" stores the edited patch (the program writes its favourites file), the patch
+// bar's "+" loads the next patch into the instrument's edit slot, and a click on the first row's
+// name recalls the favourite, which the instrument receives as a patch again.
+TEST_F (ProgramSession, AFavouriteStoredAndRecalledInTheSidePanelIsSentToTheInstrument)
+{
+    const auto row = find_favourite_row();
+    ASSERT_TRUE (row.has_value()) << "the window shows no Favourites tab with a first row a person can click";
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("favourite");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    const auto window = start_connected (run, true);
+    ASSERT_NE (window, 0) << run.get_program_output();
+
+    juce::StringArray lines;
+    const auto click = [&] (juce::Rectangle<int> button)
+    {
+        const auto at = run.get_window_geometry (window).getPosition() + button.getCentre();
+        return run.drag ({at, at.translated (1, 0)}, 1);
+    };
+    // A busy program may miss a click: each one comes again while what it does has not shown.
+    constexpr int attempts = 5, answer_ms = 15000;
+
+    // The tab: the window grows for the side panel.
+    juce::Rectangle<int> now;
+    for (int attempt = 0; attempt < attempts && now.getHeight() != row->editor.getHeight(); ++attempt)
+    {
+        ASSERT_TRUE (click (row->tab));
+        runUntil (
+            [&]
+            {
+                now = run.get_window_geometry (window);
+                return now.getHeight() == row->editor.getHeight();
+            },
+            answer_ms);
+    }
+    ASSERT_EQ (now.getWidth(), row->editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (now.getHeight(), row->editor.getHeight());
+
+    // "+" of the first row.
+    const auto favourites_file = run.get_data_folder().getChildFile ("favourites.xml");
+    bool kept = false;
+    for (int attempt = 0; attempt < attempts && !kept; ++attempt)
+    {
+        ASSERT_TRUE (click (row->store));
+        kept = runUntil ([&] { return favourites_file.existsAsFile(); }, answer_ms);
+    }
+    ASSERT_TRUE (kept) << run.get_program_output();
+    EXPECT_TRUE (run.screenshot (window, "favourite_kept.png"));
+
+    // The patch bar's "+": the next patch goes to the instrument.
+    const auto heard_patch_after = [&] (juce::Rectangle<int> button)
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            lines = run.get_log_lines();
+            const auto last = lines[lines.size() - 1];
+            if (!click (button))
+                return false;
+            answer_discard_question_of (run);
+            if (run.wait_for_log ({last, "Emulated instrument: stored slot"}, lines, answer_ms))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (heard_patch_after (row->next)) << lines.joinIntoString ("\n");
+
+    // The first row's name: the favourite goes to the instrument.
+    EXPECT_TRUE (heard_patch_after (row->name)) << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
+    EXPECT_TRUE (run.screenshot (window, "favourite_recalled.png"));
     EXPECT_TRUE (run.quit()) << run.get_program_output();
     run.keep_log();
 }

@@ -2,8 +2,9 @@
 // own with the emulated instrument and a fresh home. Two knobs are put on pad 1 through their
 // right-click menus ("Map to XY", then 1-X and 1-Y), the side panel's "XY / Performance" tab shows
 // the pads, and a drag across pad 1 with the real pointer reaches the instrument as those two
-// knobs' NRPNs and nothing else. Where the knobs, the tab and the pad are comes from the same window
-// built here, headless, by the same code at the same size.
+// knobs' NRPNs and nothing else. The same tab shows the perform controls, which take a knob as
+// their source the same way ("Map to custom"). Where the knobs, the tab, the pad and the controls
+// are comes from the same window built here, headless, by the same code at the same size.
 
 #include "gui/controls/UIControl.h"
 #include "gui/main/MainGUI_Base.h"
@@ -15,18 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace
 {
 using qdk_gui::MainGUI_Base;
 
-/** A knob as the program shows it, and how its menu is walked with the keyboard to "Map to XY". */
+/** A knob as the program shows it, and how its menu is walked with the keyboard to a mapping
+    entry ("Map to XY", "Map to custom").
+*/
 struct Mapped_Knob
 {
     juce::Point<int> centre;
-    int downs_to_map_to_xy = 0;
+    int downs_to_map_item = 0;
     juce::String nrpn_prefix; ///< its log lines, "NRPN msb/lsb ch 1 = "
+    int parameter_index = -1;
+    const qdk_midi::Parameter* parameter = nullptr;
 };
 
 /** What the test needs of the window as the program lays it out. */
@@ -37,6 +43,7 @@ struct XY_Geometry
     juce::Rectangle<int> pad_square; ///< pad 1's square in the window once the tab shows
     juce::Rectangle<int> editor;     ///< the window's size once the tab shows
     juce::Point<int> help_checkbox;
+    juce::Rectangle<int> perform_slider; ///< the slider of perform control 1 once the tab shows
 };
 
 using vx_test::knob_of;
@@ -52,9 +59,6 @@ protected:
         return std::nullopt;
     }
 
-    /** map_item: the knobs' menu item whose sub-menu maps them to a pad ("Map to XY" for the
-        patch's assignments, "Map to global XY" for the global ones).
-    */
     /** Starts the program and waits until it is connected with its window up; a first start's
         notice about the edit buffer is answered and the help it opens is closed. 0 on failure.
     */
@@ -81,6 +85,10 @@ protected:
         return window;
     }
 
+    /** map_item: the knobs' menu item whose sub-menu maps them ("Map to XY" for the patch's pad
+        assignments, "Map to global XY" for the global ones, "Map to custom" for the perform
+        controls).
+    */
     std::optional<XY_Geometry> find_geometry (const juce::String& map_item = "Map to XY")
     {
         auto editor = make_editor();
@@ -130,7 +138,8 @@ protected:
 
             g.knobs.push_back ({bounds.getCentre(), downs,
                                 "Emulated instrument: NRPN " + juce::String (p->midi.nrpn_msb) + "/" +
-                                    juce::String (p->midi.nrpn_lsb) + " ch 1 = "});
+                                    juce::String (p->midi.nrpn_lsb) + " ch 1 = ",
+                                p->index, p});
         }
         if (g.knobs.size() < 2)
             return fail ("fewer than two knobs the pads can take");
@@ -149,9 +158,183 @@ protected:
         g.pad_square =
             editor->getLocalArea (&pad, juce::Rectangle<int> (pad.get_size(), pad.get_size()) + pad.square_offset);
         g.editor = editor->getLocalBounds();
+
+        if (auto* perform = window->perform_controls.get())
+            if (auto* slider = perform->get_slider (0); slider != nullptr && vx_test::shown_within (*slider, *editor))
+                g.perform_slider = editor->getLocalArea (slider, slider->getLocalBounds());
         return g;
     }
 };
+} // namespace
+
+namespace
+{
+/** A value of the program's settings file, empty when absent. */
+juce::String stored_setting (vx_test::StandaloneSession& run, const juce::String& key)
+{
+    const auto xml = juce::parseXML (run.get_properties_file());
+    if (xml == nullptr)
+        return {};
+    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+        if (value->getStringAttribute ("name") == key)
+        {
+            // A value that is a document is kept as the element itself.
+            if (auto* element = value->getFirstChildElement())
+                return element->toString();
+            return value->getStringAttribute ("val");
+        }
+    return {};
+}
+
+/** Maps a knob through its right-click menu as a person does: the menu at the knob is walked with
+    the keyboard down to its mapping entry (downs presses) and into it, taking the entry's first
+    item. The program stores the mapping at once. A busy program may miss the click or the keys:
+    a menu left open is closed with Escape and the menu is opened again, while the setting at key
+    does not hold the text. False when it never did.
+*/
+bool map_through_menu (vx_test::StandaloneSession& run, juce::int64 window, juce::Point<int> knob, int downs,
+                       const juce::String& key, const juce::String& text)
+{
+    constexpr int menu_min_height = 60, wait_ms = 20000;
+    const auto stored = [&] { return stored_setting (run, key).contains (text); };
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        juce::String ignored;
+        if (!run.run_tool (
+                {"xdotool", "mousemove", "--sync", juce::String (knob.x), juce::String (knob.y), "click", "3"},
+                ignored))
+            return false;
+        const auto menu = run.wait_for_other_window (window, menu_min_height, wait_ms);
+        if (menu == 0)
+            continue;
+        juce::StringArray keys{"xdotool", "key", "--delay", "150"};
+        for (int i = 0; i < downs; ++i)
+            keys.add ("Down");
+        keys.addArray ({"Right", "Return"});
+        if (!run.run_tool (keys, ignored))
+            return false;
+        if (vx_test::runMessageLoopUntil (stored, wait_ms))
+            return true;
+        if (run.is_shown (menu))
+        {
+            run.press_key (menu, "Escape");
+            run.wait_until_gone (menu, wait_ms);
+        }
+    }
+    return stored();
+}
+
+/** Gives perform control index the range lo..hi (percent of its source's range) in the stored
+    document of the settings file; false when the file holds no source for that control.
+*/
+bool store_range (const juce::File& properties, int index, int lo, int hi)
+{
+    auto xml = juce::parseXML (properties);
+    auto* value = xml != nullptr ? xml->getChildByAttribute ("name", "perform_controls") : nullptr;
+    if (value == nullptr)
+        return false;
+
+    // The document is kept either as the element itself or as its text.
+    std::unique_ptr<juce::XmlElement> parsed;
+    auto* document = value->getFirstChildElement();
+    if (document == nullptr)
+        document = (parsed = juce::parseXML (value->getStringAttribute ("val"))).get();
+    auto* block = document != nullptr ? document->getChildByName ("Perform") : nullptr;
+    auto* controls = block != nullptr ? block->getChildByName ("Controls") : nullptr;
+    const auto n = juce::String (index);
+    if (controls == nullptr || !controls->hasAttribute ("id_" + n))
+        return false;
+
+    controls->setAttribute ("min_" + n, lo);
+    controls->setAttribute ("max_" + n, hi);
+    if (parsed != nullptr)
+        value->setAttribute ("val", parsed->toString());
+    return xml->writeTo (properties);
+}
+
+/** Whether the window's band at the bottom, which it grew for the side panel, is drawn: a busy
+    program lays the grown window out a moment later, and until then the band stays black. The
+    picture is kept under the name.
+*/
+bool grown_band_drawn (vx_test::StandaloneSession& run, juce::int64 window, const juce::String& picture)
+{
+    if (!run.screenshot (window, picture))
+        return false;
+    const auto shot = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile (picture));
+    for (int x = 0; x < shot.getWidth(); x += 8)
+        if (shot.getPixelAt (x, shot.getHeight() - 20).getBrightness() > 0.05f)
+            return true;
+    return false;
+}
+
+/** Waits until the program's window has the width; its geometry as last read. */
+juce::Rectangle<int> wait_for_width (vx_test::StandaloneSession& run, juce::int64 window, int width, int timeout_ms)
+{
+    juce::Rectangle<int> now;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
+    do
+    {
+        now = run.get_window_geometry (window);
+        if (std::abs (now.getWidth() - width) <= 2)
+            break;
+        juce::Thread::sleep (100);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+    return now;
+}
+/** A home folder that both runs of a test use, removed at the end. */
+struct Shared_Home
+{
+    explicit Shared_Home (const juce::String& name)
+        : folder (juce::File::createTempFile (name))
+    {
+    }
+    ~Shared_Home() { folder.deleteRecursively(); }
+    const juce::File folder;
+};
+
+/** Clicks the side panel's "XY / Performance" tab (tab, in the window) until the window has grown
+    to the height that shows the pads, at least once; the window's geometry as last read.
+*/
+juce::Rectangle<int> open_pads_tab (vx_test::StandaloneSession& run, juce::int64 window, juce::Point<int> tab,
+                                    int height)
+{
+    juce::Rectangle<int> now;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || now.getHeight() != height); ++attempt)
+    {
+        const auto at = run.get_window_geometry (window).getPosition() + tab;
+        juce::String ignored;
+        if (!run.run_tool ({"xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1"},
+                           ignored))
+            break;
+        vx_test::runMessageLoopUntil (
+            [&]
+            {
+                now = run.get_window_geometry (window);
+                return now.getHeight() == height;
+            },
+            10000);
+    }
+    return now;
+}
+
+/** What the instrument heard from log line from on, until the quit turned its notes off; the
+    patch transfers of the start are left out.
+*/
+juce::StringArray heard_from (const juce::StringArray& lines, int from)
+{
+    juce::StringArray heard;
+    for (int i = from; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
+            line.contains ("Emulated instrument: sending slot"))
+            continue;
+        if (line.contains ("Emulated instrument: CC 123 "))
+            break;
+        heard.add (line);
+    }
+    return heard;
+}
 } // namespace
 
 TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADragOnThePad)
@@ -181,7 +364,7 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
         juce::StringArray command{
             "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "3", "sleep", "1", "key",
             "--delay",   "150"};
-        for (int i = 0; i < knob.downs_to_map_to_xy; ++i)
+        for (int i = 0; i < knob.downs_to_map_item; ++i)
             command.add ("Down");
         command.add ("Right");
         if (k == 1)
@@ -191,19 +374,7 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
     }
 
     // The side panel's "XY / Performance" tab shows the pads; the window grows for them.
-    juce::Rectangle<int> now;
-    for (int attempt = 0; attempt < 5 && now.getHeight() != geometry->editor.getHeight(); ++attempt)
-    {
-        const auto tab = place + geometry->xy_tab;
-        ASSERT_TRUE (run_xdotool ({"mousemove", "--sync", juce::String (tab.x), juce::String (tab.y), "click", "1"}));
-        runUntil (
-            [&]
-            {
-                now = run.get_window_geometry (window);
-                return now.getHeight() == geometry->editor.getHeight();
-            },
-            10000);
-    }
+    const auto now = open_pads_tab (run, window, geometry->xy_tab, geometry->editor.getHeight());
     ASSERT_EQ (now.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
     ASSERT_EQ (now.getHeight(), geometry->editor.getHeight());
     EXPECT_TRUE (run.screenshot (window, "pads_shown.png"));
@@ -222,58 +393,12 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
 
     // From the drag on, the instrument heard those two knobs and nothing else until the quit turned
     // its notes off.
-    lines = run.get_log_lines();
-    int heard = 0;
-    for (int i = before_drag; i < lines.size(); ++i)
-    {
-        const auto& line = lines[i];
-        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
-            line.contains ("Emulated instrument: sending slot"))
-            continue;
-        if (line.contains ("Emulated instrument: CC 123 "))
-            break;
-
+    const auto heard = heard_from (run.get_log_lines(), before_drag);
+    for (const auto& line : heard)
         EXPECT_TRUE (line.contains (geometry->knobs[0].nrpn_prefix) || line.contains (geometry->knobs[1].nrpn_prefix))
             << "pad 1 dragged, but the instrument heard: " << line;
-        ++heard;
-    }
-    EXPECT_GT (heard, 2);
+    EXPECT_GT (heard.size(), 2);
 }
-
-namespace
-{
-/** A value of the program's settings file, empty when absent. */
-juce::String stored_setting (vx_test::StandaloneSession& run, const juce::String& key)
-{
-    const auto xml = juce::parseXML (run.get_properties_file());
-    if (xml == nullptr)
-        return {};
-    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-        if (value->getStringAttribute ("name") == key)
-        {
-            // A value that is a document is kept as the element itself.
-            if (auto* element = value->getFirstChildElement())
-                return element->toString();
-            return value->getStringAttribute ("val");
-        }
-    return {};
-}
-
-/** Waits until the program's window has the width; its geometry as last read. */
-juce::Rectangle<int> wait_for_width (vx_test::StandaloneSession& run, juce::int64 window, int width, int timeout_ms)
-{
-    juce::Rectangle<int> now;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
-    do
-    {
-        now = run.get_window_geometry (window);
-        if (std::abs (now.getWidth() - width) <= 2)
-            break;
-        juce::Thread::sleep (100);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-    return now;
-}
-} // namespace
 
 // The window's state across a restart of the program, as a person makes it: in the first run a
 // knob is put on pad 1's X axis of the global XY set through its right-click menu ("Map to global
@@ -286,12 +411,8 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
     ASSERT_TRUE (geometry.has_value()) << why;
     const auto& knob = geometry->knobs[0];
 
-    const auto home = juce::File::createTempFile ("vx_xy_zoom_home");
-    struct Remove_Home
-    {
-        juce::File folder;
-        ~Remove_Home() { folder.deleteRecursively(); }
-    } remove_home{home};
+    const Shared_Home shared ("vx_xy_zoom_home");
+    const auto& home = shared.folder;
     const auto output =
         juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("xy_zoom_restart");
     constexpr double chosen_zoom = 0.8;
@@ -306,27 +427,10 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
         const auto before = run.get_window_geometry (window);
         ASSERT_EQ (before.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
 
-        // The knob's menu, walked with the keyboard to its global XY entry, then 1-X; the program
-        // stores the global set at once. A busy program may miss the click: the menu is opened
-        // again while the setting does not hold the assignment.
-        const auto at = before.getPosition() + knob.centre;
-        constexpr int menu_min_height = 60;
-        bool mapped = false;
-        for (int attempt = 0; attempt < 4 && !mapped; ++attempt)
-        {
-            juce::String ignored;
-            ASSERT_TRUE (run.run_tool (
-                {"xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "3"}, ignored));
-            if (run.wait_for_other_window (window, menu_min_height, 15000) == 0)
-                continue;
-            juce::StringArray keys{"xdotool", "key", "--delay", "150"};
-            for (int i = 0; i < knob.downs_to_map_to_xy; ++i)
-                keys.add ("Down");
-            keys.addArray ({"Right", "Return"});
-            ASSERT_TRUE (run.run_tool (keys, ignored));
-            mapped = runUntil ([&] { return stored_setting (run, "xy_global").contains ("id_0="); }, 10000);
-        }
-        ASSERT_TRUE (mapped) << run.get_properties_file().loadFileAsString();
+        // The knob's global XY entry, then 1-X; the program stores the global set at once.
+        ASSERT_TRUE (map_through_menu (run, window, before.getPosition() + knob.centre, knob.downs_to_map_item,
+                                       "xy_global", "id_0="))
+            << run.get_properties_file().loadFileAsString();
 
         // The corner resizer, dragged up and left: the window keeps its shape at a smaller scale.
         const auto corner = before.getBottomRight() - juce::Point<int> (3, 3);
@@ -387,20 +491,7 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
         }
         ASSERT_NEAR (now.getHeight(), pads_height, 2) << run.get_program_output();
 
-        // A busy program lays the grown window out a moment later: until then its new band at
-        // the bottom stays black.
-        const auto laid_out = [&]
-        {
-            if (!run.screenshot (window, "global_pads.png"))
-                return false;
-            const auto shot =
-                juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile ("global_pads.png"));
-            for (int x = 0; x < shot.getWidth(); x += 8)
-                if (shot.getPixelAt (x, shot.getHeight() - 20).getBrightness() > 0.05f)
-                    return true;
-            return false;
-        };
-        EXPECT_TRUE (runUntil (laid_out, 30000));
+        EXPECT_TRUE (runUntil ([&] { return grown_band_drawn (run, window, "global_pads.png"); }, 30000));
 
         EXPECT_TRUE (run.quit()) << run.get_program_output();
         run.keep_log();
@@ -409,5 +500,110 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
         // from the first run's, unchanged.
         EXPECT_EQ (stored_setting (run, "xy_global"), global_set);
         EXPECT_NEAR (stored_setting (run, "zoom_").getDoubleValue(), zoom, 0.01);
+    }
+}
+
+// A perform control's source across a restart of the program, as a person gives it: in the first
+// run a knob's right-click menu maps it to perform control 1 ("Map to custom", its first entry),
+// which the program stores at once, and the program is quit. The control's range is set on the
+// performance page, which the desktop layout offers only with a setting: the stored document is
+// given one between the runs instead. The second run on the same home opens the side panel's
+// "XY / Performance" tab with the control already captioned with the knob's name (pictured); a drag
+// along that control with the real pointer reaches the instrument as the knob's NRPNs within that
+// range and nothing else, and the state the second run stores still holds the source.
+TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheNext)
+{
+    const auto geometry = find_geometry ("Map to custom");
+    ASSERT_TRUE (geometry.has_value()) << why;
+    ASSERT_FALSE (geometry->perform_slider.isEmpty()) << "perform control 1 is not shown with the pads";
+    const auto& knob = geometry->knobs[0];
+    const auto source_entry = "id_0=\"" + juce::String (knob.parameter_index) + "\"";
+    constexpr int low_percent = 25, high_percent = 75;
+    const auto& p = *knob.parameter;
+    const auto at_percent = [&p] (int percent)
+    { return (int) (percent / 100.0 * (p.midi.max - p.midi.min) + p.midi.min); };
+    const int lowest = at_percent (low_percent), highest = at_percent (high_percent);
+    // What the instrument hears is the knob's value in the instrument's numbering: read back
+    // through the parameter's numbering of each of its values.
+    std::map<int, int> value_sent_as;
+    for (int v = p.midi.min; v <= p.midi.max; ++v)
+        value_sent_as[p.value_to_midi (v, false, false)] = v;
+
+    const Shared_Home shared ("vx_perform_home");
+    const auto& home = shared.folder;
+    const auto output =
+        juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("perform_restart");
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("first"), home);
+        const auto window = start_connected (run, geometry->help_checkbox, true);
+        ASSERT_NE (window, 0);
+        const auto place = run.get_window_geometry (window).getPosition();
+
+        // The knob's "Map to custom", then its first entry; the program stores the source at once.
+        const bool mapped = map_through_menu (run, window, place + knob.centre, knob.downs_to_map_item,
+                                              "perform_controls", source_entry);
+        if (!mapped)
+        {
+            run.screenshot (window, "not_mapped.png");
+            run.keep_log();
+        }
+        ASSERT_TRUE (mapped) << run.get_properties_file().loadFileAsString();
+        EXPECT_TRUE (run.quit()) << run.get_program_output();
+        run.keep_log();
+        EXPECT_TRUE (stored_setting (run, "perform_controls").contains (source_entry))
+            << run.get_properties_file().loadFileAsString();
+        ASSERT_TRUE (store_range (run.get_properties_file(), 0, low_percent, high_percent))
+            << run.get_properties_file().loadFileAsString();
+    }
+
+    {
+        vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile ("second"), home);
+        const auto window = start_connected (run, geometry->help_checkbox, false);
+        ASSERT_NE (window, 0);
+
+        // The "XY / Performance" tab shows the pads and the perform controls; the window grows.
+        const auto now = open_pads_tab (run, window, geometry->xy_tab, geometry->editor.getHeight());
+        ASSERT_EQ (now.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
+        ASSERT_EQ (now.getHeight(), geometry->editor.getHeight());
+        EXPECT_TRUE (runUntil ([&] { return grown_band_drawn (run, window, "restored_control.png"); }, 30000));
+
+        // Along perform control 1 from its bottom to its top; a busy program may miss the first
+        // drag, so it is made again while the instrument heard nothing of the knob.
+        auto lines = run.get_log_lines();
+        const int before_drag = lines.size();
+        const auto track = geometry->perform_slider.translated (now.getX(), now.getY()).reduced (2, 6);
+        bool heard_knob = false;
+        for (int attempt = 0; attempt < 3 && !heard_knob; ++attempt)
+        {
+            ASSERT_TRUE (
+                run.drag ({track.getCentre().withY (track.getBottom()), track.getCentre().withY (track.getY())}, 20));
+            heard_knob = run.wait_for_log ({lines[before_drag - 1], knob.nrpn_prefix}, lines, 15000);
+        }
+        EXPECT_TRUE (heard_knob) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (run.screenshot (window, "control_moved.png"));
+        EXPECT_TRUE (run.quit()) << run.get_program_output();
+        run.keep_log();
+
+        // From the drag on, the instrument heard the knob and nothing else until the quit turned
+        // its notes off; the drag swept the control's range, the stored part of the knob's.
+        int least = highest, most = lowest;
+        for (const auto& line : heard_from (run.get_log_lines(), before_drag))
+        {
+            EXPECT_TRUE (line.contains (knob.nrpn_prefix))
+                << "perform control 1 moved, but the instrument heard: " << line;
+            const auto sent_as = value_sent_as.find (line.fromFirstOccurrenceOf (knob.nrpn_prefix, false, false)
+                                                         .upToFirstOccurrenceOf (":", false, false)
+                                                         .getIntValue());
+            ASSERT_NE (sent_as, value_sent_as.end()) << line;
+            const int sent = sent_as->second;
+            EXPECT_TRUE (sent >= lowest && sent <= highest)
+                << line << " is " << sent << ", outside " << lowest << ".." << highest;
+            least = juce::jmin (least, sent);
+            most = juce::jmax (most, sent);
+        }
+        EXPECT_GE (most - least, (highest - lowest) * 3 / 4) << "the drag swept " << least << ".." << most;
+        EXPECT_TRUE (stored_setting (run, "perform_controls").contains (source_entry))
+            << run.get_properties_file().loadFileAsString();
     }
 }
