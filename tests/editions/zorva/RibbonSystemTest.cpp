@@ -60,51 +60,63 @@ TEST_F (RibbonSystem, ControlsComeInTableOrderInRowsOfEqualCells)
     }
 }
 
-// Every ribbon setting can be edited where the ribbon is shown: in its half of the mixer's cell on
-// the 1700 x 850 page, each of the sixteen controls (none is left out on purpose) is visible, has a
-// place of its own that no other control covers, and a knob large enough to see and turn. Three rows
-// drew "Wheel Vol" over the mode selector and left knobs a few pixels high.
+// Every ribbon setting can be edited where the ribbon is shown: in its part of the mixer's cell on
+// the 1700 x 850 desktop page and on the 1024 x 640 tablet page, each of the sixteen controls (none
+// is left out on purpose) is visible, has a place of its own that no other control covers, and a
+// knob large enough to see and turn. Three rows drew "Wheel Vol" over the mode selector and left
+// knobs a few pixels high; the tablet's 306 px half drew captions at 9 px and a mode box showing ".".
 TEST_F (RibbonSystem, EveryRibbonControlHasAPlaceOfItsOwnInTheMixersCell)
 {
-    vx_test::Fake_Window window;
-    qdk_vx::Zorva::SynthMain page (&z->app, &window);
-    page.setSize (1700, 850);
-    page.show_section ("/mixer", 2, true);
-    ASSERT_TRUE (fetch_random_patch());
-
-    auto& ribbon = *page.ribbon;
-    ASSERT_TRUE (ribbon.isVisible());
-    ASSERT_EQ (ribbon.controls.size(), Ribbon::expected_controls);
-    ASSERT_EQ (Ribbon::cells + Ribbon::second_row_cells, Ribbon::expected_controls);
-
-    const auto inside = ribbon.getLocalBounds();
-    for (int i = 0; i < ribbon.controls.size(); ++i)
+    struct Case
     {
-        auto* c = ribbon.controls[i];
-        SCOPED_TRACE (ribbon.parameters[i]->name);
-        EXPECT_TRUE (c->isVisible());
-        EXPECT_FALSE (c->getBounds().isEmpty());
-        EXPECT_TRUE (inside.contains (c->getBounds()));
-        for (int j = 0; j < i; ++j)
-        {
-            EXPECT_FALSE (c->getBounds().intersects (ribbon.controls[j]->getBounds())) << ribbon.parameters[j]->name;
-        }
+        bool tablet;
+        int width, height;
+    };
+    for (const auto& layout_case : {Case{false, 1700, 850}, Case{true, 1024, 640}})
+    {
+        SCOPED_TRACE (layout_case.tablet ? "tablet" : "desktop");
+        vx_test::Scoped_Layout layout (layout_case.tablet, false);
+        vx_test::Fake_Window window;
+        qdk_vx::Zorva::SynthMain page (&z->app, &window);
+        page.setSize (layout_case.width, layout_case.height);
+        page.show_section ("/mixer", 2, true);
+        ASSERT_TRUE (fetch_random_patch());
 
-        // Row by row, in control order.
-        const int row_start = i < Ribbon::cells ? 0 : Ribbon::cells;
-        EXPECT_EQ (c->getY(), ribbon.controls[row_start]->getY());
-        if (i >= Ribbon::cells)
-            EXPECT_GE (c->getY(), ribbon.controls[0]->getBottom());
+        auto& ribbon = *page.ribbon;
+        ASSERT_TRUE (ribbon.isVisible());
+        ASSERT_EQ (ribbon.controls.size(), Ribbon::expected_controls);
+        ASSERT_EQ (Ribbon::cells + Ribbon::second_row_cells, Ribbon::expected_controls);
 
-        // Knobs large enough to turn; captions at a readable size ("Wheel Vol" was drawn at 9 px).
-        auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
-        ASSERT_NE (labelled, nullptr);
-        if (dynamic_cast<qdk_gui::Labelled_Slider_Base*> (c) != nullptr)
+        const auto inside = ribbon.getLocalBounds();
+        for (int i = 0; i < ribbon.controls.size(); ++i)
         {
-            const auto knob = labelled->get_control()->getBounds();
-            EXPECT_GE (juce::jmin (knob.getWidth(), knob.getHeight()), 30) << knob.toString();
+            auto* c = ribbon.controls[i];
+            SCOPED_TRACE (ribbon.parameters[i]->name);
+            EXPECT_TRUE (c->isVisible());
+            EXPECT_FALSE (c->getBounds().isEmpty());
+            EXPECT_TRUE (inside.contains (c->getBounds()));
+            for (int j = 0; j < i; ++j)
+            {
+                EXPECT_FALSE (c->getBounds().intersects (ribbon.controls[j]->getBounds()))
+                    << ribbon.parameters[j]->name;
+            }
+
+            // Row by row, in control order.
+            const int row_start = i < Ribbon::cells ? 0 : Ribbon::cells;
+            EXPECT_EQ (c->getY(), ribbon.controls[row_start]->getY());
+            if (i >= Ribbon::cells)
+                EXPECT_GE (c->getY(), ribbon.controls[0]->getBottom());
+
+            // Knobs large enough to turn; captions at a readable size ("Wheel Vol" was drawn at 9 px).
+            auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
+            ASSERT_NE (labelled, nullptr);
+            if (dynamic_cast<qdk_gui::Labelled_Slider_Base*> (c) != nullptr)
+            {
+                const auto knob = labelled->get_control()->getBounds();
+                EXPECT_GE (juce::jmin (knob.getWidth(), knob.getHeight()), 30) << knob.toString();
+            }
+            EXPECT_GE (labelled->caption.getFont().getHeight(), 12.0f) << labelled->caption.getText();
         }
-        EXPECT_GE (labelled->caption.getFont().getHeight(), 12.0f) << labelled->caption.getText();
     }
 }
 

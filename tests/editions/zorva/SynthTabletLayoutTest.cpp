@@ -13,11 +13,16 @@ namespace
 {
 using qdk_vx::Zorva::SynthMain;
 
-/** What reads badly on the page: captions drawn small or cut, and selector texts cut. */
+/** What reads badly on the page: captions drawn small or cut, selector texts cut, and knobs too
+    small for a finger.
+*/
 struct Reading
 {
-    juce::StringArray small, cut;
+    juce::StringArray small, cut, small_knobs;
 };
+
+/** The smallest knob a finger turns. */
+constexpr int finger_knob = 30;
 
 void walk_visible (juce::Component& root, const std::function<void (juce::Component&)>& visit)
 {
@@ -52,34 +57,37 @@ bool reads_whole (juce::Label& label, const juce::String& text)
 Reading read_page (SynthMain& page, float smallest)
 {
     Reading r;
-    walk_visible (page,
-                  [&] (juce::Component& c)
-                  {
-                      if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c))
-                      {
-                          auto& caption = lc->caption;
-                          const auto text = caption.getText();
-                          if (caption.isVisible() && !caption.getBounds().isEmpty() && text.isNotEmpty())
-                          {
-                              const auto seen = where (c) + ":" + text + "@" +
-                                                juce::String (caption.getFont().getHeight()) + " " +
-                                                caption.getBounds().toString();
-                              if (caption.getFont().getHeight() < smallest)
-                                  r.small.add (seen);
-                              // On a touch layout the short name stands in for a text too wide.
-                              if (!reads_whole (caption, text) &&
-                                  (caption.name.isEmpty() || !reads_whole (caption, caption.name)))
-                                  r.cut.add (seen);
-                          }
-                      }
-                      if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
-                          for (auto* child : box->getChildren())
-                              if (auto* label = dynamic_cast<juce::Label*> (child))
-                                  if (label->isVisible() && label->getText().isNotEmpty() &&
-                                      !reads_whole (*label, label->getText()))
-                                      r.cut.add (where (c) + ":" + label->getText() + " in " +
-                                                 juce::String (label->getWidth()));
-                  });
+    walk_visible (
+        page,
+        [&] (juce::Component& c)
+        {
+            if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c))
+            {
+                auto& caption = lc->caption;
+                const auto text = caption.getText();
+                if (caption.isVisible() && !caption.getBounds().isEmpty() && text.isNotEmpty())
+                {
+                    const auto seen = where (c) + ":" + text + "@" + juce::String (caption.getFont().getHeight()) +
+                                      " " + caption.getBounds().toString();
+                    if (caption.getFont().getHeight() < smallest)
+                        r.small.add (seen);
+                    // On a touch layout the short name stands in for a text too wide.
+                    if (!reads_whole (caption, text) &&
+                        (caption.name.isEmpty() || !reads_whole (caption, caption.name)))
+                        r.cut.add (seen);
+                }
+            }
+            if (auto* knob = dynamic_cast<qdk_gui::Labelled_Slider_Base*> (&c))
+                if (const auto b = knob->get_control()->getBounds();
+                    knob->get_slider()->isRotary() && juce::jmin (b.getWidth(), b.getHeight()) < finger_knob)
+                    r.small_knobs.add (where (c) + ":" + knob->caption.getText() + " " + b.toString());
+            if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                for (auto* child : box->getChildren())
+                    if (auto* label = dynamic_cast<juce::Label*> (child))
+                        if (label->isVisible() && label->getText().isNotEmpty() &&
+                            !reads_whole (*label, label->getText()))
+                            r.cut.add (where (c) + ":" + label->getText() + " in " + juce::String (label->getWidth()));
+        });
     return r;
 }
 
@@ -107,50 +115,62 @@ constexpr int page_width = 1024, page_height = 640;
 /** The smallest caption that reads at arm's length on a tablet. */
 constexpr float readable_caption = 12.0f;
 
-// The pages of the tablet, and the phone's, read at arm's length: where a page gives the effect
-// panels room, and on every page that shows the mixer, no caption is drawn under a readable size,
-// none is cut (a short name that fits stands in for a long one), and every selector shows its whole
-// text (the crowded grid drew "Ro..." for "Rotary"). The panels in the mixer's place keep a single
-// header band, with no empty band under their buttons.
+// The pages of the tablet, and the phone's, read at arm's length: on every page the effect panels
+// and the panels in the mixer's place draw no caption under a readable size, cut none (a short name
+// that fits stands in for a long one), show every selector's whole text (the crowded grid drew
+// "Ro..." for "Rotary", the ribbon's mode box a lone ".") and keep their knobs finger-sized. The
+// envelope shows its trigger choices whole ("Su..." for "Sus On"). The panels in the mixer's place
+// keep a single header band, with no empty band under their buttons.
 TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
-    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"}, mixer{"Mixer"};
+    const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"},
+        effects_and_mixer{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer"},
+        effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"}, envelope{"Env 1"}, none;
     struct Case
     {
         bool phone;
         int page, width, height;
-        const juce::StringArray& panels;
+        int mixer_button;                // the index of a mixer button pressed first ("Ribbon/System" is 2), or -1
+        const juce::StringArray& panels; // read at a readable size, whole, with finger-sized knobs
+        const juce::StringArray& whole;  // texts whole
     };
-    for (const auto& c : {Case{false, SynthMain::page_default, page_width, page_height, mixer},
-                          Case{false, SynthMain::page_osc, page_width, page_height, effects},
-                          Case{false, SynthMain::page_env_lfo, page_width, page_height, mixer},
-                          Case{false, SynthMain::page_fx, page_width, page_height, effects},
-                          Case{false, SynthMain::page_misc, page_width, page_height, effects},
-                          Case{true, SynthMain::page_default, 420, 760, effects}})
+    for (const auto& c :
+         {Case{false, SynthMain::page_default, page_width, page_height, -1, effects_and_mixer, envelope},
+          Case{false, SynthMain::page_default, page_width, page_height, 2, effects_ribbon_system, none},
+          Case{false, SynthMain::page_osc, page_width, page_height, -1, effects, none},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, effects_and_mixer, envelope},
+          Case{false, SynthMain::page_fx, page_width, page_height, -1, effects, none},
+          Case{false, SynthMain::page_misc, page_width, page_height, -1, effects, none},
+          Case{true, SynthMain::page_default, 420, 760, -1, effects, none}})
     {
-        SCOPED_TRACE (juce::String (c.phone ? "phone " : "tablet ") + juce::String (c.page));
+        SCOPED_TRACE (juce::String (c.phone ? "phone " : "tablet ") + juce::String (c.page) + " " +
+                      juce::String (c.mixer_button));
         vx_test::Scoped_Layout layout (!c.phone, c.phone);
         SynthMain p (&z->app, &window);
         p.setSize (c.width, c.height);
         ASSERT_TRUE (fetch_random_patch());
         p.set_page (c.page);
+        if (c.mixer_button >= 0)
+            p.show_section ("/mixer", c.mixer_button, true);
 
         const auto r = read_page (p, readable_caption);
-        auto in_panels = [&c] (const juce::StringArray& found)
+        auto in_panels = [] (const juce::StringArray& found, const juce::StringArray& panels)
         {
             juce::StringArray mine;
             for (const auto& f : found)
-                if (c.panels.contains (f.upToFirstOccurrenceOf (":", false, false)))
+                if (panels.contains (f.upToFirstOccurrenceOf (":", false, false)))
                     mine.add (f);
             return mine.joinIntoString (", ").toStdString();
         };
-        EXPECT_EQ (in_panels (r.small), "");
-        EXPECT_EQ (in_panels (r.cut), "");
+        EXPECT_EQ (in_panels (r.small, c.panels), "");
+        EXPECT_EQ (in_panels (r.cut, c.panels), "");
+        EXPECT_EQ (in_panels (r.small_knobs, c.panels), "");
+        EXPECT_EQ (in_panels (r.cut, c.whole), "");
 
         int shown = 0; // the panels are there to be read
         for (auto* s : p.sections)
-            shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
-        EXPECT_EQ (shown, c.panels.size());
+            shown += (c.panels.contains (s->getName()) || c.whole.contains (s->getName())) && s->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, c.panels.size() + c.whole.size());
 
         for (auto* s : {(qdk_gui::UIComponent_Section*) p.mixer.get(), (qdk_gui::UIComponent_Section*) p.arp.get(),
                         (qdk_gui::UIComponent_Section*) p.voice.get(), (qdk_gui::UIComponent_Section*) p.ribbon.get()})

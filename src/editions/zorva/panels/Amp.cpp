@@ -1,5 +1,7 @@
 #include "editions/zorva/panels/Amp.h"
 
+#include "app/ProcessFlags.h"
+
 namespace qdk_vx::Zorva
 {
 Amp::Amp (qdk_gui::SynthMain_Interface& owner)
@@ -10,7 +12,11 @@ Amp::Amp (qdk_gui::SynthMain_Interface& owner)
 
 void Amp::resized()
 {
-    layout_grid (0, {{1.0f, 1.0f, 1.0f}});
+    // In a narrow touch cell three knobs side by side would shrink their captions: two over one.
+    if (qdk_app::is_phone_or_tablet() && getWidth() < narrow_touch_width)
+        layout_grid (0, {{1.0f, 1.0f}, {1.0f}});
+    else
+        layout_grid (0, {{1.0f, 1.0f, 1.0f}});
 }
 
 void Amp::custom_button_pressed (int index, bool state)

@@ -4,7 +4,8 @@
 
 namespace qdk_vx::Zorva
 {
-/** The amplifier: LFO 2 amount, velocity to envelope and level, side by side.
+/** The amplifier: LFO 2 amount, velocity to envelope and level, side by side (two over one in a
+    narrow touch cell).
 
     Message thread only.
 */
@@ -18,6 +19,8 @@ public:
 
     static constexpr int section = 21;
     static constexpr int expected_controls = 3;
+    /** Narrower than this on a touch layout, the knobs stand two over one. */
+    static constexpr int narrow_touch_width = 180;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Amp)

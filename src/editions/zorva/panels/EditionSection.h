@@ -64,7 +64,7 @@ public:
         where they are at least as high as the second (below it, three rows would leave knobs too
         small to touch: they keep four columns).
     */
-    static constexpr int narrow_touch_width = 400, touch_rows_height = 200;
+    static constexpr int narrow_touch_width = 400, touch_rows_height = 185;
     /** Whether the panel is laid out for a finger in a cell too narrow for four columns and high
         enough for three rows.
     */

@@ -13,8 +13,9 @@ constexpr int controls_without_os2 = 23, controls_with_os2 = 24;
 constexpr int second_envelope = 1;
 constexpr int note_on_trigger = 1;
 constexpr int legato_on = 1;
-/** The trigger column's width on a touch layout, against 1 for every other column. */
-constexpr float touch_trigger_column = 1.3f;
+/** The trigger column's and the delay and quantise column's widths on a touch layout, against 1
+    for every other column. */
+constexpr float touch_trigger_column = 1.5f, touch_quantize_column = 1.3f;
 
 /** Display maxima of the time stages: free-running times and tempo divisions. */
 constexpr double delay_max_free = 127, stage_max_free = 128, stage_max_synced = 36, sustain_max = 1024;
@@ -207,10 +208,13 @@ void Env::resized()
     {
         column_weights.assign (columns.size(), 1.0f);
         column_weights[columns.size() - 2] = touch_trigger_column;
-        for (const auto& [key, short_name] : {std::pair{"/attackcurve", "Curve"}, std::pair{"/decaycurve", "Curve"},
-                                              std::pair{"/relcurve", "Curve"}, std::pair{"/quantize", "Quant"},
-                                              std::pair{"/sustain", "Sus"}, std::pair{"/release", "Rel"},
-                                              std::pair{"/releasesync", "Rel"}})
+        // The quantise selector under the delay shows its choice whole.
+        if (os2)
+            column_weights[0] = touch_quantize_column;
+        for (const auto& [key, short_name] :
+             {std::pair{"/attackcurve", "Curve"}, std::pair{"/decaycurve", "Curve"}, std::pair{"/relcurve", "Curve"},
+              std::pair{"/quantize", "Quant"}, std::pair{"/sustain", "Sus"}, std::pair{"/release", "Rel"},
+              std::pair{"/releasesync", "Rel"}})
             if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
                 labelled->caption.set_name (short_name);
     }

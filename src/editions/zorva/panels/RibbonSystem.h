@@ -2,6 +2,7 @@
 
 #include "editions/zorva/panels/EditionSection.h"
 
+#include <map>
 #include <vector>
 
 namespace qdk_vx::Zorva
@@ -21,6 +22,15 @@ public:
     void custom_button_pressed (int index, bool state) override;
 
     const std::vector<int> cells_per_row;
+    /** The rows and the cell-to-control map on a touch layout (by default the rows above, in
+        control order).
+    */
+    std::vector<int> touch_cells_per_row;
+    qdk_gui::Cell_Map touch_cell_map;
+    /** Captions (by their text) that take a short name on a touch layout where they would not
+        fit whole at a readable size.
+    */
+    std::map<juce::String, juce::String> touch_short_names;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mixer_Area_Section)

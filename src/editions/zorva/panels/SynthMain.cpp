@@ -383,7 +383,21 @@ void SynthMain::layout_row (const std::vector<juce::Component*>& panels, juce::R
     row.performLayout (area);
 }
 
+// On a tablet the effect row is high enough for the effects to stack their selectors over two rows
+// of three knobs, where every caption and choice reads whole; the other rows share the rest. The
+// amplifier's three knobs stand two over one in a narrower cell, so that the envelope's trigger
+// selectors get the room to show their choices. The ribbon's sixteen controls need more of the
+// mixer's cell than the system's five.
+const SynthMain::Grid_Shape SynthMain::desktop_shape{{1.0f, 1.0f, 1.0f}, row3_amp, row3_env, row3_lfo, 0, 1.0f, 1.0f};
+const SynthMain::Grid_Shape SynthMain::tablet_shape{
+    {16.0f, 13.5f, 16.0f}, 0.14f, 0.46f, 0.4f, UIComponent_Section::touch_rows_height, 0.71f, 0.29f};
+
 void SynthMain::layout_desktop (juce::Rectangle<int> area)
+{
+    layout_grid (area, desktop_shape);
+}
+
+void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
 {
     std::array<juce::FlexBox, desktop_rows> rows;
     for (auto& r : rows)
@@ -394,9 +408,9 @@ void SynthMain::layout_desktop (juce::Rectangle<int> area)
     rows[0].items.add (cell (*ring_noise, row1_ring_noise, true));
     rows[1].items.add (cell (*mixer, row2_mixer, false));
     rows[1].items.add (cell (*filters[0], row2_filter, true));
-    rows[2].items.add (cell (*amp, row3_amp, false));
-    rows[2].items.add (cell (*envs[0], row3_env, false));
-    rows[2].items.add (cell (*lfos[0], row3_lfo, true));
+    rows[2].items.add (cell (*amp, shape.amp, false));
+    rows[2].items.add (cell (*envs[0], shape.env, false));
+    rows[2].items.add (cell (*lfos[0], shape.lfo, true));
     rows[3].items.add (cell (*pre_fx, row4_effect, false));
     rows[3].items.add (cell (*delay, row4_effect, false));
     rows[3].items.add (cell (*reverb, row4_effect, false));
@@ -404,8 +418,12 @@ void SynthMain::layout_desktop (juce::Rectangle<int> area)
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
-    for (auto& r : rows)
-        column.items.add (juce::FlexItem (r).withFlex (1.0f));
+    for (size_t i = 0; i < rows.size(); ++i)
+        column.items.add (juce::FlexItem (rows[i]).withFlex (i < shape.upper_rows.size() ? shape.upper_rows[i] : 1.0f));
+    // A fixed effect row, where the page has room for it beside three rows.
+    if (const int h = shape.effect_row_height; h > 0 && h * desktop_rows < area.getHeight() * 2)
+        column.items.getReference (desktop_rows - 1) =
+            juce::FlexItem (rows[desktop_rows - 1]).withFlex (0.0f).withHeight ((float) h);
     column.performLayout (area);
 
     const int row_height = oscs[0]->getHeight();
@@ -453,8 +471,8 @@ void SynthMain::layout_desktop (juce::Rectangle<int> area)
     arp->setBounds (mixer->getBounds());
 
     juce::FlexBox mixer_area;
-    mixer_area.items.add (cell (*ribbon, 1.0f, false));
-    mixer_area.items.add (cell (*system, 1.0f, true));
+    mixer_area.items.add (cell (*ribbon, shape.ribbon, false));
+    mixer_area.items.add (cell (*system, shape.system, true));
     mixer_area.performLayout (mixer->getBounds());
 
     // The side panels follow the mixer's cell, which has only now got its size.
@@ -479,7 +497,7 @@ void SynthMain::layout_effects_grid (juce::Rectangle<int> area)
 void SynthMain::layout_tablet (juce::Rectangle<int> area)
 {
     // Every panel keeps a place, so that a page or view change never shows one without bounds.
-    layout_desktop (area);
+    layout_grid (area, tablet_shape);
 
     if (page_index == page_fx || page_index == page_misc)
         layout_effects_grid (area);

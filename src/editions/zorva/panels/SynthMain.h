@@ -50,7 +50,9 @@ public:
     //============================================================================== page
     void enable() override;
     void layout_desktop (juce::Rectangle<int> area) override;
-    /** The desktop grid, with the room of the panels a page hides given to those it shows: on
+    /** The four-row grid in the tablet's proportions (an effect row high enough for the effects'
+        three-row arrangement, a narrower amplifier, the ribbon wider than the system section),
+        with the room of the panels a page hides given to those it shows: on
         "Osc" the oscillators over the upper part and the effects in a row below, on "Env & LFO"
         the mutator in the oscillators' cell, on the pages that show only the effects ("FX",
         "Misc") the effects two by two over the whole page.
@@ -108,6 +110,20 @@ public:
     static constexpr int mod_combo_width = 48, mod_button_width = 32;
 
 private:
+    /** The proportions of the four-row grid: the upper three rows' heights, the third row's split and the effect row's
+       height (0 for a quarter of the page, like the other rows), and the ribbon's share of the mixer's cell beside the
+       system section.
+    */
+    struct Grid_Shape
+    {
+        std::array<float, 3> upper_rows;
+        float amp, env, lfo;
+        int effect_row_height;
+        float ribbon, system;
+    };
+    static const Grid_Shape desktop_shape, tablet_shape;
+    void layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape);
+
     std::array<bool, group_count> expanded{};
     std::array<int, group_count> selected{};
 
