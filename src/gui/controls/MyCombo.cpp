@@ -35,32 +35,27 @@ void make_click_through (MyLabel& label)
     label.setInterceptsMouseClicks (false, false);
 }
 
-/** Puts items numbered from 1 into an emptied box, as addItemList does. Panels fill many boxes in
-    turn with a few lists (sources and destinations on every slot of a page): the menus made for
-    the last lists are copied whole, in one allocation, instead of growing the box's item array
-    item by item.
+/** The items numbered from 1, as addItemList puts them into a box. Panels fill many boxes in turn
+    with a few lists (sources and destinations on every slot of a page): the menus made for the
+    last lists are copied whole, in one allocation, instead of growing each box's item array item
+    by item. A box still waiting for its list keeps it even once it has left the cache.
 */
-void fill_from_one (juce::ComboBox& box, const juce::StringArray& items)
+std::shared_ptr<const MultiCombo::Filled_List> list_for (const juce::StringArray& items)
 {
-    struct Made
-    {
-        juce::StringArray items;
-        juce::PopupMenu menu;
-    };
     constexpr size_t kept_lists = 8;
-    static std::vector<Made> made; // the most recent last
+    static std::vector<std::shared_ptr<const MultiCombo::Filled_List>> made; // the most recent last
 
-    auto found = std::find_if (made.begin(), made.end(), [&items] (const Made& m)
-                               { return m.items.size() == items.size() && m.items == items; });
+    auto found = std::find_if (made.begin(), made.end(), [&items] (const auto& m)
+                               { return m->items.size() == items.size() && m->items == items; });
     if (found == made.end())
     {
         if (made.size() == kept_lists)
             made.erase (made.begin());
-        Made fresh;
+        auto fresh = std::make_shared<MultiCombo::Filled_List>();
         int id = 1;
         for (const auto& item : items)
-            fresh.menu.addItem (id++, item);
-        fresh.items = items;
+            fresh->menu.addItem (id++, item);
+        fresh->items = items;
         made.push_back (std::move (fresh));
         found = made.end() - 1;
     }
@@ -69,7 +64,7 @@ void fill_from_one (juce::ComboBox& box, const juce::StringArray& items)
         std::rotate (found, found + 1, made.end());
         found = made.end() - 1;
     }
-    *box.getRootMenu() = found->menu;
+    return *found;
 }
 } // namespace
 
@@ -301,6 +296,7 @@ void MultiCombo::menu_result (int result)
 
 void MultiCombo::showPopup()
 {
+    fill_pending();
     if (!menu_items.empty())
     {
         build_menu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
@@ -561,8 +557,18 @@ void MultiCombo::set_items (int columns, int rows, const juce::StringArray& item
     if (copy.fill_combo)
     {
         clear (juce::dontSendNotification);
-        fill_from_one (*this, items);
-        setSelectedId (1, juce::dontSendNotification);
+        auto list = list_for (items);
+        if (fill_when_used && !items.isEmpty())
+        {
+            // The label shows the first item, as the filled box would; the items wait.
+            pending_list = std::move (list);
+            juce::ComboBox::setText (items[0], juce::dontSendNotification);
+        }
+        else
+        {
+            *juce::ComboBox::getRootMenu() = list->menu;
+            juce::ComboBox::setSelectedId (1, juce::dontSendNotification);
+        }
     }
 }
 
@@ -654,6 +660,152 @@ void MultiCombo::mouseDown (const juce::MouseEvent& e)
 void MultiCombo::set_value (int value, bool notify)
 {
     setSelectedItemIndex (value, notify ? juce::sendNotificationAsync : juce::dontSendNotification);
+}
+
+//==============================================================================
+void MultiCombo::fill_pending() const
+{
+    if (pending_list == nullptr)
+        return;
+    const auto list = std::move (pending_list);
+    pending_list = nullptr;
+    auto& box = const_cast<MultiCombo&> (*this);
+    *box.juce::ComboBox::getRootMenu() = list->menu;
+    box.juce::ComboBox::setSelectedId (1, juce::dontSendNotification);
+}
+
+// While a list waits, its first item is the selected one: the answers come from the list.
+int MultiCombo::getNumItems() const
+{
+    return pending_list != nullptr ? pending_list->items.size() : juce::ComboBox::getNumItems();
+}
+
+juce::String MultiCombo::getItemText (int index) const
+{
+    return pending_list != nullptr ? pending_list->items[index] : juce::ComboBox::getItemText (index);
+}
+
+int MultiCombo::getItemId (int index) const
+{
+    if (pending_list != nullptr)
+        return juce::isPositiveAndBelow (index, pending_list->items.size()) ? index + 1 : 0;
+    return juce::ComboBox::getItemId (index);
+}
+
+int MultiCombo::indexOfItemId (int item_id) const
+{
+    if (pending_list != nullptr)
+        return item_id >= 1 && item_id <= pending_list->items.size() ? item_id - 1 : -1;
+    return juce::ComboBox::indexOfItemId (item_id);
+}
+
+int MultiCombo::getSelectedId() const
+{
+    return pending_list != nullptr ? 1 : juce::ComboBox::getSelectedId();
+}
+
+int MultiCombo::getSelectedItemIndex() const
+{
+    return pending_list != nullptr ? 0 : juce::ComboBox::getSelectedItemIndex();
+}
+
+void MultiCombo::setSelectedId (int item_id, juce::NotificationType notification)
+{
+    // Selecting the item already selected changes nothing, filled or not.
+    if (pending_list != nullptr && item_id == 1)
+        return;
+    fill_pending();
+    juce::ComboBox::setSelectedId (item_id, notification);
+}
+
+void MultiCombo::setSelectedItemIndex (int index, juce::NotificationType notification)
+{
+    setSelectedId (getItemId (index), notification);
+}
+
+void MultiCombo::setText (const juce::String& text, juce::NotificationType notification)
+{
+    fill_pending();
+    juce::ComboBox::setText (text, notification);
+}
+
+void MultiCombo::clear (juce::NotificationType notification)
+{
+    // The framework's box is empty already: the label's first item goes, as the filled box's would.
+    pending_list = nullptr;
+    juce::ComboBox::clear (notification);
+}
+
+void MultiCombo::addItem (const juce::String& text, int item_id)
+{
+    fill_pending();
+    juce::ComboBox::addItem (text, item_id);
+}
+
+void MultiCombo::addItemList (const juce::StringArray& items, int first_item_id)
+{
+    fill_pending();
+    juce::ComboBox::addItemList (items, first_item_id);
+}
+
+void MultiCombo::addSeparator()
+{
+    fill_pending();
+    juce::ComboBox::addSeparator();
+}
+
+void MultiCombo::addSectionHeading (const juce::String& heading)
+{
+    fill_pending();
+    juce::ComboBox::addSectionHeading (heading);
+}
+
+void MultiCombo::setItemEnabled (int item_id, bool enabled)
+{
+    fill_pending();
+    juce::ComboBox::setItemEnabled (item_id, enabled);
+}
+
+bool MultiCombo::isItemEnabled (int item_id) const
+{
+    fill_pending();
+    return juce::ComboBox::isItemEnabled (item_id);
+}
+
+void MultiCombo::changeItemText (int item_id, const juce::String& text)
+{
+    fill_pending();
+    juce::ComboBox::changeItemText (item_id, text);
+}
+
+juce::PopupMenu* MultiCombo::getRootMenu()
+{
+    fill_pending();
+    return juce::ComboBox::getRootMenu();
+}
+
+const juce::PopupMenu* MultiCombo::getRootMenu() const
+{
+    fill_pending();
+    return juce::ComboBox::getRootMenu();
+}
+
+juce::Value& MultiCombo::getSelectedIdAsValue()
+{
+    fill_pending();
+    return juce::ComboBox::getSelectedIdAsValue();
+}
+
+bool MultiCombo::keyPressed (const juce::KeyPress& key)
+{
+    fill_pending();
+    return juce::ComboBox::keyPressed (key);
+}
+
+void MultiCombo::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    fill_pending();
+    juce::ComboBox::mouseWheelMove (e, wheel);
 }
 
 juce::ComboBox* LabelMultiCombo_as_combo (juce::Component* component)

@@ -157,6 +157,37 @@ public:
     void show_value (int) override {}
     juce::Slider* get_slider() override { return nullptr; }
 
+    int get_int_b() override { return getNumItems() - 1; }
+
+    //============================================================================== the box's items
+    /* These stand in for the framework box's own: a list that waits to be filled in (see
+       fill_when_used) answers as the filled box would, and goes in first where the answer needs it.
+    */
+    int getNumItems() const;
+    juce::String getItemText (int index) const;
+    int getItemId (int index) const;
+    int indexOfItemId (int item_id) const;
+    int getSelectedId() const;
+    int getSelectedItemIndex() const;
+    void setSelectedId (int item_id, juce::NotificationType notification = juce::sendNotificationAsync);
+    void setSelectedItemIndex (int index, juce::NotificationType notification = juce::sendNotificationAsync);
+    void setText (const juce::String& text, juce::NotificationType notification = juce::sendNotificationAsync);
+    void clear (juce::NotificationType notification = juce::sendNotificationAsync);
+    void addItem (const juce::String& text, int item_id);
+    void addItemList (const juce::StringArray& items, int first_item_id);
+    void addSeparator();
+    void addSectionHeading (const juce::String& heading);
+    void setItemEnabled (int item_id, bool enabled);
+    bool isItemEnabled (int item_id) const;
+    void changeItemText (int item_id, const juce::String& text);
+    juce::PopupMenu* getRootMenu();
+    const juce::PopupMenu* getRootMenu() const;
+    juce::Value& getSelectedIdAsValue();
+    bool keyPressed (const juce::KeyPress& key) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    /** True while a list waits to be filled in. */
+    bool is_fill_pending() const noexcept { return pending_list != nullptr; }
+
     SelectionComponent& get_grid() noexcept { return grid; }
     juce::Component* get_holder() const noexcept { return holder; }
 
@@ -174,9 +205,26 @@ public:
     /** -1: the grid drops by the combo's height. */
     int popup_drop = -1;
     juce::Point<int> popup_offset;
+    /** Set before set_items: the list goes into the framework's box only when something needs it
+        there (the box opened, a key or the wheel, another item selected, the items changed); until
+        then the box shows its first item and answers as if filled. For boxes made by the dozen
+        with one long list that are seldom opened: copying the list into each is what costs.
+    */
+    bool fill_when_used = false;
+
+    /** The items of one list as the framework's box holds them, made once for many boxes. */
+    struct Filled_List
+    {
+        juce::StringArray items;
+        juce::PopupMenu menu;
+    };
 
 private:
     void hide_grid();
+    /** Puts a waiting list into the framework's box, first item selected. */
+    void fill_pending() const;
+
+    mutable std::shared_ptr<const Filled_List> pending_list;
 
     SelectionComponent grid;
     juce::Component* holder = nullptr;

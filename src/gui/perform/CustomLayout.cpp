@@ -223,7 +223,10 @@ void CustomLayout::create_edit_cells()
     SelectionComponent::Options options;
     for (int i = 0; i < cell_count(); ++i)
     {
+        // Every cell of every size of grid has its editors, most never opened: each box gets its
+        // long list of names only when it is used.
         auto* chooser = parameter_choosers.add (std::make_unique<MultiCombo> ("Param " + juce::String (i)));
+        chooser->fill_when_used = true;
         chooser->set_items (touch ? S::chooser_columns_touch : S::chooser_columns, S::chooser_rows, offered_names,
                             options);
         chooser->set_on_item_selected (
@@ -237,6 +240,7 @@ void CustomLayout::create_edit_cells()
 
         auto* display = display_choosers.add (std::make_unique<MultiCombo> ("Display " + juce::String (i)));
         display->set_owner (this, nullptr);
+        display->fill_when_used = true;
         display->set_items (1, display_names.size(), display_names, options);
 
         for (auto* list : {&min_sliders, &max_sliders})

@@ -315,3 +315,98 @@ TEST_F (MultiComboLayout, TheMappingMenuOpensOnlyWithTheFeatureFlag)
         qdk_app::layout_tablet = false;
     }
 }
+
+namespace
+{
+/** What a combo box answers about its items and its selection, in one line. */
+juce::String answers (MultiCombo& box)
+{
+    juce::StringArray parts{juce::String (box.getNumItems()), juce::String (box.get_int_b()),
+                            juce::String (box.getSelectedId()), juce::String (box.getSelectedItemIndex()),
+                            box.getText()};
+    for (int i = -1; i <= box.getNumItems(); ++i)
+        parts.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)) + "@" +
+                   juce::String (box.indexOfItemId (i + 1)));
+    return parts.joinIntoString ("|");
+}
+} // namespace
+
+// A box filled when used answers as one filled at once, before and after the list goes in, and
+// only what needs the items in the framework's box puts them there.
+TEST (MultiComboFillWhenUsed, AnswersAsAFilledBoxAndFillsOnlyWhenNeeded)
+{
+    const juce::StringArray names{"None", "Cutoff", "Resonance", "Drive"};
+    struct Step
+    {
+        const char* what;
+        std::function<void (MultiCombo&)> act;
+        bool still_waiting;
+    };
+    const std::vector<Step> steps{
+        {"queries only", [] (MultiCombo&) {}, true},
+        {"the first item selected again", [] (MultiCombo& b) { b.setSelectedItemIndex (0, juce::dontSendNotification); },
+         true},
+        {"its id selected again", [] (MultiCombo& b) { b.setSelectedId (1, juce::sendNotificationSync); }, true},
+        {"another item", [] (MultiCombo& b) { b.setSelectedItemIndex (2, juce::sendNotificationSync); }, false},
+        {"a text", [] (MultiCombo& b) { b.setText ("Drive", juce::sendNotificationSync); }, false},
+        {"an unknown text", [] (MultiCombo& b) { b.setText ("Other", juce::sendNotificationSync); }, false},
+        {"a key", [] (MultiCombo& b) { b.keyPressed (juce::KeyPress (juce::KeyPress::downKey)); }, false},
+        {"an item added", [] (MultiCombo& b) { b.addItem ("Extra", 9); }, false},
+        {"the menu asked for", [] (MultiCombo& b) { b.getRootMenu(); }, false},
+        {"the grid opened", [] (MultiCombo& b) { b.showPopup(); }, false},
+        {"cleared", [] (MultiCombo& b) { b.clear (juce::sendNotificationSync); }, false},
+    };
+
+    for (const auto& step : steps)
+    {
+        juce::Component holder;
+        holder.setSize (400, 300);
+        MultiCombo eager{"eager"}, lazy{"lazy"};
+        Change_Count eager_changes, lazy_changes;
+        lazy.fill_when_used = true;
+        for (auto* box : {&eager, &lazy})
+        {
+            holder.addAndMakeVisible (box);
+            box->setBounds (10, 10, 80, 20);
+            box->setup (&holder, 2, 2, names, Options{});
+        }
+        eager.addListener (&eager_changes);
+        lazy.addListener (&lazy_changes);
+        EXPECT_TRUE (lazy.is_fill_pending()) << step.what;
+        EXPECT_FALSE (eager.is_fill_pending());
+
+        step.act (eager);
+        step.act (lazy);
+        MultiCombo::close_open_grid();
+        EXPECT_EQ (lazy.is_fill_pending(), step.still_waiting) << step.what;
+        EXPECT_EQ (answers (lazy), answers (eager)) << step.what;
+        EXPECT_EQ (lazy_changes.changes, eager_changes.changes) << step.what;
+        EXPECT_EQ (describe (*lazy.getRootMenu()), describe (*eager.getRootMenu())) << step.what;
+        EXPECT_EQ (lazy.get_grid().get_current_index(), eager.get_grid().get_current_index()) << step.what;
+        eager.removeListener (&eager_changes);
+        lazy.removeListener (&lazy_changes);
+    }
+}
+
+// A waiting box keeps its list even when many other lists have gone through the shared cache since.
+TEST (MultiComboFillWhenUsed, AWaitingListOutlivesTheSharedCache)
+{
+    MultiCombo lazy{"lazy"};
+    lazy.fill_when_used = true;
+    lazy.set_items (1, 3, {"P", "Q", "R"}, Options{});
+    for (int n = 0; n < 20; ++n)
+    {
+        MultiCombo other;
+        other.set_items (1, 1, {"list " + juce::String (n)}, Options{});
+    }
+    ASSERT_TRUE (lazy.is_fill_pending());
+    lazy.setSelectedItemIndex (2, juce::dontSendNotification);
+    EXPECT_FALSE (lazy.is_fill_pending());
+    EXPECT_EQ (describe (*lazy.getRootMenu()), "P:1 Q:2 R:3");
+    EXPECT_EQ (lazy.getText(), "R");
+
+    // An empty list has nothing to wait for.
+    lazy.set_items (1, 1, {}, Options{});
+    EXPECT_FALSE (lazy.is_fill_pending());
+    EXPECT_EQ (lazy.getNumItems(), 0);
+}
