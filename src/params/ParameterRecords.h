@@ -359,7 +359,9 @@ public:
     void clear() noexcept
     {
         entries.clear();
-        seen.clear();
+        // The table of seen keys keeps its size: a set cleared for a rebuild adds as many keys
+        // again, and growing the table anew frees and allocates it at every step.
+        std::fill (seen.begin(), seen.end(), std::pair<bool, K>{false, K{}});
         seen_count = 0;
         ordered.store (true, std::memory_order_release);
     }

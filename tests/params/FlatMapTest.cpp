@@ -133,3 +133,28 @@ TEST (RegistrationMap, KeepsTheFirstOrTheLastValueOfAKeyAndReadsInKeyOrder)
         EXPECT_EQ (map.size(), oracle.size() - 1);
     }
 }
+
+// A set cleared for a rebuild adds its keys again: none of the keys added before the clear may
+// count as seen, and repeats after it must still be refused (the clear keeps the table's size).
+TEST (RegistrationMap, ClearedMapForgetsTheKeysBeforeTheClearAndStillRefusesRepeats)
+{
+    using Map = qdk_midi::Registration_Map<long long, int>;
+    Map map (Map::Keep::first);
+
+    for (const long long first : {0LL, 500LL, 0LL})
+    {
+        map.clear();
+        EXPECT_TRUE (map.empty());
+
+        for (long long key = first; key < first + 1000; ++key)
+        {
+            const auto packed = key << 40;
+            EXPECT_TRUE (map.add (packed, (int) key)) << key;
+            EXPECT_FALSE (map.add (packed, -1)) << key;
+        }
+
+        ASSERT_EQ (map.size(), 1000u);
+        EXPECT_EQ (map.begin()->first, first << 40);
+        EXPECT_EQ (map.find ((first + 999) << 40)->second, (int) first + 999);
+    }
+}
