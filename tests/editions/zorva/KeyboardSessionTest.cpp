@@ -168,26 +168,33 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
     };
     constexpr int attempts = 5, answer_ms = 15000;
 
-    // "Keys": the page is shown once the window has its size. A busy program may miss a click: it
-    // comes again.
-    juce::Rectangle<int> now;
-    for (int attempt = 0; attempt < attempts && (attempt == 0 || now.getHeight() != geometry->keys_editor.getHeight());
-         ++attempt)
+    // "Keys": the page is shown once the piano's white key is drawn where the test will click it
+    // (pictured). A busy program may miss a click: it comes again.
+    const auto piano_shown = [&]
+    {
+        if (!run.screenshot (window, "keyboard_page.png"))
+            return false;
+        const auto shot = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile ("keyboard_page.png"));
+        // A patch of the key, not a pixel: a caption of the synth page may be as bright.
+        const auto patch = juce::Rectangle<int> (9, 9).withCentre (geometry->piano_key);
+        if (!shot.getBounds().contains (patch))
+            return false;
+        for (int y = patch.getY(); y < patch.getBottom(); ++y)
+            for (int x = patch.getX(); x < patch.getRight(); ++x)
+                if (shot.getPixelAt (x, y).getBrightness() < 0.8f)
+                    return false;
+        return true;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < attempts && !shown; ++attempt)
     {
         ASSERT_TRUE (click (geometry->keys_button.getCentre()));
-        vx_test::runMessageLoopUntil (
-            [&]
-            {
-                now = run.get_window_geometry (window);
-                return now.getWidth() == geometry->keys_editor.getWidth() &&
-                       now.getHeight() == geometry->keys_editor.getHeight();
-            },
-            answer_ms);
+        shown = vx_test::runMessageLoopUntil (piano_shown, answer_ms);
     }
-    ASSERT_EQ (now.getWidth(), geometry->keys_editor.getWidth());
-    ASSERT_EQ (now.getHeight(), geometry->keys_editor.getHeight());
-    juce::Thread::sleep (1000); // the page lays itself out once the window has its size
-    EXPECT_TRUE (run.screenshot (window, "keyboard_page.png"));
+    ASSERT_TRUE (shown) << "\"Keys\" did not show the keyboard page";
+    const auto now = run.get_window_geometry (window);
+    EXPECT_EQ (now.getWidth(), geometry->keys_editor.getWidth());
+    EXPECT_EQ (now.getHeight(), geometry->keys_editor.getHeight());
 
     // A click on a white key of the piano gives the piano the keyboard focus (and plays that key);
     // then the computer key, pressed and released as a person types it. A busy program may handle
