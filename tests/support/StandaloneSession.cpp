@@ -398,6 +398,31 @@ bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int ste
     return run_tool (command, ignored);
 }
 
+juce::int64 StandaloneSession::start_connected (juce::Point<int> checkbox, bool first, juce::String& why)
+{
+    juce::StringArray lines;
+    if (!start() || !wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+    {
+        why = lines.joinIntoString ("\n") + "\n" + get_program_output();
+        return 0;
+    }
+
+    const auto window = wait_for_window();
+    if (window == 0 || !first)
+    {
+        why = window == 0 ? "no main window\n" + get_program_output() : juce::String();
+        return window;
+    }
+
+    const auto notice = wait_for_window ("Edit Buffer");
+    if (notice == 0 || !answer (notice, "Return") || !close_help (window, checkbox))
+    {
+        why = "the first start's notice and help\n" + get_program_output();
+        return 0;
+    }
+    return window;
+}
+
 bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms)
 {
     const auto stored = [this]

@@ -127,6 +127,13 @@ public:
     */
     bool close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms = start_timeout_ms);
 
+    /** Starts the display and the program and waits until the program has opened its ports, the
+        instrument has sent the edited patch and the main window shows; on a first start (first) the
+        notice about the edit buffer is answered and the help is closed (close_help, checkbox in the
+        window). The main window, or 0 with why saying what did not come.
+    */
+    juce::int64 start_connected (juce::Point<int> checkbox, bool first, juce::String& why);
+
     /** Saves a picture of the window as a PNG file in the output folder, once the window shows more than one flat
      * colour (taken again until then, bounded); false when it failed. */
     bool screenshot (juce::int64 window, const juce::String& file_name);

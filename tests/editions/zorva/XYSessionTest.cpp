@@ -64,24 +64,10 @@ protected:
     */
     static juce::int64 start_connected (vx_test::StandaloneSession& run, juce::Point<int> help_checkbox, bool first)
     {
-        juce::StringArray lines;
-        if (!run.start() ||
-            !run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-        {
-            ADD_FAILURE() << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
-            return 0;
-        }
-
-        const auto window = run.wait_for_window();
-        if (window == 0 || !first)
-            return window;
-
-        const auto notice = run.wait_for_window ("Edit Buffer");
-        if (notice == 0 || !run.answer (notice, "Return") || !run.close_help (window, help_checkbox))
-        {
-            ADD_FAILURE() << "the first start's notice and help\n" << run.get_program_output();
-            return 0;
-        }
+        juce::String failure;
+        const auto window = run.start_connected (help_checkbox, first, failure);
+        if (window == 0)
+            ADD_FAILURE() << failure;
         return window;
     }
 
