@@ -409,6 +409,11 @@ void EmulatedZorvasynth::receive_channel_message (const juce::MidiMessage& messa
         return;
     }
 
+    if (message.isNoteOnOrOff() && activity_log)
+        report ("Note " + juce::String (message.getNoteNumber()) + " ch " + juce::String (channel) + " = " +
+                juce::String (message.getVelocity()) + ": " +
+                juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toUpperCase());
+
     if (!controller)
         return;
 
