@@ -195,11 +195,20 @@ TEST_F (SynthPage, TouchLayoutsPlaceThePanelsTheyShow)
         SynthMain p (&z->app, &window);
         p.setSize (width, 800);
 
-        // "Default": the desktop grid, every panel with a place.
-        EXPECT_EQ (p.oscs[0]->getBounds(), page->oscs[0]->getBounds());
-        EXPECT_EQ (p.mixer->getBounds(), page->mixer->getBounds());
-        EXPECT_TRUE (p.oscs[0]->isVisible());
-        EXPECT_TRUE (p.mixer->isVisible());
+        // "Default": the desktop grid's cells in the tablet's row heights, every panel with a place
+        // of its own; the effect row is as high as the effects' three-row arrangement needs.
+        for (juce::Component* c : {(juce::Component*) p.oscs[0].get(), (juce::Component*) p.mixer.get()})
+        {
+            EXPECT_TRUE (c->isVisible()) << c->getName();
+            EXPECT_FALSE (c->getBounds().isEmpty()) << c->getName();
+            EXPECT_TRUE (p.getLocalBounds().contains (c->getBounds())) << c->getName();
+        }
+        EXPECT_EQ (p.oscs[0]->getX(), page->oscs[0]->getX());
+        EXPECT_EQ (p.oscs[0]->getWidth(), page->oscs[0]->getWidth());
+        EXPECT_EQ (p.mixer->getX(), page->mixer->getX());
+        EXPECT_EQ (p.mixer->getWidth(), page->mixer->getWidth());
+        EXPECT_LE (p.oscs[0]->getBottom(), p.mixer->getY());
+        EXPECT_FALSE (p.oscs[0]->getBounds().intersects (p.mixer->getBounds()));
 
         // "FX": only the effects show, and they share the page.
         p.set_page (SynthMain::page_fx);
