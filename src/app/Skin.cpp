@@ -63,7 +63,7 @@ bool png_chunks_intact (const void* bytes, size_t size)
 }
 
 /** Width, height and whether the pixels carry alpha, read from a PNG's header; false when the
-    bytes are not a whole PNG.
+    bytes do not start as a PNG. Files from disk have their chunks checked before they come here.
 */
 bool read_png_header (const void* bytes, size_t size, int& width, int& height, bool& has_alpha)
 {
@@ -77,7 +77,7 @@ bool read_png_header (const void* bytes, size_t size, int& width, int& height, b
     { return (juce::uint32) b[at] << 24 | (juce::uint32) b[at + 1] << 16 | (juce::uint32) b[at + 2] << 8 | b[at + 3]; };
     const auto w = be32 (16), h = be32 (20);
 
-    if (w == 0 || h == 0 || w > 65535 || h > 65535 || !png_chunks_intact (b, size))
+    if (w == 0 || h == 0 || w > 65535 || h > 65535)
         return false;
 
     width = (int) w;
