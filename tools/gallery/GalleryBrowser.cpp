@@ -98,12 +98,6 @@ struct Browser_App : vx_test::FakeAudioApp
     juce::File folder;
 };
 
-Browser_App& gallery_app()
-{
-    static auto* shared = new Browser_App();
-    return *shared;
-}
-
 /** Renders the component on the desktop and the tablet layout. */
 void add_layouts (Panel_Section& section, const juce::String& caption, juce::Component& c, int w, int h,
                   const std::function<void()>& prepare)
@@ -122,7 +116,8 @@ void add_layouts (Panel_Section& section, const juce::String& caption, juce::Com
 
 std::vector<Panel_Section> browser_sections()
 {
-    auto& app = gallery_app();
+    // Built for these pictures and gone with them: the pages below are done with it on return.
+    Browser_App app;
     std::vector<Panel_Section> sections;
 
     Panel_Section browser_section{"Preset browser", {}};

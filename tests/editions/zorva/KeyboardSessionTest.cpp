@@ -2,9 +2,9 @@
 // its own with the emulated instrument and a fresh home whose settings offer the page on the desktop
 // ("Perform"). The bar's "Keys" opens the page with a click, a click on the piano gives it the
 // keyboard focus, and a key of the computer keyboard typed on the display plays its note on the
-// instrument: a note-on and then, on release, the note with velocity 0. Where the button and the
-// piano are, and the bytes the note must reach the instrument as, come from the same window built
-// here, headless, by the same code at the same size.
+// instrument: a note-on and then, on release, the note with velocity 0; no other note reaches it.
+// Where the button and the piano are, and the bytes the note must reach the instrument as, come
+// from the same window built here, headless, by the same code at the same size.
 
 #include "app/AppState.h"
 #include "gui/main/MainGUI_Base.h"
@@ -52,6 +52,17 @@ int find_report (const juce::StringArray& lines, const std::vector<juce::uint8>&
         if (lines[i].contains ("Emulated instrument: ") && lines[i].trimEnd().endsWith (tail))
             return i;
     return -1;
+}
+
+/** The notes the instrument reports from line from on, as "note ch channel = velocity". */
+juce::StringArray notes_heard (const juce::StringArray& lines, int from)
+{
+    juce::StringArray notes;
+    const juce::String prefix = "Emulated instrument: Note ";
+    for (int i = juce::jmax (0, from); i < lines.size(); ++i)
+        if (lines[i].contains (prefix))
+            notes.add (lines[i].fromFirstOccurrenceOf (prefix, false, false).upToFirstOccurrenceOf (":", false, false));
+    return notes;
 }
 
 class KeyboardSession : public vx_test::StandaloneProcessorFixture
@@ -152,6 +163,7 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
     juce::String failure;
     const auto window = run.start_connected (geometry->help_checkbox, true, failure);
     ASSERT_NE (window, 0) << failure;
+    const int connected = run.get_log_lines().size();
 
     const auto place = run.get_window_geometry (window);
     ASSERT_EQ (place.getWidth(), geometry->editor.getWidth()) << "the program's window is not the one built here";
@@ -166,12 +178,31 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
         // A press and a release one pixel on: the tool waits for each move to arrive.
         return run.drag ({at, at.translated (1, 0)}, 1);
     };
+    // The toolkit reads the display's connection when more input arrives on it: an event fetched
+    // with the answer to one of the program's own requests waits there for the next one. A click
+    // left waiting would be handled together with the test's next one, which then lands on the page
+    // the first one opened ("Keys" twice: the second press on the piano, which moved up under the
+    // pointer). A one-pixel move of the pointer, back and forth, brings waiting input in and
+    // presses nothing; a few times a second is enough.
+    int nudge = 1;
+    double last_nudge = 0.0;
+    const auto bring_input_in = [&]
+    {
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - last_nudge >= 250.0)
+            last_nudge = now;
+        else
+            return;
+        juce::String ignored;
+        run.run_tool ({"xdotool", "mousemove_relative", "--", juce::String (nudge), "0"}, ignored);
+        nudge = -nudge;
+    };
     constexpr int attempts = 5, answer_ms = 15000;
 
     // "Keys": the page is shown once the piano's white key is drawn where the test will click it
     // (pictured). A busy program may miss a click: it comes again.
     const auto piano_shown = [&]
     {
+        bring_input_in();
         if (!run.screenshot (window, "keyboard_page.png"))
             return false;
         const auto shot = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile ("keyboard_page.png"));
@@ -211,6 +242,7 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
         heard = vx_test::runMessageLoopUntil (
             [&]
             {
+                bring_input_in();
                 lines = run.get_log_lines();
                 const int on = find_report (lines, geometry->note_on, before_keys);
                 return on >= 0 && find_report (lines, geometry->note_off, on + 1) >= 0;
@@ -236,4 +268,14 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
         const int again = find_report (lines, geometry->note_on, on + 1);
         EXPECT_TRUE (again < 0 || again > off) << "a second note-on before the release\n" << lines[again];
     }
+
+    // Nothing else sounded: only the clicked piano key and the typed key, from the start on.
+    const auto ours = [&] (const juce::String& note)
+    {
+        const int number = note.getIntValue();
+        return number == geometry->piano_key_note || number == computer_key_note;
+    };
+    for (const auto& note : notes_heard (lines, connected))
+        EXPECT_TRUE (ours (note)) << "the instrument heard a note nobody played: " << note << "\n"
+                                  << lines.joinIntoString ("\n", connected);
 }
