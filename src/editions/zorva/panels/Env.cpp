@@ -278,7 +278,12 @@ void Env::resized()
             c->setVisible (!show_env || show_controls);
         }
 
-        envelope.setBounds (first.getX(), first.getY(), 6 * first.getWidth() + editor_extra_width, editor_height);
+        // Over the six stage columns. On a touch layout those columns are not all as wide as the
+        // first: the editor ends with the release column rather than over the trigger selectors.
+        int editor_width = 6 * first.getWidth() + editor_extra_width;
+        if (touch && stages.back() != nullptr)
+            editor_width = juce::jmax (0, stages.back()->getRight() - first.getX());
+        envelope.setBounds (first.getX(), first.getY(), editor_width, editor_height);
         envelope.setInterceptsMouseClicks (false, true);
     }
 
