@@ -170,7 +170,6 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
     const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"},
         main_panels{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer", "Env 1", "LFO 1"},
-        effects_and_mixer{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer"},
         effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"};
     struct Case
     {
@@ -181,10 +180,10 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
         const juce::StringArray& headers; // the title reads, the header's buttons lie whole, none over another
     };
     for (const auto& c :
-         {Case{false, SynthMain::page_default, page_width, page_height, -1, main_panels, effects_and_mixer},
+         {Case{false, SynthMain::page_default, page_width, page_height, -1, main_panels, main_panels},
           Case{false, SynthMain::page_default, page_width, page_height, 2, effects_ribbon_system, effects_ribbon_system},
           Case{false, SynthMain::page_osc, page_width, page_height, -1, effects, effects},
-          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, main_panels, effects_and_mixer},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, main_panels, main_panels},
           Case{false, SynthMain::page_fx, page_width, page_height, -1, effects, effects},
           Case{false, SynthMain::page_misc, page_width, page_height, -1, effects, effects},
           Case{true, SynthMain::page_default, 420, 760, -1, effects, effects}})

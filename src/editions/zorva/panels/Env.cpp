@@ -48,6 +48,9 @@ Env::Env (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
 
     preset_section_id = section_id_first;
     follows_page_layout = true;
+    // Beside the instance buttons of a tablet's cell the title reads without its number, which the
+    // lit instance button shows.
+    Edition_Header::set_short_title (*this, "Env");
 
     legato_parameter = get_parameter ("/legato");
     bpm_sync_parameter = get_parameter ("/bpmsync");

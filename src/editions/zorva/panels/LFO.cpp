@@ -42,6 +42,10 @@ LFO::LFO (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
 
     preset_section_id = section_id_first;
 
+    // Beside the instance buttons of a tablet's narrower cell the title reads without its number,
+    // which the lit instance button shows.
+    Edition_Header::set_short_title (*this, "LFO");
+
     wave_parameter = get_parameter ("/wave");
     bpm_sync_parameter = get_parameter ("/bpmsync");
     num_steps_parameter = get_parameter ("/numsteps");

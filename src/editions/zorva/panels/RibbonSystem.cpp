@@ -14,7 +14,6 @@ constexpr float mixer_button_weight = 1.5f;
     room for its title.
 */
 constexpr float mixer_button_weight_touch = 1.0f;
-constexpr int touch_title_border = 2;
 constexpr int row_direction = 0;
 /** Room a caption keeps beside its text, for the cell's margins and the label's border. */
 constexpr int caption_room = 8;
@@ -130,9 +129,7 @@ System::System (qdk_gui::SynthMain_Interface& owner_in)
     touch_cell_map = {0, 4, 1, 2, 3};
     touch_short_names = {{"At Delay", "Delay"}, {"At Fade In", "Fade In"}, {"At Release", "Release"}};
     // Between the "Mixer" button and the A/B and Opt buttons of the narrow share the title reads
-    // in its short form, with a slimmer border.
-    title_label.set_name ("Sys");
-    if (qdk_app::is_phone_or_tablet())
-        title_label.setBorderSize ({1, touch_title_border, 1, touch_title_border});
+    // in its short form.
+    Edition_Header::set_short_title (*this, "Sys");
 }
 } // namespace qdk_vx::Zorva
