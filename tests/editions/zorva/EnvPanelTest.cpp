@@ -227,6 +227,28 @@ TEST_F (EnvPanel, TheGraphicEditorCoversOrSitsAboveTheStageSliders)
     }
 }
 
+// On a touch layout the delay and trigger columns are wider than the others: the editor spans the
+// six stage columns, free or tempo-synchronised, and leaves the trigger selectors uncovered (it
+// ran over "Trig2" and "Trig3").
+TEST_F (EnvPanel, OnATouchLayoutTheEditorSpansTheStagesAndLeavesTheTriggersFree)
+{
+    vx_test::Scoped_Layout layout (true, false);
+    auto e = env();
+    set_show_env (true, false);
+    for (const int synced : {0, 1})
+    {
+        SCOPED_TRACE (synced);
+        param ("/env1/bpmsync").set_val (synced);
+        e->resized();
+        ASSERT_TRUE (e->envelope.isVisible());
+        const auto editor = e->envelope.getBounds();
+        EXPECT_EQ (editor.getX(), e->control_for (synced != 0 ? "/delaysync" : "/delay")->getX());
+        EXPECT_EQ (editor.getRight(), e->control_for (synced != 0 ? "/releasesync" : "/release")->getRight());
+        for (auto* key : {"/trig1", "/trig2", "/trig3", "/trig4"})
+            EXPECT_FALSE (editor.intersects (e->control_for (key)->getBounds())) << key;
+    }
+}
+
 TEST_F (EnvPanel, FetchedValuesShowOnEveryControlAndATurnedKnobSendsItsNrpn)
 {
     auto e = env (2);

@@ -1,6 +1,7 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/SynthMain.h"
 #include "gui/controls/LabeledControl.h"
+#include "gui/controls/MyCombo.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "gui/panels/UIComponent_Section.h"
 
@@ -18,7 +19,7 @@ using qdk_vx::Zorva::SynthMain;
 */
 struct Reading
 {
-    juce::StringArray small, cut, small_knobs;
+    juce::StringArray small, cut, small_knobs, headers;
 };
 
 /** The smallest knob a finger turns. */
@@ -61,6 +62,44 @@ Reading read_page (SynthMain& page, float smallest)
         page,
         [&] (juce::Component& c)
         {
+            // A section's header: its title (or the short form it has for a narrow place) reads
+            // whole at a readable size, its buttons lie whole inside the section, and nothing in
+            // the header covers anything else there.
+            // (A vertical header turns its title along the panel's edge.)
+            if (auto* section = dynamic_cast<qdk_gui::UIComponent_Section*> (&c);
+                section != nullptr && section->has_header && !section->vertical_header)
+            {
+                auto& title = section->title_label;
+                const auto seen = section->getName() + ":" + title.getText() + "@" +
+                                  juce::String (title.getFont().getHeight()) + " " + title.getBounds().toString();
+                if (title.getText().isNotEmpty() &&
+                    (!title.isVisible() || title.getFont().getHeight() < smallest ||
+                     (!reads_whole (title, title.getText()) && (title.name.isEmpty() || !reads_whole (title, title.name)))))
+                    r.headers.add (seen);
+                // Where the title's text is drawn: the short form where the whole one does not fit.
+                const auto text_area = title.getBorderSize().subtractedFrom (title.getBounds());
+                const auto& drawn = reads_whole (title, title.getText()) || title.name.isEmpty() ? title.getText()
+                                                                                                 : title.name;
+                const int text_width = juce::roundToInt (title.getFont().getStringWidthFloat (drawn));
+                const auto text = title.getJustificationType().appliedToRectangle (
+                    juce::Rectangle<int> (juce::jmin (text_width, text_area.getWidth()), 1), text_area);
+                std::vector<juce::Rectangle<int>> taken{text};
+                juce::StringArray names{"title"};
+                for (auto* b : std::initializer_list<juce::Component*>{&section->ab_compare_button, &section->opt_button})
+                    if (b->isVisible() && !b->getBounds().isEmpty())
+                        taken.push_back (b->getBounds()), names.add (b->getName());
+                for (auto* b : section->custom_buttons)
+                    if (b->isVisible() && !b->getBounds().isEmpty())
+                        taken.push_back (b->getBounds()), names.add (b->getButtonText());
+                for (size_t i = 0; i < taken.size(); ++i)
+                {
+                    if (i > 0 && !section->getLocalBounds().contains (taken[i]))
+                        r.headers.add (section->getName() + ": " + names[(int) i] + " outside");
+                    for (size_t j = i + 1; j < taken.size(); ++j)
+                        if (taken[i].intersects (taken[j]))
+                            r.headers.add (section->getName() + ": " + names[(int) i] + " over " + names[(int) j]);
+                }
+            }
             if (auto* lc = dynamic_cast<qdk_gui::LabeledControl*> (&c))
             {
                 auto& caption = lc->caption;
@@ -81,6 +120,12 @@ Reading read_page (SynthMain& page, float smallest)
                 if (const auto b = knob->get_control()->getBounds();
                     knob->get_slider()->isRotary() && juce::jmin (b.getWidth(), b.getHeight()) < finger_knob)
                     r.small_knobs.add (where (c) + ":" + knob->caption.getText() + " " + b.toString());
+            // A selector's own caption above its box (the LFO's "Wave", "Trig Sync", ...).
+            if (auto* combo = dynamic_cast<qdk_gui::MyCombo*> (&c))
+                if (auto* name = combo->has_name_label() ? combo->name_label.get() : nullptr;
+                    name != nullptr && name->isVisible() && !name->getBounds().isEmpty() && name->getText().isNotEmpty() &&
+                    name->getFont().getHeight() < smallest)
+                    r.small.add (where (c) + ":" + name->getText() + "@" + juce::String (name->getFont().getHeight()));
             if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
                 for (auto* child : box->getChildren())
                     if (auto* label = dynamic_cast<juce::Label*> (child))
@@ -124,24 +169,24 @@ constexpr float readable_caption = 12.0f;
 TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
     const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"},
-        effects_and_mixer{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer"},
-        effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"}, envelope{"Env 1"}, none;
+        main_panels{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer", "Env 1", "LFO 1"},
+        effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"};
     struct Case
     {
         bool phone;
         int page, width, height;
         int mixer_button;                // the index of a mixer button pressed first ("Ribbon/System" is 2), or -1
         const juce::StringArray& panels; // read at a readable size, whole, with finger-sized knobs
-        const juce::StringArray& whole;  // texts whole
+        const juce::StringArray& headers; // the title reads, the header's buttons lie whole, none over another
     };
     for (const auto& c :
-         {Case{false, SynthMain::page_default, page_width, page_height, -1, effects_and_mixer, envelope},
-          Case{false, SynthMain::page_default, page_width, page_height, 2, effects_ribbon_system, none},
-          Case{false, SynthMain::page_osc, page_width, page_height, -1, effects, none},
-          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, effects_and_mixer, envelope},
-          Case{false, SynthMain::page_fx, page_width, page_height, -1, effects, none},
-          Case{false, SynthMain::page_misc, page_width, page_height, -1, effects, none},
-          Case{true, SynthMain::page_default, 420, 760, -1, effects, none}})
+         {Case{false, SynthMain::page_default, page_width, page_height, -1, main_panels, main_panels},
+          Case{false, SynthMain::page_default, page_width, page_height, 2, effects_ribbon_system, effects_ribbon_system},
+          Case{false, SynthMain::page_osc, page_width, page_height, -1, effects, effects},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, main_panels, main_panels},
+          Case{false, SynthMain::page_fx, page_width, page_height, -1, effects, effects},
+          Case{false, SynthMain::page_misc, page_width, page_height, -1, effects, effects},
+          Case{true, SynthMain::page_default, 420, 760, -1, effects, effects}})
     {
         SCOPED_TRACE (juce::String (c.phone ? "phone " : "tablet ") + juce::String (c.page) + " " +
                       juce::String (c.mixer_button));
@@ -165,12 +210,12 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
         EXPECT_EQ (in_panels (r.small, c.panels), "");
         EXPECT_EQ (in_panels (r.cut, c.panels), "");
         EXPECT_EQ (in_panels (r.small_knobs, c.panels), "");
-        EXPECT_EQ (in_panels (r.cut, c.whole), "");
+        EXPECT_EQ (in_panels (r.headers, c.headers), "");
 
         int shown = 0; // the panels are there to be read
         for (auto* s : p.sections)
-            shown += (c.panels.contains (s->getName()) || c.whole.contains (s->getName())) && s->isVisible() ? 1 : 0;
-        EXPECT_EQ (shown, c.panels.size() + c.whole.size());
+            shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, c.panels.size());
 
         for (auto* s : {(qdk_gui::UIComponent_Section*) p.mixer.get(), (qdk_gui::UIComponent_Section*) p.arp.get(),
                         (qdk_gui::UIComponent_Section*) p.voice.get(), (qdk_gui::UIComponent_Section*) p.ribbon.get()})

@@ -55,6 +55,13 @@ void Edition_Header::arrange_phone_header (qdk_gui::UIComponent_Section& section
     section.title_label.setVisible (titled);
 }
 
+void Edition_Header::set_short_title (qdk_gui::UIComponent_Section& section, const juce::String& short_title)
+{
+    section.title_label.set_name (short_title);
+    if (qdk_app::is_phone_or_tablet())
+        section.title_label.setBorderSize ({1, title_border_touch, 1, title_border_touch});
+}
+
 //==============================================================================
 UIComponent_Section::UIComponent_Section (qdk_gui::SynthMain_Interface& owner_in, const juce::String& prefix_in,
                                           const juce::String& title_in, int section_id_in,

@@ -31,6 +31,11 @@ struct Edition_Header
     static bool read_os2 (qdk_app::AppState* settings);
     /** The phone layout's header: vertical, shown only with a title, with grey "A/B" and "Opt". */
     static void arrange_phone_header (qdk_gui::UIComponent_Section& section);
+    /** The short form a touch layout draws where the title does not fit between the header's
+        buttons, and on a touch layout a slimmer border around the title.
+    */
+    static void set_short_title (qdk_gui::UIComponent_Section& section, const juce::String& short_title);
+    static constexpr int title_border_touch = 2;
 };
 
 /** A section of the instrument that exists once on the synth page (arpeggiator, amplifier, mixer,

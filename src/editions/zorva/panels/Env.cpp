@@ -16,6 +16,8 @@ constexpr int legato_on = 1;
 /** The trigger column's and the delay and quantise column's widths on a touch layout, against 1
     for every other column. */
 constexpr float touch_trigger_column = 1.5f, touch_quantize_column = 1.3f;
+/** On a touch layout a stage's slider against its curve's cell below it. */
+constexpr float touch_stage_share = 2.5f;
 
 /** Display maxima of the time stages: free-running times and tempo divisions. */
 constexpr double delay_max_free = 127, stage_max_free = 128, stage_max_synced = 36, sustain_max = 1024;
@@ -46,6 +48,9 @@ Env::Env (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
 
     preset_section_id = section_id_first;
     follows_page_layout = true;
+    // Beside the instance buttons of a tablet's cell the title reads without its number, which the
+    // lit instance button shows.
+    Edition_Header::set_short_title (*this, "Env");
 
     legato_parameter = get_parameter ("/legato");
     bpm_sync_parameter = get_parameter ("/bpmsync");
@@ -170,13 +175,18 @@ void Env::resized()
     show_line_colour();
 
     const bool synced = is_synced();
+    const bool touch = qdk_app::is_phone_or_tablet();
+    // A stage over its curve (or the delay over the quantise switch). On a touch layout the curve
+    // takes more of its column, so that its caption keeps a readable height over its slider.
+    const std::vector<float> stage_and_curve = touch ? std::vector<float>{touch_stage_share, 1}
+                                                     : std::vector<float>{4, 1};
 
     std::vector<std::vector<float>> columns;
     juce::StringArray names;
 
     if (os2)
     {
-        columns.push_back ({4, 1});
+        columns.push_back (stage_and_curve);
         names.addArray ({"delay", "quantize"});
     }
     else
@@ -185,15 +195,15 @@ void Env::resized()
         names.add ("delay");
     }
 
-    columns.push_back ({4, 1});
+    columns.push_back (stage_and_curve);
     names.addArray ({"attack", "attackcurve"});
     columns.push_back ({1});
     names.add ("hold");
-    columns.push_back ({4, 1});
+    columns.push_back (stage_and_curve);
     names.addArray ({"decay", "decaycurve"});
     columns.push_back ({1});
     names.add ("sustain");
-    columns.push_back ({4, 1});
+    columns.push_back (stage_and_curve);
     names.addArray ({"release", "relcurve"});
     columns.push_back ({-1, -1, -1, -1});
     names.addArray ({"trig1", "trig2", "trig3", "trig4"});
@@ -204,7 +214,7 @@ void Env::resized()
     // the captions that do not fit the narrower stage columns take short names: the curves and the
     // quantise switch stand under the stage they belong to.
     std::vector<float> column_weights;
-    if (qdk_app::is_phone_or_tablet())
+    if (touch)
     {
         column_weights.assign (columns.size(), 1.0f);
         column_weights[columns.size() - 2] = touch_trigger_column;
@@ -271,7 +281,12 @@ void Env::resized()
             c->setVisible (!show_env || show_controls);
         }
 
-        envelope.setBounds (first.getX(), first.getY(), 6 * first.getWidth() + editor_extra_width, editor_height);
+        // Over the six stage columns. On a touch layout those columns are not all as wide as the
+        // first: the editor ends with the release column rather than over the trigger selectors.
+        int editor_width = 6 * first.getWidth() + editor_extra_width;
+        if (touch && stages.back() != nullptr)
+            editor_width = juce::jmax (0, stages.back()->getRight() - first.getX());
+        envelope.setBounds (first.getX(), first.getY(), editor_width, editor_height);
         envelope.setInterceptsMouseClicks (false, true);
     }
 

@@ -1,5 +1,7 @@
 #include "editions/zorva/panels/LFO.h"
 
+#include "app/ProcessFlags.h"
+
 namespace qdk_vx::Zorva
 {
 namespace
@@ -7,6 +9,11 @@ namespace
 constexpr int controls_without_os2 = 78, controls_with_os2 = 80;
 constexpr int step_editor_gap = 5;
 constexpr float bottom_row_max_height = 20.0f, bottom_row_margin_top = 2.0f, quantize_margin_right = 2.0f;
+/** On a touch layout the selectors stand two side by side in half of the panel, so that each keeps
+    the height of a readable caption over a box wide enough for its longest choice ("Pulse 27%");
+    the knobs, in two rows of three, keep the other half.
+*/
+constexpr float selectors_share_touch = 1.0f, knobs_share_touch = 1.0f, selectors_share = 1.0f, knobs_share = 4.0f;
 
 bool on_message_thread()
 {
@@ -34,6 +41,10 @@ LFO::LFO (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
     step_button.addListener (this);
 
     preset_section_id = section_id_first;
+
+    // Beside the instance buttons of a tablet's narrower cell the title reads without its number,
+    // which the lit instance button shows.
+    Edition_Header::set_short_title (*this, "LFO");
 
     wave_parameter = get_parameter ("/wave");
     bpm_sync_parameter = get_parameter ("/bpmsync");
@@ -252,10 +263,35 @@ void LFO::resized()
     else if (!os2)
         bpm_row.items.add (item (control_for ("/oneshot")));
 
-    for (auto* key : {"/delay", "/fadein", "/rate", "/phase", "/smooth", "/level"})
-        knobs.items.add (item (control_for (key)));
+    const bool touch = qdk_app::is_phone_or_tablet();
 
-    left.items.add (item (control_for ("/wave")));
+    // Touch: the knobs in two rows of three, each wide enough for its caption.
+    std::array<juce::FlexBox, 2> knob_rows;
+    if (touch)
+        knobs.flexDirection = juce::FlexBox::Direction::column;
+    int k = 0;
+    for (auto* key : {"/delay", "/fadein", "/rate", "/phase", "/smooth", "/level"})
+    {
+        if (touch)
+            knob_rows[(size_t) (k++ / 3)].items.add (item (control_for (key)));
+        else
+            knobs.items.add (item (control_for (key)));
+    }
+    if (touch)
+        for (auto& r : knob_rows)
+            knobs.items.add (juce::FlexItem (r).withFlex (1.0f));
+
+    // Touch: the wave beside the trigger sync, the quantise beside the one-shot switch.
+    juce::FlexBox first_row;
+    first_row.flexDirection = juce::FlexBox::Direction::row;
+    if (touch)
+    {
+        first_row.items.add (item (control_for ("/wave")).withMargin ({0, quantize_margin_right, 0, 0}));
+        first_row.items.add (item (control_for ("/trigsync")));
+        left.items.add (juce::FlexItem (first_row).withFlex (1.0f));
+    }
+    else
+        left.items.add (item (control_for ("/wave")));
 
     if (wave)
     {
@@ -264,11 +300,12 @@ void LFO::resized()
         left.items.add (juce::FlexItem (steps_row).withFlex (1.0f));
     }
 
-    left.items.add (item (control_for ("/trigsync")).withFlex (wave || os2 ? 1.0f : 2.0f));
+    if (!touch)
+        left.items.add (item (control_for ("/trigsync")).withFlex (wave || os2 ? 1.0f : 2.0f));
 
     const auto quantize = item (control_for ("/quantize")).withMargin ({0, quantize_margin_right, 0, 0});
 
-    if (os2 && wave)
+    if (os2 && (wave || touch))
     {
         quantize_row.items.add (quantize);
         quantize_row.items.add (item (control_for ("/oneshot")));
@@ -285,9 +322,17 @@ void LFO::resized()
                         .withMaxHeight (bottom_row_max_height)
                         .withMargin ({bottom_row_margin_top, 0, 0, 0}));
 
-    outer.items.add (juce::FlexItem (left).withFlex (1.0f));
-    outer.items.add (juce::FlexItem (knobs).withFlex (4.0f));
+    outer.items.add (juce::FlexItem (left).withFlex (touch ? selectors_share_touch : selectors_share));
+    outer.items.add (juce::FlexItem (knobs).withFlex (touch ? knobs_share_touch : knobs_share));
     outer.performLayout (content);
+
+    // On a touch layout the selectors keep a selector's height at the top of their cells, so that
+    // their boxes draw their choices at the size of every other selector on the page.
+    if (touch)
+        for (auto* key : {"/wave", "/trigsync", "/quantize", "/oneshot"})
+            if (auto* c = control_for (key))
+                if (const int h = selector_height (*c); h > 0 && c->getHeight() > h)
+                    c->setSize (c->getWidth(), h);
 
     // The tempo twins take their time controls' cells.
     for (const auto& [twin, time] :
@@ -296,8 +341,12 @@ void LFO::resized()
             if (auto* c = control_for (time))
                 t->setBounds (c->getBounds());
 
-    auto* wave_control = control_for ("/wave");
-    const int x = (wave_control != nullptr ? wave_control->getRight() : content.getX()) + step_editor_gap;
+    // The step editor starts right of the selectors' column.
+    int column_right = content.getX();
+    for (auto* key : {"/wave", "/trigsync"})
+        if (auto* c = control_for (key); c != nullptr && (touch || juce::String (key) == "/wave"))
+            column_right = juce::jmax (column_right, c->getRight());
+    const int x = column_right + step_editor_gap;
     step_editor.setBounds (x, content.getY(), juce::jmax (0, content.getRight() - x), content.getHeight());
     step_editor.panel.bar_colour = header_colour;
     step_editor.panel.recompute_bars();

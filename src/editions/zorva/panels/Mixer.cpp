@@ -14,6 +14,8 @@ struct Mixer_Layout
     static constexpr float pan_grow = 1.5f;
     static constexpr float route_grow = 0.75f;
     static constexpr float pan_bottom_margin = 20.0f;
+    /** A touch layout's shorter mixer row gives the pan knob the room between it and its routing. */
+    static constexpr float pan_bottom_margin_touch = 4.0f;
     /** Column shares of a source: a fader needs little width, the pan and routing captions
         ("Osc 1 Flt Rt") more. On a touch layout the captions would otherwise shrink to a size
         nobody reads at arm's length.
@@ -72,6 +74,7 @@ void Mixer::resized()
     const bool touch = qdk_app::is_phone_or_tablet();
     const float level_share = touch ? L::level_share_touch : L::level_share;
     const float pan_share = touch ? L::pan_share_touch : L::pan_share;
+    const float pan_bottom = touch ? L::pan_bottom_margin_touch : L::pan_bottom_margin;
 
     auto item = [] (juce::Component* c, float grow)
     { return c != nullptr ? juce::FlexItem (*c).withFlex (grow) : juce::FlexItem().withFlex (grow); };
@@ -85,7 +88,7 @@ void Mixer::resized()
 
         level.items.add (item (keyed_control (*this, s), L::level_grow));
         pan.items.add (
-            item (keyed_control (*this, s + "pan"), L::pan_grow).withMargin ({0, 0, L::pan_bottom_margin, 0}));
+            item (keyed_control (*this, s + "pan"), L::pan_grow).withMargin ({0, 0, pan_bottom, 0}));
         pan.items.add (item (keyed_control (*this, s + "fltroute"), L::route_grow));
 
         row.items.add (juce::FlexItem (level).withFlex (level_share));

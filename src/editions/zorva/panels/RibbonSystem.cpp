@@ -10,6 +10,10 @@ namespace qdk_vx::Zorva
 namespace
 {
 constexpr float mixer_button_weight = 1.5f;
+/** On a touch layout "Mixer" takes what its text needs, which leaves the narrow system share
+    room for its title.
+*/
+constexpr float mixer_button_weight_touch = 1.0f;
 constexpr int row_direction = 0;
 /** Room a caption keeps beside its text, for the cell's margins and the label's border. */
 constexpr int caption_room = 8;
@@ -50,7 +54,8 @@ Mixer_Area_Section::Mixer_Area_Section (qdk_gui::SynthMain_Interface& owner_in, 
     , touch_cells_per_row (cells_per_row)
 {
     add_controls_here (expected_controls);
-    set_header_buttons (juce::StringArray ("Mixer"), false, {mixer_button_weight},
+    set_header_buttons (juce::StringArray ("Mixer"), false,
+                        {qdk_app::is_phone_or_tablet() ? mixer_button_weight_touch : mixer_button_weight},
                         Edition_Header::buttons_stay_in_header(), false, -1);
 }
 
@@ -123,5 +128,8 @@ System::System (qdk_gui::SynthMain_Interface& owner_in)
     touch_cells_per_row = {2, 3};
     touch_cell_map = {0, 4, 1, 2, 3};
     touch_short_names = {{"At Delay", "Delay"}, {"At Fade In", "Fade In"}, {"At Release", "Release"}};
+    // Between the "Mixer" button and the A/B and Opt buttons of the narrow share the title reads
+    // in its short form.
+    Edition_Header::set_short_title (*this, "Sys");
 }
 } // namespace qdk_vx::Zorva

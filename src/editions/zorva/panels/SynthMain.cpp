@@ -390,7 +390,7 @@ void SynthMain::layout_row (const std::vector<juce::Component*>& panels, juce::R
 // mixer's cell than the system's five.
 const SynthMain::Grid_Shape SynthMain::desktop_shape{{1.0f, 1.0f, 1.0f}, row3_amp, row3_env, row3_lfo, 0, 1.0f, 1.0f};
 const SynthMain::Grid_Shape SynthMain::tablet_shape{
-    {16.0f, 13.5f, 16.0f}, 0.14f, 0.46f, 0.4f, UIComponent_Section::touch_rows_height, 0.71f, 0.29f};
+    {16.0f, 13.5f, 16.0f}, 0.14f, 0.43f, 0.43f, UIComponent_Section::touch_rows_height, 0.71f, 0.29f};
 
 void SynthMain::layout_desktop (juce::Rectangle<int> area)
 {
