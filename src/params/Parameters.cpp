@@ -7,6 +7,7 @@
 
 #include "params/ParameterNames.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -249,6 +250,8 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
         }
 
         row.names = remembered;
+        // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
+        row.display_name = remembered->display_words.trimEnd();
         row.prefix = p.prefix;
         row.group = p.path_seg2;
         row.segment = p.path_seg3;
@@ -266,8 +269,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
 
     Name_Cache::share_text (c->name, canonical);
     Name_Cache::share_text (c->names.name_path, canonical);
-    // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
-    c->names.display_name = display_words.trimEnd();
+    Name_Cache::share_text (c->names.display_name, row.display_name);
 
     if (c->midi.name_flag_a || c->midi.name_flag_b)
     {
@@ -381,8 +383,13 @@ juce::String Parameters::get_part_path (const juce::String& path, int part) cons
 
 void Parameters::build_name_groups()
 {
+    auto& spare = Name_Cache::spare_name_groups();
+    auto& last_keys = Name_Cache::name_group_keys();
+    size_t switches = 0;
+
     // Rows of one group are declared together, so the last group's list is usually the one.
-    std::string last_group;
+    const char* last_group = nullptr;
+    size_t last_length = 0;
     juce::Array<Parameter*>* last_list = nullptr;
 
     for (auto* p : params)
@@ -391,17 +398,53 @@ void Parameters::build_name_groups()
             continue;
 
         // Canonical names begin with "/": the group is the first segment after it.
-        std::string_view body (p->name.toRawUTF8());
+        const char* body = p->name.toRawUTF8();
 
-        if (!body.empty() && body.front() == '/')
-            body.remove_prefix (1);
+        if (*body == '/')
+            ++body;
 
-        const auto group = body.substr (0, body.find ('/'));
+        const auto* end = body;
 
-        if (last_list == nullptr || group != last_group)
+        while (*end != 0 && *end != '/')
+            ++end;
+
+        const auto length = (size_t) (end - body);
+
+        if (last_list == nullptr || length != last_length || std::memcmp (body, last_group, length) != 0)
         {
-            last_group.assign (group);
-            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
+            last_group = body;
+            last_length = length;
+
+            // A build declares its groups in the order the last one did: the key made then is
+            // taken again instead of making its text anew.
+            const std::string_view group (body, length);
+
+            if (switches >= last_keys.size())
+                last_keys.resize (switches + 1);
+
+            auto& remembered = last_keys[switches++];
+
+            if (remembered.first != group)
+                remembered = {std::string (group), juce::String::fromUTF8 (body, (int) length)};
+
+            const auto& key = remembered.second;
+            auto found = name_groups.find (key);
+
+            if (found == name_groups.end())
+            {
+                // The node of a replaced set's group of that name, with its list's storage.
+                if (auto node = spare.extract (key); !node.empty())
+                {
+                    node.mapped().clearQuick();
+                    found = name_groups.insert (std::move (node)).position;
+                }
+                else
+                {
+                    found = name_groups.emplace (key, juce::Array<Parameter*>()).first;
+                }
+            }
+
+            last_list = &found->second;
         }
 
         last_list->add (p);
