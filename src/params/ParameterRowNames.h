@@ -3,17 +3,8 @@
 #include "params/ParameterNames.h"
 
 #include <array>
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
 #include <cstring>
 #include <memory>
-
-namespace qdk_midi
-{
-class Parameter;
-}
 
 namespace qdk_midi::Name_Cache
 {
@@ -52,32 +43,5 @@ inline bool same_text (const juce::String& a, const juce::String& b) noexcept
 inline void share_text (juce::String& to, const juce::String& from)
 {
     to = juce::String (from);
-}
-using Name_Groups = std::map<juce::String, juce::Array<Parameter*>>;
-
-/** The name groups of the sets rebuilt last on the calling thread: the next build takes their
-    nodes and their lists' storage again. Their lists are never read.
-*/
-inline Name_Groups& spare_name_groups()
-{
-    thread_local Name_Groups groups;
-    return groups;
-}
-
-/** Empties a set's name groups for its rebuild, keeping their nodes for the next build. */
-inline void retire_name_groups (Name_Groups& groups)
-{
-    auto& spare = spare_name_groups();
-    spare.clear();
-    spare.swap (groups);
-}
-
-/** The groups of the last build on the calling thread, in the order it met them: each with the
-    key made for it, which a build meeting the same group at the same step takes again.
-*/
-inline std::vector<std::pair<std::string, juce::String>>& name_group_keys()
-{
-    thread_local std::vector<std::pair<std::string, juce::String>> keys;
-    return keys;
 }
 } // namespace qdk_midi::Name_Cache

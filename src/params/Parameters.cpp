@@ -7,7 +7,6 @@
 
 #include "params/ParameterNames.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -383,13 +382,8 @@ juce::String Parameters::get_part_path (const juce::String& path, int part) cons
 
 void Parameters::build_name_groups()
 {
-    auto& spare = Name_Cache::spare_name_groups();
-    auto& last_keys = Name_Cache::name_group_keys();
-    size_t switches = 0;
-
     // Rows of one group are declared together, so the last group's list is usually the one.
-    const char* last_group = nullptr;
-    size_t last_length = 0;
+    std::string last_group;
     juce::Array<Parameter*>* last_list = nullptr;
 
     for (auto* p : params)
@@ -398,53 +392,17 @@ void Parameters::build_name_groups()
             continue;
 
         // Canonical names begin with "/": the group is the first segment after it.
-        const char* body = p->name.toRawUTF8();
+        std::string_view body (p->name.toRawUTF8());
 
-        if (*body == '/')
-            ++body;
+        if (!body.empty() && body.front() == '/')
+            body.remove_prefix (1);
 
-        const auto* end = body;
+        const auto group = body.substr (0, body.find ('/'));
 
-        while (*end != 0 && *end != '/')
-            ++end;
-
-        const auto length = (size_t) (end - body);
-
-        if (last_list == nullptr || length != last_length || std::memcmp (body, last_group, length) != 0)
+        if (last_list == nullptr || group != last_group)
         {
-            last_group = body;
-            last_length = length;
-
-            // A build declares its groups in the order the last one did: the key made then is
-            // taken again instead of making its text anew.
-            const std::string_view group (body, length);
-
-            if (switches >= last_keys.size())
-                last_keys.resize (switches + 1);
-
-            auto& remembered = last_keys[switches++];
-
-            if (remembered.first != group)
-                remembered = {std::string (group), juce::String::fromUTF8 (body, (int) length)};
-
-            const auto& key = remembered.second;
-            auto found = name_groups.find (key);
-
-            if (found == name_groups.end())
-            {
-                // The node of a replaced set's group of that name, with its list's storage.
-                if (auto node = spare.extract (key); !node.empty())
-                {
-                    node.mapped().clearQuick();
-                    found = name_groups.insert (std::move (node)).position;
-                }
-                else
-                {
-                    found = name_groups.emplace (key, juce::Array<Parameter*>()).first;
-                }
-            }
-
-            last_list = &found->second;
+            last_group.assign (group);
+            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
         }
 
         last_list->add (p);

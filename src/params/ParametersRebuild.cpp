@@ -158,7 +158,7 @@ void Parameters::recreate_parameters_locked (bool recreate)
     by_index.clear();
     random_candidates.clear();
     morph_candidates.clear();
-    Name_Cache::retire_name_groups (name_groups);
+    name_groups.clear();
     by_name.clear();
     by_display_name.clear();
     by_ident_name.clear();
