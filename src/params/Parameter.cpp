@@ -8,6 +8,7 @@
 #include "params/Parameters.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace qdk_midi
 {
@@ -24,6 +25,15 @@ constexpr int fourteen_bit_max = 16383;
 constexpr int full_midi_lo = 0;
 constexpr int full_midi_hi = 127;
 constexpr int host_range_1024 = 1024;
+
+/** Stores a field of a parameter that is being built or changed by its one writer: readers on
+    other threads see each store and, once they see a later one, every earlier one. A plain store
+    of an atomic is a full fence, and a table row sets a dozen of them.
+*/
+template <typename T> void put (Copyable_Atomic<T>& field, std::type_identity_t<T> v) noexcept
+{
+    field.store (v, std::memory_order_release);
+}
 } // namespace
 
 bool is_phone_or_tablet()
@@ -92,7 +102,7 @@ void Parameter::make_own_invoker()
 Parameter& Parameter::set_type (int type_code)
 {
     midi.type = type_code;
-    midi.max = type_max_for_set_type (type_code);
+    put (midi.max, type_max_for_set_type (type_code));
     return *this;
 }
 
@@ -105,7 +115,7 @@ Parameter& Parameter::set_nrpn (int msb, int lsb, bool fourteen, int type_code)
     if (fourteen)
     {
         midi.type = type_code;
-        midi.max = fourteen_bit_max;
+        put (midi.max, fourteen_bit_max);
     }
 
     return *this;
@@ -121,7 +131,7 @@ Parameter& Parameter::set_nrpn3 (int msb, int lsb, int index_number, bool fourte
     if (fourteen)
     {
         midi.type = type_code;
-        midi.max = type_max_for_nrpn3 (type_code);
+        put (midi.max, type_max_for_nrpn3 (type_code));
     }
 
     return *this;
@@ -129,7 +139,7 @@ Parameter& Parameter::set_nrpn3 (int msb, int lsb, int index_number, bool fourte
 
 Parameter& Parameter::set_max (int v)
 {
-    midi.max = v;
+    put (midi.max, v);
     return *this;
 }
 
@@ -141,16 +151,16 @@ Parameter& Parameter::set_default (int v)
 
 Parameter& Parameter::set_bipolar_zero()
 {
-    midi.bipolar = true;
+    put (midi.bipolar, true);
     midi.midi_offset = 0;
     return *this;
 }
 
 Parameter& Parameter::set_display_ints (int mode, int lo, int hi)
 {
-    labels.display_mode = mode;
-    labels.display_lo = lo;
-    labels.display_hi = hi;
+    put (labels.display_mode, mode);
+    put (labels.display_lo, lo);
+    put (labels.display_hi, hi);
     return *this;
 }
 
@@ -218,7 +228,7 @@ Parameter& Parameter::set_value_list (const ValueList& list, const UI_Layout& la
 {
     value_list = list;
     layout = layout_in;
-    midi.max = static_cast<int> (list.entries.size()) - 1;
+    put (midi.max, static_cast<int> (list.entries.size()) - 1);
     kind = Control_Kind::list;
     is_list = true;
     return *this;
@@ -228,7 +238,7 @@ Parameter& Parameter::set_value_names (const Shared_Texts& names_in, const UI_La
 {
     value_names = names_in;
     layout = layout_in;
-    midi.max = names_in.size() - 1;
+    put (midi.max, names_in.size() - 1);
     kind = Control_Kind::list;
     is_list = true;
     return *this;
@@ -266,7 +276,7 @@ Parameter& Parameter::set_value_names_kind6 (const Shared_Texts& names_in, const
 {
     value_names = names_in;
     layout = layout_in;
-    midi.max = names_in.size() - 1;
+    put (midi.max, names_in.size() - 1);
     kind = Control_Kind::list_kind6;
     midi.coarse = false;
     return *this;
@@ -322,14 +332,14 @@ Parameter& Parameter::set_panel_flag_b()
 Parameter& Parameter::set_range_double (int lo, int hi, int, double scale_in)
 {
     midi.scale = scale_in;
-    midi.min = lo;
-    midi.max = hi;
-    range_set = true;
+    put (midi.min, lo);
+    put (midi.max, hi);
+    put (range_set, true);
 
     if (lo < 0 && hi > 0)
     {
-        midi.bipolar = true;
-        midi.bipolar_offset = -lo;
+        put (midi.bipolar, true);
+        put (midi.bipolar_offset, -lo);
     }
 
     return *this;
@@ -337,32 +347,32 @@ Parameter& Parameter::set_range_double (int lo, int hi, int, double scale_in)
 
 Parameter& Parameter::set_range (int lo, int hi, int m_lo, int m_hi, bool flag)
 {
-    midi.min = lo;
-    midi.max = hi;
+    put (midi.min, lo);
+    put (midi.max, hi);
 
     if (lo < 0 && hi > 0)
     {
-        midi.bipolar_offset = -lo;
-        midi.bipolar = true;
+        put (midi.bipolar_offset, -lo);
+        put (midi.bipolar, true);
     }
     else
     {
-        midi.bipolar = false;
+        put (midi.bipolar, false);
     }
 
-    midi.midi_lo = m_lo;
-    midi.midi_hi = m_hi;
-    range_flag = flag;
-    range_set = true;
-    midi_range_set = true;
+    put (midi.midi_lo, m_lo);
+    put (midi.midi_hi, m_hi);
+    put (range_flag, flag);
+    put (range_set, true);
+    put (midi_range_set, true);
     return *this;
 }
 
 Parameter& Parameter::set_range2 (int lo, int hi, int m_lo, int m_hi, int s_lo, int s_hi)
 {
     set_range (lo, hi, m_lo, m_hi, false);
-    midi.sysex_lo = s_lo;
-    midi.sysex_hi = s_hi;
+    put (midi.sysex_lo, s_lo);
+    put (midi.sysex_hi, s_hi);
     return *this;
 }
 
@@ -386,7 +396,7 @@ Parameter& Parameter::set_control_kind (int control_kind)
     kind_set = true;
 
     if (control_kind == Control_Kind::button)
-        midi.max = 1;
+        put (midi.max, 1);
 
     return *this;
 }
@@ -430,8 +440,8 @@ void Parameter::complete_from_defaults (Parameters& set)
 
     if (d.full_midi_range && midi.midi_lo == -1 && midi.midi_hi == -1)
     {
-        midi.midi_lo = full_midi_lo;
-        midi.midi_hi = full_midi_hi;
+        put (midi.midi_lo, full_midi_lo);
+        put (midi.midi_hi, full_midi_hi);
     }
 
     if (!set.is_external_instance())
@@ -471,14 +481,14 @@ void Parameter::complete_from_defaults (Parameters& set)
 
     if (d.min != -1 && d.max != -1 && !range_set)
     {
-        midi.min = d.min;
-        midi.max = d.max;
+        put (midi.min, d.min);
+        put (midi.max, d.max);
     }
 
     if (d.midi_lo != -1 && d.midi_hi != -1 && !midi_range_set)
     {
-        midi.midi_lo = d.midi_lo;
-        midi.midi_hi = d.midi_hi;
+        put (midi.midi_lo, d.midi_lo);
+        put (midi.midi_hi, d.midi_hi);
         midi.midi_range_flag = d.midi_range_flag;
     }
 

@@ -19,6 +19,8 @@ struct Row_Names
     juce::String prefix, group, segment;
     Naming_Options options;
     std::shared_ptr<const Derived_Names> names;
+    /** The display words of `names` without trailing blanks: the display name. */
+    juce::String display_name;
 };
 
 /** The record of the position for the calling thread (an empty one the first time). The

@@ -249,6 +249,8 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
         }
 
         row.names = remembered;
+        // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
+        row.display_name = remembered->display_words.trimEnd();
         row.prefix = p.prefix;
         row.group = p.path_seg2;
         row.segment = p.path_seg3;
@@ -266,8 +268,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
 
     Name_Cache::share_text (c->name, canonical);
     Name_Cache::share_text (c->names.name_path, canonical);
-    // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
-    c->names.display_name = display_words.trimEnd();
+    Name_Cache::share_text (c->names.display_name, row.display_name);
 
     if (c->midi.name_flag_a || c->midi.name_flag_b)
     {

@@ -425,4 +425,64 @@ TEST (ParametersRebuild, OneProcessWideLockTakenOnce)
     EXPECT_EQ (other.wait_for (std::chrono::seconds (5)), std::future_status::ready);
     EXPECT_EQ (second.size(), 2);
 }
+/** A set that declares the given paths and groups its names, as an edition does. */
+class Grouped_Set : public Parameters
+{
+public:
+    void create_parameters() override
+    {
+        for (const auto& path : paths)
+            Parameter (path).add_to (*this);
+
+        build_name_groups();
+    }
+
+    /** Group -> the names of its parameters, each checked to be a live parameter of this set. */
+    std::map<juce::String, juce::StringArray> groups() const
+    {
+        std::map<juce::String, juce::StringArray> out;
+
+        for (const auto& [group, members] : name_groups)
+            for (auto* p : members)
+            {
+                EXPECT_EQ (get_param (p->index), p) << group;
+                out[group].add (p->name);
+            }
+
+        return out;
+    }
+
+    juce::StringArray paths;
+};
+
+TEST (ParametersRebuild, NameGroupsOfARebuildAreThoseOfAFreshSetOfTheSameTable)
+{
+    // Groups that come and go, change order and change size between the builds; two sets take
+    // turns, so that each build may meet what the other's last build left.
+    const juce::StringArray tables[] = {
+        {"/osc1/wave", "/osc1/level", "/osc2/wave", "/filter/cutoff"},
+        {"/filter/cutoff", "/filter/res", "/osc1/wave", "/amp/level"},
+        {"/amp/level", "/osc2/wave", "/osc2/level", "/osc2/pan", "/osc1/wave"},
+        {"/osc1/wave"},
+        {},
+        {"/filter/cutoff", "/osc1/level"},
+    };
+
+    Grouped_Set a, b;
+
+    for (const auto& table : tables)
+        for (auto* set : {&a, &b})
+        {
+            set->paths = table;
+            set->recreate_parameters (true);
+
+            Grouped_Set fresh;
+            fresh.paths = table;
+            fresh.create_parameters();
+
+            EXPECT_EQ (set->groups(), fresh.groups()) << table.joinIntoString (",");
+            EXPECT_EQ (set->name_groups.size(), fresh.name_groups.size());
+        }
+}
+
 } // namespace
