@@ -167,8 +167,17 @@ void MySlider::set_choice_combo (bool show, juce::Component* popup_parent, const
         choice_combo->setColour (juce::ComboBox::textColourId, juce::Colours::white);
         choice_combo->setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         choice_combo->setColour (juce::ComboBox::buttonColourId, juce::Colours::transparentBlack);
-        choice_combo->addItemList (items, 1);
-        choice_combo->setSelectedItemIndex (0, juce::dontSendNotification);
+        // A grid that fills the box puts the list in when the box is first used (the value moves
+        // off the first item, the box opens); only a grid that leaves the box alone needs it here.
+        if (options.fill_combo)
+        {
+            choice_combo->fill_when_used = true;
+        }
+        else
+        {
+            choice_combo->addItemList (items, 1);
+            choice_combo->setSelectedItemIndex (0, juce::dontSendNotification);
+        }
         choice_combo->standard_look = false;
         choice_combo->set_owner (popup_parent, options.size_reference);
         // Without layout hints the grid is one column of every entry.

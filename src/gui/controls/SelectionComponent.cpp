@@ -38,6 +38,67 @@ bool is_set (juce::Colour c)
     return c.getARGB() != 0;
 }
 
+/** The last lists measured, each in one font. It holds fonts, and with them typefaces: it goes
+    when the framework shuts down, before them.
+*/
+struct Measured_Lists : juce::DeletedAtShutdown
+{
+    struct Measured
+    {
+        juce::Font font;
+        juce::Typeface::Ptr typeface; // a font of the same name may come to stand for another typeface
+        juce::StringArray texts;
+        int count;
+        float widest, height;
+    };
+
+    ~Measured_Lists() override { instance = nullptr; }
+    static std::vector<Measured>& get()
+    {
+        if (instance == nullptr)
+            instance = new Measured_Lists();
+        return instance->lists;
+    }
+
+    std::vector<Measured> lists; // the most recent last
+    static inline Measured_Lists* instance = nullptr;
+};
+
+/** The widest of a list's first texts in one font, and the font's height (-1 when no text was
+    measured). Grids are made by the dozen for the same few lists (a page of slots each choosing
+    from the same sources): the last lists measured are kept, so each is measured once.
+*/
+std::pair<float, float> widest_text (const juce::Font& font, const juce::StringArray& texts, int count)
+{
+    constexpr size_t kept_lists = 8;
+    auto& made = Measured_Lists::get();
+
+    const auto typeface = font.getTypefacePtr();
+    auto found = std::find_if (made.begin(), made.end(),
+                               [&] (const Measured_Lists::Measured& m)
+                               {
+                                   return m.count == count && m.texts.size() == texts.size() && m.font == font &&
+                                          m.typeface == typeface && m.texts == texts;
+                               });
+    if (found == made.end())
+    {
+        float widest = 0.0f, height = -1.0f;
+        for (int i = 0; i < count; ++i)
+            if (const auto& text = texts[i]; text.isNotEmpty())
+            {
+                widest = juce::jmax (widest, font.getStringWidthFloat (text));
+                height = font.getHeight();
+            }
+        if (made.size() == kept_lists)
+            made.erase (made.begin());
+        made.push_back ({font, typeface, texts, count, widest, height});
+        return {widest, height};
+    }
+    const auto result = std::make_pair (found->widest, found->height);
+    std::rotate (found, found + 1, made.end());
+    return result;
+}
+
 /** Lines of at most per_line characters, broken between words; only a word longer than a line is
     broken inside.
 */
@@ -914,14 +975,25 @@ bool SelectionComponent::fit_cells_to_text (bool remember)
     float widest = 0.0f;
     float font_height = (float) options.font_height;
     const int with_cells = juce::jmin (items.size(), cell_count);
-    for (int i = 0; i < with_cells; ++i)
+    if (!cells_made())
     {
-        const auto& text = items[i];
-        if (text.isEmpty())
-            continue;
-        const auto font = cell_font_of (i);
-        widest = juce::jmax (widest, font.getStringWidthFloat (text));
-        font_height = font.getHeight();
+        // Every cell still has the grid's font: the list's measure may be known already.
+        const auto [w, h] = widest_text (cell_font, items, with_cells);
+        widest = w;
+        if (h >= 0.0f)
+            font_height = h;
+    }
+    else
+    {
+        for (int i = 0; i < with_cells; ++i)
+        {
+            const auto& text = items[i];
+            if (text.isEmpty())
+                continue;
+            const auto font = cell_font_of (i);
+            widest = juce::jmax (widest, font.getStringWidthFloat (text));
+            font_height = font.getHeight();
+        }
     }
 
     measured_for_count = items.size();

@@ -305,3 +305,72 @@ TEST (MySliderPaint, MappingOverlayFillsAndOutlinesTheSlider)
     slider->set_mapping_target (&target, 6, false);
     EXPECT_EQ (paint().getPixelAt (20, 20).getAlpha(), 0) << "mode 6 draws no overlay";
 }
+
+namespace
+{
+/** What a choice box answers about its items and its selection, and what it shows, in one line. */
+juce::String choice_answers (qdk_gui::MultiCombo& box)
+{
+    juce::StringArray parts{juce::String (box.getNumItems()), juce::String (box.getSelectedId()),
+                            juce::String (box.getSelectedItemIndex()), box.getText()};
+    for (int i = -1; i <= box.getNumItems(); ++i)
+        parts.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)));
+    return parts.joinIntoString ("|");
+}
+} // namespace
+
+// A choice box whose grid fills it takes its list in when first used; until then, and after, it
+// answers, shows and sets the slider's value as the box filled at once (a grid that leaves the box
+// alone) does, whatever reaches it first.
+TEST (MySliderChoice, AChoiceBoxFilledWhenUsedAnswersAsOneFilledAtOnce)
+{
+    const juce::StringArray items{"Off", "Low", "Mid", "High"};
+    struct Step
+    {
+        const char* what;
+        std::function<void (MySlider&)> act;
+        bool still_waiting;
+    };
+    const std::vector<Step> steps{
+        {"nothing", [] (MySlider&) {}, true},
+        {"the first value shown", [] (MySlider& s) { s.show_value (0); }, true},
+        {"the first value's text", [] (MySlider& s) { s.getTextFromValue (0); }, true},
+        {"another value set", [] (MySlider& s) { s.setValue (2, juce::sendNotificationSync); }, false},
+        {"another value shown", [] (MySlider& s) { s.show_value (3); }, false},
+        {"another value's text", [] (MySlider& s) { s.getTextFromValue (1); }, false},
+        {"a value past the list", [] (MySlider& s) { s.getTextFromValue (7); }, false},
+        {"an item chosen in the box",
+         [] (MySlider& s) { s.choice_combo->setSelectedItemIndex (3, juce::sendNotificationSync); }, false},
+        {"a key on the box", [] (MySlider& s) { s.choice_combo->keyPressed (juce::KeyPress (juce::KeyPress::downKey)); },
+         false},
+        {"the box opened", [] (MySlider& s) { s.choice_combo->showPopup(); }, false},
+    };
+
+    for (const auto& step : steps)
+    {
+        juce::Component holder;
+        holder.setSize (300, 300);
+        auto lazy = make_slider (0, 3, juce::Slider::LinearHorizontal);
+        auto eager = make_slider (0, 3, juce::Slider::LinearHorizontal);
+        qdk_gui::SelectionComponent::Options at_once;
+        at_once.fill_combo = false;
+        for (auto* s : {lazy.get(), eager.get()})
+        {
+            s->setSize (100, 80);
+            holder.addAndMakeVisible (*s);
+        }
+        lazy->set_choice_combo (true, &holder, items, {}, -1, -1, -1);
+        eager->set_choice_combo (true, &holder, items, at_once, -1, -1, -1);
+        ASSERT_TRUE (lazy->choice_combo->is_fill_pending());
+        ASSERT_FALSE (eager->choice_combo->is_fill_pending());
+
+        step.act (*lazy);
+        step.act (*eager);
+        qdk_gui::MultiCombo::close_open_grid();
+        vx_test::runMessageLoopUntil ([] { return false; }, 50);
+
+        EXPECT_EQ (lazy->choice_combo->is_fill_pending(), step.still_waiting) << step.what;
+        EXPECT_EQ (choice_answers (*lazy->choice_combo), choice_answers (*eager->choice_combo)) << step.what;
+        EXPECT_EQ (lazy->getValue(), eager->getValue()) << step.what;
+    }
+}

@@ -461,3 +461,37 @@ TEST (SelectionGrid, AGridBuiltHiddenShowsTheSameCellsWhenFirstShown)
     EXPECT_EQ (asked.get_cell (1, true)->getText(), "B");
     EXPECT_EQ (asked.getNumChildComponents(), 2);
 }
+
+// Grids made one after another for the same or nearly the same lists each get the cell width of
+// their own texts in their own font: what one grid measured is never handed to another list or
+// another font.
+TEST (SelectionGrid, EachGridIsMeasuredForItsOwnTextsAndFont)
+{
+    const auto short_list = texts ({"a", "bb", "ccc"});
+    const auto long_list = texts ({"a", "bb", "a much longer entry"});
+    struct Case
+    {
+        const juce::StringArray* items;
+        int font_height;
+        int rows; // only the texts that have a cell are measured
+    };
+    const std::vector<Case> cases{{&short_list, 15, 3}, {&short_list, 15, 3}, {&long_list, 15, 3},
+                                  {&short_list, 30, 3}, {&long_list, 30, 3},  {&long_list, 15, 2},
+                                  {&short_list, 15, 3}, {&long_list, 15, 3}};
+
+    for (const auto& c : cases)
+    {
+        Options automatic;
+        automatic.font_height = c.font_height;
+        SelectionComponent grid ("grid");
+        grid.apply_options (1, c.rows, *c.items, automatic);
+
+        // The cells' own font, measured here, text by text.
+        const auto font = grid.get_cell (0, true)->getFont();
+        float widest = 0.0f;
+        for (int i = 0; i < c.rows; ++i)
+            widest = juce::jmax (widest, font.getStringWidthFloat ((*c.items)[i]));
+        EXPECT_EQ (grid.get_cell_width(), (int) std::ceil (widest) + (int) std::ceil (font.getHeight()))
+            << (*c.items)[2] << " at " << c.font_height << " in " << c.rows << " rows";
+    }
+}
