@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WaitingInput.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qdk_audio_app
@@ -60,6 +62,7 @@ private:
 
     AudioProcessor_Base& processor;
     juce::TooltipWindow tooltip_window{this};
+    qdk_platform::WaitingInput waiting_input; // a click or key fetched with a reply is handled at once
     juce::Component* main_gui = nullptr;
     juce::ComponentBoundsConstrainer constrainer;
     int base_width = 0, base_height = 0;

@@ -438,8 +438,7 @@ bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbo
         pause_for_poll();
 
     // A busy start can handle a click seconds late, so the click is sent again only after a long
-    // wait, bringing waiting input in meanwhile; a late second click would land on the page below
-    // the closed help.
+    // wait; a late second click lands on the page below the closed help, which tests allow for.
     constexpr int polls_per_click = 200;
 
     while (!stored() && before (deadline))
@@ -449,26 +448,10 @@ bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbo
         if (!drag ({at, at.translated (1, 0)}, 1))
             return false;
         for (int i = 0; i < polls_per_click && !stored() && before (deadline); ++i)
-        {
-            bring_input_in();
             pause_for_poll();
-        }
     }
 
     return stored();
-}
-
-void StandaloneSession::bring_input_in()
-{
-    constexpr double interval_ms = 250.0;
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (now - last_nudge_ms < interval_ms)
-        return;
-
-    last_nudge_ms = now;
-    juce::String ignored;
-    run_tool ({"xdotool", "mousemove_relative", "--", juce::String (nudge), "0"}, ignored);
-    nudge = -nudge;
 }
 
 namespace

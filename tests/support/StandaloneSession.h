@@ -120,15 +120,6 @@ public:
     */
     bool drag (const juce::Array<juce::Point<int>>& path, int steps);
 
-    /** Brings input that waits in the program's display connection in: the toolkit reads the
-        connection when more input arrives on it, so an event fetched with the answer to one of the
-        program's own requests waits there for the next one, and a click left waiting is handled
-        together with the next click, which then lands on whatever the first one opened. A one-pixel
-        move of the pointer, back and forth, presses nothing; called from a wait, it moves at most
-        a few times a second.
-    */
-    void bring_input_in();
-
     /** Closes the help that a first start opens, as a person does: a click on its "Don't show Help
         at startup" checkbox (at checkbox, in the window's coordinates), once the start-up has opened
         it, and again after a long wait while the program has not stored the choice. A busy start may
@@ -171,8 +162,6 @@ private:
     PrivateDisplay display;
     juce::ChildProcess process;
     bool started = false;
-    int nudge = 1;
-    double last_nudge_ms = 0.0;
 
     juce::File pid_file() const { return output.getChildFile ("program.pid"); }
     juce::File output_file() const { return output.getChildFile ("program_output.txt"); }

@@ -178,16 +178,12 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
         // A press and a release one pixel on: the tool waits for each move to arrive.
         return run.drag ({at, at.translated (1, 0)}, 1);
     };
-    // A click left waiting in the program's display connection would be handled together with the
-    // next one, which then lands on the page the first one opened ("Keys" twice: the second press
-    // on the piano, which moved up under the pointer): the waits bring waiting input in.
     constexpr int attempts = 5, answer_ms = 15000;
 
     // "Keys": the page is shown once the piano's white key is drawn where the test will click it
     // (pictured). A busy program may miss a click: it comes again.
     const auto piano_shown = [&]
     {
-        run.bring_input_in();
         if (!run.screenshot (window, "keyboard_page.png"))
             return false;
         const auto shot = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile ("keyboard_page.png"));
@@ -227,7 +223,6 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
         heard = vx_test::runMessageLoopUntil (
             [&]
             {
-                run.bring_input_in();
                 lines = run.get_log_lines();
                 const int on = find_report (lines, geometry->note_on, before_keys);
                 return on >= 0 && find_report (lines, geometry->note_off, on + 1) >= 0;
