@@ -152,6 +152,44 @@ bool Env::bpm_sync_changed (int value)
     return true;
 }
 
+void Env::layout_narrow_touch (std::vector<std::vector<float>> columns, juce::StringArray names,
+                               std::vector<float> column_weights)
+{
+    // The last two columns are the trigger selectors' and the switches'; the stages come before.
+    const auto switch_column = columns.back();
+    const int switch_count = (int) switch_column.size(), trigger_count = (int) columns[columns.size() - 2].size();
+    const int stage_count = names.size() - trigger_count - switch_count;
+    const juce::StringArray stages (names.begin(), stage_count);
+    const juce::StringArray trigger_names (names.begin() + stage_count, trigger_count);
+    const juce::StringArray switch_names (names.begin() + stage_count + trigger_count, switch_count);
+    columns.resize (columns.size() - 2);
+    column_weights.resize (columns.size());
+
+    // The trigger selectors stand side by side across the cell's foot, each wide enough for its
+    // choice ("Mod in 1") beside its arrow, their boxes as low as in the wide layout's column; the
+    // switches take a stage column's width beside the stages.
+    auto area = layout_header();
+    if (area.isEmpty())
+        return;
+    int trigger_height = 0;
+    for (const auto& key : trigger_names)
+        if (auto* c = dynamic_cast<qdk_gui::LabelMultiCombo*> (control_for ("/" + key)))
+            trigger_height = juce::jmax (trigger_height, juce::jmin (selector_height (*c),
+                                                                     c->get_combo().get_label_size() + narrow_trigger_box));
+    auto triggers = area.removeFromBottom (juce::jmin (trigger_height, area.getHeight() / 2));
+    area.removeFromBottom (narrow_row_gap);
+
+    float stage_weight = 0.0f;
+    for (auto w : column_weights)
+        stage_weight += w;
+    auto switches = area.removeFromRight (juce::roundToInt ((float) area.getWidth() / (stage_weight + 1.0f)));
+
+    layout_grid_by_paths (columns, stages, column_weights, {10}, area);
+    layout_grid_by_paths (std::vector<std::vector<float>> ((size_t) trigger_count, std::vector<float>{-1.0f}), trigger_names, {}, {},
+                          triggers);
+    layout_grid_by_paths ({switch_column}, switch_names, {}, {}, switches);
+}
+
 //============================================================================== look
 void Env::show_line_colour()
 {
@@ -224,12 +262,16 @@ void Env::resized()
         for (const auto& [key, short_name] :
              {std::pair{"/attackcurve", "Curve"}, std::pair{"/decaycurve", "Curve"}, std::pair{"/relcurve", "Curve"},
               std::pair{"/quantize", "Quant"}, std::pair{"/sustain", "Sus"}, std::pair{"/release", "Rel"},
-              std::pair{"/releasesync", "Rel"}})
+              std::pair{"/releasesync", "Rel"}, std::pair{"/attack", "Att"}, std::pair{"/attacksync", "Att"},
+              std::pair{"/decay", "Dec"}, std::pair{"/decaysync", "Dec"}})
             if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
                 labelled->caption.set_name (short_name);
     }
 
-    layout_grid_by_paths (columns, names, column_weights, {10});
+    if (touch && getWidth() < Zorva::UIComponent_Section::narrow_touch_width)
+        layout_narrow_touch (columns, names, column_weights);
+    else
+        layout_grid_by_paths (columns, names, column_weights, {10});
 
     // The trigger selectors share their column's height: in the tall cells of the tablet's
     // three-row pages each stays as high as every other selector on the page, at the top of its share.

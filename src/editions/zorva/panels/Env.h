@@ -44,6 +44,14 @@ public:
     qdk_midi::Parameter* bpm_sync_parameter = nullptr;
 
 private:
+    /** The layout of a cell too narrow on a touch layout for the trigger selectors' choices beside
+        the stages: the stages and the switches over a row of the four trigger selectors.
+        Takes the columns, their names and weights of the wide layout.
+    */
+    void layout_narrow_touch (std::vector<std::vector<float>> columns, juce::StringArray names,
+                              std::vector<float> column_weights);
+    static constexpr int narrow_row_gap = 2, narrow_trigger_box = 11;
+
     /** The current "/bpmsync": its value, else its default, else 0. */
     int bpm_sync_value();
     void show_line_colour();

@@ -426,12 +426,17 @@ void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
             juce::FlexItem (rows[desktop_rows - 1]).withFlex (0.0f).withHeight ((float) h);
     column.performLayout (area);
 
+    // An expanded group takes the whole width of the rows it stands in, at each row's own height
+    // (on a tablet the effect row is higher than the others).
     const int row_height = oscs[0]->getHeight();
-    auto row_at = [&area, row_height] (int y)
-    { return juce::Rectangle<int> (area.getX(), y, area.getWidth(), row_height); };
+    const bool own_heights = shape.effect_row_height > 0;
+    auto row_of = [&area, row_height, own_heights] (const juce::Component& c)
+    {
+        return juce::Rectangle<int> (area.getX(), c.getY(), area.getWidth(), own_heights ? c.getHeight() : row_height);
+    };
 
     if (is_expanded (Group::osc))
-        layout_row ({oscs[0].get(), oscs[1].get(), oscs[2].get()}, row_at (area.getY()));
+        layout_row ({oscs[0].get(), oscs[1].get(), oscs[2].get()}, row_of (*oscs[0]));
     else
         for (size_t i = 1; i < oscs.size(); ++i)
             oscs[i]->setBounds (oscs[0]->getBounds());
@@ -439,14 +444,14 @@ void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
     filters[1]->setBounds (is_expanded (Group::filter) ? lfos[0]->getBounds() : filters[0]->getBounds());
 
     // Rows 3 and 4 of the grid, remembered before the expanded groups move the panels in them.
-    const int row3_y = amp->getY(), row4_y = pre_fx->getY();
+    const auto row3 = row_of (*amp), row4 = row_of (*pre_fx);
     const auto env_bounds = envs[0]->getBounds();
     const auto lfo_bounds = lfos[0]->getBounds();
 
     if (is_expanded (Group::env))
     {
-        layout_row ({envs[0].get(), envs[1].get()}, row_at (row3_y));
-        layout_row ({envs[2].get(), envs[3].get(), envs[4].get()}, row_at (row4_y));
+        layout_row ({envs[0].get(), envs[1].get()}, row3);
+        layout_row ({envs[2].get(), envs[3].get(), envs[4].get()}, row4);
     }
     else
         for (size_t i = 1; i < envs.size(); ++i)
@@ -454,15 +459,15 @@ void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
 
     if (is_expanded (Group::lfo))
     {
-        layout_row ({lfos[0].get(), lfos[1].get()}, row_at (row3_y));
-        layout_row ({lfos[2].get(), lfos[3].get(), lfos[4].get()}, row_at (row4_y));
+        layout_row ({lfos[0].get(), lfos[1].get()}, row3);
+        layout_row ({lfos[2].get(), lfos[3].get(), lfos[4].get()}, row4);
     }
     else
         for (size_t i = 1; i < lfos.size(); ++i)
             lfos[i]->setBounds (lfo_bounds);
 
     if (is_expanded (Group::mutator))
-        layout_row ({mutators[0].get(), mutators[1].get(), mutators[2].get(), mutators[3].get()}, row_at (area.getY()));
+        layout_row ({mutators[0].get(), mutators[1].get(), mutators[2].get(), mutators[3].get()}, row_of (*mutators[0]));
     else
         for (size_t i = 1; i < mutators.size(); ++i)
             mutators[i]->setBounds (mutators[0]->getBounds());
