@@ -17,6 +17,8 @@ constexpr int controls_filter_1 = 12, controls_filter_2 = 8;
 constexpr float wide_grow = 2.25f;
 /** The type column's share on a touch layout, where the type names need the larger font's width. */
 constexpr float touch_type_grow = 1.6f;
+/** Filter 2's type column on a touch layout: wide enough for "LP-BP-HP" at the larger font. */
+constexpr float touch_type_grow_filter_2 = 1.5f;
 
 /** A touch layout's low cell (the second row of a tablet's page): under captions of the usual
     20 px, two rows of knobs in less height than this would be smaller than a finger's 30 px.
@@ -28,8 +30,11 @@ constexpr int low_cell_height = 2 * (usual_caption_band + finger_knob);
 */
 constexpr int low_selector_caption = 19, low_stacked_caption = 15;
 
-/** The knobs that stand two in a column: the drive and the right-hand block. */
-const char* const stacked_knobs[] = {"/drive", "/keytrack", "/velenv", "/env1amt", "/lfo1amt", "/control", "/vowels"};
+/** The knobs that stand two in a column: filter 1's drive and right-hand block, filter 2's second
+    and last two columns.
+*/
+const char* const stacked_knobs[] = {"/drive",   "/keytrack", "/velenv", "/env1amt",
+                                     "/lfo1amt", "/control",  "/vowels", "/morph"};
 
 /** Gives a caption the band, or back the band it was built with (-1); the control is laid out
     again when its band changes.
@@ -91,7 +96,15 @@ void Filter::resized()
     if (type_parameter == nullptr)
     {
         // Filter 2: columns of (type, morph), (cutoff), (res), (keytrack, env1amt), (velenv, lfo1amt).
-        layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}});
+        if (qdk_app::is_phone_or_tablet())
+        {
+            const bool low = layout_header().getHeight() < low_cell_height;
+            for (auto* suffix : stacked_knobs)
+                set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
+            layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}}, {touch_type_grow_filter_2, 1, 1, 1, 1});
+        }
+        else
+            layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}});
         return;
     }
 
