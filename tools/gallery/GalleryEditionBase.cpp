@@ -141,6 +141,25 @@ std::vector<Panel_Section> edition_base_sections()
                 synth.set_page (i);
                 page.tiles.push_back ({"tablet, 1024 x 640, page " + pages[i], to_sheet (paint (synth))});
             }
+            // Expanded groups on the tablet: the five envelopes over the amplifier's and the effects'
+            // rows of "Env & LFO" (three in the effect row's narrow cells), the two filters side by side.
+            using qdk_vx::Zorva::SynthMain;
+            struct Expanded
+            {
+                const char* caption;
+                int page;
+                const char* prefix;
+                int index;
+            };
+            for (const auto& st :
+                 {Expanded{"tablet, page Env & LFO, envelopes expanded", SynthMain::page_env_lfo, "/env", 5},
+                  Expanded{"tablet, page Default, filters expanded", SynthMain::page_default, "/filter", 2}})
+            {
+                synth.set_page (st.page);
+                synth.show_section (st.prefix, st.index, true);
+                page.tiles.push_back ({st.caption, to_sheet (paint (synth))});
+                synth.show_section (st.prefix, 0, true);
+            }
             synth.set_page (qdk_vx::Zorva::SynthMain::page_default);
             synth.show_section ("/mixer", 2, true);
             page.tiles.push_back (

@@ -14,12 +14,12 @@ namespace
 {
 using qdk_vx::Zorva::SynthMain;
 
-/** What reads badly on the page: captions drawn small or cut, selector texts cut, and knobs too
-    small for a finger.
+/** What reads badly on the page: captions drawn small or cut, selector texts cut, knobs too
+    small for a finger, and controls that run into their panel's margin or past its edge.
 */
 struct Reading
 {
-    juce::StringArray small, cut, small_knobs, headers;
+    juce::StringArray small, cut, small_knobs, headers, overrun;
 };
 
 /** The smallest knob a finger turns. */
@@ -55,6 +55,9 @@ bool reads_whole (juce::Label& label, const juce::String& text)
     return label.getFont().getStringWidthFloat (text) <= (float) area.getWidth() + 0.5f;
 }
 
+/** The margin a panel keeps free of controls along its edges. */
+constexpr int panel_margin = 3;
+
 Reading read_page (SynthMain& page, float smallest)
 {
     Reading r;
@@ -62,6 +65,12 @@ Reading read_page (SynthMain& page, float smallest)
         page,
         [&] (juce::Component& c)
         {
+            if (auto* section = dynamic_cast<qdk_gui::UIComponent_Section*> (&c))
+                for (auto* control : section->controls)
+                    if (control->isVisible() && !control->getBounds().isEmpty() &&
+                        !section->getLocalBounds().reduced (panel_margin).contains (control->getBounds()))
+                        r.overrun.add (section->getName() + ":" + control->getName() + " " +
+                                       control->getBounds().toString());
             // A section's header: its title (or the short form it has for a narrow place) reads
             // whole at a readable size, its buttons lie whole inside the section, and nothing in
             // the header covers anything else there.
@@ -160,43 +169,56 @@ constexpr int page_width = 1024, page_height = 640;
 /** The smallest caption that reads at arm's length on a tablet. */
 constexpr float readable_caption = 12.0f;
 
-// The pages of the tablet, and the phone's, read at arm's length: on every page the effect panels
-// and the panels in the mixer's place draw no caption under a readable size, cut none (a short name
-// that fits stands in for a long one), show every selector's whole text (the crowded grid drew
-// "Ro..." for "Rotary", the ribbon's mode box a lone ".") and keep their knobs finger-sized. The
-// envelope shows its trigger choices whole ("Su..." for "Sus On"). The panels in the mixer's place
-// keep a single header band, with no empty band under their buttons.
+// The pages of the tablet, and the phone's, read at arm's length: on every page the panels draw
+// no caption under a readable size, cut none (a short name that fits stands in for a long one),
+// show every selector's whole text (the crowded grid drew "Ro..." for "Rotary", the ribbon's mode
+// box a lone ".", filter 2's type box "LP-BP-H..."), keep their knobs finger-sized (filter 1's
+// stacked knobs were 29 px) and keep their controls inside their margins (the ring-noise panel's
+// third selector ran past the row's bottom edge). The envelope shows its trigger choices whole
+// ("Su..." for "Sus On"); each header's title reads whole ("Mutant 1" did not between its instance
+// buttons). The panels in the mixer's place keep a single header band, with no empty band under
+// their buttons.
 TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
 {
     const juce::StringArray effects{"Pre FX", "Delay", "Reverb", "Post FX"},
-        main_panels{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer", "Env 1", "LFO 1"},
-        effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"};
+        main_panels{"Pre FX", "Delay", "Reverb", "Post FX", "Mixer", "Env 1", "LFO 1", "Mutant 1", "Ring Noise",
+                    "Filter 1", "Amp"},
+        default_panels{"Pre FX", "Delay",    "Reverb",     "Post FX",  "Mixer", "Env 1",
+                       "LFO 1",  "Mutant 1", "Ring Noise", "Filter 1", "Amp",   "Osc 1"},
+        effects_ribbon_system{"Pre FX", "Delay", "Reverb", "Post FX", "Ribbon", "System"},
+        filters{"Filter 1", "Filter 2"}, filter_2{"Filter 2"}, envelopes{"Env 1", "Env 2", "Env 3", "Env 4", "Env 5"};
     struct Case
     {
         bool phone;
         int page, width, height;
-        int mixer_button;                // the index of a mixer button pressed first ("Ribbon/System" is 2), or -1
+        const char* prefix;              // a header button pressed first ("/mixer" 2 is "Ribbon/System"), or null
+        int index;                       // its index ("Ex" of the filters is 2, of the envelopes 5)
         const juce::StringArray& panels; // read at a readable size, whole, with finger-sized knobs
         const juce::StringArray& headers; // the title reads, the header's buttons lie whole, none over another
     };
     for (const auto& c :
-         {Case{false, SynthMain::page_default, page_width, page_height, -1, main_panels, main_panels},
-          Case{false, SynthMain::page_default, page_width, page_height, 2, effects_ribbon_system, effects_ribbon_system},
-          Case{false, SynthMain::page_osc, page_width, page_height, -1, effects, effects},
-          Case{false, SynthMain::page_env_lfo, page_width, page_height, -1, main_panels, main_panels},
-          Case{false, SynthMain::page_fx, page_width, page_height, -1, effects, effects},
-          Case{false, SynthMain::page_misc, page_width, page_height, -1, effects, effects},
-          Case{true, SynthMain::page_default, 420, 760, -1, effects, effects}})
+         {Case{false, SynthMain::page_default, page_width, page_height, nullptr, 0, default_panels, default_panels},
+          Case{false, SynthMain::page_default, page_width, page_height, "/mixer", 2, effects_ribbon_system,
+               effects_ribbon_system},
+          Case{false, SynthMain::page_default, page_width, page_height, "/filter", 2, filters, filters},
+          Case{false, SynthMain::page_default, page_width, page_height, "/filter", 1, filter_2, filter_2},
+          Case{false, SynthMain::page_osc, page_width, page_height, nullptr, 0, effects, effects},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, nullptr, 0, main_panels, main_panels},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, "/env", 5, envelopes, envelopes},
+          Case{false, SynthMain::page_env_lfo, page_width, page_height, "/filter", 2, filters, filters},
+          Case{false, SynthMain::page_fx, page_width, page_height, nullptr, 0, effects, effects},
+          Case{false, SynthMain::page_misc, page_width, page_height, nullptr, 0, effects, effects},
+          Case{true, SynthMain::page_default, 420, 760, nullptr, 0, effects, effects}})
     {
         SCOPED_TRACE (juce::String (c.phone ? "phone " : "tablet ") + juce::String (c.page) + " " +
-                      juce::String (c.mixer_button));
+                      (c.prefix != nullptr ? c.prefix : "") + " " + juce::String (c.index));
         vx_test::Scoped_Layout layout (!c.phone, c.phone);
         SynthMain p (&z->app, &window);
         p.setSize (c.width, c.height);
         ASSERT_TRUE (fetch_random_patch());
         p.set_page (c.page);
-        if (c.mixer_button >= 0)
-            p.show_section ("/mixer", c.mixer_button, true);
+        if (c.prefix != nullptr)
+            p.show_section (c.prefix, c.index, true);
 
         const auto r = read_page (p, readable_caption);
         auto in_panels = [] (const juce::StringArray& found, const juce::StringArray& panels)
@@ -211,6 +233,7 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
         EXPECT_EQ (in_panels (r.cut, c.panels), "");
         EXPECT_EQ (in_panels (r.small_knobs, c.panels), "");
         EXPECT_EQ (in_panels (r.headers, c.headers), "");
+        EXPECT_EQ (in_panels (r.overrun, c.panels), "");
 
         int shown = 0; // the panels are there to be read
         for (auto* s : p.sections)
@@ -238,9 +261,10 @@ TEST_F (TabletPage, EveryPageFillsItsRoom)
         int index;
     };
     std::array<int, 2> effects_height{}; // on "Osc": one oscillator, all three
-    for (const auto& c : {Case{SynthMain::page_default, nullptr, 0}, Case{SynthMain::page_osc, nullptr, 0},
-                          Case{SynthMain::page_osc, "/osc", 3}, Case{SynthMain::page_env_lfo, nullptr, 0},
-                          Case{SynthMain::page_env_lfo, "/mutant", 4}, Case{SynthMain::page_fx, nullptr, 0},
+    for (const auto& c : {Case{SynthMain::page_default, nullptr, 0}, Case{SynthMain::page_default, "/filter", 2},
+                          Case{SynthMain::page_osc, nullptr, 0}, Case{SynthMain::page_osc, "/osc", 3},
+                          Case{SynthMain::page_env_lfo, nullptr, 0}, Case{SynthMain::page_env_lfo, "/mutant", 4},
+                          Case{SynthMain::page_env_lfo, "/env", 5}, Case{SynthMain::page_fx, nullptr, 0},
                           Case{SynthMain::page_misc, nullptr, 0}})
     {
         SCOPED_TRACE (juce::String (c.page) + " " + (c.prefix != nullptr ? c.prefix : ""));

@@ -1,6 +1,7 @@
 #include "editions/zorva/panels/Filter.h"
 
 #include "app/ProcessFlags.h"
+#include "gui/controls/LabeledControl.h"
 #include "params/Parameter.h"
 
 namespace qdk_vx::Zorva
@@ -16,7 +17,44 @@ constexpr int controls_filter_1 = 12, controls_filter_2 = 8;
 constexpr float wide_grow = 2.25f;
 /** The type column's share on a touch layout, where the type names need the larger font's width. */
 constexpr float touch_type_grow = 1.6f;
+/** Filter 2's type column on a touch layout: wide enough for "LP-BP-HP" at the larger font. */
+constexpr float touch_type_grow_filter_2 = 1.5f;
 
+/** A touch layout's low cell (the second row of a tablet's page): under captions of the usual
+    20 px, two rows of knobs in less height than this would be smaller than a finger's 30 px.
+*/
+constexpr int usual_caption_band = 20, finger_knob = 30;
+constexpr int low_cell_height = 2 * (usual_caption_band + finger_knob);
+/** In a low cell: the caption band over the type selector (the one the page's grids give a
+    selector), and a lower band over the knobs that stand two in a column.
+*/
+constexpr int low_selector_caption = 19, low_stacked_caption = 15;
+
+/** The knobs that stand two in a column: filter 1's drive and right-hand block, filter 2's second
+    and last two columns.
+*/
+const char* const stacked_knobs[] = {"/drive",   "/keytrack", "/velenv", "/env1amt",
+                                     "/lfo1amt", "/control",  "/vowels", "/morph"};
+
+/** Gives a caption the band, or back the band it was built with (-1); the control is laid out
+    again when its band changes.
+*/
+void set_caption_band (juce::Component* c, int band)
+{
+    static const juce::Identifier own_band ("own_caption_band");
+    auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
+    if (labelled == nullptr)
+        return;
+    auto& properties = c->getProperties();
+    if (!properties.contains (own_band))
+        properties.set (own_band, labelled->label_size);
+    const int wanted = band > 0 ? band : (int) properties[own_band];
+    if (labelled->label_size != wanted)
+    {
+        labelled->label_size = wanted;
+        labelled->resized();
+    }
+}
 } // namespace
 
 Filter::Filter (qdk_gui::SynthMain_Interface& owner, int instance_index)
@@ -58,7 +96,15 @@ void Filter::resized()
     if (type_parameter == nullptr)
     {
         // Filter 2: columns of (type, morph), (cutoff), (res), (keytrack, env1amt), (velenv, lfo1amt).
-        layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}});
+        if (qdk_app::is_phone_or_tablet())
+        {
+            const bool low = layout_header().getHeight() < low_cell_height;
+            for (auto* suffix : stacked_knobs)
+                set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
+            layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}}, {touch_type_grow_filter_2, 1, 1, 1, 1});
+        }
+        else
+            layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}});
         return;
     }
 
@@ -78,20 +124,44 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
             b.items.add (FlexItem (*c).withFlex (grow));
     };
 
-    auto routing = flex_box (FlexBox::Direction::row);
+    const bool touch = qdk_app::is_phone_or_tablet();
+    // A low touch cell has no room for the drive knob under the type and the routing buttons.
+    const bool low = touch && area.getHeight() < low_cell_height;
+    auto routing = flex_box (low ? FlexBox::Direction::column : FlexBox::Direction::row);
     add (routing, "/routing", 1.0f);
     add (routing, "/driveroute", 1.0f);
 
     auto left = flex_box (FlexBox::Direction::column);
-    // On a touch layout the type selector is as high as every other selector, also in the tall
-    // cells of the tablet's three-row pages.
-    if (auto* type = control_of (*this, "/type"))
+    auto drive = flex_box (FlexBox::Direction::row);
+    auto* type = control_of (*this, "/type");
+    if (touch)
     {
-        const int h = qdk_app::is_phone_or_tablet() ? selector_height (*type) : -1;
-        left.items.add (FlexItem (*type).withFlex (1.0f).withMaxHeight (h > 0 ? (float) h : FlexItem::notAssigned));
+        set_caption_band (type, low ? low_selector_caption : -1);
+        for (auto* suffix : stacked_knobs)
+            set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
     }
-    left.items.add (FlexItem (routing).withFlex (1.0f));
-    add (left, "/drive", wide_grow);
+    if (low)
+    {
+        // The type selector at its full height, with the page's selector caption; under it the
+        // two routing buttons stand one over the other beside the drive knob.
+        if (type != nullptr)
+            left.items.add (FlexItem (*type).withFlex (0.0f).withHeight ((float) selector_height (*type)));
+        drive.items.add (FlexItem (routing).withFlex (1.0f));
+        add (drive, "/drive", 1.0f);
+        left.items.add (FlexItem (drive).withFlex (1.0f));
+    }
+    else
+    {
+        // On a touch layout the type selector is as high as every other selector, also in the
+        // tall cells of the tablet's three-row pages.
+        if (type != nullptr)
+        {
+            const int h = touch ? selector_height (*type) : -1;
+            left.items.add (FlexItem (*type).withFlex (1.0f).withMaxHeight (h > 0 ? (float) h : FlexItem::notAssigned));
+        }
+        left.items.add (FlexItem (routing).withFlex (1.0f));
+        add (left, "/drive", wide_grow);
+    }
 
     // The vowel controls join the upper row, and the velocity amount moves to the end of the lower.
     const bool vowel = vowel_selected();
@@ -119,7 +189,7 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
     right.items.add (FlexItem (lower).withFlex (1.0f));
 
     auto outer = flex_box (FlexBox::Direction::row);
-    outer.items.add (FlexItem (left).withFlex (qdk_app::is_phone_or_tablet() ? touch_type_grow : 1.0f));
+    outer.items.add (FlexItem (left).withFlex (touch ? touch_type_grow : 1.0f));
     add (outer, "/cutoff", 1.0f);
     add (outer, "/res", 1.0f);
     outer.items.add (FlexItem (right).withFlex (wide_grow));

@@ -37,6 +37,9 @@ Mutator::Mutator (qdk_gui::SynthMain_Interface& owner_in, int instance_index)
 
     // The four mutators share one list of section presets.
     preset_section_id = preset_group;
+    // Beside the instance buttons of a tablet's cell the title reads without its number, which the
+    // lit instance button shows.
+    Edition_Header::set_short_title (*this, "Mutant");
 
     mode = get_parameter ("/mode");
     source1 = get_parameter ("/source1");

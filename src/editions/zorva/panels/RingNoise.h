@@ -21,6 +21,9 @@ public:
     static constexpr int expected_controls = 4;
 
 private:
+    /** Keeps the choices' column inside the content area on a touch layout. */
+    void fit_choices (juce::Rectangle<int> area);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RingNoise)
 };
 } // namespace qdk_vx::Zorva
