@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 // The synth page on a tablet: every page of the tablet's five shows its panels large enough to
 // read. Captions keep a readable size and the selectors show their whole text.
 
@@ -239,6 +241,22 @@ TEST_F (TabletPage, EffectAndMixerTextsReadWhole)
         for (auto* s : p.sections)
             shown += c.panels.contains (s->getName()) && s->isVisible() ? 1 : 0;
         EXPECT_EQ (shown, c.panels.size());
+
+        // An envelope's row of stages, and the row of curves under it, read at one size: captions
+        // fitted one by one came out at 12 and 16 px side by side.
+        for (auto& env : p.envs)
+            for (const auto& row : {juce::StringArray{"/delay", "/attack", "/hold", "/decay", "/sustain", "/release"},
+                                    juce::StringArray{"/quantize", "/attackcurve", "/decaycurve", "/relcurve"}})
+            {
+                std::set<float> sizes;
+                for (const auto& key : row)
+                    if (auto* lc = env != nullptr && env->isVisible() ? dynamic_cast<qdk_gui::LabeledControl*> (
+                                                                             env->control_for (key))
+                                                                       : nullptr;
+                        lc != nullptr && lc->isVisible() && !lc->caption.getBounds().isEmpty())
+                        sizes.insert (lc->caption.getFont().getHeight());
+                EXPECT_LE (sizes.size(), 1u) << env->getName() << " " << row[0];
+            }
 
         for (auto* s : {(qdk_gui::UIComponent_Section*) p.mixer.get(), (qdk_gui::UIComponent_Section*) p.arp.get(),
                         (qdk_gui::UIComponent_Section*) p.voice.get(), (qdk_gui::UIComponent_Section*) p.ribbon.get()})

@@ -333,5 +333,34 @@ void Env::resized()
     }
 
     envelope.setVisible (show_env);
+
+    // Each caption fits its own column; on a touch layout a row of captions in as many sizes as
+    // columns looks ragged, so the stages' row, and the row of curves under it, read at one size.
+    if (touch)
+    {
+        const auto& stage_keys = synced ? synced_stages : free_stages;
+        equalise_caption_fonts ({std::begin (stage_keys), std::end (stage_keys)});
+        equalise_caption_fonts ({"/quantize", "/attackcurve", "/decaycurve", "/relcurve"});
+    }
+}
+
+void Env::equalise_caption_fonts (const std::vector<const char*>& keys)
+{
+    std::vector<qdk_gui::LabeledControl*> row;
+    float smallest = 0.0f;
+
+    for (auto* key : keys)
+        if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key));
+            labelled != nullptr && labelled->isVisible() && labelled->caption.isVisible() &&
+            labelled->caption.getHeight() > 0)
+        {
+            const float height = labelled->caption.getFont().getHeight();
+            smallest = row.empty() ? height : juce::jmin (smallest, height);
+            row.push_back (labelled);
+        }
+
+    for (auto* labelled : row)
+        if (labelled->caption.getFont().getHeight() > smallest)
+            labelled->caption.setFont (labelled->caption.getFont().withHeight (smallest));
 }
 } // namespace qdk_vx::Zorva

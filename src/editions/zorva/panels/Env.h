@@ -44,6 +44,8 @@ public:
     qdk_midi::Parameter* bpm_sync_parameter = nullptr;
 
 private:
+    /** The visible captions of these controls take the smallest of their fitted font heights. */
+    void equalise_caption_fonts (const std::vector<const char*>& keys);
     /** The layout of a cell too narrow on a touch layout for the trigger selectors' choices beside
         the stages: the stages and the switches over a row of the four trigger selectors.
         Takes the columns, their names and weights of the wide layout.
