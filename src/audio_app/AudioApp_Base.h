@@ -247,6 +247,9 @@ public:
     */
     virtual bool load_plugin_state();
 
+    /** Whether a restored patch is kept that has not reached the instrument yet. */
+    bool has_unsent_plugin_state() const noexcept { return pending_plugin_state != nullptr && !state_restored_pending; }
+
     /** The host parameters' values into / out of a state's "host_values" element. */
     void write_host_values (juce::XmlElement& root);
     void read_host_values (const juce::XmlElement& values);

@@ -258,6 +258,9 @@ bool AudioApp_Base::load_plugin_state()
     }
 
     midi_processor->select_sysex_part (working_part, working_patch_type);
+    // From here the restored patch is the edited one: the answer to a fetch asked for earlier holds
+    // what the instrument had before and is not loaded over it.
+    midi_processor->note_edited_patch_restored();
     patch->read (state);
 
     if (const auto name = state.getStringAttribute (name_attribute); name.isNotEmpty())

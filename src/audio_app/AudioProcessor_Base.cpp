@@ -488,12 +488,20 @@ void AudioProcessor_Base::reopen_midi_ports()
     if (engine == nullptr)
         return;
 
-    // Ports that are open stay, unless the restored state names another device.
+    // Ports that are open stay, unless the restored state names another device. A restored patch
+    // that found them still closed (the start-up opens them after a while) goes out now.
     if (auto* port = engine->get_port (qdk_midi::MIDIProcessor::synth_port);
         port != nullptr && port->is_input_open() && port->is_output_open() &&
         (port->saved_pair_name.isEmpty() ||
          port->saved_pair_name == engine->get_port_name (qdk_midi::MIDIProcessor::synth_port)))
+    {
+        if (qdk_app::is_plugin() && app->has_unsent_plugin_state())
+        {
+            const bool sent = app->load_plugin_state();
+            listeners.call ([sent] (Listener& l) { l.plugin_state_loaded (sent); });
+        }
         return;
+    }
 
     engine->log ("Attempting to reopen MIDI ports");
 

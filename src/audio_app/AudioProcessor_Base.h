@@ -143,7 +143,8 @@ public:
 
 protected:
     /** The step 100 ms after a restore: reopens the instrument's ports when they are not both
-        open, then sends the restored patch.
+        open, then sends the restored patch; with the ports open, sends a restored patch that has
+        not gone out yet.
     */
     void reopen_midi_ports();
 

@@ -149,6 +149,13 @@ public:
     */
     bool select_sysex_part (int part, int sub);
 
+    /** Counts the patches restored from a host's project into the edited patch. The instrument
+        answers a fetch with what it held when it was asked, so the answer to a fetch of the edited
+        patch asked for before the latest restore is not loaded: the restored patch stays.
+    */
+    void note_edited_patch_restored() noexcept { ++edited_patch_restores; }
+    juce::uint32 count_edited_patch_restores() const noexcept { return edited_patch_restores.load(); }
+
     /** Whether the whole-state file that is being written, or read, carries this processor's
         settings; set by the file's writer and reader and left as they set it.
     */
@@ -458,6 +465,7 @@ public:
     std::atomic<bool> forward_unmapped{false};
     std::atomic<bool> values_changed{false};
     std::atomic<bool> fetch_on_connect{true};
+    std::atomic<juce::uint32> edited_patch_restores{0};
     /** The clock-routing switch, from the setting "route_midi_clock_out" at start-up. */
     std::atomic<bool> route_clock_out{false};
     std::atomic<bool> input_active{false};

@@ -3,10 +3,12 @@
 #include "audio_app/AudioApp_Base.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/ZorvaSysexProcessor.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
+#include "midi/Sysex_Processor.h"
 #include "params/HostParameters.h"
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
@@ -179,6 +181,96 @@ TEST_F (PluginStateTest, AFreshInstanceGetsBackWhatWasHeard)
     EXPECT_EQ (again->getChildByName ("current_state")->getStringAttribute ("name"), name);
 }
 
+// An instance starts by fetching the instrument's edit patch. When the host restores its project
+// before that answer is loaded, the answer holds what the instrument had before the restore: the
+// restored patch stays in the editor, and on the instrument. A fetch asked for after the restore
+// brings back what the instrument now holds.
+TEST_F (PluginStateTest, ARestoredPatchStaysWhenAnEarlierFetchAnswersLate)
+{
+    auto* engine = app().get_midi_processor();
+    auto* sysex = engine->get_sysex_processor();
+    ASSERT_NE (sysex, nullptr);
+
+    const auto moved = automatable (3);
+    ASSERT_EQ (moved.size(), 3u);
+    std::vector<std::pair<juce::String, int>> values;
+    for (auto& [host, p] : moved)
+    {
+        host->setValue (1.0f);
+        values.emplace_back (p->name, p->midi.max);
+    }
+
+    auto document = juce::parseXML (saved_state().toString());
+    ASSERT_NE (document, nullptr);
+    document->getChildByName ("current_state")->setAttribute ("name", "Restored Sound");
+    const auto text = document->toString();
+    const juce::MemoryBlock state (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8());
+
+    const auto expect_restored = [&]
+    {
+        EXPECT_EQ (working_name(), "Restored Sound");
+        for (const auto& [path, value] : values)
+        {
+            auto* p = app().get_parameters()->find_param (path);
+            ASSERT_NE (p, nullptr) << path;
+            EXPECT_EQ (p->get_value(), value) << path;
+        }
+        EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+        EXPECT_EQ (name_in (synth.get_slot (scratch_slot)), "Restored Sound");
+    };
+
+    const struct
+    {
+        const char* name;
+        bool answer_in_before_restore; // the answer waits on the message queue, else it is still on its way
+    } cases[] = {{"answer waiting to be loaded", true}, {"answer on its way", false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fresh_instance();
+        engine = app().get_midi_processor();
+        sysex = engine->get_sysex_processor();
+        vx_test::runMessageLoopFor (200);
+        ASSERT_EQ (sysex->get_busy(), 0);
+        synth.clear_received();
+
+        // The instrument holds a sound of its own in the slot the fetch reads.
+        engine->fetch_edit_patch (false);
+        ASSERT_GT (sysex->get_busy(), 0);
+
+        if (c.answer_in_before_restore)
+        {
+            // The whole answer comes in on the MIDI thread; loading it is left to the message thread.
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            while (sysex->get_busy() > 0 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (5);
+            ASSERT_EQ (sysex->get_busy(), 0);
+        }
+
+        restore (state);
+        EXPECT_EQ (reports.results.back(), true);
+        // Whatever the fetch posted to the message thread runs now.
+        ASSERT_TRUE (runUntil ([sysex] { return sysex->get_busy() == 0; }, 10000));
+        vx_test::runMessageLoopFor (200);
+        expect_restored();
+    }
+
+    // A fetch asked for after the restore is loaded as ever.
+    auto* zorva = dynamic_cast<qdk_vx::Zorva::Sysex_Processor*> (sysex);
+    ASSERT_NE (zorva, nullptr);
+    const int slot = zorva->get_device_slot();
+    auto image = synth.get_slot (slot);
+    namespace pi = qdk_vx::Zorva::patch_image;
+    std::fill_n (image.begin() + pi::name_offset, pi::name_length, (uint8_t) ' ');
+    const juce::String own = "On The Synth";
+    std::copy_n (own.toRawUTF8(), own.length(), image.begin() + pi::name_offset);
+    ASSERT_TRUE (synth.set_slot (slot, image));
+
+    engine->fetch_edit_patch (false);
+    EXPECT_TRUE (runUntil ([this, own] { return working_name() == own; }, 10000)) << working_name();
+}
+
 TEST_F (PluginStateTest, ForeignOrDamagedDataChangesNothing)
 {
     const auto valid = saved_state().toString();
@@ -240,22 +332,41 @@ TEST_F (PluginStateTest, OfTwoCurrentStatesTheSecondIsSentOnlyWhenTheFirstWasNot
 
 // A restore while the instrument's output is closed: the patch is applied on screen, and 100 ms
 // later the ports are opened again and the patch goes out.
+// The ports may also open by themselves in between (the start-up opens them after a while): the
+// reopen step then sends the patch on them.
 TEST_F (PluginStateTest, TheReopenStepOpensThePortsAndSendsTheRestoredPatch)
 {
-    const auto state = saved_state();
-    auto* engine = app().get_midi_processor();
-    engine->close_input (qdk_midi::MIDIProcessor::synth_port, true);
-    engine->close_output (qdk_midi::MIDIProcessor::synth_port, true);
-    synth.clear_received();
+    constexpr auto synth_port = qdk_midi::MIDIProcessor::synth_port;
 
-    restore (state);
-    EXPECT_EQ (reports.results, std::vector<bool>{false});
-    EXPECT_EQ (synth.get_last_uploaded_slot(), -1);
+    for (const bool open_meanwhile : {false, true})
+    {
+        SCOPED_TRACE (open_meanwhile ? "ports opened before the step" : "ports left closed");
+        fresh_instance();
+        reports.results.clear();
+        const auto state = saved_state();
+        auto* engine = app().get_midi_processor();
+        const auto name = engine->get_port_name (synth_port);
+        engine->close_input (synth_port, true);
+        engine->close_output (synth_port, true);
+        const auto untouched = qdk_platform::EmulatedZorvasynth::make_initial_image (scratch_slot);
+        ASSERT_TRUE (synth.set_slot (scratch_slot, untouched));
 
-    ASSERT_TRUE (runUntil ([this] { return reports.results.size() == 2; }, 20000));
-    EXPECT_TRUE (reports.results.back());
-    EXPECT_TRUE (port().is_input_open() && port().is_output_open());
-    EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+        restore (state);
+        EXPECT_EQ (reports.results, std::vector<bool>{false});
+        EXPECT_EQ (synth.get_slot (scratch_slot), untouched);
+
+        if (open_meanwhile)
+        {
+            ASSERT_TRUE (engine->open_ports (synth_port, name, true));
+            ASSERT_TRUE (engine->open_output_by_name (synth_port, name, true));
+        }
+
+        ASSERT_TRUE (runUntil ([this] { return reports.results.size() == 2; }, 20000));
+        EXPECT_TRUE (reports.results.back());
+        EXPECT_TRUE (port().is_input_open() && port().is_output_open());
+        EXPECT_EQ (synth.get_last_uploaded_slot(), scratch_slot);
+        EXPECT_NE (synth.get_slot (scratch_slot), untouched);
+    }
 }
 
 // The host may delete the instance before the reopen step runs.

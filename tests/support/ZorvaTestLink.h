@@ -132,7 +132,7 @@ public:
         changed.notify_all();
     }
 
-    void load_into_edited_patch (const Bytes& image) override
+    void load_into_edited_patch (const Bytes& image, juce::uint32) override
     {
         std::lock_guard lock (mutex);
         edited = image;

@@ -385,14 +385,25 @@ void MIDIProcessor::load_into_library_then (int slot, const Bytes& image, std::f
         });
 }
 
-void MIDIProcessor::load_into_edited_patch (const Bytes& image)
+void MIDIProcessor::load_into_edited_patch (const Bytes& image, juce::uint32 restores_when_asked)
 {
-    // The work patch and the parameters belong to the message thread.
+    // The work patch and the parameters belong to the message thread, and so do restores: a
+    // restore that comes before this runs wins over the answer of an older request.
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), image]
+        [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), image, restores_when_asked]
         {
-            if (auto* self = weak.get())
-                static_cast<MIDIProcessor*> (self)->apply_edited_image (image);
+            auto* self = static_cast<MIDIProcessor*> (weak.get());
+
+            if (self == nullptr)
+                return;
+
+            if (self->count_edited_patch_restores() != restores_when_asked)
+            {
+                self->log ("Fetched patch not loaded: a restored patch replaced the edited one");
+                return;
+            }
+
+            self->apply_edited_image (image);
         });
 }
 

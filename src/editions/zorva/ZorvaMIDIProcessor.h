@@ -130,7 +130,12 @@ public:
     void load_into_library (int slot, const Bytes& image) override;
     /** The library belongs to the message thread: the patch is written there, then loaded is called. */
     void load_into_library_then (int slot, const Bytes& image, std::function<void()> loaded) override;
-    void load_into_edited_patch (const Bytes& image) override;
+    /** Loaded on the message thread, unless a restore replaced the edited patch after the fetch was asked for. */
+    void load_into_edited_patch (const Bytes& image, juce::uint32 restores_when_asked) override;
+    juce::uint32 count_edited_patch_restores() const override
+    {
+        return qdk_midi::MIDIProcessor::count_edited_patch_restores();
+    }
     Bytes get_patch_image (bool from_library, int index, bool use_temporary) override;
     Bytes get_buffer_image() override;
 

@@ -320,7 +320,7 @@ void Sysex_Processor::complete_fetch (const Bytes& data)
     else
     {
         set_busy (false);
-        host.load_into_edited_patch (image);
+        host.load_into_edited_patch (image, fetch_restores);
     }
 }
 
@@ -370,7 +370,7 @@ bool Sysex_Processor::start_fetch (int part, int patch_type, bool into_library, 
     callback = nullptr; // released without being called
 
     std::lock_guard lock (receive_lock);
-    const Pending_Fetch fetch{part, patch_type, into_library, slot, waiter};
+    const Pending_Fetch fetch{part, patch_type, into_library, slot, waiter, host.count_edited_patch_restores()};
 
     if (waiter != nullptr)
         fetch_outcomes[waiter] = qdk_midi::Fetch_Outcome::pending;
@@ -470,6 +470,7 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
         discard_collection();
         fetch_running = true;
         fetch_into_library = fetch.into_library;
+        fetch_restores = fetch.restores;
         touch_fetch();
         send_packet (P::make_body (P::cmd_start_transfer_request), "Start fetch", true);
     }

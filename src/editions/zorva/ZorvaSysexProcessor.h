@@ -68,9 +68,14 @@ public:
     }
 
     /** A fetched patch image for the edited patch: the temporary patch loads and decodes it, then the
-        parameters and panels follow (fetch_complete).
+        parameters and panels follow (fetch_complete). restores_when_asked is what
+        count_edited_patch_restores said when the fetch was asked for: an answer older than the
+        latest restore is not loaded.
     */
-    virtual void load_into_edited_patch (const Bytes& image) = 0;
+    virtual void load_into_edited_patch (const Bytes& image, juce::uint32 restores_when_asked) = 0;
+
+    /** How many patches restored from a host's project have replaced the edited patch so far. */
+    virtual juce::uint32 count_edited_patch_restores() const { return 0; }
 
     /** The image of a patch to upload: the library patch at index, else the temporary patch or the
         current one. Empty when there is none.
@@ -228,6 +233,8 @@ private:
         bool into_library;
         int slot;
         juce::WaitableEvent* waiter;
+        // The host's count of restores when the fetch was asked for.
+        juce::uint32 restores;
     };
 
     /** Claims the instrument for an upload: waits for the running one and for a fetch to end. */
@@ -276,6 +283,7 @@ private:
     std::condition_variable_any transfer_changed;
     bool fetch_running = false;
     bool fetch_into_library = false;
+    juce::uint32 fetch_restores = 0;
     std::chrono::steady_clock::time_point fetch_activity;
     bool upload_running = false;
     std::optional<Pending_Fetch> pending_fetch;

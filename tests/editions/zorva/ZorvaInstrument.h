@@ -61,9 +61,9 @@ class Observed_Zorva_Processor : public qdk_vx::Zorva::MIDIProcessor
 public:
     using MIDIProcessor::MIDIProcessor;
 
-    void load_into_edited_patch (const Bytes& image) override
+    void load_into_edited_patch (const Bytes& image, juce::uint32 restores_when_asked) override
     {
-        MIDIProcessor::load_into_edited_patch (image);
+        MIDIProcessor::load_into_edited_patch (image, restores_when_asked);
         juce::MessageManager::callAsync (
             [token = std::weak_ptr<int> (alive), this, image]
             {

@@ -494,6 +494,22 @@ void settle (juce::AudioPluginInstance& plugin)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
+/** Whether a line of the program's log ends with text within the time, the message loop running
+    meanwhile.
+*/
+bool log_shows (const juce::String& text, int timeout_ms = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
+    do
+    {
+        for (const auto& line : juce::StringArray::fromLines (program_log()))
+            if (line.endsWith (text))
+                return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    } while (juce::Time::getMillisecondCounter() < end);
+    return false;
+}
+
 TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesTheInstrument)
 {
     auto plugin = load();
@@ -536,7 +552,10 @@ TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesT
     ASSERT_NE (fresh, nullptr);
     fresh->prepareToPlay (44100.0, 256);
     settle (*fresh);
+    // The host restores while the instance may still be starting (and fetching): the restored
+    // patch goes to the instrument as soon as its ports are open, and stays in the editor.
     fresh->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_TRUE (log_shows ("Emulated instrument: stored slot 1023", 60000)) << program_log();
     settle (*fresh);
 
     const auto log = program_log();
@@ -674,22 +693,6 @@ TEST_F (Vst3Host, ARestoredStateCannotHangTheSettingsSave)
 class Vst3HostWithInstrument : public Vst3Host
 {
 protected:
-    /** Whether a line of the program's log ends with text within the time, the message loop
-        running meanwhile.
-    */
-    static bool log_shows (const juce::String& text, int timeout_ms = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
-        do
-        {
-            for (const auto& line : juce::StringArray::fromLines (program_log()))
-                if (line.endsWith (text))
-                    return true;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        } while (juce::Time::getMillisecondCounter() < end);
-        return false;
-    }
-
     /** The plug-in opened its ports, and its output reached the instrument (as it connects, it
         turns every channel's notes off).
     */
