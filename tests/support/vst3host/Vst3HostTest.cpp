@@ -516,6 +516,10 @@ TEST_F (Vst3Host, AStateSavedAfterAutomationComesBackInAFreshInstanceAndReachesT
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 256);
     settle (*plugin);
+    // The instance's own fetch at start-up is answered first, so that what the host automates
+    // next is what the saved state must hold, and not what an answer landing in between brought.
+    EXPECT_TRUE (log_shows ("Emulated instrument: sent slot 0", 60000)) << program_log();
+    settle (*plugin);
 
     const auto before = plugin_document (*plugin);
     ASSERT_NE (before, nullptr);
