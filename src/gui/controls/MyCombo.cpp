@@ -71,6 +71,7 @@ std::shared_ptr<const MultiCombo::Filled_List> list_for (const juce::StringArray
 MyCombo::MyCombo (const juce::String& name)
     : juce::ComboBox (name)
     , name_label_text (name)
+    , label_made_with (&getLookAndFeel()) // the framework's box made its label just now
 {
 }
 
@@ -151,6 +152,37 @@ void MyCombo::resized()
         name_label->setBounds (0, label_on_top ? 0 : left_label_top, (int) (name_label_width_share * (float) w),
                                getHeight() - name_label_inset);
     }
+}
+
+void MyCombo::lookAndFeelChanged()
+{
+    juce::ComboBox::lookAndFeelChanged();
+    label_made_with = &getLookAndFeel();
+}
+
+void MyCombo::parentHierarchyChanged()
+{
+    // The framework's box makes its text label anew whenever it or a parent of it changes parent,
+    // in case the look-and-feel it inherits changed. Panels are put together inside out, so each
+    // box's label was made once per level of nesting. With the same look-and-feel the new label is
+    // the old one again; what the framework's way also does is done here: the label comes to the
+    // front of the box's children and is placed again (its place may follow the parent).
+    if (&getLookAndFeel() != label_made_with)
+    {
+        juce::ComboBox::parentHierarchyChanged();
+        return;
+    }
+
+    repaint();
+
+    for (auto* child : getChildren())
+        if (auto* text = dynamic_cast<juce::Label*> (child); text != nullptr && text != name_label.get())
+        {
+            text->toFront (false);
+            break;
+        }
+
+    resized();
 }
 
 void MyCombo::mouseDown (const juce::MouseEvent& e)

@@ -50,6 +50,8 @@ public:
 
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void lookAndFeelChanged() override;
+    void parentHierarchyChanged() override;
 
     static constexpr juce::uint32 default_background = 0xff202020;
     static constexpr juce::uint32 dimmed_text = 0xff808080;
@@ -72,6 +74,10 @@ public:
     int label_font_height = 15;
     juce::Colour stored_colour{0xff000000};
     bool use_stored_colour = false;
+
+private:
+    /** The look-and-feel the box's text label was last made with (only compared, never used). */
+    const juce::LookAndFeel* label_made_with = nullptr;
 };
 
 /** A combo box whose choices open as the framework's drop-down, as a nested menu built from

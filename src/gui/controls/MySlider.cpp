@@ -9,6 +9,7 @@
 #include "app/Skin.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace qdk_gui
 {
@@ -74,8 +75,15 @@ void MySlider::set_parameter (qdk_midi::Parameter* p)
 {
     UIControl::set_parameter (p);
     const auto colour = p != nullptr && p->colour_index != -1 ? table_colour (p->colour_index) : juce::Colours::white;
-    setColour (juce::Slider::thumbColourId, colour);
-    setColour (juce::Slider::rotarySliderFillColourId, colour);
+    // The framework makes the value box anew for every colour change: both colours go in, then
+    // the box is made once.
+    {
+        const juce::ScopedValueSetter<bool> together (holding_colour_changes, true);
+        setColour (juce::Slider::thumbColourId, colour);
+        setColour (juce::Slider::rotarySliderFillColourId, colour);
+    }
+    if (std::exchange (colour_change_held, false))
+        colourChanged();
     if (name_label != nullptr && name_label_colour_index != -1)
         name_label->setColour (juce::Label::textColourId, table_colour (name_label_colour_index));
 }
@@ -363,6 +371,14 @@ void MySlider::paint (juce::Graphics& g)
     {
         name_label->setColour (juce::Label::textColourId, juce::Colours::white);
     }
+}
+
+void MySlider::colourChanged()
+{
+    if (holding_colour_changes)
+        colour_change_held = true;
+    else
+        juce::Slider::colourChanged();
 }
 
 void MySlider::lookAndFeelChanged()

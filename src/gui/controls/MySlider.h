@@ -68,6 +68,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void lookAndFeelChanged() override;
+    void colourChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -114,6 +115,10 @@ public:
 
 private:
     juce::Colour table_colour (int index) const;
+
+    /** While set, a colour change is noted instead of told: colours set together are told once. */
+    bool holding_colour_changes = false;
+    bool colour_change_held = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MySlider)
 };

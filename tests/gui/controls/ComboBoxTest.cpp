@@ -410,3 +410,89 @@ TEST (MultiComboFillWhenUsed, AWaitingListOutlivesTheSharedCache)
     EXPECT_FALSE (lazy.is_fill_pending());
     EXPECT_EQ (lazy.getNumItems(), 0);
 }
+
+namespace
+{
+/** Makes the framework's combo label with a mark, to tell which look-and-feel made it. */
+struct Marked_Look : juce::LookAndFeel_V4
+{
+    juce::Label* createComboBoxTextBox (juce::ComboBox& box) override
+    {
+        auto* made = juce::LookAndFeel_V4::createComboBoxTextBox (box);
+        made->setComponentID ("marked");
+        return made;
+    }
+};
+
+/** The framework's text label of a box (not its name label). */
+juce::Label* text_label_of (MyCombo& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* text = dynamic_cast<juce::Label*> (child); text != nullptr && text != box.name_label.get())
+            return text;
+    return nullptr;
+}
+
+/** Everything of a box's text label that shows or takes input, in one line. */
+juce::String describe_text_label (MyCombo& box)
+{
+    auto* text = text_label_of (box);
+    if (text == nullptr)
+        return "none";
+    juce::StringArray parts{text->getComponentID(), text->getText(), text->getBounds().toString(),
+                            juce::String (text->getFont().getHeight()), juce::String ((int) text->isEditable()),
+                            juce::String (text->getJustificationType().getFlags()),
+                            juce::String (box.getIndexOfChildComponent (text)), juce::String ((int) text->isVisible())};
+    for (const int id : {(int) juce::Label::textColourId, (int) juce::Label::backgroundColourId,
+                         (int) juce::TextEditor::textColourId, (int) juce::TextEditor::highlightColourId})
+        parts.add (text->findColour (id).toString());
+    return parts.joinIntoString ("|");
+}
+} // namespace
+
+// A box put into panels inside panels ends with the text label the framework would have made for it
+// last: same look, text, colours, place and stacking with its name label. Under a parent with a
+// look-and-feel of its own, that look-and-feel makes the label.
+TEST (MyComboTextLabel, NestedBoxesEndWithTheLabelTheFrameworkWouldMake)
+{
+    Marked_Look marked;
+
+    for (const bool own_look : {false, true})
+        for (const bool name_label : {false, true})
+        {
+            const auto what = juce::String ("own look ") + (own_look ? "yes" : "no") + ", name label " +
+                              (name_label ? "yes" : "no");
+            juce::Component outer, middle, inner;
+            outer.setSize (300, 200);
+            middle.setBounds (10, 10, 250, 150);
+            inner.setBounds (5, 5, 200, 100);
+            if (own_look)
+                middle.setLookAndFeel (&marked);
+
+            MultiCombo box{"box"}, reference{"reference"};
+            for (auto* b : {&box, &reference})
+            {
+                b->setColour (juce::ComboBox::textColourId, juce::Colours::orange);
+                if (name_label)
+                    b->show_name_label (14, 11);
+                b->set_items (1, 3, {"Saw", "Square", "Noise"}, Options{});
+                b->setSelectedItemIndex (1, juce::dontSendNotification);
+                b->setBounds (5, 5, 90, 40);
+                inner.addAndMakeVisible (b);
+            }
+            middle.addAndMakeVisible (inner);
+            outer.addAndMakeVisible (middle);
+
+            // The framework's own answer to the last change of parent: the label made anew.
+            reference.juce::ComboBox::parentHierarchyChanged();
+            EXPECT_EQ (describe_text_label (box), describe_text_label (reference)) << what;
+            EXPECT_EQ (text_label_of (box)->getComponentID(), own_look ? "marked" : "") << what;
+
+            // Taken out of the marked panel, the box's label is the default look's again.
+            outer.addAndMakeVisible (inner);
+            reference.juce::ComboBox::parentHierarchyChanged();
+            EXPECT_EQ (describe_text_label (box), describe_text_label (reference)) << what;
+            EXPECT_EQ (text_label_of (box)->getComponentID(), "") << what;
+            middle.setLookAndFeel (nullptr);
+        }
+}

@@ -374,3 +374,37 @@ TEST (MySliderChoice, AChoiceBoxFilledWhenUsedAnswersAsOneFilledAtOnce)
         EXPECT_EQ (lazy->getValue(), eager->getValue()) << step.what;
     }
 }
+
+// Binding a parameter colours the thumb and the fill; the slider ends as one given the same colours
+// one by one, value box included, and a colour set later still reaches the value box.
+TEST (MySliderColours, BindingColoursTheSliderAsColoursSetOneByOne)
+{
+    qdk_midi::Parameter p ("/test/plain");
+    p.midi.max = 127;
+    auto bound = make_slider (0, 127);
+    auto reference = make_slider (0, 127);
+    for (auto* s : {bound.get(), reference.get()})
+        s->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 16);
+
+    bound->set_parameter (&p);
+    EXPECT_EQ (bound->findColour (juce::Slider::thumbColourId), juce::Colours::white);
+    EXPECT_EQ (bound->findColour (juce::Slider::rotarySliderFillColourId), juce::Colours::white);
+    reference->setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    reference->setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::white);
+
+    const auto value_box = [] (MySlider& s)
+    {
+        for (auto* child : s.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child); box != nullptr && box != s.name_label.get())
+                return box->getText() + "|" + box->getBounds().toString() + "|" +
+                       box->findColour (juce::Label::textColourId).toString() + "|" + juce::String ((int) box->isVisible());
+        return juce::String ("none");
+    };
+    EXPECT_NE (value_box (*bound), "none");
+    EXPECT_EQ (value_box (*bound), value_box (*reference));
+
+    for (auto* s : {bound.get(), reference.get()})
+        s->setColour (juce::Slider::textBoxTextColourId, juce::Colours::orange);
+    EXPECT_EQ (value_box (*bound), value_box (*reference));
+    EXPECT_NE (value_box (*bound).indexOf (juce::Colours::orange.toString()), -1);
+}
