@@ -293,7 +293,7 @@ Parameter& Parameter::set_button_list (ButtonList& list)
     return *this;
 }
 
-Parameter& Parameter::set_value_map (const juce::Array<int>& midi_table, const juce::Array<int>& sysex_table, bool use)
+Parameter& Parameter::set_value_map (const Shared_Codes& midi_table, const Shared_Codes& sysex_table, bool use)
 {
     if (&midi_table != &midi.midi_values)
         midi.midi_values = midi_table;

@@ -112,7 +112,7 @@ public:
     Parameter& set_no_dirty (int ignored = 0);
     Parameter& set_value_names_kind6 (const Shared_Texts& names_in, const UI_Layout& layout_in = {});
     Parameter& set_button_list (ButtonList& list);
-    Parameter& set_value_map (const juce::Array<int>& midi_table, const juce::Array<int>& sysex_table, bool use);
+    Parameter& set_value_map (const Shared_Codes& midi_table, const Shared_Codes& sysex_table, bool use);
     Parameter& set_label_pair (const juce::String& first, const juce::String& second);
     Parameter& set_key_name (const juce::String& key);
     Parameter& set_panel_flag_b();

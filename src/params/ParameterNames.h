@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ juce::String make_names (const juce::String& full_name, juce::String& display_wo
 struct Derived_Names
 {
     juce::String canonical, display_words, ident_words, short_ident_words, title, key;
+    /** The hashes the set's name maps file the canonical name and the ident words under. */
+    std::uint32_t canonical_hash = 0, ident_hash = 0;
 };
 
 /** Derived names remembered by their inputs, shared by every set of the process: every set names

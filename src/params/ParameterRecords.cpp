@@ -1,5 +1,8 @@
 #include "params/ParameterRecords.h"
 
+#include <utility>
+#include <vector>
+
 namespace qdk_midi
 {
 namespace
@@ -61,8 +64,33 @@ ValueList& ValueList::add (const juce::String& entry_name, int value)
 
 ValueList& ValueList::add_numbered_0_127 (const juce::String& prefix)
 {
+    // The same few prefixes come at every build of a set: their entry names are made once per
+    // thread (a bounded number of prefixes) and shared after.
+    constexpr size_t max_prefixes = 8;
+    thread_local std::vector<std::pair<juce::String, juce::StringArray>> made;
+
+    const juce::StringArray* names_of_prefix = nullptr;
+
+    for (const auto& [p, texts] : made)
+        if (p == prefix)
+            names_of_prefix = &texts;
+
+    if (names_of_prefix == nullptr)
+    {
+        juce::StringArray texts;
+
+        for (int i = 0; i < numbered_entry_count; ++i)
+            texts.add (prefix + "/" + juce::String (i));
+
+        if (made.size() >= max_prefixes)
+            made.erase (made.begin());
+
+        made.emplace_back (prefix, std::move (texts));
+        names_of_prefix = &made.back().second;
+    }
+
     for (int i = 0; i < numbered_entry_count; ++i)
-        add (prefix + "/" + juce::String (i), numbered_entry_base_value + i);
+        add ((*names_of_prefix)[i], numbered_entry_base_value + i);
 
     return *this;
 }

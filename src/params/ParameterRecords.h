@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Shared_Codes.h"
 #include "params/Shared_Texts.h"
 
 #include <juce_core/juce_core.h>
@@ -135,7 +136,21 @@ public:
 
     template <typename... Args> std::pair<iterator, bool> try_emplace (const juce::String& key, Args&&... args)
     {
-        const auto hash = hash_of (key);
+        return try_emplace_hashed (key, hash_of (key), std::forward<Args> (args)...);
+    }
+
+    /** The hash the map files a key under: a caller that files the same name again and again
+        can work it out once.
+    */
+    static std::uint32_t hash_of (const juce::String& key) noexcept { return (std::uint32_t) Name_Hash() (key); }
+
+    /** As operator[], for a key whose `hash_of` the caller holds. */
+    T& with_hash (const juce::String& key, std::uint32_t hash) { return try_emplace_hashed (key, hash).first->second; }
+
+    template <typename... Args>
+    std::pair<iterator, bool> try_emplace_hashed (const juce::String& key, std::uint32_t hash, Args&&... args)
+    {
+        jassert (hash == hash_of (key));
 
         if (const auto slot = find_slot (key, hash); slot != npos)
             return {begin() + (std::ptrdiff_t) slots[slot].entry, false};
@@ -199,8 +214,6 @@ private:
 
     static constexpr std::uint32_t empty_slot = 0xffffffffu;
     static constexpr size_t npos = ~size_t (0);
-
-    static std::uint32_t hash_of (const juce::String& key) noexcept { return (std::uint32_t) Name_Hash() (key); }
 
     /** Equal texts: names handed out by the name cache share their buffer, so most matches are
         one pointer comparison; otherwise the bytes (equal UTF-8 bytes are equal texts).
@@ -648,8 +661,8 @@ struct Param_Midi_Def
     int offset_spare = -1;
     Copyable_Atomic<int> alt_offset{0};
     double scale = 1.0;
-    juce::Array<int> midi_values;
-    juce::Array<int> sysex_values;
+    Shared_Codes midi_values;
+    Shared_Codes sysex_values;
     bool panel_flag_a = false;
     Copyable_Atomic<bool> bipolar{false};
     bool remote = false;
@@ -814,7 +827,8 @@ struct ValueList
     int number_a = 0;
     int number_b = -1;
     juce::String text;
-    juce::StringArray names;
+    /** Shared between copies: every selector of a kind carries the same list. */
+    Shared_Texts names;
     Shared_Vector<Entry> entries;
 };
 

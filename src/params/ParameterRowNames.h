@@ -3,6 +3,7 @@
 #include "params/ParameterNames.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,10 @@ struct Row_Names
     std::shared_ptr<const Derived_Names> names;
     /** The display words of `names` without trailing blanks: the display name. */
     juce::String display_name;
+    /** The hash the set's name maps file the display name under. */
+    std::uint32_t display_hash = 0;
+    /** The last canonical name grouped at this position and its group (its first segment). */
+    juce::String grouped_name, group_key;
 };
 
 /** The record of the position for the calling thread (an empty one the first time). The

@@ -1,6 +1,7 @@
 // Destination lists: the entries that modulation slots and macros select by number, and the
 // linking of every "dest" selector to its list.
 #include "params/Parameters.h"
+#include "params/Slot_Path_Cache.h"
 
 namespace qdk_midi
 {
@@ -52,7 +53,9 @@ void mark_target (const ValueList& list, Parameter& p, Link_Key_Rule rule)
     }
 }
 
-/** A list's codes, worked out once for all the selectors that share it. */
+/** A list's codes, worked out once for all the selectors that share it: each selector refers to
+    these two tables instead of copying them.
+*/
 struct Selector_Codes
 {
     explicit Selector_Codes (const ValueList& l)
@@ -63,7 +66,7 @@ struct Selector_Codes
     }
 
     const ValueList& list;
-    juce::Array<int> values, ids;
+    Shared_Codes values, ids;
 };
 
 void link_selector (Parameter& selector, const Selector_Codes& codes)
@@ -111,7 +114,8 @@ ValueList& ValueList::add_mod_depth_targets (const juce::String& label)
 
     for (int slot = 0; slot < mod_slot_count; ++slot)
     {
-        const auto path = qualify (*this, owner->get_mod_path (0, slot, "depth"));
+        static const juce::String depth_field ("depth");
+        const auto path = qualify (*this, owner->get_mod_path (0, slot, depth_field));
 
         if (auto* p = find_target (*this, path))
         {
@@ -130,7 +134,8 @@ ValueList& ValueList::add_macro_pos_targets (const juce::String& label)
 
     for (int macro = 0; macro < macro_count_max; ++macro)
     {
-        const auto path = qualify (*this, owner->get_macro_path (macro, -1, "pos"));
+        static const juce::String pos_field ("pos");
+        const auto path = qualify (*this, owner->get_macro_path (macro, -1, pos_field));
 
         if (auto* p = find_target (*this, path))
         {
@@ -155,15 +160,22 @@ juce::String Parameters::get_macro_dest_name (int macro, int dest)
 
 juce::String Parameters::get_mod_path (int, int slot, const juce::String& field)
 {
-    return "/mod" + juce::String (slot + 1) + "/" + field;
+    thread_local Slot_Path_Cache<mod_slot_count, 0, 1> paths;
+    return paths.get (slot, 0, field, [] (int s, int, const juce::String& f)
+                      { return "/mod" + juce::String (s + 1) + "/" + f; });
 }
 
 juce::String Parameters::get_macro_path (int macro, int dest, const juce::String& field)
 {
-    if (dest == -1)
-        return "/m" + juce::String (macro + 1) + "/" + field;
+    thread_local Slot_Path_Cache<macro_count_max, -1, macro_count_max + 1> paths;
+    return paths.get (macro, dest, field,
+                      [] (int m, int d, const juce::String& f)
+                      {
+                          if (d == -1)
+                              return "/m" + juce::String (m + 1) + "/" + f;
 
-    return "/m" + juce::String (macro + 1) + "d" + juce::String (dest + 1) + "/" + field;
+                          return "/m" + juce::String (m + 1) + "d" + juce::String (d + 1) + "/" + f;
+                      });
 }
 
 std::vector<Parameter*> Parameters::get_vmacro_destinations() const
@@ -187,11 +199,12 @@ std::vector<Parameter*> Parameters::get_vmacro_destinations() const
 
 void Parameters::link_macro_dests (int part)
 {
+    static const juce::String dest_field ("dest");
     const Selector_Codes macro_codes (macro_dests);
 
     for (int m = 0; m < macro_count; ++m)
         for (int d = 0; d < dests_per_macro; ++d)
-            if (auto* p = find_param (get_part_path (get_macro_path (m, d, "dest"), part)))
+            if (auto* p = find_param (get_part_path (get_macro_path (m, d, dest_field), part)))
                 link_selector (*p, macro_codes);
 
     // An edition that registers no list 0 has no modulation selectors to link.
@@ -204,7 +217,7 @@ void Parameters::link_macro_dests (int part)
     const Selector_Codes mod_codes (list->second);
 
     for (int i = 0; i < count->second; ++i)
-        if (auto* p = find_param (get_part_path (get_mod_path (0, i, "dest"), part)))
+        if (auto* p = find_param (get_part_path (get_mod_path (0, i, dest_field), part)))
             link_selector (*p, mod_codes);
 }
 } // namespace qdk_midi

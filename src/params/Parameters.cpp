@@ -7,6 +7,7 @@
 
 #include "params/ParameterNames.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -245,12 +246,15 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
             made.title = p.path_seg3;
             made.canonical = make_names (full_name, made.display_words, made.ident_words, made.short_ident_words,
                                          made.title, made.key);
+            made.canonical_hash = Name_Map<Parameter*>::hash_of (made.canonical);
+            made.ident_hash = Name_Map<Parameter*>::hash_of (made.ident_words);
             remembered = Name_Cache::add (cache_key, std::move (made));
         }
 
         row.names = remembered;
         // A path of one segment ("/morph") leaves an empty second word: hosts show the name as it is.
         row.display_name = remembered->display_words.trimEnd();
+        row.display_hash = Name_Map<Parameter*>::hash_of (row.display_name);
         row.prefix = p.prefix;
         row.group = p.path_seg2;
         row.segment = p.path_seg3;
@@ -293,11 +297,16 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
         Name_Cache::share_text (c->names.alt_name, display_words);
 
     params.push_back (nullptr);
-    by_name[canonical] = c;
-    by_display_name[c->names.display_name] = c;
+    by_name.with_hash (canonical, derived.canonical_hash) = c;
+    by_display_name.with_hash (c->names.display_name, row.display_hash) = c;
 
     if (!(block_key == 1 && block_sub == 1))
-        by_ident_name[c->names.ident_name] = c;
+    {
+        if (c->midi.name_flag_a || c->midi.name_flag_b)
+            by_ident_name[c->names.ident_name] = c;
+        else
+            by_ident_name.with_hash (c->names.ident_name, derived.ident_hash) = c;
+    }
 
     if (c->midi.bipolar)
         c->midi.alt_offset = c->midi.bipolar_offset;
@@ -331,7 +340,7 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
     if (buffer != nullptr)
     {
         buffer->by_offset.add (c->midi.sysex_offset, c);
-        buffer->by_name[canonical] = c;
+        buffer->by_name.with_hash (canonical, derived.canonical_hash) = c;
     }
 
     return true;
@@ -382,27 +391,41 @@ juce::String Parameters::get_part_path (const juce::String& path, int part) cons
 
 void Parameters::build_name_groups()
 {
-    // Rows of one group are declared together, so the last group's list is usually the one.
-    std::string last_group;
+    // Rows of one group are declared together, so the last group's list is usually the one. The
+    // group of the name at a position is remembered from the last build, which nearly always
+    // placed the same name there.
+    const char* last_group = nullptr;
     juce::Array<Parameter*>* last_list = nullptr;
 
-    for (auto* p : params)
+    for (size_t i = 0; i < params.size(); ++i)
     {
+        auto* p = params[i];
+
         if (p == nullptr)
             continue;
 
-        // Canonical names begin with "/": the group is the first segment after it.
-        std::string_view body (p->name.toRawUTF8());
+        auto& row = Name_Cache::row_names ((int) i);
 
-        if (!body.empty() && body.front() == '/')
-            body.remove_prefix (1);
-
-        const auto group = body.substr (0, body.find ('/'));
-
-        if (last_list == nullptr || group != last_group)
+        if (!Name_Cache::same_text (row.grouped_name, p->name))
         {
-            last_group.assign (group);
-            last_list = &name_groups[juce::String::fromUTF8 (group.data(), (int) group.size())];
+            // Canonical names begin with "/": the group is the first segment after it.
+            const char* body = p->name.toRawUTF8();
+
+            if (*body == '/')
+                ++body;
+
+            const char* slash = std::strchr (body, '/');
+            const auto length = slash != nullptr ? (size_t) (slash - body) : std::strlen (body);
+            row.group_key = Name_Cache::intern (std::string_view (body, length));
+            row.grouped_name = p->name;
+        }
+
+        const char* group = row.group_key.toRawUTF8();
+
+        if (last_list == nullptr || (group != last_group && std::strcmp (group, last_group) != 0))
+        {
+            last_group = group;
+            last_list = &name_groups[row.group_key];
         }
 
         last_list->add (p);

@@ -56,6 +56,7 @@ class Successor_Index
 public:
     Successor_Index (const std::vector<std::unique_ptr<Parameter>>& replaced,
                      const std::function<Parameter*(const Parameter&)>& successor_of)
+        : slots (take_table())
     {
         size_t n = 16;
         while (n < replaced.size() * 2)
@@ -88,13 +89,36 @@ public:
         }
     }
 
+    Successor_Index (const Successor_Index&) = delete;
+    Successor_Index& operator= (const Successor_Index&) = delete;
+
+    ~Successor_Index() { give_back_table (std::move (slots)); }
+
 private:
+    using Table = std::vector<std::pair<Parameter*, Parameter*>>;
+
+    // Each rebuild needs a table of the same size: the thread keeps the last one, so that the
+    // next rebuild neither allocates it nor faults its pages in again.
+    static Table& kept_table()
+    {
+        thread_local Table kept;
+        return kept;
+    }
+
+    static Table take_table() { return std::exchange (kept_table(), Table{}); }
+
+    static void give_back_table (Table&& table)
+    {
+        if (table.capacity() > kept_table().capacity())
+            kept_table() = std::move (table);
+    }
+
     size_t home (const Parameter* p) const
     {
         return (size_t) (((std::uint64_t) reinterpret_cast<std::uintptr_t> (p) * 0x9E3779B97F4A7C15ull) >> shift);
     }
 
-    std::vector<std::pair<Parameter*, Parameter*>> slots;
+    Table slots;
     int shift = 0;
 };
 

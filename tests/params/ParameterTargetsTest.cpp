@@ -128,6 +128,19 @@ TEST_F (ParameterTargets, LinkingGivesEverySelectorItsList)
         EXPECT_EQ (p->value_list.entries.size(), 3u) << name;
         EXPECT_EQ (p->midi.midi_values, (juce::Array<int>{0, 129, 130})) << name;
     }
+
+    // The selectors of one list refer to one table of codes; a change to one selector's codes
+    // stays its own.
+    add ("/m1d1/dest");
+    set.link_macro_dests (-1);
+    auto& first = *set.find_param ("/m1d1/dest");
+    auto& second = *set.find_param ("/m1d2/dest");
+    EXPECT_TRUE (first.midi.midi_values.shares_table_with (second.midi.midi_values));
+    EXPECT_TRUE (first.midi.sysex_values.shares_table_with (second.midi.sysex_values));
+    first.midi.midi_values.clear();
+    first.midi.sysex_values.add (7);
+    EXPECT_EQ (second.midi.midi_values, (juce::Array<int>{0, 129, 130}));
+    EXPECT_EQ (second.midi.sysex_values, (juce::Array<int>{0, 1, 2}));
 }
 
 TEST_F (ParameterTargets, SlotNamesAndPaths)

@@ -8,6 +8,7 @@
 #include "library/Preset.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/Sysex_Processor.h"
+#include "params/Slot_Path_Cache.h"
 
 #include <cmath>
 
@@ -23,9 +24,9 @@ constexpr int fx_knob_count = 5;
 constexpr int edit_slot_patch_type = 0;
 
 // The group words and the derived names the edition uses.
-const juce::StringArray& destination_group_words()
+const qdk_midi::Shared_Texts& destination_group_words()
 {
-    static const juce::StringArray words{"Osc", "Mutant", "Env", "LFO", "Filter"};
+    static const qdk_midi::Shared_Texts words{"Osc", "Mutant", "Env", "LFO", "Filter"};
     return words;
 }
 
@@ -110,7 +111,8 @@ void Parameters::create_os2_parameters()
 
 void Parameters::link_macro_dests (int part)
 {
-    qdk_midi::ValueList list (destination_group_words());
+    qdk_midi::ValueList list;
+    list.names = destination_group_words();
     list.owner = this;
     list.number_a = destination_list_id;
     list.number_b = -1;
@@ -128,10 +130,15 @@ void Parameters::link_macro_dests (int part)
 
 juce::String Parameters::get_macro_path (int macro, int dest, const juce::String& field)
 {
-    if (dest == -1)
-        return "/m" + juce::String (macro + 1) + "/" + field;
+    thread_local qdk_midi::Slot_Path_Cache<edition_macro_count, -1, edition_dests_per_macro + 1> paths;
+    return paths.get (macro, dest, field,
+                      [] (int m, int d, const juce::String& f)
+                      {
+                          if (d == -1)
+                              return "/m" + juce::String (m + 1) + "/" + f;
 
-    return "/m" + juce::String (macro + 1) + "t" + juce::String (dest + 1) + "/" + field;
+                          return "/m" + juce::String (m + 1) + "t" + juce::String (d + 1) + "/" + f;
+                      });
 }
 
 //==============================================================================
