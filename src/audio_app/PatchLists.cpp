@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
 #include "library/FileIO.h"
+#include "library/Preset_Defaults_Scope.h"
 #include "app/Log.h"
 #include "platform/SafeFileWriter.h"
 
@@ -156,8 +157,14 @@ void PatchLists::prepare_patch_lists (bool force)
         bank->set_temp_preset (make (0, "Temp Patch 1"), 0);
         bank->set_temp_preset (make (0, "Temp Patch 2"), 1);
 
-        for (int n = 1; n <= count; ++n)
-            bank->attach_preset (make (n - 1, "Init P" + juce::String (n)), force);
+        {
+            // Every patch of the bank resets against the same parameter set: the defaults are
+            // gathered once for all of them.
+            const qdk_midi::Preset_Defaults_Scope shared_defaults;
+
+            for (int n = 1; n <= count; ++n)
+                bank->attach_preset (make (n - 1, "Init P" + juce::String (n)), force);
+        }
 
         const auto folder = data_folder.getChildFile (bank->get_folder_name());
 

@@ -113,6 +113,13 @@ TEST_F (PatchListsTest, LimitedPlaceholdersWriteTheFirstFilesOnceAndResetTheFavo
 
     EXPECT_EQ (bank.get_count(), 128);
     EXPECT_EQ (patches().getNumberOfChildFiles (juce::File::findFiles), 127);
+
+    // Reset together, the bank's patches hold what a patch reset on its own holds.
+    qdk_midi::Preset alone (&params.engine, 0, "Alone", "Zorva Patch");
+    alone.reset_to_defaults ({}, false, false, false, -1, -1);
+    ASSERT_FALSE (alone.values.empty());
+    for (const int slot : {0, 5, 127})
+        EXPECT_EQ (bank.get (slot, false)->values, alone.values) << slot;
     EXPECT_TRUE (file.loadFileAsString().contains ("Mine"));
     EXPECT_EQ (favourites.get (0)->name, "<Empty>");
     EXPECT_TRUE (dialogs->alerts.empty());
