@@ -132,22 +132,22 @@ void LabeledControl::resized()
     fit_caption_font();
 }
 
-void LabeledControl::fit_caption_font()
+float LabeledControl::caption_fit (const juce::String& text) const
 {
-    // A caption keeps its set size where it fits; in a narrow or low cell it gets smaller rather
-    // than being cut to "Attack C..." or drawn over its control.
     const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
     const float set = juce::jmin ((float) caption_font_height, (float) caption.getHeight());
     const float width = (float) area.getWidth();
 
     // Squeezed text reads badly: the caption fits at its natural width.
-    auto fitting = [set, width] (const juce::String& text)
-    {
-        const float needed = juce::Font (set).getStringWidthFloat (text);
-        return needed > width && needed > 0.0f ? std::floor (set * width / needed) : set;
-    };
+    const float needed = juce::Font (set).getStringWidthFloat (text);
+    return needed > width && needed > 0.0f ? std::floor (set * width / needed) : set;
+}
 
-    float height = fitting (caption.getText());
+void LabeledControl::fit_caption_font()
+{
+    // A caption keeps its set size where it fits; in a narrow or low cell it gets smaller rather
+    // than being cut to "Attack C..." or drawn over its control.
+    float height = caption_fit (caption.getText());
 
     // A crowded touch grid would shrink a long caption below reading size: its short name, where it
     // has one, reads better (the look-and-feel draws the name when the text does not fit).
@@ -155,7 +155,7 @@ void LabeledControl::fit_caption_font()
     const auto& short_name = caption.name;
     if (touch && height < (float) smallest_touch_caption_font && short_name.isNotEmpty() &&
         short_name != caption.getText())
-        height = juce::jmax (height, fitting (short_name));
+        height = juce::jmax (height, caption_fit (short_name));
 
     caption.setFont (juce::Font (juce::jmax ((float) smallest_caption_font, height)));
 }

@@ -31,6 +31,9 @@ public:
 
     int get_label_size() const noexcept { return label_size; }
 
+    /** The largest font height, up to the caption's set height, at which the text fits the caption's place. */
+    float caption_fit (const juce::String& text) const;
+
     /** Names or clears the caption; the caption's listeners are not told. */
     void label_set_text (const juce::String& text) { caption.setText (text, juce::dontSendNotification); }
 

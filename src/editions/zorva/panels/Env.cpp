@@ -346,21 +346,30 @@ void Env::resized()
 
 void Env::equalise_caption_fonts (const std::vector<const char*>& keys)
 {
+    // The size each caption fits at with its own text, and with its short name where it has one
+    // (the look-and-feel draws the short name where the text does not fit).
     std::vector<qdk_gui::LabeledControl*> row;
-    float smallest = 0.0f;
+    float shortened = 0.0f;
 
     for (auto* key : keys)
         if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key));
             labelled != nullptr && labelled->isVisible() && labelled->caption.isVisible() &&
             labelled->caption.getHeight() > 0)
         {
-            const float height = labelled->caption.getFont().getHeight();
-            smallest = row.empty() ? height : juce::jmin (smallest, height);
+            const auto& caption = labelled->caption;
+            const float long_fit = labelled->caption_fit (caption.getText());
+            const float short_fit =
+                caption.name.isNotEmpty() ? juce::jmax (long_fit, labelled->caption_fit (caption.name)) : long_fit;
+            shortened = row.empty() ? short_fit : juce::jmin (shortened, short_fit);
             row.push_back (labelled);
         }
 
+    // The row reads at the largest size every caption fits, each in its whole text where that fits
+    // and else in its short name.
+    const float size = shortened;
+
     for (auto* labelled : row)
-        if (labelled->caption.getFont().getHeight() > smallest)
-            labelled->caption.setFont (labelled->caption.getFont().withHeight (smallest));
+        if (labelled->caption.getFont().getHeight() != size)
+            labelled->caption.setFont (labelled->caption.getFont().withHeight (size));
 }
 } // namespace qdk_vx::Zorva
