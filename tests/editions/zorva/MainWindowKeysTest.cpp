@@ -6,6 +6,7 @@
 #include "gui/controls/ControlTestSupport.h"
 #include "midi/ArpRepeat.h"
 #include "midi/MIDIPort.h"
+#include "platform/WaitingInput.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,9 @@ TEST_F (MainWindowKeys, AComputerKeyPlaysTheKeyboardPagesNote)
 {
     set_part_1_channel_entry (0);
     window->set_view (Window::view_keyboard);
+    // As in the program, where the editor around the window lets input through that an answer to
+    // one of its own requests left waiting in the display connection's queue.
+    const qdk_platform::WaitingInput waiting_input;
     vx_test::Pointer pointer (*window);
     auto& piano = keys().keyboard_component;
     piano.grabKeyboardFocus();
