@@ -5,6 +5,7 @@
 #include "editions/zorva/panels/Mixer.h"
 #include "editions/zorva/panels/RingNoise.h"
 #include "editions/zorva/panels/Voice.h"
+#include "gui/controls/LabeledControl.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,32 @@ TEST_F (MixerPanel, OnThePhoneTheMixerKeepsItsHeaderAtTheTop)
     const auto side = ring->layout_header();
     EXPECT_EQ (side.getX(), 30 + 3);
     EXPECT_EQ (side.getY(), 3);
+}
+
+// On a tablet a low cell gives the ring-noise choices lower caption bands to keep them inside the
+// panel; a taller cell afterwards (another page) lays them out as if the low one had never been.
+TEST_F (MixerPanel, OnATabletTheRingNoiseChoicesTakeTheirOwnBandsBackInATallerCell)
+{
+    vx_test::Scoped_Layout tablet (true, false);
+    auto fresh = make_panel<RingNoise> (300, 260);
+    auto moved = make_panel<RingNoise> (300, 120);
+    fresh->resized();
+    moved->resized();
+    auto* low_type = dynamic_cast<qdk_gui::LabeledControl*> (keyed_control (*moved, "/noisetype"));
+    auto* tall_type = dynamic_cast<qdk_gui::LabeledControl*> (keyed_control (*fresh, "/noisetype"));
+    ASSERT_TRUE (low_type != nullptr && tall_type != nullptr);
+    EXPECT_LT (low_type->label_size, tall_type->label_size) << "the low cell lowers the caption band";
+
+    moved->setSize (300, 260);
+    for (auto* key : {"/source1", "/source2", "/noisetype"})
+    {
+        auto* was = dynamic_cast<qdk_gui::LabeledControl*> (keyed_control (*moved, key));
+        auto* now = dynamic_cast<qdk_gui::LabeledControl*> (keyed_control (*fresh, key));
+        ASSERT_NE (was, nullptr);
+        ASSERT_NE (now, nullptr);
+        EXPECT_EQ (was->label_size, now->label_size) << key;
+        EXPECT_EQ (was->getBounds(), now->getBounds()) << key;
+    }
 }
 
 // Every panel of the family after a fetch: each knob shows the fetched value, and a knob turned

@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
+#include "gui/controls/LabeledControl.h"
 #include "gui/panels/SynthMain_Interface.h"
 #include "params/Parameter.h"
 
@@ -53,6 +54,23 @@ void Edition_Header::arrange_phone_header (qdk_gui::UIComponent_Section& section
     section.has_header = titled;
     section.vertical_header = true;
     section.title_label.setVisible (titled);
+}
+
+void Edition_Header::set_caption_band (juce::Component* control, int band)
+{
+    static const juce::Identifier own_band ("own_caption_band");
+    auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control);
+    if (labelled == nullptr)
+        return;
+    auto& properties = control->getProperties();
+    if (!properties.contains (own_band))
+        properties.set (own_band, labelled->label_size);
+    const int wanted = band > 0 ? band : (int) properties[own_band];
+    if (labelled->label_size != wanted)
+    {
+        labelled->label_size = wanted;
+        labelled->resized();
+    }
 }
 
 void Edition_Header::set_short_title (qdk_gui::UIComponent_Section& section, const juce::String& short_title)

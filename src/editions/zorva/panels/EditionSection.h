@@ -36,6 +36,10 @@ struct Edition_Header
     */
     static void set_short_title (qdk_gui::UIComponent_Section& section, const juce::String& short_title);
     static constexpr int title_border_touch = 2;
+    /** Gives a labelled control's caption this band, or with -1 the band it was built with; the
+        control is laid out again when its band changes. Other components are left as they are.
+    */
+    static void set_caption_band (juce::Component* control, int band);
 };
 
 /** A section of the instrument that exists once on the synth page (arpeggiator, amplifier, mixer,

@@ -36,25 +36,6 @@ constexpr int low_selector_caption = 19, low_stacked_caption = 15;
 const char* const stacked_knobs[] = {"/drive",   "/keytrack", "/velenv", "/env1amt",
                                      "/lfo1amt", "/control",  "/vowels", "/morph"};
 
-/** Gives a caption the band, or back the band it was built with (-1); the control is laid out
-    again when its band changes.
-*/
-void set_caption_band (juce::Component* c, int band)
-{
-    static const juce::Identifier own_band ("own_caption_band");
-    auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
-    if (labelled == nullptr)
-        return;
-    auto& properties = c->getProperties();
-    if (!properties.contains (own_band))
-        properties.set (own_band, labelled->label_size);
-    const int wanted = band > 0 ? band : (int) properties[own_band];
-    if (labelled->label_size != wanted)
-    {
-        labelled->label_size = wanted;
-        labelled->resized();
-    }
-}
 } // namespace
 
 Filter::Filter (qdk_gui::SynthMain_Interface& owner, int instance_index)
@@ -100,7 +81,7 @@ void Filter::resized()
         {
             const bool low = layout_header().getHeight() < low_cell_height;
             for (auto* suffix : stacked_knobs)
-                set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
+                Edition_Header::set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
             layout_grid (2, {{1, 1}, {1}, {1}, {1, 1}, {1, 1}}, {touch_type_grow_filter_2, 1, 1, 1, 1});
         }
         else
@@ -136,9 +117,9 @@ void Filter::layout_filter_1 (juce::Rectangle<int> area)
     auto* type = control_of (*this, "/type");
     if (touch)
     {
-        set_caption_band (type, low ? low_selector_caption : -1);
+        Edition_Header::set_caption_band (type, low ? low_selector_caption : -1);
         for (auto* suffix : stacked_knobs)
-            set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
+            Edition_Header::set_caption_band (control_of (*this, suffix), low ? low_stacked_caption : -1);
     }
     if (low)
     {

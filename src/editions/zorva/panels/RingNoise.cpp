@@ -25,6 +25,10 @@ void RingNoise::resized()
     // the page; the depth knob has the second.
     const bool touch = qdk_app::is_phone_or_tablet();
     const float choices = touch ? touch_choice_column : 1.0f;
+    // A cell with room again (another page) gives the captions back the band they were built with.
+    if (touch)
+        for (auto* c : controls)
+            Edition_Header::set_caption_band (c, -1);
     const auto area = layout_grid (2, {{1.0f, 1.0f, 1.0f}, {1.0f}}, {choices, 1.0f});
     if (touch)
         fit_choices (area);
@@ -35,13 +39,12 @@ void RingNoise::fit_choices (juce::Rectangle<int> area)
     // In a low cell (the first row of a tablet's page) three selectors at the grid's height run
     // past the panel's bottom edge: their captions take a lower band, and the three stand one
     // under the other from the top of the area, the last one inside the panel's margin.
-    std::vector<qdk_gui::LabeledControl*> selectors;
+    std::vector<juce::Component*> selectors;
     int needed = 0;
     for (auto* c : controls)
-        if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (c);
-            labelled != nullptr && c->isVisible() && selector_height (*c) > 0)
+        if (dynamic_cast<qdk_gui::LabeledControl*> (c) != nullptr && c->isVisible() && selector_height (*c) > 0)
         {
-            selectors.push_back (labelled);
+            selectors.push_back (c);
             needed += selector_height (*c);
         }
     if (needed <= area.getHeight())
@@ -50,10 +53,9 @@ void RingNoise::fit_choices (juce::Rectangle<int> area)
     int y = area.getY();
     for (auto* s : selectors)
     {
-        s->label_size = low_caption_band;
+        Edition_Header::set_caption_band (s, low_caption_band);
         const int h = selector_height (*s);
         s->setBounds (s->getX(), y, s->getWidth(), h);
-        s->resized();
         y += h;
     }
 }
