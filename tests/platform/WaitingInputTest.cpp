@@ -33,9 +33,11 @@ TEST (WaitingInput, AClickLeftInTheQueueByARoundTripIsHandledWithoutFurtherInput
     auto* x = juce::X11Symbols::getInstance();
     const auto window = (::Window) (juce::pointer_sized_uint) target.getPeer()->getNativeHandle();
 
-    // Let the window come up and everything it brings be handled first.
+    // Let the window come up and everything it brings be handled first. Coming up can itself leave
+    // events in the queue (the very case at hand), so the queue is emptied the way the helper does it.
     vx_test::runMessageLoopUntil ([] { return false; }, 300);
-    ASSERT_FALSE (qdk_platform::WaitingInput::check()) << "input waited before the click";
+    ASSERT_TRUE (vx_test::runMessageLoopUntil ([] { return !qdk_platform::WaitingInput::check(); }, 5000))
+        << "input still waited before the click";
     ASSERT_EQ (target.presses, 0);
 
     {
