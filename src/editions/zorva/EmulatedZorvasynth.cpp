@@ -53,9 +53,9 @@ EmulatedZorvasynth::EmulatedZorvasynth (InMemoryMidiDevices& d, const juce::Stri
     : devices (d)
     , burned ((size_t) P::slot_count)
 {
-    slots.reserve ((size_t) P::slot_count);
-    for (int i = 0; i < P::slot_count; ++i)
-        slots.push_back (make_initial_image (i));
+    // Each slot's first image is made when the slot is first read: an instrument that is only
+    // asked for its edit patch does not make a thousand of them.
+    slots.resize ((size_t) P::slot_count);
 
     port = devices.add_pair (port_name);
     devices.set_output_receiver (port.output.identifier, [this] (const juce::MidiMessage& m) { receive (m); });
@@ -87,10 +87,18 @@ P::Bytes EmulatedZorvasynth::make_initial_image (int slot)
     return image;
 }
 
+const P::Bytes& EmulatedZorvasynth::slot_image (int slot) const
+{
+    auto& image = slots[(size_t) slot];
+    if (image.empty())
+        image = make_initial_image (slot);
+    return image;
+}
+
 P::Bytes EmulatedZorvasynth::get_slot (int slot) const
 {
     std::lock_guard lock (mutex);
-    return valid_slot (slot) ? slots[(size_t) slot] : Bytes();
+    return valid_slot (slot) ? slot_image (slot) : Bytes();
 }
 
 bool EmulatedZorvasynth::set_slot (int slot, const Bytes& image)
@@ -272,7 +280,8 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
 
             report ("sending slot " + juce::String (slot));
             fetch_data = {P::transfer_data_marker, 0x00, (uint8_t) bank, (uint8_t) patch};
-            fetch_data.insert (fetch_data.end(), slots[(size_t) slot].begin(), slots[(size_t) slot].end());
+            const auto& image = slot_image (slot);
+            fetch_data.insert (fetch_data.end(), image.begin(), image.end());
             send_fetch_packet (0);
             break;
         }
@@ -319,7 +328,7 @@ void EmulatedZorvasynth::receive_device_message (const Bytes& body)
         case P::cmd_burn_request:
             if (valid_slot (last_uploaded_slot))
             {
-                burned[(size_t) last_uploaded_slot] = slots[(size_t) last_uploaded_slot];
+                burned[(size_t) last_uploaded_slot] = slot_image (last_uploaded_slot);
                 ++burn_count;
                 report ("burnt slot " + juce::String (last_uploaded_slot));
             }

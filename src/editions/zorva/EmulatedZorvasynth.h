@@ -146,8 +146,11 @@ private:
     InMemoryMidiDevices& devices;
     InMemoryMidiDevices::Pair port;
 
+    /** The slot's image, made from its initial contents when first read; the lock is held. */
+    const Bytes& slot_image (int slot) const;
+
     mutable std::mutex mutex;
-    std::vector<Bytes> slots;
+    mutable std::vector<Bytes> slots; // empty until first read or written
     std::vector<std::optional<Bytes>> burned;
     int burn_count = 0;
     int last_uploaded_slot = -1;
