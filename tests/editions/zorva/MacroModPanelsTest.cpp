@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The edition's macro and modulation panels as the synth page builds them: which rows every
 // macro, assignment and slot edits, the assignment rows' look without a destination, the values
 // the instrument may not set, and the compact and collapsed views.
@@ -318,6 +320,34 @@ TEST_F (MacroModPanels, TheMacroNameAndPositionRowKeepsItsCaptionsClear)
 
 namespace
 {
+// The macro and modulation rows are bound while both panels are still hidden, on the second page of
+// assignments too: each parameter knows its control on the page, as the incoming MIDI tables, the
+// perform page and the XY pads' list of assignable rows need from the start.
+TEST_F (MacroModPanels, TheRowsAreBoundBeforeThePanelsAreFirstShown)
+{
+    z->set->collect_assignables();
+    const auto& offered = z->set->assignable_indices;
+
+    struct Row
+    {
+        const char* path;
+        bool offered; // the lists of destinations and sources are not offered to the pads
+    };
+    for (const auto& row : {Row{"/m1/pos", true}, Row{"/m4t2/dest", false}, Row{"/m8t8/depth", true},
+                            Row{"/mod1/source", false}, Row{"/mod32/depth", true}})
+    {
+        SCOPED_TRACE (row.path);
+        auto& p = param (row.path);
+        ASSERT_NE (p.control, nullptr);
+        EXPECT_TRUE (page->isParentOf (p.control));
+        EXPECT_EQ (std::find (offered.begin(), offered.end(), p.index) != offered.end(), row.offered);
+    }
+
+    // Looked at last: asking for the panels must not be what builds them.
+    EXPECT_FALSE (page->macro_panel->isVisible());
+    EXPECT_FALSE (page->mod_panel->isVisible());
+}
+
 // What the instrument sends when its own panel changes a macro assignment or a modulation source
 // reaches the rows the page shows, as it does for the depth beside them.
 TEST_F (MacroModPanels, TheInstrumentsOwnEditsReachTheAssignmentsAndSlots)
