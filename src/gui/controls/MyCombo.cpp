@@ -592,9 +592,12 @@ void MultiCombo::set_items (int columns, int rows, const juce::StringArray& item
         auto list = list_for (items);
         if (fill_when_used && !items.isEmpty())
         {
-            // The label shows the first item, as the filled box would; the items wait.
+            // The framework's box holds the first item only, selected: its text, selected id and
+            // value are the filled box's already, so filling it later changes none of them. The
+            // rest of the list waits.
             pending_list = std::move (list);
-            juce::ComboBox::setText (items[0], juce::dontSendNotification);
+            juce::ComboBox::getRootMenu()->addItem (1, items[0]);
+            juce::ComboBox::setSelectedId (1, juce::dontSendNotification);
         }
         else
         {
@@ -763,7 +766,7 @@ void MultiCombo::setText (const juce::String& text, juce::NotificationType notif
 
 void MultiCombo::clear (juce::NotificationType notification)
 {
-    // The framework's box is empty already: the label's first item goes, as the filled box's would.
+    // The framework's box holds the first item only: clearing it clears as the filled box would.
     pending_list = nullptr;
     juce::ComboBox::clear (notification);
 }
@@ -828,6 +831,11 @@ juce::Value& MultiCombo::getSelectedIdAsValue()
     return juce::ComboBox::getSelectedIdAsValue();
 }
 
+juce::Value& MultiCombo::selection_value_to_hear()
+{
+    return juce::ComboBox::getSelectedIdAsValue();
+}
+
 bool MultiCombo::keyPressed (const juce::KeyPress& key)
 {
     fill_pending();
@@ -838,6 +846,21 @@ void MultiCombo::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 {
     fill_pending();
     juce::ComboBox::mouseWheelMove (e, wheel);
+}
+
+int item_count_of (const juce::ComboBox& box)
+{
+    if (auto* multi = dynamic_cast<const MultiCombo*> (&box))
+        return multi->getNumItems();
+    return box.getNumItems();
+}
+
+void select_item_of (juce::ComboBox& box, int index, juce::NotificationType notification)
+{
+    if (auto* multi = dynamic_cast<MultiCombo*> (&box))
+        multi->setSelectedItemIndex (index, notification);
+    else
+        box.setSelectedItemIndex (index, notification);
 }
 
 juce::ComboBox* LabelMultiCombo_as_combo (juce::Component* component)

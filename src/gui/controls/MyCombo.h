@@ -189,6 +189,11 @@ public:
     juce::PopupMenu* getRootMenu();
     const juce::PopupMenu* getRootMenu() const;
     juce::Value& getSelectedIdAsValue();
+    /** The selection's value for listening to and comparing with, without filling a waiting list:
+        a waiting box holds its first item's id there as the filled box does. Whatever writes to
+        the value or refers it elsewhere takes getSelectedIdAsValue.
+    */
+    juce::Value& selection_value_to_hear();
     bool keyPressed (const juce::KeyPress& key) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     /** True while a list waits to be filled in. */
@@ -239,6 +244,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiCombo)
 };
+
+/** A combo box's item count and selection by position, through the program's own box where it
+    is one: a list that waits to be filled answers as filled there, and goes in when selected.
+*/
+int item_count_of (const juce::ComboBox& box);
+void select_item_of (juce::ComboBox& box, int index, juce::NotificationType notification);
 
 /** The MultiCombo behind a combo-like component: the component itself when it is one, else null. */
 juce::ComboBox* LabelMultiCombo_as_combo (juce::Component* component);

@@ -383,7 +383,7 @@ void MainGUI_Base::Value_Relay::hand_on (juce::Value& value)
 
         if (auto* combo = section.get_combo (i))
         {
-            if (!combo->getSelectedIdAsValue().refersToSameSourceAs (value))
+            if (!combo->selection_value_to_hear().refersToSameSourceAs (value))
                 continue;
             // A combo shows item n for value n (see the parameters' control refresh). One that cannot
             // show the value (its list is being rebuilt for another effect type) holds no choice of
@@ -433,7 +433,7 @@ void MainGUI_Base::for_each_value_source (UIComponent_Section& section, const st
         if (auto* slider = section.get_slider (i))
             fn (slider->getValueObject());
         else if (auto* combo = section.get_combo (i))
-            fn (combo->getSelectedIdAsValue());
+            fn (combo->selection_value_to_hear());
         else if (auto* button = dynamic_cast<MyTextButton*> (section.controls[i]))
             fn (button->getToggleStateValue());
     }

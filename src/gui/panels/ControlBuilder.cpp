@@ -265,6 +265,8 @@ juce::Component* UIComponent_Controls::build_one (qdk_midi::Parameter& p, const 
 
             const int list_rows =
                 p.layout.rows() != -1 ? p.layout.rows() : (int) std::ceil ((double) items.size() / (double) columns);
+            // Pages hold many of these, seldom opened: each takes its list in when first used.
+            combo.fill_when_used = true;
             combo.set_items (columns, juce::jmax (1, list_rows), items, o);
             combo.setSelectedItemIndex (0, juce::dontSendNotification);
             combo.set_owner (this, !prefixed && p.layout.window_wide() && style != nullptr

@@ -257,7 +257,7 @@ juce::Slider* UIComponent_Section::get_slider (int index)
     return dynamic_cast<MySlider*> (c);
 }
 
-juce::ComboBox* UIComponent_Section::get_combo (int index)
+MultiCombo* UIComponent_Section::get_combo (int index)
 {
     auto* c = juce::isPositiveAndBelow (index, controls.size()) ? controls[index] : nullptr;
 
@@ -704,7 +704,7 @@ void UIComponent_Section::valueChanged (juce::Value& v)
     {
         auto* c = controls[i];
         juce::Slider* slider = get_slider (i);
-        juce::ComboBox* combo = get_combo (i);
+        auto* combo = get_combo (i);
 
         if (slider != nullptr && slider->getValueObject().refersToSameSourceAs (v))
         {
@@ -712,7 +712,7 @@ void UIComponent_Section::valueChanged (juce::Value& v)
             return;
         }
 
-        if (combo != nullptr && combo->getSelectedIdAsValue().refersToSameSourceAs (v))
+        if (combo != nullptr && combo->selection_value_to_hear().refersToSameSourceAs (v))
         {
             on_combo_changed (combo);
             return;

@@ -101,7 +101,10 @@ public:
     bool has_parameter (const juce::String& suffix) { return get_parameter (suffix) != nullptr; }
     qdk_midi::Parameter* find_parameter (const juce::String& suffix);
     juce::Slider* get_slider (int index);
-    juce::ComboBox* get_combo (int index);
+    /** The combo box of control index (the inner one of a labelled list), or null. Read it as
+        this type: a list waiting to be filled answers as filled only here.
+    */
+    MultiCombo* get_combo (int index);
 
     struct Watched_Parameter
     {

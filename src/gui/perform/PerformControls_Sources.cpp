@@ -288,7 +288,7 @@ void PerformControls::sliderValueChanged (juce::Slider* slider)
             v = slider->getMaximum() - v;
         if (p != nullptr)
             p->names.performance_change = true;
-        combo->setSelectedItemIndex (truncated (v), juce::sendNotificationSync);
+        select_item_of (*combo, truncated (v), juce::sendNotificationSync);
         if (p != nullptr)
             p->names.performance_change = false;
         if (auto* own = own_parameter (i))
@@ -328,7 +328,7 @@ void PerformControls::source_changed (juce::ComboBox* box)
     const int item = box->getSelectedItemIndex();
     if (item < 0)
         return;
-    const int v = invert[(size_t) i] ? (box->getNumItems() - 1) - item : item;
+    const int v = invert[(size_t) i] ? (item_count_of (*box) - 1) - item : item;
 
     auto* p = source_parameter (i);
     if (p != nullptr)

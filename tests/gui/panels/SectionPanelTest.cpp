@@ -1,8 +1,11 @@
 #include "SectionRoad.h"
 
+#include "gui/controls/ControlTestSupport.h"
 #include "gui/controls/LabeledControl.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "gui/panels/UIComponent_AutoSection.h"
+
+#include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -591,4 +594,176 @@ TEST_F (SectionPanel, AutoSectionAsksItsOwnerForInstances)
     owner.requests.clear();
     v.menu_item_chosen (100);
     EXPECT_EQ (owner.requests, vx_test::texts ({"/osc -1 1"}));
+}
+
+//============================================================================== lists filled when used
+namespace
+{
+/** What a list box answers about its items and its selection, through the program's box and
+    through the framework's, in one line.
+*/
+juce::String list_answers (qdk_gui::MultiCombo& box)
+{
+    auto& plain = static_cast<juce::ComboBox&> (box);
+    juce::StringArray parts{juce::String (box.getNumItems()),      juce::String (box.getSelectedId()),
+                            juce::String (box.getSelectedItemIndex()), box.getText(),
+                            juce::String (plain.getSelectedId()),  juce::String (plain.getSelectedItemIndex()),
+                            plain.getText(),                        box.selection_value_to_hear().toString()};
+    for (int i = -1; i <= box.getNumItems(); ++i)
+        parts.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)) + "@" +
+                   juce::String (box.indexOfItemId (i + 1)));
+    return parts.joinIntoString ("|");
+}
+
+juce::String menu_items (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        parts.add (it.getItem().text + ":" + juce::String (it.getItem().itemID));
+    return parts.joinIntoString (" ");
+}
+
+bool same_pixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+juce::Image picture_of (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+/** Hears a box's changes and its selection's value, and hands the value on to its section as the
+    main window does.
+*/
+struct List_Ear : juce::ComboBox::Listener, juce::Value::Listener
+{
+    List_Ear (UIComponent_Section& s, qdk_gui::MultiCombo& b)
+        : section (s)
+        , box (b)
+    {
+        box.addListener (this);
+        box.selection_value_to_hear().addListener (this);
+    }
+    ~List_Ear() override
+    {
+        box.removeListener (this);
+        box.selection_value_to_hear().removeListener (this);
+    }
+    void comboBoxChanged (juce::ComboBox*) override { ++changes; }
+    void valueChanged (juce::Value& v) override
+    {
+        ++values;
+        section.valueChanged (v);
+    }
+
+    UIComponent_Section& section;
+    qdk_gui::MultiCombo& box;
+    int changes = 0, values = 0;
+};
+} // namespace
+
+// A list a section builds for its parameter takes its items in only when first used: before and
+// after, it answers, notifies, draws, opens and carries its parameter's value as a list filled at
+// once does, read through the section as the main window and the modulation panels read it.
+TEST_F (SectionPanel, ABoundListFilledWhenUsedActsAsOneFilledAtOnce)
+{
+    const juce::StringArray names{"Off", "Saw", "Square", "Noise"};
+    const auto add_list = [this, &names] (const juce::String& path) -> qdk_midi::Parameter&
+    {
+        qdk_midi::Parameter p (path);
+        p.group_order = 42;
+        p.midi.min = 0;
+        p.midi.max = names.size() - 1;
+        p.set_value_names (names);
+        p.set_control_kind (qdk_midi::Control_Kind::list);
+        p.add_to (road.set);
+        auto* added = road.set.find_param (path);
+        EXPECT_NE (added, nullptr) << path;
+        added->names.title = "Wave";
+        return *added;
+    };
+
+    using Box = qdk_gui::MultiCombo;
+    using P = qdk_midi::Parameter;
+    struct Step
+    {
+        const char* what;
+        std::function<void (Box&, P&, Section_Road&)> act;
+        bool still_waiting;
+    };
+    const std::vector<Step> steps{
+        {"only read", [] (Box&, P&, Section_Road&) {}, true},
+        {"the parameter shows its first item", [] (Box&, P& p, Section_Road& r) { r.set.update_ui (&p, 0); }, true},
+        {"the parameter shows another item", [] (Box&, P& p, Section_Road& r) { r.set.update_ui (&p, 2); }, false},
+        {"a value the list cannot show", [] (Box&, P& p, Section_Road& r) { r.set.update_ui (&p, 9); }, false},
+        {"opened", [] (Box& b, P&, Section_Road&) { b.showPopup(); }, false},
+        {"pressed by an accessibility client",
+         [] (Box& b, P&, Section_Road&)
+         {
+             auto* handler = b.getAccessibilityHandler();
+             ASSERT_NE (handler, nullptr);
+             EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Off");
+             handler->getActions().invoke (juce::AccessibilityActionType::press);
+         },
+         false},
+        {"a key", [] (Box& b, P&, Section_Road&) { b.keyPressed (juce::KeyPress (juce::KeyPress::downKey)); }, false},
+        {"the wheel",
+         [] (Box& b, P&, Section_Road&)
+         {
+             juce::MouseWheelDetails wheel{};
+             wheel.deltaY = -1.0f;
+             b.mouseWheelMove (vx_test::mouse_at (b, {5, 5}, {}), wheel);
+         },
+         false},
+        {"an item chosen", [] (Box& b, P&, Section_Road&) { b.setSelectedItemIndex (3, juce::sendNotificationSync); },
+         false},
+    };
+
+    int made = 0;
+    for (const auto& step : steps)
+    {
+        ++made;
+        const auto tag = juce::String::charToString ((juce::juce_wchar) ('a' + made));
+        auto& lazy_p = add_list ("/sec3/lazy" + tag);
+        auto& eager_p = add_list ("/sec3/eager" + tag);
+        auto s = make_section();
+        ASSERT_EQ (s->build_controls ({&lazy_p, &eager_p}, false, false), 2);
+        s->addToDesktop (0);
+        s->setVisible (true);
+        auto* lazy = s->get_combo (0);
+        auto* eager = s->get_combo (1);
+        ASSERT_TRUE (lazy != nullptr && eager != nullptr);
+        eager->getRootMenu(); // filled at once
+        for (auto* c : s->controls)
+            c->setBounds (0, 0, 120, 44);
+        ASSERT_TRUE (lazy->is_fill_pending()) << step.what;
+        ASSERT_FALSE (eager->is_fill_pending());
+        List_Ear lazy_ear (*s, *lazy), eager_ear (*s, *eager);
+        EXPECT_EQ (list_answers (*lazy), list_answers (*eager)) << step.what;
+
+        step.act (*lazy, lazy_p, road);
+        step.act (*eager, eager_p, road);
+        vx_test::runMessageLoopFor (30);
+        Box::close_open_grid();
+
+        EXPECT_EQ (lazy->is_fill_pending(), step.still_waiting) << step.what;
+        EXPECT_EQ (list_answers (*lazy), list_answers (*eager)) << step.what;
+        EXPECT_EQ (lazy_ear.changes, eager_ear.changes) << step.what;
+        EXPECT_EQ (lazy_ear.values, eager_ear.values) << step.what;
+        EXPECT_EQ (lazy_p.get_value(), eager_p.get_value()) << step.what;
+        EXPECT_TRUE (same_pixels (picture_of (*s->controls[0]), picture_of (*s->controls[1]))) << step.what;
+        EXPECT_EQ (menu_items (*lazy->getRootMenu()), menu_items (*eager->getRootMenu())) << step.what;
+        EXPECT_EQ (lazy->get_grid().get_current_index(), eager->get_grid().get_current_index()) << step.what;
+        s->removeFromDesktop();
+    }
 }

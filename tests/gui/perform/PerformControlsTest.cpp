@@ -139,6 +139,31 @@ TEST_F (PerformControlsTest, ComboSourceFollowsInvertedAndSendsOnlyItsOwnValue)
     }
 }
 
+// A list source that waits to take its items in until used is driven as a filled one: the
+// control selects the list's item (inverted from its own count) and the list sends it.
+TEST_F (PerformControlsTest, AListSourceWaitingForItsItemsFollowsTheControl)
+{
+    for (const bool inverted : {false, true})
+    {
+        sources->list.fill_when_used = true;
+        sources->list.set_items (1, 5, {"a", "b", "c", "d", "e"}, {});
+        ASSERT_TRUE (sources->list.is_fill_pending());
+        auto& p = make_perform();
+        ASSERT_TRUE (p.assign_control (0, &sources->list));
+        p.set_invert (0, inverted);
+        runMessageLoopFor (50);
+        clear_sent();
+
+        p.get_slider (0)->setValue (3, juce::sendNotificationSync);
+        runMessageLoopFor (50);
+        const int item = inverted ? 1 : 3;
+        EXPECT_EQ (sources->list.getSelectedItemIndex(), item) << inverted;
+        EXPECT_EQ (sources->list.getText(), juce::String::charToString ((juce::juce_wchar) ('a' + item))) << inverted;
+        EXPECT_EQ (sent(), bytes ({0xB0, 6, item})) << inverted;
+        p.clear_control (0);
+    }
+}
+
 TEST_F (PerformControlsTest, ClearingLeavesTheSourceAsItIsAndUnhooked)
 {
     auto& p = make_perform();
