@@ -2,6 +2,7 @@
 
 #include "library/Presets.h"
 #include "params/Parameter.h"
+#include "params/Sysex_Layout.h"
 
 #include <cstring>
 
@@ -101,7 +102,7 @@ void Sysex_Preset_Services::ensure_layout (Patch_Image& image, Sysex_Processor& 
 {
     if (image.layout.length <= 0)
         if (auto* layout = processor.get_buffer (image.patch_type, patch_kind))
-            image.layout.copy_layout (*layout);
+            copy_layout_without_image (image.layout, *layout);
 
     if ((int) image.data.size() < image.layout.length)
         image.data.resize ((size_t) image.layout.length, 0);

@@ -1,4 +1,5 @@
 #include "params/Sysex_Buffer.h"
+#include "params/Sysex_Layout.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -110,8 +111,9 @@ Sysex_Buffer& Sysex_Buffer::operator= (const Sysex_Buffer& other)
     by_offset = other.by_offset;
     by_name = other.by_name;
 
-    // A copy never shares or inherits image bytes: it starts from zeros.
-    image.assign ((size_t) juce::jmax (0, length), 0);
+    // A copy never shares or inherits image bytes: it starts from zeros, or stays without an image
+    // when other is a layout alone (a patch's).
+    image.assign (other.length > 0 && !other.has_image() ? 0 : (size_t) juce::jmax (0, length), 0);
     return *this;
 }
 
@@ -132,6 +134,19 @@ void Sysex_Buffer::copy_layout (const Sysex_Buffer& other)
 {
     configure (other.part, other.header_length, other.length, other.name_offset, other.name_length, other.default_name,
                other.name_codec);
+}
+
+void copy_layout_without_image (Sysex_Buffer& target, const Sysex_Buffer& other)
+{
+    target.part = other.part;
+    target.header_length = juce::jmax (0, other.header_length);
+    target.length = juce::jmax (0, other.length);
+    target.name_offset = other.name_offset;
+    target.name_length = other.name_length;
+    target.default_name = other.default_name;
+    target.name_codec = other.name_codec;
+    target.image.clear();
+    target.image.shrink_to_fit();
 }
 
 bool Sysex_Buffer::name_field_fits() const noexcept

@@ -4,6 +4,7 @@
 #include "midi/MIDIProcessor.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
+#include "params/Sysex_Layout.h"
 
 namespace qdk_vx::Zorva
 {
@@ -20,7 +21,7 @@ Preset::Preset (qdk_midi::MIDIProcessor* midi_processor, int slot_index, const j
     if (sysex != nullptr)
         if (auto* layout = sysex->get_buffer (patch_image::part, patch_image::kind))
         {
-            image.layout.copy_layout (*layout);
+            qdk_midi::copy_layout_without_image (image.layout, *layout);
             image.data.assign ((size_t) layout->length, 0);
         }
 
