@@ -459,9 +459,11 @@ void Parameter::complete_from_defaults (Parameters& set)
             row.path = path;
         }
 
-        Name_Cache::share_text (path_seg1, row.segments[0]);
-        Name_Cache::share_text (path_seg2, row.segments[1]);
-        Name_Cache::share_text (path_seg3, row.segments[2]);
+        // In a rebuild, the parameter this row replaces hands over the segments it shares.
+        auto* retiring = set.retiring_at (set.next_index);
+        Name_Cache::share_text (path_seg1, row.segments[0], retiring != nullptr ? &retiring->path_seg1 : nullptr);
+        Name_Cache::share_text (path_seg2, row.segments[1], retiring != nullptr ? &retiring->path_seg2 : nullptr);
+        Name_Cache::share_text (path_seg3, row.segments[2], retiring != nullptr ? &retiring->path_seg3 : nullptr);
     }
 
     instance = d.instance;

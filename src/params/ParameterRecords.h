@@ -86,6 +86,29 @@ public:
     using iterator = typename std::vector<value_type>::iterator;
     using const_iterator = typename std::vector<value_type>::const_iterator;
 
+    Name_Map() = default;
+    Name_Map (Name_Map&&) noexcept = default;
+    Name_Map& operator= (Name_Map&&) noexcept = default;
+
+    // A copy takes the entries alone: the keys kept aside belong to the map that was cleared.
+    Name_Map (const Name_Map& other)
+        : entries (other.entries)
+        , slots (other.slots)
+    {
+    }
+
+    Name_Map& operator= (const Name_Map& other)
+    {
+        if (this != &other)
+        {
+            entries = other.entries;
+            slots = other.slots;
+            spare_keys.clear();
+        }
+
+        return *this;
+    }
+
     iterator begin() noexcept { return entries.begin(); }
     iterator end() noexcept { return entries.end(); }
     const_iterator begin() const noexcept { return entries.begin(); }
@@ -93,8 +116,18 @@ public:
     size_t size() const noexcept { return entries.size(); }
     bool empty() const noexcept { return entries.empty(); }
 
-    void clear() noexcept
+    /** Empties the map. The keys are kept aside: a set cleared for a rebuild files the very same
+        names again in the same order, and taking each one back saves counting its text up and,
+        for the one let go, down again. They go at the next clear or with the map.
+    */
+    void clear()
     {
+        spare_keys.clear();
+        spare_keys.reserve (entries.size());
+
+        for (auto& entry : entries)
+            spare_keys.push_back (std::move (entry.first));
+
         entries.clear();
         std::fill (slots.begin(), slots.end(), Slot{});
     }
@@ -158,9 +191,16 @@ public:
         if ((entries.size() + 1) * 4 > slots.size() * 3)
             rehash (slots_for (entries.size() + 1));
 
-        entries.emplace_back (std::piecewise_construct, std::forward_as_tuple (key),
-                              std::forward_as_tuple (std::forward<Args> (args)...));
-        place (hash, (std::uint32_t) (entries.size() - 1));
+        const auto position = entries.size();
+
+        if (position < spare_keys.size() && same_buffer (spare_keys[position], key))
+            entries.emplace_back (std::piecewise_construct, std::forward_as_tuple (std::move (spare_keys[position])),
+                                  std::forward_as_tuple (std::forward<Args> (args)...));
+        else
+            entries.emplace_back (std::piecewise_construct, std::forward_as_tuple (key),
+                                  std::forward_as_tuple (std::forward<Args> (args)...));
+
+        place (hash, (std::uint32_t) position);
         return {end() - 1, true};
     }
 
@@ -223,6 +263,11 @@ private:
         const char* x = a.toRawUTF8();
         const char* y = b.toRawUTF8();
         return x == y || std::strcmp (x, y) == 0;
+    }
+
+    static bool same_buffer (const juce::String& a, const juce::String& b) noexcept
+    {
+        return a.getCharPointer().getAddress() == b.getCharPointer().getAddress();
     }
 
     // A power of two at most three quarters full.
@@ -298,6 +343,8 @@ private:
 
     std::vector<value_type> entries;
     std::vector<Slot> slots;
+    /** The keys of the entries before the last clear, by position (a key taken back is left empty). */
+    std::vector<juce::String> spare_keys;
 };
 
 /** An ordered map for lookups that a build fills in whatever order its rows come: adding appends,

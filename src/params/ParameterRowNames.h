@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace qdk_midi::Name_Cache
 {
@@ -48,5 +49,16 @@ inline bool same_text (const juce::String& a, const juce::String& b) noexcept
 inline void share_text (juce::String& to, const juce::String& from)
 {
     to = juce::String (from);
+}
+
+/** As share_text, but when `retiring` (a text of a parameter that is about to go, or null) holds
+    the very buffer of `from`, `to` takes it over from there: neither side counts the buffer.
+*/
+inline void share_text (juce::String& to, const juce::String& from, juce::String* retiring)
+{
+    if (retiring != nullptr && retiring->getCharPointer().getAddress() == from.getCharPointer().getAddress())
+        to = std::move (*retiring);
+    else
+        to = juce::String (from);
 }
 } // namespace qdk_midi::Name_Cache

@@ -270,9 +270,15 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
     c->make_own_invoker();
     c->owner = this;
 
+    // In a rebuild the parameter replaced at this position usually carries the same names, in
+    // the same buffers: those move over from it (see retiring_at).
+    auto* retiring = retiring_at (c->index);
+    const auto from_retiring = [retiring] (juce::String Param_Name_Def::*field)
+    { return retiring != nullptr ? &(retiring->names.*field) : nullptr; };
+
     Name_Cache::share_text (c->name, canonical);
-    Name_Cache::share_text (c->names.name_path, canonical);
-    Name_Cache::share_text (c->names.display_name, row.display_name);
+    Name_Cache::share_text (c->names.name_path, canonical, from_retiring (&Param_Name_Def::name_path));
+    Name_Cache::share_text (c->names.display_name, row.display_name, from_retiring (&Param_Name_Def::display_name));
 
     if (c->midi.name_flag_a || c->midi.name_flag_b)
     {
@@ -281,20 +287,22 @@ bool Parameters::place_param (Parameter& p, bool take_contents, std::unique_ptr<
     }
     else
     {
-        Name_Cache::share_text (c->names.ident_name, derived.ident_words);
-        Name_Cache::share_text (c->names.short_ident_name, derived.short_ident_words);
+        Name_Cache::share_text (c->names.ident_name, derived.ident_words, from_retiring (&Param_Name_Def::ident_name));
+        Name_Cache::share_text (c->names.short_ident_name, derived.short_ident_words,
+                                from_retiring (&Param_Name_Def::short_ident_name));
     }
 
     if (c->names.key_name.isEmpty())
-        Name_Cache::share_text (c->names.key_name, derived.key);
+        Name_Cache::share_text (c->names.key_name, derived.key, from_retiring (&Param_Name_Def::key_name));
 
-    Name_Cache::share_text (c->names.title, c->labels.label.isNotEmpty() ? c->labels.label : segment);
+    Name_Cache::share_text (c->names.title, c->labels.label.isNotEmpty() ? c->labels.label : segment,
+                            from_retiring (&Param_Name_Def::title));
 
     if (c->names.title_fallback.isEmpty())
-        Name_Cache::share_text (c->names.title_fallback, segment);
+        Name_Cache::share_text (c->names.title_fallback, segment, from_retiring (&Param_Name_Def::title_fallback));
 
     if (c->names.alt_name.isEmpty())
-        Name_Cache::share_text (c->names.alt_name, display_words);
+        Name_Cache::share_text (c->names.alt_name, display_words, from_retiring (&Param_Name_Def::alt_name));
 
     params.push_back (nullptr);
     by_name.with_hash (canonical, derived.canonical_hash) = c;

@@ -549,6 +549,9 @@ protected:
     void handleAsyncUpdate() override;
 
 private:
+    // A row completing itself takes texts over from the parameter it replaces (retiring_at).
+    friend class Parameter;
+
     bool place_param (Parameter& prototype, bool take_contents, std::unique_ptr<Parameter> built = {});
 
     /** The next number of this set's generator below n; 0 when n is not positive. */
@@ -600,6 +603,20 @@ private:
     // Parameters a rebuild replaced, until the next rebuild with recreate has re-pointed the host
     // parameters and the controls.
     std::vector<std::unique_ptr<Parameter>> retired_params;
+
+    /** True while a rebuild with recreate declares the rows again: the replaced parameters are
+        then deleted once it has moved the engine and the host to their successors.
+    */
+    bool declaring_successors = false;
+
+    /** The replaced parameter that held the position before the rebuild under way, when it goes
+        with the rebuild and nothing but the rebuild reads its names any more: no control holds it
+        (that one is kept) and no host parameter stands for it (hosts read its display name on
+        their own threads). The successor may take the texts it shares with it instead of counting
+        them up, while the old one gives up its count. Its canonical name stays: the engine finds
+        the successor by it. Null otherwise.
+    */
+    Parameter* retiring_at (int position) const noexcept;
 
     qdk_app::AudioApp_Interface* owner_app = nullptr;
 

@@ -201,7 +201,10 @@ void Parameters::recreate_parameters_locked (bool recreate)
         // Each build sets its section defaults as it goes: one that started from where the last
         // build stopped would give its first rows the last section's settings.
         defaults = Section_Defaults{};
-        create_parameters();
+        {
+            const juce::ScopedValueSetter<bool> declaring (declaring_successors, true);
+            create_parameters();
+        }
 
         if (midi_processor != nullptr)
             midi_processor->set_sysex_parameters (by_index.items());
@@ -249,6 +252,20 @@ void Parameters::move_engine_to_successors()
     };
     const Successor_Index index (retired_params, successor_of);
     midi_processor->replace_parameters ([&index] (Parameter* p) { return index (p); });
+}
+
+Parameter* Parameters::retiring_at (int position) const noexcept
+{
+    if (!declaring_successors || position < 0 || (size_t) position >= retired_params.size())
+        return nullptr;
+
+    auto* old_parameter = retired_params[(size_t) position].get();
+
+    if (old_parameter == nullptr || old_parameter->index != position || old_parameter->control != nullptr ||
+        old_parameter->host_parameter != nullptr)
+        return nullptr;
+
+    return old_parameter;
 }
 
 void Parameters::release_retired()

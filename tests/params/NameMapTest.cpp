@@ -71,3 +71,51 @@ TEST (NameMap, AgreesWithAnOrderedMapThroughAddsErasesAndGrowth)
     EXPECT_EQ (map.at ("/a/b"), 1);
     EXPECT_THROW (map.at ("/a/c"), std::out_of_range);
 }
+
+// A cleared map filed again finds exactly what it is given, whether a name comes back in its old
+// buffer at its old position, as an equal text in a buffer of its own, at another position, or is
+// new; a name filed before the clear and not since is not found. Copies answer the same.
+TEST (NameMap, AMapClearedAndFiledAgainHoldsOnlyItsNewNames)
+{
+    const juce::String kept = "/osc/level", moved = "/osc/pitch", dropped = "/env/attack";
+    qdk_midi::Name_Map<int> map;
+    map[kept] = 1;
+    map[moved] = 2;
+    map[dropped] = 3;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        map.clear();
+
+        // Position 0: the same buffer; 1: a new name; 2: the moved name, now at another position;
+        // 3: an equal text in its own buffer; 4: past the old end.
+        const juce::String equal_copy = juce::String ("/osc/") + "level2";
+        const std::vector<std::pair<juce::String, int>> filed{
+            {kept, 10}, {"/lfo/rate", 11}, {moved, 12}, {equal_copy, 13}, {"/mod/depth", 14}};
+
+        for (const auto& [name, value] : filed)
+            EXPECT_TRUE (map.try_emplace (name, value).second) << name;
+
+        auto copy = map;
+
+        for (const auto* m : {&map, &copy})
+        {
+            ASSERT_EQ (m->size(), filed.size());
+
+            for (const auto& [name, value] : filed)
+            {
+                const auto it = m->find (name);
+                ASSERT_NE (it, m->end()) << name;
+                EXPECT_EQ (it->first, name);
+                EXPECT_EQ (it->second, value) << name;
+            }
+
+            EXPECT_FALSE (m->contains (dropped));
+        }
+
+        // An erase moves the last entry into the gap: the next round's old keys no longer line up.
+        map.erase ("/lfo/rate");
+        map[dropped] = 3;
+    }
+}

@@ -363,6 +363,48 @@ TEST_F (Rebuild_With_Engine, EngineTablesMoveToTheSuccessorsByName)
     surface->set_mapped_control (learned_index, nullptr);
 }
 
+// Every rebuild names each parameter as a fresh set of the same table does, however the table
+// changed since the last build (rows kept in place, moved, added, gone); a replaced parameter that
+// a control still holds keeps every name it had.
+TEST_F (Rebuild_With_Engine, RebuiltParametersAreNamedAsInAFreshSet)
+{
+    const auto texts = [] (const Parameter& p)
+    {
+        return std::vector<juce::String>{p.name,           p.names.name_path,     p.names.display_name,
+                                         p.names.ident_name, p.names.short_ident_name, p.names.key_name,
+                                         p.names.alt_name, p.names.title,         p.names.title_fallback,
+                                         p.path,           p.path_seg1,           p.path_seg2,
+                                         p.path_seg3};
+    };
+
+    juce::Slider slider;
+    ASSERT_TRUE (set.engine.map_control (0, 1, &slider, -1, false));
+    const auto* held = set.get_param (1);
+    const auto held_texts = texts (*held);
+
+    const std::vector<juce::StringArray> tables{{"cutoff", "resonance", "drive"},
+                                                {"drive", "cutoff", "resonance"},
+                                                {"sub", "cutoff", "drive", "resonance"},
+                                                {"cutoff"}};
+
+    for (const auto& table : tables)
+    {
+        SCOPED_TRACE (table.joinIntoString (","));
+        set.names = table;
+        set.recreate_parameters (true);
+
+        Engine_Set fresh;
+        fresh.names = table;
+        fresh.recreate_parameters (true);
+        ASSERT_EQ (set.size(), fresh.size());
+
+        for (int i = 0; i < set.size(); ++i)
+            EXPECT_EQ (texts (*set.get_param (i)), texts (*fresh.get_param (i))) << i;
+    }
+
+    EXPECT_EQ (texts (*held), held_texts);
+}
+
 // While the MIDI input thread handles a message, a rebuild does not begin to empty the set: it
 // waits for the input lock.
 TEST_F (Rebuild_With_Engine, ARebuildWaitsForTheMessageBeingHandled)
