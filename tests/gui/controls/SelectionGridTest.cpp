@@ -174,6 +174,8 @@ TEST (SelectionGrid, WrappedFixedWidthTextFitsItsCell)
     qdk_gui::VoxarelleLookAndFeel laf;
     juce::LookAndFeel::setDefaultLookAndFeel (&laf);
     const juce::ScopeGuard restore{[] { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }};
+    // A face found for this name before, under another look-and-feel, would still be remembered.
+    juce::Typeface::clearTypefaceCache();
     Options o;
     o.font_name = qdk_gui::VoxarelleLookAndFeel::fixed_width_font_name;
     o.wrap_width = 9;
