@@ -138,13 +138,9 @@ void Sysex_Buffer::copy_layout (const Sysex_Buffer& other)
 
 void copy_layout_without_image (Sysex_Buffer& target, const Sysex_Buffer& other)
 {
-    target.part = other.part;
-    target.header_length = juce::jmax (0, other.header_length);
-    target.length = juce::jmax (0, other.length);
-    target.name_offset = other.name_offset;
-    target.name_length = other.name_length;
-    target.default_name = other.default_name;
-    target.name_codec = other.name_codec;
+    // The layout is stored where every copy of it is; the zeroed image that comes with it goes at
+    // once (the next patch's image takes the same memory back).
+    target.copy_layout (other);
     target.image.clear();
     target.image.shrink_to_fit();
 }
