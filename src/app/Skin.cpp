@@ -159,6 +159,92 @@ private:
     juce::Image pixels;
 };
 
+/** The faded copy of a strip (see Skin::faded_copy), made row by row as the rows are first read:
+    a knob draws one frame of the strip, so a page of dimmed knobs makes the frames it shows, not
+    the whole strip. Writing, cloning or drawing into it makes every row first.
+*/
+class Faded_Strip_Pixels final : public juce::ImagePixelData
+{
+public:
+    Faded_Strip_Pixels (juce::Image source_in, float factor_in)
+        : juce::ImagePixelData (juce::Image::ARGB, source_in.getWidth(), source_in.getHeight())
+        , source (source_in.getFormat() == juce::Image::ARGB ? source_in : source_in.convertedToFormat (juce::Image::ARGB))
+        , factor (factor_in)
+        , made_rows ((size_t) height, false)
+    {
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        return all_made().getPixelData()->createLowLevelContext();
+    }
+
+    Ptr clone() override { return all_made().getPixelData()->clone(); }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                               juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        // The bitmap's size is the area asked for; a read makes only those rows.
+        const bool rows_known = mode == juce::Image::BitmapData::readOnly && bitmap.height > 0;
+        auto& image = rows_known ? rows_made (y, juce::jmin (height, y + bitmap.height)) : all_made();
+        image.getPixelData()->initialiseBitmapData (bitmap, x, y, mode);
+    }
+
+private:
+    const juce::Image& all_made() { return rows_made (0, height); }
+
+    /** The pixels, with rows [from, to) faded from the source. */
+    const juce::Image& rows_made (int from, int to)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (!pixels.isValid())
+            pixels = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+
+        for (int row = juce::jmax (0, from); row < to;)
+        {
+            if (made_rows[(size_t) row])
+            {
+                ++row;
+                continue;
+            }
+
+            int end = row + 1;
+            while (end < to && !made_rows[(size_t) end])
+                ++end;
+
+            make_rows (row, end);
+            row = end;
+        }
+
+        return pixels;
+    }
+
+    void make_rows (int from, int to)
+    {
+        const auto rows = to - from;
+        {
+            const juce::Image::BitmapData in (source, 0, from, width, rows);
+            juce::Image::BitmapData out (pixels, 0, from, width, rows, juce::Image::BitmapData::writeOnly);
+
+            for (int r = 0; r < rows; ++r)
+                std::memcpy (out.getLinePointer (r), in.getLinePointer (r), (size_t) (width * in.pixelStride));
+        }
+        pixels.getClippedImage ({0, from, width, rows}).multiplyAllAlphas (factor);
+
+        for (int r = from; r < to; ++r)
+            made_rows[(size_t) r] = true;
+    }
+
+    std::mutex lock;
+    const juce::Image source;
+    const float factor;
+    std::vector<bool> made_rows;
+    juce::Image pixels;
+};
+
 /** The built-in copy of an asset, looked up by its file name; empty when there is none. */
 juce::Image embedded_image (const juce::String& file_name, bool deferred)
 {
@@ -285,8 +371,7 @@ static juce::Image deferred_faded_copy (const juce::Image& image, float factor)
     if (dynamic_cast<Deferred_Pixels*> (image.getPixelData()) == nullptr)
         return Skin::faded_copy (image, factor);
 
-    return juce::Image (*new Deferred_Pixels (image.getWidth(), image.getHeight(),
-                                              [image, factor] { return Skin::faded_copy (image, factor); }));
+    return juce::Image (*new Faded_Strip_Pixels (image, factor));
 }
 
 juce::Image Skin::faded_copy (const juce::Image& image, float factor)

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "app/WindowLookHold.h"
 #include "audio_app/AppState.h"
 #include "audio_app/AudioProcessorEditor_Base.h"
 #include "library/Tuning.h"
@@ -89,17 +90,24 @@ bool AudioApp_Base::post_editor_init (juce::AudioProcessorEditor* editor, bool v
 
 void AudioApp_Base::create_window()
 {
-    create_gui (true);
-
-    // Shift held while the window is made starts it at its default zoom.
-    if (main_gui != nullptr && !external_instance && app_state != nullptr &&
-        !juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown())
+    // The look is applied to the whole window once it is built (below): the skin the settings page
+    // applies while it is built is left to that.
+    bool look_owed = false;
     {
-        if (const auto key = zoom_key_prefix + qdk_app::plugin_format_name(); app_state->has_setting (key))
-            main_gui->set_zoom ((float) app_state->get_setting (key).toString().getDoubleValue(), 0, true, false);
-    }
+        const qdk_app::Window_Look_Hold hold;
+        create_gui (true);
 
-    create_gui (false);
+        // Shift held while the window is made starts it at its default zoom.
+        if (main_gui != nullptr && !external_instance && app_state != nullptr &&
+            !juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown())
+        {
+            if (const auto key = zoom_key_prefix + qdk_app::plugin_format_name(); app_state->has_setting (key))
+                main_gui->set_zoom ((float) app_state->get_setting (key).toString().getDoubleValue(), 0, true, false);
+        }
+
+        create_gui (false);
+        look_owed = hold.owed();
+    }
 
     // The edition may not make a window yet: the editor then shows the placeholder.
     if (main_gui == nullptr)
@@ -111,8 +119,13 @@ void AudioApp_Base::create_window()
     }
 
     if (auto* window = get_window_component())
+    {
+        // A new look is a new object, never the window's own: setting it walks the window.
         if (auto* made = make_look_and_feel())
             window->setLookAndFeel (made);
+        else if (look_owed)
+            window->sendLookAndFeelChange();
+    }
 
     if (!external_instance && instance_properties != nullptr)
     {

@@ -55,6 +55,20 @@ protected:
         Skin::set_asset_source (std::make_unique<Skin::AssetSource> (Skin::AssetSource{folder, embedded}));
     }
 
+    /** An assets folder in the home holding the skin's knob strip and nothing else, as the asset
+        source; returns the folder.
+    */
+    juce::File knob_strip_only_home()
+    {
+        const auto folder = homeFolder().getChildFile ("assets");
+        EXPECT_TRUE (folder.getChildFile ("Moonlight").createDirectory());
+        EXPECT_TRUE (our_assets()
+                         .getChildFile ("Moonlight/knob_big.png")
+                         .copyFileTo (folder.getChildFile ("Moonlight/knob_big.png")));
+        load_from (folder, false);
+        return folder;
+    }
+
     /** A rotary knob at the value, painted with the current skin into an image. */
     static juce::Image knob_at (qdk_gui::VoxarelleLookAndFeel& laf, double value)
     {
@@ -203,13 +217,7 @@ TEST_F (SkinsTest, WithOurAssetsEverySkinLoadsAndDrawsAKnob)
 // The bipolar strip named but missing is not replaced by the normal one.
 TEST_F (SkinsTest, AMissingBipolarStripStaysMissing)
 {
-    const auto folder = homeFolder().getChildFile ("assets");
-    ASSERT_TRUE (folder.getChildFile ("Moonlight").createDirectory());
-    ASSERT_TRUE (our_assets()
-                     .getChildFile ("Moonlight/knob_big.png")
-                     .copyFileTo (folder.getChildFile ("Moonlight/knob_big.png")));
-    load_from (folder, false);
-
+    const auto folder = knob_strip_only_home();
     Skin skin;
     skin.asset_folder = "Moonlight/";
     CapturedLog log;
@@ -314,6 +322,60 @@ TEST_F (SkinsTest, KnobStripsDrawAsLoadedAndDamagedOnesAreReportedAtOnce)
         EXPECT_FALSE (damaged.load_asset (name).isValid());
         EXPECT_EQ (log.lines, juce::StringArray ("Loading asset: " + path, report));
     }
+}
+
+// A dimmed knob draws one frame of the faded strip, which makes its rows as they are read: frames
+// drawn one by one, single pixels, then a write and a copy of the whole strip all give exactly what
+// the strip faded at once gives.
+TEST_F (SkinsTest, TheFadedStripMadeAsItIsReadEqualsOneFadedAtOnce)
+{
+    knob_strip_only_home();
+    Skin skin;
+    skin.asset_folder = "Moonlight/";
+    skin.add_knob_set ("knob_big.png", "", 1.0f);
+    auto strip = skin.knobs[0].disabled;
+    const auto faded = Skin::faded_copy (skin.knobs[0].enabled, Skin::faded_fill_alpha);
+    ASSERT_TRUE (strip.isValid());
+    ASSERT_EQ (strip.getBounds(), faded.getBounds());
+    const int fw = strip.getWidth(), fh = strip.getHeight() / Skin::num_frames;
+
+    const auto same = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    // As a knob draws it: one frame, scaled, from the strip.
+    const auto drawn = [fw, fh] (const juce::Image& image, int frame)
+    {
+        juce::Image out (juce::Image::ARGB, 61, 61, true);
+        juce::Graphics g (out);
+        g.drawImage (image, 0, 0, 61, 61, 0, frame * fh, fw, fh);
+        return out;
+    };
+
+    for (const int frame : {127, 0, 64, 63, 65, 127})
+    {
+        SCOPED_TRACE (frame);
+        EXPECT_TRUE (same (drawn (strip, frame), drawn (faded, frame), {0, 0, 61, 61}));
+    }
+    EXPECT_TRUE (same (strip, faded, {fw / 2, 20 * fh + 3, 1, 1}));
+
+    // A write makes the whole strip first; what was not written stays the faded strip.
+    strip.setPixelAt (1, 1, juce::Colours::red);
+    EXPECT_EQ (strip.getPixelAt (1, 1), juce::Colours::red);
+    auto expected = faded.createCopy();
+    expected.setPixelAt (1, 1, juce::Colours::red);
+    EXPECT_TRUE (same (strip, expected, strip.getBounds()));
+
+    // A copy of a fresh strip holds every row, faded.
+    Skin again;
+    again.asset_folder = "Moonlight/";
+    again.add_knob_set ("knob_big.png", "", 1.0f);
+    (void) again.knobs[0].disabled.getPixelAt (0, 5 * fh);
+    EXPECT_TRUE (same (again.knobs[0].disabled.createCopy(), faded, faded.getBounds()));
 }
 
 TEST_F (SkinsTest, TheSkinsAreRegisteredOnceAndAgainAfterTheLastInstance)

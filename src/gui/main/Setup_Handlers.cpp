@@ -8,6 +8,7 @@
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
 #include "app/Skin.h"
+#include "app/WindowLookHold.h"
 #include "gui/main/MainGUI_Base.h"
 #include "library/FileIO.h"
 #include "midi/OSC_Link.h"
@@ -390,7 +391,7 @@ void Setup::on_skin_chosen (int index)
 
     if (auto* application = dynamic_cast<qdk_app::App_Interface*> (app))
         application->get_skin (index).make_current();
-    if (window != nullptr)
+    if (window != nullptr && !qdk_app::Window_Look_Hold::take_change())
         window->sendLookAndFeelChange();
     if (auto* processor = get_midi_processor())
         processor->skin = index;

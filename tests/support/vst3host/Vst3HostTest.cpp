@@ -715,6 +715,12 @@ TEST_F (Vst3HostWithInstrument, HostAutomationOfASynthParameterReachesTheInstrum
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 256);
     ASSERT_TRUE (connected()) << program_log();
+    // The start-up's fetch must be in before the host moves the value: its patch, loaded after the
+    // first move, would set the value back to what the instrument held before, and the second
+    // move would then change nothing.
+    ASSERT_TRUE (log_shows ("Emulated instrument: sent slot 0", 60000)) << program_log();
+    for (int k = 0; k < 10; ++k)
+        settle (*plugin);
 
     const int index = parameter_names (*plugin).indexOf (detune_name);
     ASSERT_GE (index, reserved_block);
