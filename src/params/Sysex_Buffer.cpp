@@ -138,10 +138,11 @@ void Sysex_Buffer::copy_layout (const Sysex_Buffer& other)
 
 void copy_layout_without_image (Sysex_Buffer& target, const Sysex_Buffer& other)
 {
-    // The layout is stored where every copy of it is; the zeroed image that comes with it goes at
-    // once (the next patch's image takes the same memory back).
-    target.copy_layout (other);
-    target.image.clear();
+    // Configured as copy_layout does, with no image to make, then given the image's length; an
+    // image target held before goes.
+    target.configure (other.part, other.header_length, 0, other.name_offset, other.name_length, other.default_name,
+                      other.name_codec);
+    target.length = juce::jmax (0, other.length);
     target.image.shrink_to_fit();
 }
 
