@@ -253,15 +253,18 @@ bool grown_band_drawn (vx_test::StandaloneSession& run, juce::int64 window, cons
     return false;
 }
 
-/** Waits until the program's window has the width; its geometry as last read. */
-juce::Rectangle<int> wait_for_width (vx_test::StandaloneSession& run, juce::int64 window, int width, int timeout_ms)
+/** Waits until the program's window has the width, give or take tolerance pixels; its geometry as
+    last read.
+*/
+juce::Rectangle<int> wait_for_width (vx_test::StandaloneSession& run, juce::int64 window, int width, int timeout_ms,
+                                     int tolerance = 2)
 {
     juce::Rectangle<int> now;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeout_ms;
     do
     {
         now = run.get_window_geometry (window);
-        if (std::abs (now.getWidth() - width) <= 2)
+        if (std::abs (now.getWidth() - width) <= tolerance)
             break;
         juce::Thread::sleep (100);
     } while (juce::Time::getMillisecondCounter() < deadline);
@@ -423,11 +426,14 @@ TEST_F (XYSession, TheZoomAndTheGlobalPadsChosenInOneRunAreHowTheNextRunStarts)
         const auto target =
             before.getPosition() + juce::Point<int> (juce::roundToInt (before.getWidth() * chosen_zoom),
                                                      juce::roundToInt (before.getHeight() * chosen_zoom));
+        // The editor takes the nearest size its zoom allows (1366 wide for 1360 asked of 1700 here):
+        // a drag is tried again only when the window did not follow it, not for those few pixels.
+        const int target_width = target.x - before.getX(), tolerance = before.getWidth() / 100;
         juce::Rectangle<int> smaller;
-        for (int attempt = 0; attempt < 4 && smaller.getWidth() != target.x - before.getX(); ++attempt)
+        for (int attempt = 0; attempt < 4 && std::abs (smaller.getWidth() - target_width) > tolerance; ++attempt)
         {
             ASSERT_TRUE (run.drag ({corner, target}, 20));
-            smaller = wait_for_width (run, window, target.x - before.getX(), 10000);
+            smaller = wait_for_width (run, window, target_width, 10000, tolerance);
         }
         ASSERT_LT (smaller.getWidth(), before.getWidth()) << run.get_program_output();
         zoom = (double) smaller.getWidth() / before.getWidth();
