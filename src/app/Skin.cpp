@@ -1,4 +1,5 @@
 #include "app/Skin.h"
+#include "platform/FolderListing.h"
 #include "platform/StandardFolders.h"
 
 #include "VxAssets.h"
@@ -168,7 +169,8 @@ class Faded_Strip_Pixels final : public juce::ImagePixelData
 public:
     Faded_Strip_Pixels (juce::Image source_in, float factor_in)
         : juce::ImagePixelData (juce::Image::ARGB, source_in.getWidth(), source_in.getHeight())
-        , source (source_in.getFormat() == juce::Image::ARGB ? source_in : source_in.convertedToFormat (juce::Image::ARGB))
+        , source (source_in.getFormat() == juce::Image::ARGB ? source_in
+                                                             : source_in.convertedToFormat (juce::Image::ARGB))
         , factor (factor_in)
         , made_rows ((size_t) height, false)
     {
@@ -309,14 +311,17 @@ static juce::Image load_skin_asset (const Skin& skin, const juce::String& file_n
     const auto file = has_folder ? source.folder.getChildFile (relative) : juce::File();
     const auto full_path = has_folder ? file.getFullPathName() : relative;
 
-    if (has_folder && file.existsAsFile())
+    // Only a regular file is read: a named pipe in the assets folder would hold the start-up until
+    // something wrote into it.
+    if (auto in = has_folder ? qdk_platform::open_regular_file (file) : nullptr)
     {
         juce::Logger::writeToLog ("Loading asset: " + full_path);
         const auto failed = "*** Cannot load asset: " + file_name + ", " + asset_folder + ", " + full_path;
 
         auto bytes = std::make_shared<juce::MemoryBlock>();
-        if (!file.loadFileAsData (*bytes))
+        if (in->readIntoMemoryBlock (*bytes) != (size_t) juce::jmax ((juce::int64) 0, in->getTotalLength()))
             bytes->reset();
+        in.reset();
 
         // A PNG cut short or damaged on disk is not handed to the decoder, which does not survive
         // every such file.

@@ -5,6 +5,7 @@
 #include "library/FileIO.h"
 #include "library/Preset_Defaults_Scope.h"
 #include "app/Log.h"
+#include "platform/FolderListing.h"
 #include "platform/SafeFileWriter.h"
 
 namespace qdk_audio_app
@@ -126,9 +127,9 @@ void PatchLists::init_files_written (bool ok)
     }
     else if (ok)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (staging, false, "*", juce::File::findFiles))
-            if (const auto file = folder.getChildFile (entry.getFile().getFileName()); !file.exists())
-                ok = entry.getFile().moveFileTo (file) && ok;
+        for (const auto& staged : qdk_platform::list_files (staging).files)
+            if (const auto file = folder.getChildFile (staged.getFileName()); !file.exists())
+                ok = staged.moveFileTo (file) && ok;
     }
 
     init_files_writer.reset(); // deletes what is left of the staging folder

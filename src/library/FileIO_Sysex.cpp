@@ -58,6 +58,30 @@ std::pair<int, int> slot_range (const Presets& bank, int first, int count)
     return {begin, (int) std::min ((juce::int64) total, begin + length)};
 }
 
+/** The number (from 1) of the first message of a bank file that is no patch of this instrument: a
+    message with a header that does not open with F0 and close with F7, or an image the
+    instrument's codec does not take. 0 when every message is one.
+*/
+int first_foreign_message (const juce::MemoryBlock& bytes, int message_length, int header_length,
+                           Preset_Services* services)
+{
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    const auto count = (int) (bytes.getSize() / (size_t) message_length);
+    const auto image_length = message_length - header_length - 1;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* message = data + (size_t) i * (size_t) message_length;
+        const bool framed =
+            header_length <= 0 || (message[0] == sysex_start && message[message_length - 1] == sysex_end);
+
+        if (!framed || (services != nullptr && !services->is_own_image (message + header_length, image_length)))
+            return i + 1;
+    }
+
+    return 0;
+}
+
 /** The whole stream, at most limit + 1 bytes of it. */
 juce::MemoryBlock read_bounded (juce::InputStream& stream, juce::int64 limit)
 {
@@ -227,7 +251,8 @@ void FileIO::write_sysex_folder (const juce::String& folder_path, Presets* bank,
 }
 
 void FileIO::load_sysex_bank (const juce::String& pattern, Presets* bank, bool folder,
-                              qdk_app::MIDIProcessor_Interface*, bool, int target_bank, std::function<void (int)> done)
+                              qdk_app::MIDIProcessor_Interface* processor, bool, int target_bank,
+                              std::function<void (int)> done)
 {
     if (bank == nullptr)
         return;
@@ -256,7 +281,7 @@ void FileIO::load_sysex_bank (const juce::String& pattern, Presets* bank, bool f
 
     choose_file_to_load (
         load_sysex_bank_title, pattern, true,
-        [bank, target_bank, done] (juce::InputStream* stream, const juce::String& name)
+        [bank, processor, target_bank, done] (juce::InputStream* stream, const juce::String& name)
         {
             const auto message_length = stream != nullptr ? sysex_message_length (*bank) : -1;
 
@@ -266,8 +291,23 @@ void FileIO::load_sysex_bank (const juce::String& pattern, Presets* bank, bool f
                 const auto total = stream->getTotalLength();
                 auto bytes = std::make_shared<juce::MemoryBlock> (read_bounded (*stream, required));
                 const auto actual = total >= 0 ? total : (juce::int64) bytes->getSize();
+                const bool sized =
+                    message_length > 0 && actual == required && (juce::int64) bytes->getSize() == required;
 
-                if (message_length > 0 && actual == required && (juce::int64) bytes->getSize() == required)
+                // Bytes of the right size are not yet a bank: every message is checked before the
+                // question, so that a load replaces either all the slots or none.
+                const auto* first = sized ? bank->get (0, false, true, true) : nullptr;
+                const auto foreign =
+                    first == nullptr ? 0
+                                     : first_foreign_message (*bytes, message_length, first->image.layout.header_length,
+                                                              services_of (processor));
+
+                if (sized && foreign > 0)
+                {
+                    show_stacking_alert (invalid_sysex_bank_title, name + "\n(message " + juce::String (foreign) +
+                                                                       " is not a patch of this instrument)");
+                }
+                else if (sized)
                 {
                     const auto suffix =
                         target_bank == -1 ? juce::String() : " into bank " + bank->get_bank_letter (target_bank);

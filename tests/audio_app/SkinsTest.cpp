@@ -6,6 +6,7 @@
 #include "midi/MIDIProcessor.h"
 #include "support/BareAudioApp.h"
 #include "support/FakeAudioApp.h"
+#include "support/NamedPipe.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,16 @@ TEST_F (SkinsTest, AMissingBipolarStripStaysMissing)
     const auto path = folder.getChildFile ("Moonlight/broken.png").getFullPathName();
     EXPECT_EQ (log.lines,
                juce::StringArray ("Loading asset: " + path, "*** Cannot load asset: broken.png, Moonlight/, " + path));
+
+    // A named pipe in the assets folder is no image: it is reported, without waiting for a writer.
+    const auto pipe = folder.getChildFile ("Moonlight/pipe.png");
+    ASSERT_TRUE (vx_test::make_named_pipe (pipe));
+    log.lines.clear();
+    EXPECT_TRUE (
+        vx_test::returns_without_a_writer (pipe, [&] { EXPECT_FALSE (skin.load_asset ("pipe.png").isValid()); }));
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].startsWith ("*** Cannot load asset: pipe.png, Moonlight/, " + pipe.getFullPathName()))
+        << log.lines[0];
 }
 
 // The knob strips are read at once but decoded apart from the start-up: what they give when drawn
@@ -272,8 +283,9 @@ TEST_F (SkinsTest, KnobStripsDrawAsLoadedAndDamagedOnesAreReportedAtOnce)
     {
         CapturedLog log;
         skin.add_knob_set ("whole.png", "", 1.0f);
-        EXPECT_EQ (log.lines, juce::StringArray ("Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName(),
-                                                 "Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName()));
+        EXPECT_EQ (log.lines, juce::StringArray (
+                                  "Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName(),
+                                  "Loading asset: " + folder.getChildFile ("Moonlight/whole.png").getFullPathName()));
     }
 
     const auto loaded = juce::ImageFileFormat::loadFrom (strip.getData(), strip.getSize());

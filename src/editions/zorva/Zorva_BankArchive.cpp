@@ -168,7 +168,7 @@ bool read_entry (Archive& archive, int index, juce::MemoryBlock& out)
     auto& zip = *archive.zip;
     const auto* entry = zip.getEntry (index);
 
-    if (entry == nullptr || entry->uncompressedSize > max_entry_bytes)
+    if (entry == nullptr || entry->uncompressedSize < 0 || entry->uncompressedSize > max_entry_bytes)
         return false;
 
     std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
@@ -176,16 +176,17 @@ bool read_entry (Archive& archive, int index, juce::MemoryBlock& out)
     if (in == nullptr)
         return false;
 
+    // No more than the declared size (and one byte to tell a longer stream) is inflated.
     out.reset();
-    in->readIntoMemoryBlock (out, (ssize_t) max_entry_bytes + 1);
-
-    if ((juce::int64) out.getSize() > max_entry_bytes)
-        return false;
+    in->readIntoMemoryBlock (out, (ssize_t) entry->uncompressedSize + 1);
 
     // The device's CRC-32 is the complement of the archive's.
     const auto crc = ~qdk_midi::crc32 (static_cast<const uint8_t*> (out.getData()), (int32_t) out.getSize());
 
-    if ((size_t) index >= archive.crcs.size() || archive.crcs[(size_t) index] != crc)
+    // A stream that inflates to other than its declared size is damaged whatever its checksum says:
+    // one that inflates to nothing has the checksum of nothing, which a damaged entry can carry.
+    if ((juce::int64) out.getSize() != entry->uncompressedSize || (size_t) index >= archive.crcs.size() ||
+        archive.crcs[(size_t) index] != crc)
     {
         archive.damaged.add (entry->filename);
         return false;

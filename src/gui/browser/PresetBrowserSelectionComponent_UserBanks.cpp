@@ -5,6 +5,7 @@
 #include "gui/browser/BrowserDialogs.h"
 #include "library/FileIO.h"
 #include "library/Presets.h"
+#include "platform/FolderListing.h"
 
 namespace qdk_gui
 {
@@ -19,7 +20,9 @@ juce::StringArray stored_bank_names (const juce::File& folder)
     juce::StringArray names;
     if (folder == juce::File())
         return names;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+    // A name that is not text (a file copied in from elsewhere) is left out: it names no bank a
+    // person can choose.
+    for (const auto& f : qdk_platform::list_files (folder, "*.xml").files)
         names.add (f.getFileNameWithoutExtension());
     names.sortNatural();
     return names;

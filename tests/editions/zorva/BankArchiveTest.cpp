@@ -193,24 +193,44 @@ TEST_F (BankArchive, DamagedEntriesAreNamedAndAnArchiveOfTooManyEntriesIsRefused
 {
     vx_test::ScopedFakeDialogs dialogs;
     bank->get (5)->set_name ("Damaged", true);
+    bank->get (6)->set_name ("Emptied", true);
     const auto file = write_bank (0);
 
-    // The central directory's checksum of entry 5 no longer matches its content.
+    // The central directory's checksum of entry 5 no longer matches its content; entry 6's stream
+    // is damaged at its first byte (a reserved block type: nothing inflates) and its checksum is 0,
+    // the checksum of nothing.
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     auto* data = static_cast<juce::uint8*> (bytes.getData());
     int seen = 0;
-    for (size_t i = 0; i + 20 < bytes.getSize(); ++i)
-        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 && seen++ == 5)
+    for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
+    {
+        if (juce::ByteOrder::littleEndianInt (data + i) != 0x02014b50)
+            continue;
+        if (const int entry = seen++; entry == 5)
+        {
             data[i + 16] ^= 0xff;
+        }
+        else if (entry == 6)
+        {
+            std::fill_n (data + i + 16, 4, 0);
+            const auto local = (size_t) juce::ByteOrder::littleEndianInt (data + i + 42);
+            ASSERT_EQ (juce::ByteOrder::littleEndianShort (data + local + 8), 8) << "a deflated entry";
+            std::fill_n (data + local + 14, 4, 0);
+            data[local + 30 + juce::ByteOrder::littleEndianShort (data + local + 26) +
+                 juce::ByteOrder::littleEndianShort (data + local + 28)] = 0xff;
+        }
+    }
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
     load_bank (file, 1);
     EXPECT_EQ (name_of (128 + 4), "Slot 4");
     EXPECT_EQ (name_of (128 + 5), "Slot 133") << "a damaged entry does not load";
+    EXPECT_EQ (name_of (128 + 6), "Slot 134") << "an entry that inflates to nothing does not load";
     ASSERT_EQ (dialogs->alerts.size(), 1u);
     EXPECT_EQ (dialogs->alerts[0].getTitle(), archive::damaged_title);
-    EXPECT_EQ (dialogs->alerts[0].getMessage(), juce::String (archive::damaged_text) + "05Damaged.patch");
+    EXPECT_EQ (dialogs->alerts[0].getMessage(),
+               juce::String (archive::damaged_text) + "05Damaged.patch, 06Emptied.patch");
 
     const auto many = homeFolder().getChildFile ("many.zorva");
     const auto made = run_python (homeFolder(), zip_many, {many.getFullPathName()});

@@ -1,4 +1,5 @@
 #include "editions/zorva/panels/WaveDisplay.h"
+#include "support/NamedPipe.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,13 @@ TEST (WaveDisplay, MissingEmptyAndDamagedFiles)
     display.load_wave (1);
     waves.folder().getChildFile ("Wave_006.txt").createDirectory();
     display.load_wave (6);
+    EXPECT_EQ (display.samples.size(), 2u);
+
+    // So does a named pipe, without waiting for anything to be written into it.
+    const auto pipe = waves.folder().getChildFile ("Wave_007.txt");
+    ASSERT_TRUE (vx_test::make_named_pipe (pipe));
+    EXPECT_TRUE (vx_test::returns_without_a_writer (pipe, [&] { display.load_wave (7); }));
+    EXPECT_EQ (display.wave_number, 7);
     EXPECT_EQ (display.samples.size(), 2u);
 }
 

@@ -33,14 +33,22 @@ protected:
         Zorva_Wired_Set::TearDown();
     }
 
-    /** A bank file whose slot k holds an image named "Bank k" and whose last byte of each message is k. */
+    /** A bank file whose slot k holds the instrument's image of an untouched patch, named "Bank k",
+        and whose last byte of each message is k.
+    */
     juce::File bank_file (int slots, int size_change = 0)
     {
         juce::MemoryBlock bytes ((size_t) (slots * message_length + size_change), true);
         auto* data = static_cast<char*> (bytes.getData());
+        qdk_vx::Zorva::Preset untouched (&engine, 0, "Untouched", false);
+        untouched.write_to_sysex_buffer (false, false);
+        const auto& own_image = untouched.image.data;
 
         for (int k = 0; k < slots && (k + 1) * message_length <= (int) bytes.getSize(); ++k)
         {
+            std::copy_n (own_image.begin(), std::min (own_image.size(), (size_t) image::length),
+                         data + k * message_length);
+            std::fill_n (data + k * message_length + image::name_offset, image::name_length, 0);
             const auto name = ("Bank " + juce::String (k)).toStdString();
             std::copy (name.begin(), name.end(), data + k * message_length + image::name_offset);
             data[k * message_length + image::length] = (char) (k & 0x7F);
@@ -114,6 +122,41 @@ TEST_F (ZorvaSysexFiles, BankFilesOfExactlyTheBanksSizeLoadAfterTheQuestion)
         EXPECT_EQ (dialogs->alerts.back().getTitle(), "Load Sysex Bank");
         EXPECT_EQ (dialogs->alerts.back().getMessage(), "Loaded bank.syx");
         bank.reset();
+    }
+}
+
+// Bytes of the bank's exact size that are not the instrument's patches (random bytes, or one
+// damaged message among good ones) are refused before the question: no slot changes.
+TEST_F (ZorvaSysexFiles, ABankFileOfTheRightSizeWhoseMessagesAreNotPatchesChangesNothing)
+{
+    make_bank (640);
+    juce::Random random (75);
+
+    for (const int damaged : {1, 2, 640})
+    {
+        SCOPED_TRACE (damaged);
+        const auto file = bank_file (640);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        auto* message = static_cast<juce::uint8*> (bytes.getData()) + (damaged - 1) * message_length;
+
+        // 1: every byte random; else one message's image random.
+        const auto from = damaged == 1 ? static_cast<juce::uint8*> (bytes.getData()) : message;
+        const auto to = damaged == 1 ? from + bytes.getSize() : message + image::length;
+        std::generate (from, to, [&] { return (juce::uint8) random.nextInt (256); });
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        dialogs->questions.clear();
+        dialogs->alerts.clear();
+        load (file, -1);
+        EXPECT_EQ (results, std::vector<int> ({0}));
+        EXPECT_TRUE (dialogs->questions.empty());
+        ASSERT_EQ (dialogs->alerts.size(), 1u);
+        EXPECT_EQ (dialogs->alerts[0].getTitle(), "Not a valid sysex bank file");
+        EXPECT_EQ (dialogs->alerts[0].getMessage(),
+                   "bank.syx\n(message " + juce::String (damaged) + " is not a patch of this instrument)");
+        for (const int k : {0, 1, 639})
+            EXPECT_EQ (bank->get (k)->get_name (false, false), "Slot " + juce::String (k));
     }
 }
 

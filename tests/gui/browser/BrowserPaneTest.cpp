@@ -227,6 +227,21 @@ TEST_F (UserBanks, AnUnnamedStoreNeverOverwritesAnotherBank)
     EXPECT_EQ (user_file ("Bank 1").loadFileAsString(), first);
 }
 
+TEST_F (UserBanks, AFileNameThatIsNotTextIsLeftOutOfTheBankList)
+{
+    const auto folder = app->folder.getChildFile ("user");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Pads.xml").replaceWithText ("<bank/>"));
+    std::string overlong = "Bank ";
+    for (int i = 0; i < 40; ++i)
+        overlong += "\xC0\xBA"; // ":" written in two bytes, which UTF-8 forbids
+    const vx_test::ScopedRawFile copied_in (folder, overlong + ".xml");
+
+    pane->set_source (source_user);
+    ASSERT_EQ (pane->user_bank_box.getNumItems(), 1);
+    EXPECT_EQ (pane->user_bank_box.getItemText (0), "Pads");
+}
+
 TEST_F (UserBanks, ATypedNameWithAPathIsRefusedAndNothingIsWritten)
 {
     pane->set_source (source_user);

@@ -1,5 +1,6 @@
 #include "editions/zorva/panels/WaveDisplay.h"
 
+#include "platform/FolderListing.h"
 #include "platform/StandardFolders.h"
 
 #include <algorithm>
@@ -134,19 +135,17 @@ void WaveDisplay::load_wave (int n)
 
 void WaveDisplay::load_wave_file (const juce::File& file, int n)
 {
-    std::unique_ptr<juce::FileInputStream> in;
-
-    // A folder opens like a file here but reads nothing: it is as missing as a file that is not there.
-    if (file.existsAsFile())
-        in = file.createInputStream();
-
-    if (in != nullptr && in->openedOk())
+    // Only a regular file is read: a folder reads as missing, and a named pipe in the wave folder
+    // would otherwise hold the window until something wrote into it.
+    if (const auto in = qdk_platform::open_regular_file (file))
     {
         juce::MemoryBlock bytes;
         const auto read = in->readIntoMemoryBlock (bytes, max_file_bytes + 1);
+        const auto expected = juce::jmin (in->getTotalLength(), (juce::int64) max_file_bytes + 1);
 
-        // A read error leaves the previous picture, as a file that does not open does.
-        if (in->getStatus().wasOk())
+        // A read that ends early (an error) leaves the previous picture, as a file that does not
+        // open does.
+        if ((juce::int64) read >= expected)
         {
             if (read > max_file_bytes)
                 samples.clear();
