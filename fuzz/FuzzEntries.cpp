@@ -24,6 +24,7 @@
 #include "platform/BareDisplaySupport.h"
 #include "platform/FolderListing.h"
 #include "platform/StandardFolders.h"
+#include "platform/Utf8.h"
 #include "support/ZorvaTestLink.h"
 
 #include <cstdlib>
@@ -204,13 +205,16 @@ void mts_dump (const uint8_t* data, size_t size)
     table.load_from_sysex (data, (int) juce::jmin (size, (size_t) 1 << 20));
 }
 
-/** Settings values arrive as text: valid UTF-8 as it is, anything else one character per byte. */
+/** Values arrive as text: UTF-8 that the program's own reader takes (strict: no overlong forms or
+    surrogates, which the framework's check lets through and the program never passes on) as it is,
+    anything else one character per byte.
+*/
 juce::String text_of (const uint8_t* data, size_t size)
 {
     size = juce::jmin (size, (size_t) 1 << 16);
     const auto* chars = reinterpret_cast<const char*> (data);
 
-    if (juce::CharPointer_UTF8::isValidString (chars, (int) size))
+    if (qdk_platform::is_strict_utf8 (data, size))
         return juce::String::fromUTF8 (chars, (int) size);
 
     juce::String text;

@@ -1,9 +1,42 @@
 // One libFuzzer program per target: VX_FUZZ_TARGET names the entry in FuzzEntries.cpp.
 #include "FuzzEntries.h"
 
+#include "library/FileIO.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+
+namespace
+{
+/** Stands in for the choosers and alerts, as in the tests: a reader that reports damaged input
+    opens no window, and a question is answered as if cancelled.
+*/
+struct Quiet_Dialogs final : qdk_midi::FileIO::Dialogs
+{
+    void open_file (const qdk_midi::FileIO::ChooserRequest&, std::function<void (const juce::URL&)> answer) override
+    {
+        if (answer)
+            answer ({});
+    }
+    void save_file (const qdk_midi::FileIO::ChooserRequest&, std::function<void (const juce::File&)> answer) override
+    {
+        if (answer)
+            answer ({});
+    }
+    void choose_folder (const qdk_midi::FileIO::ChooserRequest&,
+                        std::function<void (const juce::File&)> answer) override
+    {
+        if (answer)
+            answer ({});
+    }
+    void show_alert (const juce::MessageBoxOptions&, std::function<void()> dismissed) override
+    {
+        if (dismissed)
+            dismissed();
+    }
+};
+} // namespace
 
 // The settings reader logs into the documents folder: keep that inside the fuzzer's own folder.
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -13,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
     // Timers and posted calls of the MIDI classes need a message manager on this thread.
     juce::MessageManager::getInstance();
+    qdk_midi::FileIO::set_dialogs (std::make_shared<Quiet_Dialogs>());
     return 0;
 }
 
