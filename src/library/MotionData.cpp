@@ -66,11 +66,9 @@ void MotionData::write (juce::XmlElement& parent)
 
     for (size_t i = 0; i < lanes.size(); ++i)
     {
+        // Every lane is written: the lane editor numbers parameters from 0, so a lane on the first
+        // parameter holds param 0 and would otherwise come back empty.
         const auto& lane = lanes[i];
-
-        if (lane.param == 0)
-            continue;
-
         auto* slot = motion->createNewChildElement ("Slot");
         slot->setAttribute ("index", (int) i);
         slot->setAttribute ("on", lane.on ? 1 : 0);

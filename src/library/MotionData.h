@@ -27,7 +27,7 @@ struct Motion_Config
 struct Motion_Lane
 {
     int index = 0;
-    int param = 0; // 0: the lane is not in use
+    int param = 0; // index of the recorded parameter in the lane editor's list
     bool on = true;
     bool smooth = true;
     std::vector<int> values; // value j of step s at [s * values_per_step + j]

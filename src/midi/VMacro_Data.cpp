@@ -32,11 +32,12 @@ void VMacro_Data::update_label()
 
     const juce::String number (index + 1);
 
-    // Without a destination the macro does nothing, and says so even when the user named it.
+    // A name the user typed is never replaced: it must still be there when a destination comes back.
+    if (custom_name)
+        return;
+
     if (count == 0)
         name = "[V-Macro " + number + "]";
-    else if (custom_name)
-        return;
     else if (count == 1)
         name = only->names.display_name;
     else

@@ -36,7 +36,7 @@ struct VMacro_Data
     void set_name (const juce::String& new_name);
 
     /** Rebuilds the name from the targets: "[V-Macro n]" without any, the parameter's label with
-        one, "V-Macro n" with more. A name the user gave stays while a target is set.
+        one, "V-Macro n" with more. A name the user gave always stays.
     */
     void update_label();
 

@@ -52,9 +52,9 @@ TEST (MotionDataTest, SmoothLaneWritesOnlyTheFirstValueOfEachStepWithAClosingCol
     auto* motion = parent.getChildByName ("Motion");
     ASSERT_NE (motion, nullptr);
     EXPECT_EQ (motion->getStringAttribute ("on"), "100");
-    ASSERT_EQ (motion->getNumChildElements(), 1); // lanes with param 0 are not written
+    ASSERT_EQ (motion->getNumChildElements(), 4);
 
-    auto* slot = motion->getChildElement (0);
+    auto* slot = motion->getChildElement (1);
     EXPECT_EQ (slot->getIntAttribute ("index"), 1);
     EXPECT_EQ (slot->getIntAttribute ("param"), 17);
     EXPECT_EQ (slot->getStringAttribute ("steps_on"), "101");
@@ -65,8 +65,9 @@ TEST (MotionDataTest, SmoothLaneWritesOnlyTheFirstValueOfEachStepWithAClosingCol
     // Reading back fills value 0 of every step and leaves values 1 to 3 as they were.
     MotionData back (config_of (3));
     back.lanes[1].values = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-    back.lanes[2].param = 5; // not in the document: kept
-    back.read (parent);
+    back.lanes[2].param = 5;
+    parent.getChildByName ("Motion")->removeChildElement (motion->getChildElement (2), true);
+    back.read (parent); // lane 2 is not in the document: kept
 
     EXPECT_EQ (back.lanes[1].values, (std::vector<int>{3, 9, 9, 9, 0, 9, 9, 9, 7, 9, 9, 9}));
     EXPECT_EQ (back.lanes[1].steps_on, lane.steps_on);
@@ -94,6 +95,43 @@ TEST (MotionDataTest, SteppedLaneRoundTripsEveryValueAndAMotionElementReadsDirec
     EXPECT_FALSE (back.lanes[0].on);
     EXPECT_FALSE (back.lanes[0].smooth);
     EXPECT_EQ (back.lanes[0].param, 4);
+}
+
+TEST (MotionDataTest, EveryLaneRoundTripsTheFirstParameterIncluded)
+{
+    // The lane editor numbers its parameters from 0: a lane on the first one holds param 0.
+    MotionData m (config_of (2, 3, 2));
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& lane = m.lanes[(size_t) i];
+        lane.param = i == 2 ? 7 : 0;
+        lane.smooth = false;
+        lane.on = i != 1;
+        lane.values = {i + 1, 10, 20, i + 30};
+        lane.steps_on = {true, i == 0};
+    }
+
+    juce::XmlElement parent ("Patch");
+    m.write (parent);
+
+    MotionData back (config_of (2, 3, 2));
+    for (auto& lane : back.lanes)
+    {
+        lane.param = 3; // whatever the patch held before
+        lane.values.assign (4, 99);
+    }
+    back.read (parent);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto &a = m.lanes[(size_t) i], &b = back.lanes[(size_t) i];
+        EXPECT_EQ (b.param, a.param);
+        EXPECT_EQ (b.on, a.on);
+        EXPECT_EQ (b.smooth, a.smooth);
+        EXPECT_EQ (b.values, a.values);
+        EXPECT_EQ (b.steps_on, a.steps_on);
+    }
 }
 
 TEST (MotionDataTest, OutsideIndexesAndShortTextsAreIgnored)

@@ -21,7 +21,7 @@ TEST (VMacroData, TheLabelFollowsTheDestinationsUnlessTheUserNamedAMacroThatDriv
 
     const std::vector<Case> cases{
         {{}, "", "[V-Macro 3]", false},
-        {{}, "Mine", "[V-Macro 3]", true}, // a macro without destinations says so, named or not
+        {{}, "Mine", "Mine", true}, // the user's name stays without destinations too
         {{&cutoff}, "", "Filter Cutoff", false},
         {{nullptr, nullptr, nullptr, &pitch}, "", "Osc1 Semi", false},
         {{&cutoff, nullptr, &pitch}, "", "V-Macro 3", false},
@@ -59,11 +59,13 @@ TEST (VMacroData, AnEmptyNameHandsTheNameBackToTheDestinations)
     EXPECT_FALSE (macro.custom_name);
     EXPECT_EQ (macro.name, "Filter Cutoff");
 
-    // The user's name stays while a destination is set; without one the bracketed label shows
-    // and the user-name flag stays.
+    // The user's name stays when the last destination goes and when one comes back.
     macro.set_name ("Sweep");
     macro.targets[1].parameter = nullptr;
     macro.update_label();
-    EXPECT_EQ (macro.name, "[V-Macro 1]");
+    EXPECT_EQ (macro.name, "Sweep");
     EXPECT_TRUE (macro.custom_name);
+    macro.targets[2].parameter = &cutoff;
+    macro.update_label();
+    EXPECT_EQ (macro.name, "Sweep");
 }

@@ -195,6 +195,22 @@ int StandaloneSession::find_line (const juce::StringArray& lines, const juce::St
     return -1;
 }
 
+juce::StringArray StandaloneSession::heard_from (const juce::StringArray& lines, int from)
+{
+    juce::StringArray heard;
+    for (int i = juce::jmax (0, from); i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
+            line.contains ("Emulated instrument: sending slot"))
+            continue;
+        if (line.contains ("Emulated instrument: CC 123 "))
+            break;
+        heard.add (line);
+    }
+    return heard;
+}
+
 bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms)
 {
     const auto deadline = deadline_in (timeout_ms);

@@ -80,6 +80,11 @@ public:
     /** The index of the first line at or after from that contains text, -1 for none. */
     static int find_line (const juce::StringArray& lines, const juce::String& text, int from = 0);
 
+    /** What the instrument heard from log line from on, until the quit turned its notes off; the
+        patch transfers are left out.
+    */
+    static juce::StringArray heard_from (const juce::StringArray& lines, int from);
+
     /** Waits until the log shows lines containing every text, each on a later line than the one
         before (a text may be given twice for two such lines); lines receives the log as last read.
         False on time-out or when the program ended first.

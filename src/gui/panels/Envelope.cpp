@@ -89,6 +89,7 @@ void Envelope::set_type (int type, const juce::String& prefix_in, int)
 {
     prefix = prefix_in;
     display.prefix = prefix_in;
+    display.synced = synced();
     display.set_type (type);
     display.setVisible (true);
     addAndMakeVisible (display);
@@ -280,14 +281,21 @@ bool Envelope::move_slider (const juce::String& suffix, int value)
     return true;
 }
 
+void Envelope::move_time_slider (const juce::String& suffix, int value)
+{
+    // While the times follow the tempo the handle shows the synchronised twin, and its range: the
+    // drag edits that twin and leaves the hidden free time as the user set it.
+    move_slider (synced() ? suffix + EnvelopeDisplay::sync_suffix : suffix, value);
+}
+
 void Envelope::delay_changed (int value)
 {
-    move_slider ("/delay", value);
+    move_time_slider ("/delay", value);
 }
 
 void Envelope::attack_changed (int value)
 {
-    move_slider ("/attack", value);
+    move_time_slider ("/attack", value);
 }
 
 bool Envelope::attack_level_changed (int value)
@@ -307,12 +315,12 @@ bool Envelope::ad_level_changed (int value)
 
 void Envelope::hold_changed (int value)
 {
-    move_slider ("/hold", value);
+    move_time_slider ("/hold", value);
 }
 
 void Envelope::decay_changed (int value)
 {
-    move_slider ("/decay", value);
+    move_time_slider ("/decay", value);
 }
 
 void Envelope::sustain_changed (int value)
@@ -322,6 +330,6 @@ void Envelope::sustain_changed (int value)
 
 void Envelope::release_changed (int value)
 {
-    move_slider ("/release", value);
+    move_time_slider ("/release", value);
 }
 } // namespace qdk_gui

@@ -129,6 +129,8 @@ private:
     void write_curve (int curve_code, double value);
     /** Moves the slider bound to the parameter; false when the parameter does not exist. */
     bool move_slider (const juce::String& suffix, int value);
+    /** Moves the slider of a time stage: the free time, or its tempo-synchronised twin while synced. */
+    void move_time_slider (const juce::String& suffix, int value);
 
     Bound_Value_Callbacks bindings;
 

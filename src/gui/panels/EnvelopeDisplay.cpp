@@ -190,7 +190,9 @@ qdk_midi::Parameter* EnvelopeDisplay::stage_parameter (int id) const
 {
     if (parameters == nullptr)
         return nullptr;
-    return parameters->find_param (prefix + stage_path (id));
+    const bool has_twin =
+        id == stage_delay || id == stage_attack || id == stage_hold || id == stage_decay || id == stage_release;
+    return parameters->find_param (prefix + stage_path (id) + (synced && has_twin ? sync_suffix : ""));
 }
 
 juce::String EnvelopeDisplay::stage_value_text (int id, bool level) const

@@ -118,7 +118,7 @@ public:
     juce::Point<int> handle_position (const Stage& stage) const;
     bool handle_hit (const Stage& stage, juce::Point<float> position) const;
 
-    /** The parameter prefix + stage path, or null. */
+    /** The parameter prefix + stage path, or null; while synced, a time stage's synchronised twin. */
     qdk_midi::Parameter* stage_parameter (int id) const;
     /** The control bound to the stage's parameter when it has a mapping menu, else null. */
     UIControl* map_control_for (int id) const;
@@ -138,6 +138,9 @@ public:
     qdk_midi::Parameters* parameters;
     int type = type_none;
     juce::String prefix;
+    /** The time stages follow the tempo: their parameters are the twins named with sync_suffix. */
+    bool synced = false;
+    static constexpr const char* sync_suffix = "sync";
     juce::Colour background_colour{0x00000000};
     juce::Colour line_colour{0xffffffff};
 

@@ -130,8 +130,7 @@ void PerformControls::sliderDragEnded (juce::Slider* slider)
     const int i = range_sliders.indexOf (slider);
     if (i < 0 || get_source (i) == nullptr)
         return;
-    min_percent[(size_t) i] = (int) slider->getMinValue();
-    max_percent[(size_t) i] = (int) slider->getMaxValue();
+    set_range_percent (i, (int) slider->getMinValue(), (int) slider->getMaxValue());
     apply_range (i, false);
 }
 
@@ -178,8 +177,8 @@ void PerformControls::read (const juce::XmlElement& parent)
             auto* p = set != nullptr && juce::isPositiveAndBelow (id, set->size()) ? set->get_param (id) : nullptr;
             if (p == nullptr || p->control == nullptr)
                 continue;
-            min_percent[(size_t) i] = controls_element->getIntAttribute ("min_" + n);
-            max_percent[(size_t) i] = controls_element->getIntAttribute ("max_" + n);
+            set_range_percent (i, controls_element->getIntAttribute ("min_" + n),
+                               controls_element->getIntAttribute ("max_" + n));
             assign_control (i, p->control);
         }
 

@@ -99,8 +99,11 @@ void PerformControls::set_range_percent (int i, int lo, int hi)
 {
     if (!juce::isPositiveAndBelow (i, max_controls))
         return;
-    min_percent[(size_t) i] = lo;
-    max_percent[(size_t) i] = hi;
+    // Stored blocks are outside input: keep the marks inside the source's range and in order.
+    lo = juce::jlimit (0, 100, lo);
+    hi = juce::jlimit (0, 100, hi);
+    min_percent[(size_t) i] = juce::jmin (lo, hi);
+    max_percent[(size_t) i] = juce::jmax (lo, hi);
 }
 
 void PerformControls::apply_range (int index, bool stepped)
@@ -110,8 +113,20 @@ void PerformControls::apply_range (int index, bool stepped)
     if (p == nullptr || s == nullptr)
         return;
     const int lo = p->midi.min, hi = p->midi.max;
-    const int a = scaled_bound (min_percent[(size_t) index], lo, hi);
-    const int b = scaled_bound (max_percent[(size_t) index], lo, hi);
+    int a = scaled_bound (min_percent[(size_t) index], lo, hi);
+    int b = scaled_bound (max_percent[(size_t) index], lo, hi);
+
+    // Marks that meet (both thumbs together, or a two-state source under 100 %) would leave the
+    // control without a range: it keeps one step, inside the source's range where it has one.
+    if (b <= a)
+    {
+        if (a < hi)
+            b = a + 1;
+        else if (b > lo)
+            a = b - 1;
+        else
+            b = a + 1;
+    }
     s->setRange (a, b, stepped ? 1.0 : 0.0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/Env.h"
+#include "gui/controls/ControlTestSupport.h"
 #include "gui/controls/LabeledControl.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,42 @@ TEST_F (EnvPanel, BpmSyncSwapsTheTimeSlidersForTheirTwinsAndRescalesTheDisplay)
         EXPECT_EQ (d.release_max, c.stage_max);
         EXPECT_EQ (d.sustain_max, 1024);
     }
+}
+
+TEST_F (EnvPanel, WhileSyncedAHandleDragEditsTheSyncTwinAndLeavesTheFreeTimeAlone)
+{
+    using D = qdk_gui::EnvelopeDisplay;
+    auto e = env();
+    set_show_env (true, false);
+    auto& free_time = param ("/env1/attack");
+    auto& twin = param ("/env1/attacksync");
+    free_time.set_val (100);
+    twin.set_val (2);
+    param ("/env1/bpmsync").set_val (1);
+    e->resized();
+    settle();
+
+    auto& d = e->envelope.display;
+    ASSERT_TRUE (e->envelope.isVisible());
+    ASSERT_EQ (d.attack, 2.0) << "the handle shows the synchronised time";
+    d.update_geometry();
+    const auto handle = d.handle_position (*d.find_stage (D::stage_attack)).toFloat() + juce::Point<float> (1, 1);
+
+    clear_received();
+    d.mouseDown (vx_test::mouse_at (d, handle, vx_test::left_button));
+    ASSERT_EQ (d.drag_stage, (int) D::stage_attack);
+    d.mouseDrag (vx_test::mouse_at (d, handle + juce::Point<float> (2, 0), vx_test::left_button));
+    d.mouseDrag (vx_test::mouse_at (d, handle + juce::Point<float> (30, 0), vx_test::left_button));
+    d.mouseUp (vx_test::mouse_at (d, handle + juce::Point<float> (30, 0), {}));
+    settle();
+
+    EXPECT_EQ (free_time.get_value(), 100) << "the hidden free time keeps the user's value";
+    const int moved = twin.get_value();
+    EXPECT_GT (moved, 2);
+    EXPECT_EQ (d.attack, (double) moved) << "the handle follows the drag";
+    EXPECT_EQ (received_bytes(), nrpn_bytes (twin, moved)) << "only the twin reaches the instrument";
+    EXPECT_EQ (d.stage_value_text (D::stage_attack), twin.value_names[moved]) << "the bubble names the division";
+    EXPECT_EQ (d.stage_parameter (D::stage_attack), &twin) << "its mapping menu is the twin's";
 }
 
 TEST_F (EnvPanel, CallbacksDoNotPileUpOverSyncChangesAndGoWithThePanel)

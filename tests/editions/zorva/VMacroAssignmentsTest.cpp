@@ -155,7 +155,7 @@ TEST_F (VMacroAssignments, StoredDestinationsPointTheMacrosAtTheListedParameters
     EXPECT_EQ (macro (2).targets[2].parameter, param ("/voice/glidetime"));
     EXPECT_EQ (macro (3).name, "Shape");
     EXPECT_TRUE (macro (3).custom_name);
-    EXPECT_EQ (macro (4).name, "[V-Macro 5]"); // named, but without a destination
+    EXPECT_EQ (macro (4).name, "Unused"); // named, but without a destination: the name stays
     EXPECT_TRUE (macro (4).custom_name);
     EXPECT_EQ (macro (5).name, "[V-Macro 6]"); // the patch names none: the user's name goes
     EXPECT_FALSE (macro (5).custom_name);

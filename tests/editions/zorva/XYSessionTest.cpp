@@ -306,24 +306,6 @@ juce::Rectangle<int> open_pads_tab (vx_test::StandaloneSession& run, juce::int64
     return now;
 }
 
-/** What the instrument heard from log line from on, until the quit turned its notes off; the
-    patch transfers of the start are left out.
-*/
-juce::StringArray heard_from (const juce::StringArray& lines, int from)
-{
-    juce::StringArray heard;
-    for (int i = from; i < lines.size(); ++i)
-    {
-        const auto& line = lines[i];
-        if (!line.contains ("Emulated instrument: ") || line.contains ("Emulated instrument: sent slot") ||
-            line.contains ("Emulated instrument: sending slot"))
-            continue;
-        if (line.contains ("Emulated instrument: CC 123 "))
-            break;
-        heard.add (line);
-    }
-    return heard;
-}
 } // namespace
 
 TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADragOnThePad)
@@ -382,7 +364,7 @@ TEST_F (XYSession, KnobsMappedToPadOneInTheRealWindowReachTheInstrumentFromADrag
 
     // From the drag on, the instrument heard those two knobs and nothing else until the quit turned
     // its notes off.
-    const auto heard = heard_from (run.get_log_lines(), before_drag);
+    const auto heard = vx_test::StandaloneSession::heard_from (run.get_log_lines(), before_drag);
     for (const auto& line : heard)
         EXPECT_TRUE (line.contains (geometry->knobs[0].nrpn_prefix) || line.contains (geometry->knobs[1].nrpn_prefix))
             << "pad 1 dragged, but the instrument heard: " << line;
@@ -580,7 +562,7 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
         // From the drag on, the instrument heard the knob and nothing else until the quit turned
         // its notes off; the drag swept the control's range, the stored part of the knob's.
         int least = highest, most = lowest;
-        for (const auto& line : heard_from (run.get_log_lines(), before_drag))
+        for (const auto& line : vx_test::StandaloneSession::heard_from (run.get_log_lines(), before_drag))
         {
             EXPECT_TRUE (line.contains (knob.nrpn_prefix))
                 << "perform control 1 moved, but the instrument heard: " << line;

@@ -191,6 +191,27 @@ TEST_F (VMacroPanels, ADestinationFitsStartAndEndToItsRangeAndNoneClearsIt)
         EXPECT_FALSE (tab.controls[i]->isEnabled()) << i;
 }
 
+TEST_F (VMacroPanels, ANameTheUserTypedOutlivesClearingAndChoosingDestinations)
+{
+    const int d = destination ([] (const qdk_midi::Parameter&) { return true; });
+    ASSERT_GT (d, 0);
+    param ("/vm1/desta/dest").set_val (d);
+    record (0).set_name ("Sweep"); // what the main window does with the panel's name_changed
+
+    for (const int chosen : {0, d, 0})
+    {
+        SCOPED_TRACE (chosen);
+        param ("/vm1/desta/dest").set_val (chosen);
+        EXPECT_EQ (record (0).targets[0].parameter, chosen == 0 ? nullptr : panels->destination_parameters[d]);
+        EXPECT_EQ (record (0).name, "Sweep");
+        EXPECT_TRUE (record (0).custom_name);
+    }
+
+    // Handing the name back gives the automatic label again.
+    record (0).set_name ({});
+    EXPECT_EQ (record (0).name, "[V-Macro 1]");
+}
+
 TEST_F (VMacroPanels, HeaderButtonsShowWhichDestinationsAreSet)
 {
     auto& panel = *panels->rows[0];

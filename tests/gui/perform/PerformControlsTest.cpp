@@ -53,21 +53,42 @@ TEST_F (PerformControlsTest, InitBuildsNamedControlsOverTheirRange)
     }
 }
 
-TEST_F (PerformControlsTest, RangePercentsLimitTheControl)
+TEST_F (PerformControlsTest, RangePercentsLimitTheControlAndAlwaysLeaveItARange)
 {
     struct Case
     {
+        bool two_state; // the 0..1 toggle, else the 0..127 level slider
         int lo_percent, hi_percent;
         double lo, hi;
     };
-    for (const auto& c : {Case{20, 80, 25, 101}, Case{0, 100, 0, 127}, Case{50, 50, 63, 63}})
+    const Case cases[] = {
+        {false, 20, 80, 25, 101},    {false, 0, 100, 0, 127},  {false, 50, 50, 63, 64}, // both marks together: one step
+        {false, 100, 100, 126, 127}, {false, 80, 20, 25, 101},                          // marks the wrong way round
+        {false, -10, 150, 0, 127}, // marks outside the source's range
+        {true, 0, 60, 0, 1},       // a two-state source under 100 %
+        {true, 40, 99, 0, 1},        {true, 100, 100, 0, 1},
+    };
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE (juce::String (c.lo_percent) + ".." + juce::String (c.hi_percent) +
+                      (c.two_state ? " two-state" : ""));
         auto& p = make_perform();
         p.set_range_percent (2, c.lo_percent, c.hi_percent);
-        ASSERT_TRUE (p.assign_control (2, &sources->level));
-        EXPECT_EQ (p.get_slider (2)->getMinimum(), c.lo) << c.lo_percent;
-        EXPECT_EQ (p.get_slider (2)->getMaximum(), c.hi) << c.hi_percent;
+        ASSERT_TRUE (p.assign_control (2, c.two_state ? (juce::Component*) &sources->toggle : &sources->level));
+        EXPECT_EQ (p.get_slider (2)->getMinimum(), c.lo);
+        EXPECT_EQ (p.get_slider (2)->getMaximum(), c.hi);
+        EXPECT_LE (p.get_min_percent (2), p.get_max_percent (2));
     }
+
+    // Both Range thumbs dragged together on a continuous control.
+    auto& p = make_perform();
+    ASSERT_TRUE (p.assign_control (4, &sources->level));
+    auto* range = p.range_sliders[4];
+    ASSERT_NE (range, nullptr);
+    range->setMinAndMaxValues (30, 30, juce::dontSendNotification);
+    p.sliderDragEnded (range);
+    EXPECT_EQ (p.get_slider (4)->getMinimum(), 38.0);
+    EXPECT_EQ (p.get_slider (4)->getMaximum(), 39.0);
 }
 
 TEST_F (PerformControlsTest, EveryMoveReachesTheInstrumentExactlyOnce)
@@ -347,17 +368,25 @@ TEST_F (PerformControlsTest, StoredBlockRoundTrip)
     EXPECT_EQ (back.get_bank_value (2, 5), 300);
     EXPECT_EQ (back.get_bank_value (15, 15), -5);
 
-    // No "id_3": control 3 is cleared; "id_0" without min and max: the range lo..lo.
+    // No "id_3": control 3 is cleared; "id_0" without min and max: the lowest step of the range;
+    // min above max: the marks are put in order.
     juce::XmlElement edited (state);
     auto* c = edited.getChildByName ("Perform")->getChildByName ("Controls");
     c->removeAttribute ("id_3");
     c->removeAttribute ("min_0");
     c->removeAttribute ("max_0");
+    c->setAttribute ("id_5", index_of ("/amp/level"));
+    c->setAttribute ("min_5", 80);
+    c->setAttribute ("max_5", 20);
     back.read (edited);
     EXPECT_EQ (back.get_source (3), nullptr);
     EXPECT_EQ (back.get_max_percent (3), 100);
     EXPECT_EQ (back.get_slider (0)->getMinimum(), 0.0);
-    EXPECT_EQ (back.get_slider (0)->getMaximum(), 0.0);
+    EXPECT_EQ (back.get_slider (0)->getMaximum(), 1.0);
+    EXPECT_EQ (back.get_min_percent (5), 20);
+    EXPECT_EQ (back.get_max_percent (5), 80);
+    EXPECT_EQ (back.get_slider (5)->getMinimum(), 25.0);
+    EXPECT_EQ (back.get_slider (5)->getMaximum(), 101.0);
 
     // Without sources: an empty "Controls" and only non-zero values.
     auto& empty = make_perform();
