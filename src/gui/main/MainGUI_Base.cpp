@@ -210,6 +210,7 @@ MainGUI_Base::~MainGUI_Base()
     {
         set->context.get_section_name = nullptr;
         set->remove_listener (this);
+        set->remove_listener (presets_ui.get());
     }
 
     if (status_bar != nullptr)
