@@ -380,7 +380,10 @@ TEST_F (ModifiedMark, AnEditMadeWhileAFetchIsOnItsWayStaysInTheWindow)
     synth.add_fault (qdk_platform::EmulatedZorvasynth::Fault::late_answer,
                      qdk_vx::Zorva::Protocol::cmd_transfer_packet);
     synth.clear_received();
+    // Whatever the window thought of the patch before, the fetch goes ahead.
+    app().get_app_state()->set_setting ("ignore_discard_changes", true, false);
     bar->fetch_patch (false, -1);
+    app().get_app_state()->set_setting ("ignore_discard_changes", false, false);
     namespace P = qdk_vx::Zorva::Protocol;
     const auto asked = [&synth]
     {
