@@ -828,6 +828,22 @@ int Preset::store_from_parameters (int part, bool only_dirty, bool update_dirty)
     return changes;
 }
 
+void Preset::name_to_parameters (int part)
+{
+    if (parameters == nullptr)
+        return;
+
+    for (auto* p : parameters->params)
+    {
+        if (p == nullptr || !is_name (*p) || patch_type_of (*p) != image.patch_type ||
+            (!all_parts && part_of (*p) != part))
+            continue;
+
+        if (auto* target = parameters->find_param (map_path (path_of (*p), part)))
+            target->set_val (get_name (false, true), false);
+    }
+}
+
 //==============================================================================
 void Preset::apply_vmacros()
 {

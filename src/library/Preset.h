@@ -20,7 +20,7 @@ namespace qdk_app
 {
 class Xml_View;
 class MIDIProcessor_Interface;
-}
+} // namespace qdk_app
 
 namespace qdk_midi
 {
@@ -97,6 +97,8 @@ public:
     int load_from_sysex_buffer (bool with_name, bool flag, int part = -1) override;
     int write_to_sysex_buffer (bool a, bool b) override;
     int store_from_parameters (int part, bool only_dirty, bool update_dirty) override;
+    /** Gives the edit buffer's name parameter of the part this patch's name, as a load does. */
+    void name_to_parameters (int part);
     void copy_from (const qdk_app::Preset_Interface& other, bool with_second_text) override;
     void swap_with (qdk_app::Preset_Interface& other) override;
     int get_int_for_part (const juce::String& path, int part, const juce::String& prefix) const override;

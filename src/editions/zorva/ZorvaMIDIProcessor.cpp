@@ -385,12 +385,38 @@ void MIDIProcessor::load_into_library_then (int slot, const Bytes& image, std::f
         });
 }
 
+bool MIDIProcessor::set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,
+                                     juce::uint8* sent_as_sysex, bool keep_parameter, bool skip_apply)
+{
+    const bool result = qdk_midi::MIDIProcessor::set_param_value (port, channel, index, value, apply, mark_awaiting,
+                                                                  sent_as_sysex, keep_parameter, skip_apply);
+
+    if (apply && !keep_parameter && !skip_apply)
+        if (auto* p = get_param_at (index); p != nullptr && p->get_value() == value)
+        {
+            std::lock_guard lock (edits_lock);
+            sent_edits[index] = {++edit_count, value};
+        }
+
+    return result;
+}
+
+juce::uint32 MIDIProcessor::count_sent_edits() const
+{
+    std::lock_guard lock (edits_lock);
+    return edit_count;
+}
+
 void MIDIProcessor::load_into_edited_patch (const Bytes& image, juce::uint32 restores_when_asked)
 {
+    // Read while the SysEx processor still holds this fetch: the edits after the mark were made
+    // after the instrument took the image it sent.
+    const auto edits_mark = zorva_sysex->get_fetch_edit_mark();
+
     // The work patch and the parameters belong to the message thread, and so do restores: a
     // restore that comes before this runs wins over the answer of an older request.
     juce::MessageManager::callAsync (
-        [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), image, restores_when_asked]
+        [weak = juce::WeakReference<qdk_midi::MIDIProcessor> (this), image, restores_when_asked, edits_mark]
         {
             auto* self = static_cast<MIDIProcessor*> (weak.get());
 
@@ -403,11 +429,11 @@ void MIDIProcessor::load_into_edited_patch (const Bytes& image, juce::uint32 res
                 return;
             }
 
-            self->apply_edited_image (image);
+            self->apply_edited_image (image, edits_mark);
         });
 }
 
-void MIDIProcessor::apply_edited_image (const Bytes& image)
+void MIDIProcessor::apply_edited_image (const Bytes& image, juce::uint32 edits_mark)
 {
     // The collection's work patch keeps the fetched sound as the edited patch.
     if (auto* bank = get_presets())
@@ -419,6 +445,42 @@ void MIDIProcessor::apply_edited_image (const Bytes& image)
         }
 
     zorva_sysex->apply_sysex_to_parameters (parameters, current_part, image.data(), false, false, true);
+
+    if (parameters != nullptr)
+    {
+        // The instrument's patch as it sent it is the patch the edits are measured against: the
+        // rows it sets and the ones that follow from them.
+        for (auto* p : parameters->params)
+            if (p != nullptr && !p->midi.remote && p->midi.block_key == current_part &&
+                p->midi.block_sub == current_patch_type)
+            {
+                p->set_saved_value (p->get_value());
+                p->set_saved_text (p->get_text());
+            }
+
+        // Edits made after the request reached the instrument after it took the image: they
+        // were sent already, so the instrument holds them, and the window shows them again.
+        std::vector<std::pair<int, int>> later;
+        {
+            std::lock_guard lock (edits_lock);
+            for (const auto& [index, edit] : sent_edits)
+                if (edit.number > edits_mark)
+                    later.emplace_back (index, edit.value);
+        }
+
+        for (const auto& [index, value] : later)
+            if (auto* p = get_param_at (index); p != nullptr && p->set_val (value, false))
+            {
+                p->awaiting_ui = true;
+                p->awaiting_device = false;
+            }
+
+        if (!later.empty())
+            log ("Fetched patch: " + juce::String ((int) later.size()) + " edits made meanwhile kept");
+
+        parameters->update_dirty_state (true, nullptr);
+    }
+
     values_changed = true;
     // A host reads the fetched sound as it reads every other change the plug-in makes.
     get_sysex_engine().update_host_all (-1);

@@ -4,6 +4,8 @@
 #include "midi/MIDIProcessor.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace qdk_vx::Zorva
 {
@@ -99,6 +101,13 @@ public:
     bool nrpn_hook (int port, int channel, int index, int value) override;
     bool send_mod_dest_nrpn (int port, int channel, int index, int value);
 
+    /** The central value change; an edit of the edited patch is remembered, so that a fetch on its
+        way keeps it (apply_edited_image). Message thread or host thread.
+    */
+    bool set_param_value (int port, int channel, int index, int value, bool apply, bool mark_awaiting,
+                          juce::uint8* sent_as_sysex = nullptr, bool keep_parameter = false,
+                          bool skip_apply = false) override;
+
     /** Incoming values wait while an upload runs. MIDI input thread. */
     bool incoming_value_hook (const juce::MidiMessage& message, qdk_midi::Parameter* parameter, int value) override;
     bool is_idle() const;
@@ -136,6 +145,7 @@ public:
     {
         return qdk_midi::MIDIProcessor::count_edited_patch_restores();
     }
+    juce::uint32 count_sent_edits() const override;
     Bytes get_patch_image (bool from_library, int index, bool use_temporary) override;
     Bytes get_buffer_image() override;
 
@@ -145,8 +155,21 @@ private:
     /** Steps of a followed program change that need the main window. Message thread. */
     void follow_on_message_thread (int slot);
 
-    /** Puts a fetched image into the collection's work patch and the live parameters. Message thread. */
-    void apply_edited_image (const Bytes& image);
+    /** Puts a fetched image into the collection's work patch and the live parameters, which then
+        count as unedited; the edits made after the fetch was asked for (after edits_mark) are put
+        back over it, as the instrument has them. Message thread.
+    */
+    void apply_edited_image (const Bytes& image, juce::uint32 edits_mark);
+
+    /** The latest edit of each parameter of the edited patch, numbered in the order they were made. */
+    struct Sent_Edit
+    {
+        juce::uint32 number = 0;
+        int value = 0;
+    };
+    mutable std::mutex edits_lock;
+    std::map<int, Sent_Edit> sent_edits; // by parameter index, under edits_lock
+    juce::uint32 edit_count = 0;         // under edits_lock
 
     Sysex_Processor* zorva_sysex = nullptr; // owned by the generic engine
     Parameters* edition_set = nullptr;      // outlives this processor (the application deletes it after)

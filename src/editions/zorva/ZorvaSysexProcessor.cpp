@@ -471,6 +471,7 @@ void Sysex_Processor::start_fetch_locked (const Pending_Fetch& fetch)
         fetch_running = true;
         fetch_into_library = fetch.into_library;
         fetch_restores = fetch.restores;
+        fetch_edits = host.count_sent_edits();
         touch_fetch();
         send_packet (P::make_body (P::cmd_start_transfer_request), "Start fetch", true);
     }

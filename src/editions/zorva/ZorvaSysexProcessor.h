@@ -77,6 +77,9 @@ public:
     /** How many patches restored from a host's project have replaced the edited patch so far. */
     virtual juce::uint32 count_edited_patch_restores() const { return 0; }
 
+    /** How many edits of the edited patch have gone to the instrument so far. Any thread. */
+    virtual juce::uint32 count_sent_edits() const { return 0; }
+
     /** The image of a patch to upload: the library patch at index, else the temporary patch or the
         current one. Empty when there is none.
     */
@@ -220,6 +223,11 @@ public:
 
     //==============================================================================
     bool is_sending() const { return sending.load(); }
+    /** What count_sent_edits said when the running fetch's request went out: the edits after it
+        reached the instrument after the image it sends was taken. For the host while it takes a
+        fetched image (load_into_edited_patch), on the MIDI input thread.
+    */
+    juce::uint32 get_fetch_edit_mark() const { return fetch_edits; }
     int get_device_slot() const;
     Bytes get_packet_buffer() const;
 
@@ -284,6 +292,7 @@ private:
     bool fetch_running = false;
     bool fetch_into_library = false;
     juce::uint32 fetch_restores = 0;
+    juce::uint32 fetch_edits = 0;
     std::chrono::steady_clock::time_point fetch_activity;
     bool upload_running = false;
     std::optional<Pending_Fetch> pending_fetch;

@@ -210,6 +210,7 @@ MainGUI_Base::~MainGUI_Base()
     {
         set->context.get_section_name = nullptr;
         set->remove_listener (this);
+        set->remove_listener (presets_ui.get());
     }
 
     if (status_bar != nullptr)
@@ -232,6 +233,13 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     const bool has_setup = flag ("has_setup");
     presets_ui->attach_main_presets (
         this, app != nullptr ? dynamic_cast<qdk_midi::Presets*> (app->get_presets()) : nullptr, options, {});
+    // The bar marks the patch as edited from the set's reports: it listens whatever it found
+    // when it was bound.
+    if (auto* set = get_parameters())
+    {
+        set->remove_listener (presets_ui.get());
+        set->add_listener (presets_ui.get());
+    }
 
     addAndMakeVisible (*custom_layout);
     custom_layout->setVisible (false);

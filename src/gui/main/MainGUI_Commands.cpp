@@ -592,8 +592,8 @@ bool MainGUI_Base::update_dirty_flag (bool notify)
 {
     const bool dirty = is_patch_dirty();
 
-    if (notify && presets_ui != nullptr && presets_ui->is_modified() != dirty)
-        presets_ui->postCommandMessage (dirty ? Presets_UI::command_modified : Presets_UI::command_not_modified);
+    if (notify && presets_ui != nullptr)
+        presets_ui->mark_modified (dirty);
 
     return dirty;
 }

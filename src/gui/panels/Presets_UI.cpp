@@ -380,18 +380,28 @@ void Presets_UI::set_presets (qdk_midi::Preset::Listener* listener, bool, qdk_mi
             current_name = p->get_name (false, true);
     }
 
-    // Opening either list first asks whether the current patch may be left.
-    auto presenter = [this, weak = std::weak_ptr<int> (alive)] (std::function<void (bool)> show)
+    // The lists open at once: looking at them, or choosing the patch that is loaded, leaves nothing
+    // behind. Only a choice that loads another patch asks first (comboBoxChanged). The tuning
+    // page's list only shows the table chosen, and its own check asks when the list opens.
+    if (options.tuning_list)
     {
-        if (weak.expired())
-            return;
-        if (discard_check)
-            discard_check (std::move (show));
-        else
-            can_change_preset (std::move (show));
-    };
-    name_combo.set_popup_presenter (presenter);
-    bank_combo.set_popup_presenter (presenter);
+        auto presenter = [this, weak = std::weak_ptr<int> (alive)] (std::function<void (bool)> show)
+        {
+            if (weak.expired())
+                return;
+            if (discard_check)
+                discard_check (std::move (show));
+            else
+                can_change_preset (std::move (show));
+        };
+        name_combo.set_popup_presenter (presenter);
+        bank_combo.set_popup_presenter (presenter);
+    }
+    else
+    {
+        name_combo.set_popup_presenter (nullptr);
+        bank_combo.set_popup_presenter (nullptr);
+    }
 }
 
 void Presets_UI::read_attributes_file (qdk_midi::Presets& set)
@@ -548,8 +558,18 @@ void Presets_UI::paint (juce::Graphics& g)
 void Presets_UI::dirty_state_changed (bool edited, qdk_midi::Parameter* changed)
 {
     juce::ignoreUnused (changed);
-    if (edited != store_marked)
-        postCommandMessage (edited ? command_modified : command_not_modified);
+    mark_modified (edited);
+}
+
+void Presets_UI::mark_modified (bool edited)
+{
+    // Compared with what the Store buttons will show once the commands already posted have run:
+    // a change and its undo before the first command runs must post the second one too.
+    const bool coming = posted_mark >= 0 ? posted_mark == 1 : store_marked;
+    if (edited == coming)
+        return;
+    posted_mark = edited ? 1 : 0;
+    postCommandMessage (edited ? command_modified : command_not_modified);
 }
 
 void Presets_UI::name_received (const juce::String& name)

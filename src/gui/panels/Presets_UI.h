@@ -261,6 +261,10 @@ public:
 
     //============================================================================== listeners
     void dirty_state_changed (bool edited, qdk_midi::Parameter* changed) override;
+    /** Marks the Store buttons as edited or not, by a posted command, unless they already show
+        (or are about to show) that state.
+    */
+    void mark_modified (bool edited);
     void name_received (const juce::String& name) override;
     void tuning_received (int index) override;
 
@@ -491,6 +495,10 @@ private:
 
 private:
     void construct (int size, int banks, int writable);
+    /** Runs load, which leaves the current patch for one chosen in a list, once the discard check
+        allows it; when it does not, the lists show the current patch again.
+    */
+    void leave_for (std::function<void()> load);
     void hide_unplaced();
     /** Shows bank's page silently and selects entry there, which loads that patch alone. */
     void step_to (int bank, int entry);
@@ -515,6 +523,11 @@ private:
     /** The controls the last layout pass placed; laid_out once a pass ran with a window. */
     std::set<juce::Component*> placed;
     bool laid_out = false;
+
+    /** The state of the last mark command posted and not yet run (1 edited, 0 not), else -1. */
+    int posted_mark = -1;
+    /** Set while a step that has already asked the discard check selects its patch. */
+    bool change_agreed = false;
 
     juce::ThreadPool upload_pool{1};
     std::atomic<int> uploads_started{0};

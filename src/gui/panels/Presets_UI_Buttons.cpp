@@ -143,14 +143,16 @@ void Presets_UI::send_edit_buffer()
 void Presets_UI::show_dirty_colour (bool dirty)
 {
     // The engine's automatic sending reports from its own thread: dropping that call would leave
-    // "Send" showing a state that is no longer true.
+    // "Send" showing a state that is no longer true. No component pointer is taken here: a
+    // component makes its weak-reference master on first use, without a lock, so that belongs to
+    // the message thread; the bar's own token is safe to copy from any thread.
     if (!juce::MessageManager::existsAndIsCurrentThread())
     {
         juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<Presets_UI> (this), dirty]
+            [this, weak = std::weak_ptr<int> (alive), dirty]
             {
-                if (safe != nullptr)
-                    safe->show_dirty_colour (dirty);
+                if (!weak.expired())
+                    show_dirty_colour (dirty);
             });
         return;
     }

@@ -166,8 +166,12 @@ void Presets_UI::do_store_preset (const juce::String& name, int index, bool to_u
     if (p == nullptr)
         return;
 
-    p->store_from_parameters (p->all_parts ? selected_part : part_index, false, true);
+    const int part = p->all_parts ? selected_part : part_index;
+    p->store_from_parameters (part, false, true);
     p->set_name (name, false);
+    // The edit buffer carries the name just given, as after loading the patch: whatever is made
+    // from the edit buffer later (a favourite, a file) is named as the patch is.
+    p->name_to_parameters (part);
     current_name = name;
     if (!p->all_parts)
     {
@@ -271,6 +275,10 @@ void Presets_UI::store_dialog_done (int result, const juce::String& name, int in
         preset_listener->preset_name_changed (current_index, current_name);
     if (show_banks && !to_user && index != -1)
         show_index (index);
+    // The store happens only now, long after the menu closed: the edit buffer counts as stored,
+    // and the window's marks follow it here.
+    if (auto* h = get_host())
+        h->update_edited_state (false);
 }
 
 void Presets_UI::store_preset (int index, bool to_user)

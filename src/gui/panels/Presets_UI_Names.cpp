@@ -149,6 +149,7 @@ void Presets_UI::inc_preset (bool by_bank)
         {
             if (!ok || weak.expired() || presets == nullptr)
                 return;
+            const juce::ScopedValueSetter<bool> agreed (change_agreed, true);
             if (by_bank && show_banks)
             {
                 bank_combo.setSelectedItemIndex ((bank_combo.getSelectedItemIndex() + 1) % bank_count,
@@ -177,6 +178,7 @@ void Presets_UI::dec_preset (bool by_bank)
         {
             if (!ok || weak.expired() || presets == nullptr)
                 return;
+            const juce::ScopedValueSetter<bool> agreed (change_agreed, true);
             auto previous_bank = [this]
             {
                 const int b = bank_combo.getSelectedItemIndex();
@@ -354,6 +356,9 @@ void Presets_UI::handleCommandMessage (int command)
                 b->repaint();
             }
             store_marked = on;
+            // Once the last command posted has run, the buttons show what was asked for last.
+            if (posted_mark == (on ? 1 : 0))
+                posted_mark = -1;
             break;
         }
         default:
@@ -377,28 +382,66 @@ void Presets_UI::comboBoxChanged (juce::ComboBox* box)
         const int n = p + (show_banks ? current_bank * per_bank : 0);
         if (n == current_index)
             return;
-        current_index = n;
-        if (kind == kind_main_bank)
-            if (auto* application = get_app())
-                application->set_current_program (current_index);
-        load_preset (-1, true, false, false);
+        leave_for (
+            [this, n]
+            {
+                current_index = n;
+                if (kind == kind_main_bank)
+                    if (auto* application = get_app())
+                        application->set_current_program (current_index);
+                load_preset (-1, true, false, false);
+            });
         return;
     }
 
     if (box == &bank_combo)
     {
-        const int n = bank_combo.getSelectedItemIndex() * per_bank + juce::jmax (0, name_combo.getSelectedItemIndex());
+        const int bank = bank_combo.getSelectedItemIndex();
+        const int n = bank * per_bank + juce::jmax (0, name_combo.getSelectedItemIndex());
         if (n == current_index)
             return;
-        const bool was_set = current_index != -1;
-        current_index = n;
-        current_bank = bank_combo.getSelectedItemIndex();
-        if (kind == kind_main_bank)
-            if (auto* application = get_app())
-                application->set_current_program (current_index);
-        update_names (true);
-        load_preset (-1, was_set, false, false);
+        leave_for (
+            [this, n, bank]
+            {
+                const bool was_set = current_index != -1;
+                current_index = n;
+                current_bank = bank;
+                if (kind == kind_main_bank)
+                    if (auto* application = get_app())
+                        application->set_current_program (current_index);
+                update_names (true);
+                load_preset (-1, was_set, false, false);
+            });
     }
+}
+
+void Presets_UI::leave_for (std::function<void()> load)
+{
+    // A step that has already asked (the "+" and "-" steps) loads at once.
+    if (change_agreed)
+    {
+        load();
+        return;
+    }
+
+    can_change_preset (
+        [this, load = std::move (load), weak = std::weak_ptr<int> (alive)] (bool ok)
+        {
+            if (weak.expired())
+                return;
+            if (ok)
+            {
+                load();
+                return;
+            }
+            // The edits stay: the lists show the patch that is still loaded.
+            if (show_banks && per_bank > 0)
+            {
+                bank_combo.setSelectedItemIndex (current_bank, juce::dontSendNotification);
+                update_names (true);
+            }
+            show_index (current_index);
+        });
 }
 
 bool Presets_UI::change_preset (int index)

@@ -285,7 +285,11 @@ void UIComponent_Section::set_title (const juce::String& text)
 
 void UIComponent_Section::update_title()
 {
-    const juce::String text = juce::String (is_section_dirty (true) ? "*" : "") + (show_title ? title : juce::String());
+    // The "*" shown and the state remembered for it go together, whoever asks for the title: a
+    // later check compares with what the header shows.
+    const bool d = is_section_dirty (true);
+    dirty = d;
+    const juce::String text = juce::String (d ? "*" : "") + (show_title ? title : juce::String());
     title_label.base_text = text;
     title_label.setText (text, juce::dontSendNotification);
 }
@@ -504,7 +508,8 @@ bool UIComponent_Section::value_changed (int index, int value)
     auto* set = get_parameters();
     auto* p = set != nullptr ? set->get_param (index) : nullptr;
 
-    if (p == nullptr || value == p->get_value())
+    // Called once the parameter holds the value: the header follows the parameter as it is now.
+    if (p == nullptr || value != p->get_value())
         return false;
 
     update_dirty_state (true);

@@ -184,6 +184,10 @@ bool RandControls::randomise (int section, const juce::String& prefix, bool all_
     set->randomise (mode, amounts[0], amounts[1], amounts[2], amounts[3], dials_only, section, &prefix, send, true,
                     true);
     undo_button.setEnabled (true);
+
+    // Many values at once: the section headers and the Store mark are worked out again.
+    if (auto* window = get_main_gui())
+        window->update_patch_state (true, true);
     return true;
 }
 
@@ -203,7 +207,7 @@ void RandControls::undo()
     refresh_undo();
 
     if (auto* window = get_main_gui())
-        window->refresh_dirty (true);
+        window->update_patch_state (true, true);
 }
 
 void RandControls::refresh_undo()

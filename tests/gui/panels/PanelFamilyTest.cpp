@@ -20,6 +20,16 @@ namespace
 {
 using qdk_gui::StatusBar;
 
+/** The framework keeps a component's weak-reference master private; an explicit instantiation may
+    name it, so the tests can see whether a weak reference to a component exists.
+*/
+template <auto Member> struct Weak_Master_Access
+{
+    friend juce::WeakReference<juce::Component>::Master& weak_master_of (juce::Component& c) { return c.*Member; }
+};
+juce::WeakReference<juce::Component>::Master& weak_master_of (juce::Component& c);
+template struct Weak_Master_Access<&juce::Component::masterReference>;
+
 /** Restores the process-wide layout flags a test changes. */
 struct Layout_Guard
 {
@@ -372,10 +382,15 @@ TEST (PresetsUI, TheSendColourIsPaintedOnceAndCallsFromOtherThreadsArePosted)
     qdk_gui::Presets_UI patch_bar;
     const auto colour = [&] { return patch_bar.send_button.findColour (juce::TextButton::buttonColourId).getARGB(); };
     const auto before = colour();
+    const int weak_references = weak_master_of (patch_bar).getNumActiveWeakReferences();
 
     std::thread worker ([&] { patch_bar.show_dirty_colour (true); });
     worker.join();
     EXPECT_EQ (colour(), before) << "nothing is painted off the message thread";
+    // A component makes its weak-reference master on first use, without a lock: the worker must
+    // not take a component pointer, only the message thread may.
+    EXPECT_EQ (weak_master_of (patch_bar).getNumActiveWeakReferences(), weak_references)
+        << "the worker took a weak reference to the bar";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (colour(), qdk_gui::Presets_UI::dirty_colour) << "the call reaches the message thread";
 

@@ -12,6 +12,8 @@
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
 
+#include "editions/zorva/ZorvaMIDIProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -57,6 +59,12 @@ protected:
     /** Moves one parameter off its stored value, so that the edit buffer counts as edited. */
     void edit_a_value()
     {
+        // A fetch of the instrument's patch still on its way would arrive over the edit.
+        auto* zorva = dynamic_cast<qdk_vx::Zorva::MIDIProcessor*> (zorva_app().get_midi_processor());
+        ASSERT_NE (zorva, nullptr);
+        ASSERT_TRUE (runUntil ([zorva] { return zorva->get_zorva_sysex().get_busy() == 0; }, 5000));
+        vx_test::runMessageLoopFor (100);
+
         auto* p = parameters().find_param ("/env1/attack");
         ASSERT_NE (p, nullptr);
         const int lowest = p->midi.min;
