@@ -889,6 +889,11 @@ bool AudioApp_Base::initialise_midi (std::function<void (bool)> done)
         return false;
     }
 
+    // The standalone program always makes its window, whose start-up command fetches the edited
+    // patch: a connection made before then leaves the fetch to it.
+    if (qdk_app::host_is_standalone.load() && main_gui == nullptr)
+        midi_processor->expect_start_up_fetch();
+
     // A second run (a restored state names another device) replaces the first, whose pending
     // output attempts end with it.
     port_initialiser = std::make_unique<MidiPortInitialiser> (*app_state, *midi_processor);

@@ -616,9 +616,21 @@ size_t MIDIProcessor::get_host_update_count() const
     return host_queue.size();
 }
 
+void MIDIProcessor::fetch_edit_patch_at_start_up (bool skip)
+{
+    start_up_fetch_expected = false;
+
+    // Connected already: the connection's fetch was left to this one.
+    if (output_enabled.load())
+        fetch_on_connect = false;
+
+    fetch_edit_patch (skip);
+}
+
 void MIDIProcessor::handleAsyncUpdate()
 {
-    if (fetch_on_connect.exchange (false))
+    // A window whose start-up command fetches is on its way: the fetch is left to it.
+    if (!start_up_fetch_expected.load() && fetch_on_connect.exchange (false))
         fetch_edit_patch (false);
 
     if (!is_plugin())
@@ -674,15 +686,21 @@ bool MIDIProcessor::is_monitoring()
 
 void MIDIProcessor::log (const juce::String& text, bool force, bool to_app_log)
 {
-    if (to_app_log && app != nullptr)
-    {
-        if (auto* base = dynamic_cast<qdk_app::App_Interface*> (app))
-            base->log (text, false, false);
-        else
-            qdk_app::Log().write (text, false);
-    }
+    if (to_app_log)
+        log_to_app (text);
 
     monitor.log (text, force, force || is_monitoring());
+}
+
+void MIDIProcessor::log_to_app (const juce::String& text)
+{
+    if (app == nullptr)
+        return;
+
+    if (auto* base = dynamic_cast<qdk_app::App_Interface*> (app))
+        base->log (text, false, false);
+    else
+        qdk_app::Log().write (text, false);
 }
 
 void MIDIProcessor::log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,

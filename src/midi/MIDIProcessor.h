@@ -118,6 +118,17 @@ public:
     void refresh_osc() override;
     /** The edition fetches the instrument's current patch; the generic engine has nothing to fetch. */
     void fetch_edit_patch (bool) override {}
+
+    /** A window is on its way whose start-up command fetches the edited patch: until that command
+        has run, a connection leaves the fetch to it, so that the instrument is asked once.
+    */
+    void expect_start_up_fetch() { start_up_fetch_expected = true; }
+
+    /** The window's start-up fetch (skip: a restored state has just been sent, nothing is fetched).
+        Once connected, this is the connection's fetch as well; while not yet connected, the
+        connection fetches when it comes.
+    */
+    void fetch_edit_patch_at_start_up (bool skip);
     void set_output_enabled (bool enabled) override { output_enabled = enabled; }
     bool get_show_val() override { return show_val; }
     bool get_show_vals() override { return show_vals; }
@@ -295,6 +306,10 @@ public:
     int get_patch_upload_count() const noexcept { return patch_uploads_started; }
     /** Waits until no image is queued and no upload runs. */
     bool wait_for_patch_uploads (int timeout_ms);
+    /** Waits until the edited patch queued last has started on its way, so that a newer one cannot
+        take its place; true when nothing waits any more. Blocks for at most timeout_ms.
+    */
+    bool wait_until_upload_taken (int timeout_ms);
 
     /** A library patch chosen by a host bank select (MSB 16 and above) and program; the edition
         knows its banks. Null: none.
@@ -377,6 +392,8 @@ public:
     bool is_monitoring() override;
     /** Any thread. */
     void log (const juce::String& text, bool force = false, bool to_app_log = false) override;
+    /** A line for the application's log only, never the monitor. Any thread. */
+    void log_to_app (const juce::String& text);
     /** Any thread. */
     void log_midi (bool incoming, const std::vector<juce::uint8>& bytes, const juce::String& label,
                    const juce::String& text, bool force = false);
@@ -465,6 +482,7 @@ public:
     std::atomic<bool> forward_unmapped{false};
     std::atomic<bool> values_changed{false};
     std::atomic<bool> fetch_on_connect{true};
+    std::atomic<bool> start_up_fetch_expected{false};
     std::atomic<juce::uint32> edited_patch_restores{0};
     /** The clock-routing switch, from the setting "route_midi_clock_out" at start-up. */
     std::atomic<bool> route_clock_out{false};

@@ -577,7 +577,12 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
         if (port_index == synth_port_index)
             v = param->midi_to_value (add_min ? value + param->midi.min : value, false);
 
+        // Marked before the value lands, so that whoever hears of the change can tell it came
+        // from the instrument; a value the parameter already had leaves no mark behind.
+        param->names.changed_by_instrument = true;
         const bool changed = param->set_val (v, midi_sets_dirty.load());
+        if (!changed)
+            param->names.changed_by_instrument = false;
         port->set_last_value (index, value & stored_value_mask);
         if (changed && param->notify_on_send && param->control != nullptr)
             param->names.notify_control = true;

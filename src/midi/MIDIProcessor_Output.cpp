@@ -772,6 +772,7 @@ void MIDIProcessor::run_patch_uploads()
         queued_image.reset();
         upload_running = true;
         ++patch_uploads_started;
+        upload_wake.notify_all(); // whoever waits for the image to be taken
         lock.unlock();
 
         send_edit_patch (image);
@@ -790,6 +791,13 @@ bool MIDIProcessor::wait_for_patch_uploads (int timeout_ms)
     std::unique_lock<std::mutex> lock (upload_mutex);
     return upload_wake.wait_for (lock, std::chrono::milliseconds (timeout_ms),
                                  [this] { return !queued_image.has_value() && !upload_running; });
+}
+
+bool MIDIProcessor::wait_until_upload_taken (int timeout_ms)
+{
+    std::unique_lock<std::mutex> lock (upload_mutex);
+    return upload_wake.wait_for (lock, std::chrono::milliseconds (timeout_ms),
+                                 [this] { return !queued_image.has_value() || upload_stop; });
 }
 
 std::shared_ptr<MIDIProcessor::Background_Send> MIDIProcessor::start_background_send (std::function<bool()> send)

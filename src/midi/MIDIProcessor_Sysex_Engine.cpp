@@ -55,6 +55,11 @@ void MIDIProcessor_Sysex_Engine::log (const juce::String& text, bool force)
     processor.log (text, force);
 }
 
+void MIDIProcessor_Sysex_Engine::log_diagnostic (const juce::String& text)
+{
+    processor.log_to_app (text);
+}
+
 void MIDIProcessor_Sysex_Engine::log_sysex (const juce::uint8* data, int count, int, const juce::String& text)
 {
     // The monitor puts the F0 of an incoming message back itself.

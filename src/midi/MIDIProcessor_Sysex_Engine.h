@@ -28,6 +28,7 @@ public:
     Parameters* get_parameters() const override;
     bool is_monitoring() const override;
     void log (const juce::String& text, bool force) override;
+    void log_diagnostic (const juce::String& text) override;
     void log_sysex (const juce::uint8* data, int count, int kind, const juce::String& text) override;
     void log_difference (const juce::String& text, int received, int previous) override;
     bool send_sysex (int port, const juce::uint8* data, int count) override;

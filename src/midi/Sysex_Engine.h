@@ -86,6 +86,11 @@ public:
     /** A text line for the MIDI monitor; forced lines show even while monitoring is off. Any thread. */
     virtual void log (const juce::String& text, bool force) = 0;
 
+    /** A diagnostic line (how an image was read, value by value): the application's log, never
+        the monitor, which shows MIDI. Any thread.
+    */
+    virtual void log_diagnostic (const juce::String& text) = 0;
+
     /** A received SysEx message for the monitor (data with F0 in front). Any thread. */
     virtual void log_sysex (const juce::uint8* data, int count, int kind, const juce::String& text) = 0;
 

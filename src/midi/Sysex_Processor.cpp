@@ -161,6 +161,12 @@ void Sysex_Processor::log (const juce::String& text, bool force)
         engine->log (text, force);
 }
 
+void Sysex_Processor::log_diagnostic (const juce::String& text)
+{
+    if (engine != nullptr)
+        engine->log_diagnostic (text);
+}
+
 Sysex_Buffer* Sysex_Processor::get_buffer (int part, int kind)
 {
     if (part == -1)
@@ -538,9 +544,9 @@ bool load_param_from_sysex (Sysex_Processor& processor, const Parameter& p, Syse
     const int v = processor.sysex_to_value (p, number, out);
 
     if (p.log_sysex && processor.monitoring())
-        processor.log ("load_param_from_sysex: " + p.path + ", raw: " + juce::String (raw) +
-                       ", val: " + juce::String (number) + ", processed: " + juce::String (v) +
-                       ", offset: " + juce::String (m.sysex_offset));
+        processor.log_diagnostic ("load_param_from_sysex: " + p.path + ", raw: " + juce::String (raw) +
+                                  ", val: " + juce::String (number) + ", processed: " + juce::String (v) +
+                                  ", offset: " + juce::String (m.sysex_offset));
 
     return v != no_value && preset.set_value (p, v);
 }
@@ -673,11 +679,11 @@ int Sysex_Processor::set_preset_from_sysex (Sysex_Preset* preset, Sysex_Buffer* 
         {
             const auto value_name =
                 (v >= 0 && v < p->value_names.size()) ? " (" + p->value_names[v] + ")" : juce::String();
-            log ("set_preset_from_sysex: " + p->path + ", byte: " + juce::String (byte) +
-                 ", raw: " + juce::String (raw) + ", val: " + juce::String (number) + ", out: " + juce::String (v) +
-                 value_name + ", offset: " + juce::String (m.sysex_offset) + ", min: " + juce::String (m.min) +
-                 ", max: " + juce::String (m.max) + ", type: " + juce::String (m.type) +
-                 sysex_in_log_text (*p, number, v));
+            log_diagnostic ("set_preset_from_sysex: " + p->path + ", byte: " + juce::String (byte) +
+                            ", raw: " + juce::String (raw) + ", val: " + juce::String (number) +
+                            ", out: " + juce::String (v) + value_name + ", offset: " + juce::String (m.sysex_offset) +
+                            ", min: " + juce::String (m.min) + ", max: " + juce::String (m.max) +
+                            ", type: " + juce::String (m.type) + sysex_in_log_text (*p, number, v));
         }
 
         if (v != no_value && preset->set_value (*p, v))
@@ -765,9 +771,9 @@ int Sysex_Processor::outgoing_sysex (Sysex_Preset* preset, Sysex_Buffer* target,
         {
             const auto value_name =
                 (value >= 0 && value < p->value_names.size()) ? " (" + p->value_names[value] + ")" : juce::String();
-            log ("outgoing sysex: " + p->path + ", val: " + juce::String (value) + value_name +
-                 ", out: " + juce::String (number) + ", offset: " + juce::String (m.sysex_offset) +
-                 sysex_out_log_text (preset, *p));
+            log_diagnostic ("outgoing sysex: " + p->path + ", val: " + juce::String (value) + value_name +
+                            ", out: " + juce::String (number) + ", offset: " + juce::String (m.sysex_offset) +
+                            sysex_out_log_text (preset, *p));
         }
 
         if (!p->in_range (value))
@@ -858,8 +864,8 @@ int Sysex_Processor::store_sysex (Parameters*, int, juce::uint8* target, bool wi
         const int old_number = get_param_sysex_buf (*p, image, -1, true, false);
 
         if (p->log_sysex && monitoring())
-            log ("store sysex: " + p->path + ", val: " + juce::String (new_number) +
-                 ", offset: " + juce::String (m.sysex_offset));
+            log_diagnostic ("store sysex: " + p->path + ", val: " + juce::String (new_number) +
+                            ", offset: " + juce::String (m.sysex_offset));
 
         if (new_number != old_number && set_param_sysex_buf (*p, new_number, image))
             ++count;

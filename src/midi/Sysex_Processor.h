@@ -196,6 +196,8 @@ public:
 
     /** Sends a line to the MIDI monitor feed (shown while monitoring, or when forced). Any thread. */
     void log (const juce::String& text, bool force = false);
+    /** How an image was read, for the application's log; the monitor shows MIDI. */
+    void log_diagnostic (const juce::String& text);
     bool monitoring() const;
 
     void set_busy (bool busy);

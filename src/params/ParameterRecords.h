@@ -771,6 +771,10 @@ struct Param_Name_Def
     Copyable_Atomic<bool> host_busy{false};
     Copyable_Atomic<bool> skip_mark{false};
     Copyable_Atomic<bool> from_midi{false};
+    /** Set when the instrument changed the value (its own knob, say); taken by the section that
+        follows its group's last-touched instance.
+    */
+    Copyable_Atomic<bool> changed_by_instrument{false};
     Copyable_Atomic<juce::int64> last_midi_in_ms{0};
     Copyable_Atomic<int> pending_pair_value{-1};
     Copyable_Atomic<bool> notify_control{false};

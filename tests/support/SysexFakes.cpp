@@ -63,6 +63,12 @@ void FakeSysexEngine::log (const juce::String& text, bool force)
         lines.push_back (text);
 }
 
+void FakeSysexEngine::log_diagnostic (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    diagnostics.push_back (text);
+}
+
 void FakeSysexEngine::log_sysex (const juce::uint8*, int, int, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

@@ -56,6 +56,7 @@ public:
     qdk_midi::Parameters* get_parameters() const override { return parameters; }
     bool is_monitoring() const override { return monitoring; }
     void log (const juce::String& text, bool force) override;
+    void log_diagnostic (const juce::String& text) override;
     void log_sysex (const juce::uint8* data, int count, int monitor_kind, const juce::String& text) override;
     void log_difference (const juce::String& text, int received, int previous) override;
     bool send_sysex (int port, const juce::uint8* data, int count) override;
@@ -82,6 +83,7 @@ public:
 
     mutable juce::CriticalSection lock;
     std::vector<juce::String> lines;
+    std::vector<juce::String> diagnostics; ///< lines meant for the application's log
     std::vector<juce::String> sysex_texts;
     std::vector<std::vector<juce::uint8>> sent;
     std::vector<std::pair<juce::String, int>> controllers;

@@ -232,6 +232,25 @@ void MainGUI::follow_program (int slot)
     presets_ui->postCommandMessage (qdk_gui::Presets_UI::command_select_pending);
 }
 
+void MainGUI::before_send()
+{
+    auto* processor = get_midi_processor();
+    auto* set = processor != nullptr ? processor->get_parameters() : nullptr;
+    auto* latch = set != nullptr ? set->find_param (latch_path) : nullptr;
+
+    if (latch == nullptr)
+        return;
+
+    const int held = latch->get_value() != 0 ? 1 : 0;
+    const int channel = processor->get_part_channel (latch->port, latch->midi.part);
+
+    // The latch lives only in the patch image: each value goes out with the edited patch, and only
+    // the newest queued patch is sent, so the second waits until the first is on its way.
+    processor->set_param_value (latch->port, channel, latch->index, 0, true, false);
+    processor->wait_until_upload_taken (latch_upload_wait_ms);
+    processor->set_param_value (latch->port, channel, latch->index, held, true, false);
+}
+
 int MainGUI::get_name_limit()
 {
     return Parameters::patch_name_length;

@@ -71,6 +71,15 @@ public:
     //============================================================================== Program_Follower
     void follow_program (int slot) override;
 
+    //============================================================================== the keyboard page
+    /** The keyboard page's reset: the arpeggiator's latch goes to the instrument off, then back as
+        it was, so that notes the instrument holds latched are let go.
+    */
+    void before_send() override;
+    static constexpr const char* latch_path = "/arp/latch";
+    /** How long the reset waits for the latch-off patch to be on its way before the next. */
+    static constexpr int latch_upload_wait_ms = 100;
+
     //============================================================================== the patch bar's host
     juce::String get_patch_name_text() override { return synth_page.patch_name_editor.getText(); }
     int get_name_limit() override;

@@ -848,6 +848,8 @@ private:
     };
     /** Every value object of the section's bound controls. */
     static void for_each_value_source (UIComponent_Section& section, const std::function<void (juce::Value&)>& fn);
+    /** Every section among the component's descendants, parents before their children. */
+    static void for_each_section_within (juce::Component& parent, const std::function<void (UIComponent_Section&)>& fn);
     std::vector<std::unique_ptr<Value_Relay>> value_relays;
     juce::Component* page_for_view (int for_view);
 

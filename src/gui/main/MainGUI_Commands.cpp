@@ -121,7 +121,7 @@ void MainGUI_Base::run_startup_command()
             show_message (juce::MessageBoxIconType::NoIcon, basic_op_title, basic_op_text);
         }
         if (processor != nullptr)
-            processor->fetch_edit_patch (false);
+            processor->fetch_edit_patch_at_start_up (false);
     }
     else
     {
@@ -151,7 +151,7 @@ void MainGUI_Base::run_startup_command()
         }
 
         if (processor != nullptr)
-            processor->fetch_edit_patch (pending_state);
+            processor->fetch_edit_patch_at_start_up (pending_state);
     }
 
     // 5. From here on the engine takes the instrument's input (and the auto-saves may run).
@@ -410,12 +410,33 @@ void MainGUI_Base::attach_value_listeners()
 {
     detach_value_listeners();
 
+    auto attach = [this] (UIComponent_Section& section)
+    {
+        auto& relay = *value_relays.emplace_back (std::make_unique<Value_Relay> (section));
+        for_each_value_source (section, [&relay] (juce::Value& value) { value.addListener (&relay); });
+    };
+
     for (auto* s : get_sections())
         if (auto* section = dynamic_cast<UIComponent_Section*> (s))
-        {
-            auto& relay = *value_relays.emplace_back (std::make_unique<Value_Relay> (*section));
-            for_each_value_source (*section, [&relay] (juce::Value& value) { value.addListener (&relay); });
-        }
+            attach (*section);
+
+    // The macro and modulation panels' sections (macros, their destinations, the modulation
+    // slots) edit rows of the patch as the page's own sections do: their choices are heard too.
+    for (auto* page : part_pages)
+        for (auto* side : {page->macro_panel.get(), page->mod_panel.get()})
+            if (side != nullptr)
+                for_each_section_within (*side, attach);
+}
+
+void MainGUI_Base::for_each_section_within (juce::Component& parent,
+                                            const std::function<void (UIComponent_Section&)>& fn)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* section = dynamic_cast<UIComponent_Section*> (child))
+            fn (*section);
+        for_each_section_within (*child, fn);
+    }
 }
 
 void MainGUI_Base::detach_value_listeners()

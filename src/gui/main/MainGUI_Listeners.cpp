@@ -142,12 +142,22 @@ void MainGUI_Base::parameter_changed (qdk_midi::Parameter* parameter)
     if (parameter == nullptr)
         return;
 
-    // Each section knows whether the parameter is one of its instances' (and follows it when its
-    // "Auto" is on). Every change passes here: the pages are walked in place, nothing is gathered.
+    // Only the section of the parameter's own group may follow it: the instances of a group share
+    // their base prefix ("/env4/..." starts with "/env" too), so handing the change to every
+    // section would let the last one win. Every change passes here: the pages are walked in place,
+    // nothing is gathered.
+    const int group = parameter->group_order;
+
+    if (group == -1)
+        return;
+
     for (auto* page : part_pages)
         for (auto* section : page->sections)
-            if (auto* s = dynamic_cast<UIComponent_Section*> (section))
+            if (auto* s = dynamic_cast<UIComponent_Section*> (section); s != nullptr && s->section_id == group)
+            {
                 s->follow_parameter (*parameter);
+                return;
+            }
 }
 
 //============================================================================== computer keyboard

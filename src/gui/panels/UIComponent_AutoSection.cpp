@@ -63,8 +63,13 @@ void UIComponent_AutoSection::custom_button_pressed (int index, bool state)
 
 void UIComponent_AutoSection::follow_parameter (qdk_midi::Parameter& p)
 {
-    // May run on the thread that reported the change: only flags and the path are read here.
-    if (auto_on && p.awaiting_device.load() && p.path.startsWith (base_prefix))
+    // May run on the thread that reported the change: only flags and the path are read here. A
+    // change the instrument made brings the instance up (its mark counts once), as does a value
+    // awaited with a time-out. Incoming values are not given that time-out: while it runs, a panel
+    // drops the user's next move of the same control.
+    const bool from_instrument = p.names.changed_by_instrument.exchange (false);
+
+    if (auto_on && (from_instrument || p.awaiting_device.load()) && p.path.startsWith (base_prefix))
         triggerAsyncUpdate();
 }
 

@@ -661,6 +661,9 @@ void Keyboard::buttonClicked (juce::Button* button)
     else if (button == &send_off_button)
     {
         release_all_notes();
+        // The edition may have more to let go of (an arpeggiator's latched notes).
+        if (listener != nullptr)
+            listener->before_send();
     }
     else if (button == &chords_toggle)
     {

@@ -423,3 +423,33 @@ TEST_F (MainWindowKeys, DrumPadsPlayTheKitOnTheDrumChannel)
     pads.pad_released (5);
     EXPECT_EQ (sent(), (Bytes{0x99, 0x29, 0x64, 0x99, 0x29, 0x00}));
 }
+
+namespace
+{
+// "Send Off" also lets go of what the instrument's arpeggiator holds latched: the latch goes out
+// off and then back as it was. The latch lives only in the patch image, so each value goes out
+// with the edited patch; the first is not overtaken by the second.
+TEST_F (MainWindowKeys, SendOffReSendsTheArpeggiatorsLatchOffThenAsItWas)
+{
+    z->app.settings.set_setting ("auto_send", 1, false);
+    auto& latch = param ("/arp/latch");
+    ASSERT_LT (latch.midi.nrpn_msb, 0) << "a latch with an address of its own would go out as it";
+    latch.set_val (1, false);
+    ASSERT_TRUE (z->processor->wait_for_patch_uploads (5000));
+    const auto before = z->processor->get_sent_edits().size();
+
+    keys().send_off_button.triggerClick();
+    vx_test::runMessageLoopFor (50);
+    ASSERT_TRUE (z->processor->wait_for_patch_uploads (10000));
+    settle();
+
+    const auto edits = z->processor->get_sent_edits();
+    ASSERT_EQ (edits.size(), before + 2);
+    const auto at = (size_t) latch.midi.sysex_offset;
+    ASSERT_LT (at, edits.back().size());
+    EXPECT_EQ (edits[before][at], 0) << "the latch off";
+    EXPECT_EQ (edits[before + 1][at], 1) << "then as it was";
+    EXPECT_EQ (latch.get_value(), 1);
+    EXPECT_EQ (z->synth.get_last_uploaded_slot(), z->zorva().get_scratch_slot());
+}
+} // namespace

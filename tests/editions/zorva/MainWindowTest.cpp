@@ -1,5 +1,6 @@
 #include "app/ProcessFlags.h"
 #include "editions/zorva/MainWindowFixture.h"
+#include "gui/panels/Mods.h"
 #include "midi/MIDIPort.h"
 
 #include <gtest/gtest.h>
@@ -442,5 +443,114 @@ TEST (MainWindowHostValue, NearestWithTiesToEven)
                           Case{-64, 63, 0.5, 0}, Case{-3, 0, 0.5, -2}, Case{0, 10, 0.26, 3}})
         EXPECT_EQ (MainGUI_Base::host_value (c.min, c.max, c.normalised), c.expected)
             << c.min << ".." << c.max << " at " << c.normalised;
+}
+//==============================================================================
+// "Auto" follows the instrument: a value its own knob sends for envelope 4 brings envelope 4 up on
+// the synth page, and only it; the other groups keep the instance they show. A value set from the
+// screen side (here, as a fetch sets it) moves nothing.
+TEST_F (MainWindow, AValueFromTheInstrumentForEnvelopeFourShowsEnvelopeFourAndNothingElse)
+{
+    auto& page = window->synth_page;
+    auto shown = [&page]
+    {
+        juce::StringArray names;
+        auto add = [&names] (auto& group)
+        {
+            for (auto& section : group)
+                if (section->isVisible())
+                    names.add (section->title);
+        };
+        add (page.envs);
+        add (page.lfos);
+        add (page.oscs);
+        add (page.filters);
+        return names;
+    };
+    const juce::StringArray at_start{"Env 1", "LFO 1", "Osc 1", "Filter 1"};
+    ASSERT_EQ (shown(), at_start);
+    settle();
+
+    // Set on this side, as a fetch or the screen sets it: the page stays as it is.
+    auto& attack = param ("/env4/attack");
+    attack.set_val (other_value (attack), true);
+    vx_test::runMessageLoopFor (100);
+    EXPECT_EQ (shown(), at_start);
+
+    const int value = other_value (attack);
+    const auto bytes = nrpn_bytes (attack, value);
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+        from_instrument (*z, {juce::MidiMessage (bytes[i], bytes[i + 1], bytes[i + 2])});
+    ASSERT_TRUE (runUntil ([&] { return attack.get_value() == value; }, 2000));
+    vx_test::runMessageLoopFor (100);
+
+    EXPECT_EQ (shown(), juce::StringArray ({"Env 4", "LFO 1", "Osc 1", "Filter 1"}));
+}
+/** The index of the combo's item with that text, -1 for none. */
+int item_named (qdk_gui::MultiCombo& combo, const juce::String& text)
+{
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == text)
+            return i;
+    return -1;
+}
+
+// A modulation slot's source and destination chosen in the window reach the instrument, the source
+// on its own address and the destination on its source's, and both come back with a patch that
+// holds them.
+TEST_F (MainWindow, ASlotsSourceAndDestinationReachTheInstrumentAndComeBackFromAFetch)
+{
+    window->stopTimer();
+    window->handleCommandMessage (MainGUI_Base::command_startup);
+    settle();
+    for (int tick = 0; tick < MainGUI_Base::listener_delay_ticks; ++tick)
+        window->timerCallback();
+
+    auto* mods = dynamic_cast<qdk_gui::Mods*> (window->synth_page.mod_panel.get());
+    ASSERT_NE (mods, nullptr);
+    auto* slot = mods->rows[0];
+    ASSERT_NE (slot, nullptr);
+    auto* source = slot->get_combo (0);
+    auto* dest = slot->get_combo (1);
+    ASSERT_TRUE (source != nullptr && dest != nullptr);
+    auto& source_p = param ("/mod1/source");
+    auto& dest_p = param ("/mod1/dest");
+
+    const int lfo3 = item_named (*source, "LFO 3");
+    const int wave_scan = item_named (*dest, "Osc 2/Wave Scan");
+    ASSERT_GT (lfo3, 0) << source->getNumItems() << " sources, the third " << source->getItemText (2);
+    ASSERT_GT (wave_scan, 0) << dest->getNumItems() << " destinations, the second " << dest->getItemText (1) << ", "
+                             << dest->getItemText (20);
+
+    auto choose = [this] (qdk_gui::MultiCombo& combo, int index)
+    {
+        settle();
+        clear_received();
+        combo.setSelectedItemIndex (index, juce::sendNotificationSync);
+        vx_test::runMessageLoopFor (100);
+        settle();
+        return received_bytes();
+    };
+
+    EXPECT_EQ (choose (*source, lfo3), nrpn_bytes (source_p, lfo3)) << "the source";
+    EXPECT_EQ (source_p.get_value(), lfo3);
+
+    const auto heard = choose (*dest, wave_scan);
+    const int number = dest_p.value_to_midi (dest_p.get_value(), false, false);
+    EXPECT_GT (number, 0);
+    EXPECT_EQ (heard, (std::vector<juce::uint8>{0xB0, 0x63, 62, 0xB0, 0x62, 0, 0xB0, 0x06, (juce::uint8) (number >> 7),
+                                                0xB0, 0x26, (juce::uint8) (number & 0x7F)}))
+        << "the destination, on the source's address";
+
+    // Stored with the patch in a slot, chosen otherwise, then fetched: both come back.
+    ASSERT_TRUE (z->synth.set_slot (9, z->processor->make_edited_patch_image()));
+    choose (*source, 0);
+    choose (*dest, 0);
+    ASSERT_NE (source_p.get_value(), lfo3);
+
+    ASSERT_TRUE (z->fetch_slot (9));
+    vx_test::runMessageLoopFor (100);
+    EXPECT_EQ (source->getSelectedItemIndex(), lfo3);
+    EXPECT_EQ (dest->getSelectedItemIndex(), wave_scan);
+    EXPECT_EQ (dest_p.value_to_midi (dest_p.get_value(), false, false), number);
 }
 } // namespace

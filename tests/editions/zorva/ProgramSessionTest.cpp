@@ -5,6 +5,9 @@
 // the same code at the same size.
 
 #include "editions/zorva/App.h"
+#include "editions/zorva/MainGUI.h"
+#include "editions/zorva/panels/Mixer.h"
+#include "editions/zorva/panels/Mods.h"
 #include "gui/main/MainGUI_Base.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
@@ -181,6 +184,91 @@ protected:
         return Favourite_Row{*tab, *store, name, *next, editor->getLocalBounds()};
     }
 
+    /** What a person clicks to choose modulation slot 1's source and destination, in the editor:
+        the Mixer's "Macro/Mod", the slot's two boxes and, in the lists they open, the cells of the
+        choices; and the numbers the instrument should hear for them.
+    */
+    struct Mod_Slot
+    {
+        juce::Rectangle<int> macro_mod, source, source_cell, dest, dest_cell, editor;
+        int source_code = -1, dest_number = -1;
+        juce::String why;
+    };
+
+    Mod_Slot find_mod_slot (const juce::String& source_text, const juce::String& dest_text)
+    {
+        Mod_Slot t;
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return t.why = "no window", t;
+
+        auto* window = dynamic_cast<qdk_vx::Zorva::MainGUI*> (editor->get_main_gui());
+        if (window == nullptr || window->synth_page.mixer == nullptr)
+            return t.why = "not the edition's window", t;
+        help_checkbox = checkbox_centre (*editor);
+        auto area_of = [&editor] (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); };
+
+        auto& page = window->synth_page;
+        auto& mixer = *page.mixer;
+        if (mixer.custom_buttons.size() < 4 || mixer.custom_buttons[3]->getButtonText() != "Macro/Mod")
+            return t.why = "the Mixer has no \"Macro/Mod\"", t;
+        const auto button = clickable_area (*editor, *mixer.custom_buttons[3]);
+        if (!button)
+            return t.why = "\"Macro/Mod\" takes no click", t;
+        t.macro_mod = *button;
+
+        // The page as the click leaves it (here the first start's help still covers the page).
+        page.show_section ("/mixer", 3, true);
+        vx_test::runMessageLoopFor (200);
+        auto* mods = dynamic_cast<qdk_vx::Zorva::Mods*> (page.mod_panel.get());
+        auto* slot = mods != nullptr && !mods->rows.isEmpty() ? mods->rows[0] : nullptr;
+        auto* source = slot != nullptr ? slot->get_combo (0) : nullptr;
+        auto* dest = slot != nullptr ? slot->get_combo (1) : nullptr;
+        if (source == nullptr || dest == nullptr || !vx_test::shown_within (*source, *editor))
+            return t.why = "slot 1's boxes do not show", t;
+
+        auto cell_of = [&] (qdk_gui::MultiCombo& combo, const juce::String& text, juce::Rectangle<int>& box,
+                            juce::Rectangle<int>& cell) -> int
+        {
+            box = area_of (combo);
+            auto* hit = editor->getComponentAt (box.getCentre());
+            if ((hit != &combo && !combo.isParentOf (hit)) || !combo.prepare_grid_popup())
+                return -1;
+            auto& grid = combo.get_grid();
+            grid.setVisible (true);
+            for (int i = 0; i < grid.get_cell_count(); ++i)
+                if (auto* label = grid.get_cell (i, true); label != nullptr && label->getText() == text)
+                {
+                    cell = area_of (*label);
+                    grid.setVisible (false);
+                    return i;
+                }
+            grid.setVisible (false);
+            return -1;
+        };
+
+        const int source_index = cell_of (*source, source_text, t.source, t.source_cell);
+        const int dest_index = cell_of (*dest, dest_text, t.dest, t.dest_cell);
+        if (source_index < 0 || dest_index < 0)
+            return t.why = "no cell for a choice", t;
+
+        auto* set = app().get_parameters();
+        auto* source_p = set != nullptr ? set->find_param ("/mod1/source") : nullptr;
+        auto* dest_p = set != nullptr ? set->find_param ("/mod1/dest") : nullptr;
+        if (source_p == nullptr || dest_p == nullptr)
+            return t.why = "no slot 1", t;
+        // The numbers the choices stand for, as this window takes them (the section hears its
+        // boxes as the program's window lets it once started).
+        source->setSelectedItemIndex (source_index, juce::sendNotificationSync);
+        slot->valueChanged (source->selection_value_to_hear());
+        dest->setSelectedItemIndex (dest_index, juce::sendNotificationSync);
+        slot->valueChanged (dest->selection_value_to_hear());
+        t.source_code = source_p->value_to_midi (source_p->get_value(), false, false);
+        t.dest_number = dest_p->value_to_midi (dest_p->get_value(), false, false);
+        t.editor = editor->getLocalBounds();
+        return t;
+    }
+
     juce::Point<int> help_checkbox;
 
     /** A late second click of the start-up on the help's checkbox may have edited the control
@@ -340,6 +428,72 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
         EXPECT_TRUE (properties.contains (written)) << written << "\n" << properties;
 
     EXPECT_TRUE (run.get_settings_file().loadFileAsString().contains ("windowX"));
+}
+
+// The modulation matrix as a person uses it in the real window: the Mixer's "Macro/Mod" brings up
+// the slots, Mod 1's Source box opens its list and "LFO 3" is clicked, then its Dest box and
+// "Osc 2/Wave Scan". The instrument hears both, each as an NRPN on the slot's source address. The
+// places come from the window built here.
+TEST_F (ProgramSession, ASlotsSourceAndDestinationChosenInTheRealWindowReachTheInstrument)
+{
+    const auto t = find_mod_slot ("LFO 3", "Osc 2/Wave Scan");
+    ASSERT_TRUE (t.why.isEmpty()) << t.why;
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("mod_slot");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    const auto window = start_connected (run, true);
+    ASSERT_NE (window, 0) << run.get_program_output();
+    const auto geometry = run.get_window_geometry (window);
+    ASSERT_EQ (geometry.getWidth(), t.editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (geometry.getHeight(), t.editor.getHeight());
+    const auto at = geometry.getPosition();
+
+    auto click = [&run] (juce::Point<int> p)
+    {
+        juce::String ignored;
+        return run.run_tool ({"xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y), "click", "1"},
+                             ignored);
+    };
+
+    // Each choice is made again when a busy program missed a click: the list is closed with
+    // Escape first when it stayed open.
+    juce::StringArray lines;
+    auto choose = [&] (juce::Rectangle<int> box, juce::Rectangle<int> cell, int number, const char* what)
+    {
+        const auto heard = "Emulated instrument: NRPN 62/0 ch 1 = " + juce::String (number) + ":";
+        auto times_heard = [&]
+        {
+            lines = run.get_log_lines();
+            int n = 0;
+            for (const auto& line : lines)
+                n += line.contains (heard) ? 1 : 0;
+            return n;
+        };
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const int before = times_heard();
+            if (!click (at + box.getCentre()))
+                return false;
+            juce::Thread::sleep (1500); // a long list is filled when it first opens
+            click (at + cell.getCentre());
+            if (runUntil ([&] { return times_heard() > before; }, 10000))
+                return true;
+            run.press_key (window, "Escape");
+        }
+        ADD_FAILURE() << what << " never reached the instrument\n" << lines.joinIntoString ("\n");
+        return false;
+    };
+
+    // "Macro/Mod" once: where it stands, the slots show after it.
+    ASSERT_TRUE (click (at + t.macro_mod.getCentre()));
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (run.screenshot (window, "mod_panel.png"));
+
+    EXPECT_TRUE (choose (t.source, t.source_cell, t.source_code, "the source"));
+    EXPECT_TRUE (choose (t.dest, t.dest_cell, t.dest_number, "the destination"));
+    EXPECT_TRUE (run.screenshot (window, "mod_slot.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
 }
 
 // The program run twice on the same home: full screen, chosen in the first run with a click on the

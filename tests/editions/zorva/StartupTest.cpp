@@ -1,13 +1,17 @@
 #include "app/AppState.h"
 #include "app/Log.h"
+#include "app/ProcessFlags.h"
 #include "audio_app/AppState.h"
 #include "midi/UserLayout.h"
 #include "editions/zorva/App.h"
+#include "editions/zorva/EmulatedSynthOffer.h"
+#include "editions/zorva/SysexProtocol.h"
 #include "library/FileIO.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
+#include "platform/DefaultMidiDevices.h"
 #include "platform/OperatingSystem.h"
 #include "platform/StandardFolders.h"
 #include "support/ProcessorFixture.h"
@@ -213,5 +217,52 @@ TEST_F (StartupTest, AnExternalInstanceHasItsOwnSettingsFileAndRecreatesNoParame
     EXPECT_EQ (external.get_instance_properties()->getFile().getParentDirectory().getFileName(), app_name);
     ASSERT_NE (external.get_parameters(), nullptr);
     EXPECT_EQ (external.get_parameters()->size(), 0);
+}
+/** The standalone program's start with the instrument connected: the emulated instrument is the
+    only MIDI device.
+*/
+class StandaloneStartup : public vx_test::StandaloneProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
+        // The processor made as the standalone program's holder makes it.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        StandaloneProcessorFixture::SetUp();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    void TearDown() override
+    {
+        StandaloneProcessorFixture::TearDown();
+        scoped_devices.reset();
+        qdk_app::host_is_standalone = false;
+    }
+
+    int fetch_requests()
+    {
+        int count = 0;
+        for (const auto& body : devices.get_synth().get_received_bodies())
+            count += !body.empty() && body[0] == qdk_vx::Zorva::Protocol::cmd_fetch_patch ? 1 : 0;
+        return count;
+    }
+
+    qdk_platform::EmulatedSynthDevices devices;
+    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
+};
+
+// The instrument is asked for its current patch once per start: the connection, made before the
+// window is up, leaves the fetch to the window's start-up command.
+TEST_F (StandaloneStartup, TheInstrumentIsAskedForItsCurrentPatchOnce)
+{
+    auto editor = make_editor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (wait_for_main_window (editor));
+    ASSERT_TRUE (runUntil ([this] { return fetch_requests() > 0; }, 10000)) << "the instrument was never asked";
+
+    // Long enough for a second request to come, as it came 130 ms after the first.
+    vx_test::runMessageLoopFor (1500);
+    EXPECT_EQ (fetch_requests(), 1);
 }
 } // namespace

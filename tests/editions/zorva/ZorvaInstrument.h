@@ -87,11 +87,28 @@ public:
         return last_edited;
     }
 
+    /** Records every edited patch sent to the scratch slot, in order. */
+    bool send_edit_patch (const std::vector<juce::uint8>& image) override
+    {
+        {
+            std::lock_guard lock (mutex);
+            sent_edits.push_back (image);
+        }
+        return MIDIProcessor::send_edit_patch (image);
+    }
+
+    std::vector<Bytes> get_sent_edits() const
+    {
+        std::lock_guard lock (mutex);
+        return sent_edits;
+    }
+
 private:
     std::shared_ptr<int> alive = std::make_shared<int> (0);
     mutable std::mutex mutex;
     int edited_loads = 0;
     Bytes last_edited;
+    std::vector<Bytes> sent_edits;
 };
 
 /** Declares the table; the set registers the patch image it lives in itself. */

@@ -1,5 +1,6 @@
 #include "editions/zorva/ZorvaMidiFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "app/Log.h"
 #include "midi/MIDI_Monitor_Buffer.h"
 #include "support/MidiIoFixture.h"
 
@@ -413,7 +414,7 @@ TEST_F (Zorva_Midi, ABackgroundSendLeftBehindEndsBeforeTheProcessorGoes)
     auto* processor = z.processor.get();
     const auto image = named_image (0, "Burnt");
     auto send = processor->start_background_send ([processor, image]
-                                                   { return processor->send_patch_to_slot (7, image, false, true); });
+                                                  { return processor->send_patch_to_slot (7, image, false, true); });
 
     ASSERT_TRUE (runUntil (
         [&]
@@ -596,4 +597,38 @@ TEST_F (Zorva_Midi, AnIncomingSignedValueLandsAndShowsAsTheValueSent)
         ASSERT_EQ (texts.size(), 1);
         EXPECT_TRUE (texts[0].endsWith (", real_val: " + juce::String (value))) << texts[0];
     }
+}
+
+// The monitor shows MIDI: how a fetched image was read, value by value, goes to the application's
+// log while the monitor is on, not into the monitor, which keeps the fetch's own messages.
+TEST_F (Zorva_Midi, HowAFetchedPatchWasReadGoesToTheLogAndTheMonitorShowsTheMessages)
+{
+    auto& z = add_instance();
+    ASSERT_TRUE (z.connect());
+    qdk_midi::Presets bank ("Bank", "Patch", "Patches", 1, 1);
+    bank.attach_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 0, "Current", false), false);
+    bank.set_temp_preset (std::make_unique<qdk_vx::Zorva::Preset> (z.processor.get(), 0, "Work", false), 0);
+    z.app.main_bank = &bank;
+    ASSERT_TRUE (z.processor->is_monitoring());
+    ASSERT_TRUE (z.synth.set_slot (3, named_image (3, "Read")));
+    z.processor->get_monitor().clear();
+
+    ASSERT_TRUE (fetch (z, 3));
+    EXPECT_EQ (bank.get_temp_preset (0)->get_name (false, false), "Read");
+
+    int decode_lines = 0, sysex_lines = 0;
+    for (const auto& line : z.processor->get_monitor().get_lines_copy())
+    {
+        decode_lines +=
+            line.text.startsWith ("set_preset_from_sysex: ") || line.text.startsWith ("store sysex: ") ? 1 : 0;
+        sysex_lines += line.bytes.size() > 0 && line.bytes[0] == 0xF0 ? 1 : 0;
+    }
+    EXPECT_EQ (decode_lines, 0);
+    EXPECT_GT (sysex_lines, 1) << "the fetch's messages";
+
+    qdk_app::Log::flush();
+    const auto log = qdk_app::Log::default_file().loadFileAsString();
+    EXPECT_TRUE (log.contains ("set_preset_from_sysex: ")) << log.substring (0, 2000);
+
+    z.app.main_bank = nullptr;
 }
