@@ -306,10 +306,10 @@ public:
     int get_patch_upload_count() const noexcept { return patch_uploads_started; }
     /** Waits until no image is queued and no upload runs. */
     bool wait_for_patch_uploads (int timeout_ms);
-    /** Waits until the edited patch queued last has started on its way, so that a newer one cannot
-        take its place; true when nothing waits any more. Blocks for at most timeout_ms.
+    /** True while an edited patch waits to be taken by the upload thread. Any thread; never blocks
+        for longer than the queue's lock is held.
     */
-    bool wait_until_upload_taken (int timeout_ms);
+    bool is_upload_queued();
 
     /** A library patch chosen by a host bank select (MSB 16 and above) and program; the edition
         knows its banks. Null: none.

@@ -793,11 +793,10 @@ bool MIDIProcessor::wait_for_patch_uploads (int timeout_ms)
                                  [this] { return !queued_image.has_value() && !upload_running; });
 }
 
-bool MIDIProcessor::wait_until_upload_taken (int timeout_ms)
+bool MIDIProcessor::is_upload_queued()
 {
-    std::unique_lock<std::mutex> lock (upload_mutex);
-    return upload_wake.wait_for (lock, std::chrono::milliseconds (timeout_ms),
-                                 [this] { return !queued_image.has_value() || upload_stop; });
+    std::lock_guard<std::mutex> lock (upload_mutex);
+    return queued_image.has_value() && !upload_stop;
 }
 
 std::shared_ptr<MIDIProcessor::Background_Send> MIDIProcessor::start_background_send (std::function<bool()> send)

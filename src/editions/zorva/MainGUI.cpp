@@ -247,7 +247,29 @@ void MainGUI::before_send()
     // The latch lives only in the patch image: each value goes out with the edited patch, and only
     // the newest queued patch is sent, so the second waits until the first is on its way.
     processor->set_param_value (latch->port, channel, latch->index, 0, true, false);
-    processor->wait_until_upload_taken (latch_upload_wait_ms);
+    send_latch_when_taken (held, juce::Time::getMillisecondCounter() + (juce::uint32) latch_upload_wait_ms);
+}
+
+void MainGUI::send_latch_when_taken (int held, juce::uint32 give_up_at)
+{
+    auto* processor = get_midi_processor();
+    auto* set = processor != nullptr ? processor->get_parameters() : nullptr;
+    auto* latch = set != nullptr ? set->find_param (latch_path) : nullptr;
+    if (latch == nullptr)
+        return;
+
+    if (processor->is_upload_queued() && juce::Time::getMillisecondCounter() < give_up_at)
+    {
+        juce::Component::SafePointer<MainGUI> self (this);
+        juce::Timer::callAfterDelay (latch_upload_poll_ms,
+                                     [self, held, give_up_at]
+                                     {
+                                         if (self != nullptr)
+                                             self->send_latch_when_taken (held, give_up_at);
+                                     });
+        return;
+    }
+    const int channel = processor->get_part_channel (latch->port, latch->midi.part);
     processor->set_param_value (latch->port, channel, latch->index, held, true, false);
 }
 

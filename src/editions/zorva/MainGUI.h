@@ -76,9 +76,14 @@ public:
         it was, so that notes the instrument holds latched are let go.
     */
     void before_send() override;
+    /** The second half of the reset: the latch as it was, once the latch-off patch is on its way. */
+    void send_latch_when_taken (int held, juce::uint32 give_up_at);
     static constexpr const char* latch_path = "/arp/latch";
-    /** How long the reset waits for the latch-off patch to be on its way before the next. */
+    /** How long the reset waits for the latch-off patch to be on its way before the next, and how
+        often it looks; the message thread keeps running meanwhile.
+    */
     static constexpr int latch_upload_wait_ms = 100;
+    static constexpr int latch_upload_poll_ms = 4;
 
     //============================================================================== the patch bar's host
     juce::String get_patch_name_text() override { return synth_page.patch_name_editor.getText(); }

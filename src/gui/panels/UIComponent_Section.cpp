@@ -339,13 +339,11 @@ void UIComponent_Section::colour_header (juce::Colour c, juce::Colour)
     // The title band is the header colour dimmed by the window's "ui_dim" factor (1 + dim).
     auto* settings = get_settings();
     const double dim = settings != nullptr ? (double) settings->get_setting_or ("ui_dim", 1.0) : 1.0;
-    auto background = scaled (c, (float) (1.0 / (1.0 + dim))).withAlpha ((juce::uint8) 0xbf);
+    const auto background = scaled (c, (float) (1.0 / (1.0 + dim))).withAlpha ((juce::uint8) 0xbf);
 
-    if (title_label.use_alternate_colour)
-        background = title_label.alternate_colour;
-
-    title_label.setColour (juce::Label::backgroundColourId, background);
-    title_label.setColour (juce::Label::textColourId, MyLabel::text_colour_for (background));
+    // The title's own colour, so that hovering, modifier captions and a closing menu above it all
+    // come back to the header's colour (a marked exclusion colour still wins while it is set).
+    title_label.set_normal_colour (background, true);
 
     if (!touch_layout())
     {

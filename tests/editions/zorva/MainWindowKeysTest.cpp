@@ -438,9 +438,20 @@ TEST_F (MainWindowKeys, SendOffReSendsTheArpeggiatorsLatchOffThenAsItWas)
     ASSERT_TRUE (z->processor->wait_for_patch_uploads (5000));
     const auto before = z->processor->get_sent_edits().size();
 
-    keys().send_off_button.triggerClick();
-    vx_test::runMessageLoopFor (50);
+    // The click only queues the latch off: the message thread never waits for the upload thread, and
+    // the value as it was follows from the message loop once the first is on its way.
+    auto& button = keys().send_off_button;
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    button.mouseDown (vx_test::mouse_at (button, centre, vx_test::left_button));
+    button.mouseUp (vx_test::mouse_at (button, centre, {}));
     ASSERT_TRUE (z->processor->wait_for_patch_uploads (10000));
+    EXPECT_EQ (z->processor->get_sent_edits().size(), before + 1) << "nothing more went out inside the click";
+
+    for (int i = 0; i < 200 && z->processor->get_sent_edits().size() < before + 2; ++i)
+    {
+        vx_test::runMessageLoopFor (10);
+        z->processor->wait_for_patch_uploads (1000);
+    }
     settle();
 
     const auto edits = z->processor->get_sent_edits();

@@ -195,6 +195,36 @@ TEST_F (SectionPanel, TabletHeaderCaptionsStandOutFromTheirButtons)
     }
 }
 
+// The pointer passing over a header (or a menu closing above it) must leave the section's colour:
+// the title once fell back to its transparent button colour, and the header read black from then on.
+TEST_F (SectionPanel, PassingOverTheTitleKeepsTheHeaderColour)
+{
+    UIComponent_Section s (road.app, "/env", "Env", 5, {});
+    s.setSize (300, 200);
+    s.colour_header (juce::Colour (0xffc03030));
+    const auto coloured = s.title_label.findColour (juce::Label::backgroundColourId);
+    ASSERT_GT (coloured.getAlpha(), 0);
+
+    auto& title = s.title_label;
+    for (const auto mods : {juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier)})
+    {
+        SCOPED_TRACE (mods.isShiftDown() ? "with Shift" : "plain");
+        title.mouseEnter (vx_test::mouse_at (title, {5.0f, 5.0f}, mods));
+        const auto over = title.findColour (juce::Label::backgroundColourId);
+        EXPECT_GT (over.getAlpha(), 0) << "hovered, the header keeps a visible colour";
+        title.modifierKeysChanged ({});
+        title.mouseExit (vx_test::mouse_at (title, {5.0f, 5.0f}, {}));
+        EXPECT_EQ (title.findColour (juce::Label::backgroundColourId), coloured);
+    }
+
+    // A colour change while hovered is what the header shows once the pointer leaves.
+    title.mouseEnter (vx_test::mouse_at (title, {5.0f, 5.0f}, {}));
+    s.colour_header (juce::Colour (0xff3050c0));
+    const auto recoloured = s.title_label.findColour (juce::Label::backgroundColourId);
+    title.mouseExit (vx_test::mouse_at (title, {5.0f, 5.0f}, {}));
+    EXPECT_EQ (title.findColour (juce::Label::backgroundColourId), recoloured);
+}
+
 TEST_F (SectionPanel, GridPlacesRowsSpacersAndEmptyCellsAndSurvivesShortMaps)
 {
     add_parameters();
@@ -605,10 +635,14 @@ namespace
 juce::String list_answers (qdk_gui::MultiCombo& box)
 {
     auto& plain = static_cast<juce::ComboBox&> (box);
-    juce::StringArray parts{juce::String (box.getNumItems()),      juce::String (box.getSelectedId()),
-                            juce::String (box.getSelectedItemIndex()), box.getText(),
-                            juce::String (plain.getSelectedId()),  juce::String (plain.getSelectedItemIndex()),
-                            plain.getText(),                        box.selection_value_to_hear().toString()};
+    juce::StringArray parts{juce::String (box.getNumItems()),
+                            juce::String (box.getSelectedId()),
+                            juce::String (box.getSelectedItemIndex()),
+                            box.getText(),
+                            juce::String (plain.getSelectedId()),
+                            juce::String (plain.getSelectedItemIndex()),
+                            plain.getText(),
+                            box.selection_value_to_hear().toString()};
     for (int i = -1; i <= box.getNumItems(); ++i)
         parts.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)) + "@" +
                    juce::String (box.indexOfItemId (i + 1)));
