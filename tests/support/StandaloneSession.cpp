@@ -134,24 +134,25 @@ bool StandaloneSession::start()
     // The shell writes its own process id, then becomes the program (so the id is the program's);
     // the program's output goes to a file: a pipe nobody reads would block a program that writes
     // much. The folders the framework derives from the home folder must not come from outside it.
-    const juce::StringArray command{"sh",
-                                    "-c",
-                                    "echo $$ > \"$1\"; out=\"$2\"; shift 2; exec \"$@\" > \"$out\" 2>&1",
-                                    "sh",
-                                    pid_file().getFullPathName(),
-                                    output_file().getFullPathName(),
-                                    "env",
-                                    "-u",
-                                    "XDG_CONFIG_HOME",
-                                    "-u",
-                                    "XDG_DATA_HOME",
-                                    "-u",
-                                    "XDG_DOCUMENTS_DIR",
-                                    "HOME=" + home.getFullPathName(),
-                                    "DISPLAY=" + display.get_name(),
-                                    "VOXARELLE_EMULATED_SYNTH=1",
-                                    "ASAN_OPTIONS=detect_leaks=0",
-                                    program.getFullPathName()};
+    juce::StringArray command{"sh",
+                              "-c",
+                              "echo $$ > \"$1\"; out=\"$2\"; shift 2; exec \"$@\" > \"$out\" 2>&1",
+                              "sh",
+                              pid_file().getFullPathName(),
+                              output_file().getFullPathName(),
+                              "env",
+                              "-u",
+                              "XDG_CONFIG_HOME",
+                              "-u",
+                              "XDG_DATA_HOME",
+                              "-u",
+                              "XDG_DOCUMENTS_DIR",
+                              "HOME=" + home.getFullPathName(),
+                              "DISPLAY=" + display.get_name(),
+                              "VOXARELLE_EMULATED_SYNTH=1",
+                              "ASAN_OPTIONS=detect_leaks=0"};
+    command.addArray (extra_environment);
+    command.add (program.getFullPathName());
 
     started = process.start (command, 0);
     return started;

@@ -59,6 +59,11 @@ public:
     /** Starts the display and the program; false when either failed to start. */
     bool start();
 
+    /** Variables ("NAME=value") the program is started with besides the session's own; set before
+        start.
+    */
+    void add_environment (const juce::String& assignment) { extra_environment.add (assignment); }
+
     bool is_running() const;
     int get_pid() const;
 
@@ -167,6 +172,7 @@ private:
     PrivateDisplay display;
     juce::ChildProcess process;
     bool started = false;
+    juce::StringArray extra_environment;
 
     juce::File pid_file() const { return output.getChildFile ("program.pid"); }
     juce::File output_file() const { return output.getChildFile ("program_output.txt"); }

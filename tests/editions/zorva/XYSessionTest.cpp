@@ -8,6 +8,7 @@
 
 #include "gui/controls/UIControl.h"
 #include "gui/main/MainGUI_Base.h"
+#include "gui/panels/UIComponent_AutoSection.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
 #include "editions/zorva/SessionKnobs.h"
@@ -148,6 +149,92 @@ protected:
         if (auto* perform = window->perform_controls.get())
             if (auto* slider = perform->get_slider (0); slider != nullptr && vx_test::shown_within (*slider, *editor))
                 g.perform_slider = editor->getLocalArea (slider, slider->getLocalBounds());
+        return g;
+    }
+
+    /** What the envelope's following needs: Env 4's attack knob once that instance shows (with the
+        way its menu reaches "Map to XY"), the envelope section's instance buttons "1" and "4", and
+        the pads once their tab shows.
+    */
+    struct Follow_Geometry
+    {
+        Mapped_Knob attack;
+        juce::Rectangle<int> button_1, button_4;
+        juce::Point<int> help_checkbox, xy_tab;
+        juce::Rectangle<int> pad_square, editor;
+    };
+
+    std::optional<Follow_Geometry> find_follow_geometry()
+    {
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return std::nullopt;
+        auto* window = dynamic_cast<MainGUI_Base*> (editor->get_main_gui());
+        auto* set = app().get_parameters();
+        auto* attack = set != nullptr ? set->find_param ("/env4/attack") : nullptr;
+        auto* first = set != nullptr ? set->find_param ("/env1/attack") : nullptr;
+        if (window == nullptr || attack == nullptr || first == nullptr)
+            return std::nullopt;
+
+        const auto section_of = [] (qdk_midi::Parameter& p)
+        {
+            qdk_gui::UIComponent_AutoSection* found = nullptr;
+            for (auto* c = p.control != nullptr ? p.control->getParentComponent() : nullptr;
+                 c != nullptr && found == nullptr; c = c->getParentComponent())
+                found = dynamic_cast<qdk_gui::UIComponent_AutoSection*> (c);
+            return found;
+        };
+        auto* env1 = section_of (*first);
+        auto* env4 = section_of (*attack);
+        if (env1 == nullptr || env4 == nullptr || env1->custom_buttons.size() < 5)
+            return std::nullopt;
+
+        Follow_Geometry g;
+        auto& box = window->help_checkbox;
+        g.help_checkbox = editor->getLocalArea (&box, box.getLocalBounds()).getCentre();
+
+        // Env 4 shown as its button shows it: its attack knob and the way to "Map to XY".
+        env1->custom_button_pressed (4, true);
+        vx_test::runMessageLoopFor (100);
+        auto* slider = knob_of (attack->control);
+        auto* control = dynamic_cast<qdk_gui::UIControl*> (attack->control);
+        if (slider == nullptr || control == nullptr || !vx_test::shown_within (*slider, *editor))
+            return std::nullopt;
+        const auto menu = control->build_map_rhm();
+        if (!menu.has_value())
+            return std::nullopt;
+        int downs = 0;
+        bool found = false;
+        for (juce::PopupMenu::MenuItemIterator it (menu->menu); it.next() && !found;)
+            if (!it.getItem().isSeparator)
+            {
+                ++downs;
+                found = it.getItem().text == "Map to XY";
+            }
+        if (!found)
+            return std::nullopt;
+        g.attack = {editor->getLocalArea (slider, slider->getLocalBounds()).getCentre(), downs,
+                    "Emulated instrument: NRPN " + juce::String (attack->midi.nrpn_msb) + "/" +
+                        juce::String (attack->midi.nrpn_lsb) + " ch 1 = ",
+                    attack->index, attack};
+        env4->custom_button_pressed (1, true);
+        vx_test::runMessageLoopFor (100);
+
+        auto& side = *window->side_panel;
+        g.xy_tab = editor->getLocalArea (&side.xy_button, side.xy_button.getLocalBounds()).getCentre();
+        side.xy_button.setToggleState (true, juce::dontSendNotification);
+        side.buttonClicked (&side.xy_button);
+        vx_test::runMessageLoopFor (200);
+        auto& pad = window->get_xy_panel()->get_frame (0).get_pad();
+        if (!vx_test::shown_within (pad, *editor) || !vx_test::shown_within (*env1, *editor))
+            return std::nullopt;
+        g.pad_square =
+            editor->getLocalArea (&pad, juce::Rectangle<int> (pad.get_size(), pad.get_size()) + pad.square_offset);
+        g.editor = editor->getLocalBounds();
+        auto* b1 = env1->custom_buttons[1];
+        auto* b4 = env1->custom_buttons[4];
+        g.button_1 = editor->getLocalArea (b1, b1->getLocalBounds());
+        g.button_4 = editor->getLocalArea (b4, b4->getLocalBounds());
         return g;
     }
 };
@@ -580,4 +667,83 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
         EXPECT_TRUE (stored_setting (run, "perform_controls").contains (source_entry))
             << run.get_properties_file().loadFileAsString();
     }
+}
+
+// The envelope section follows the instrument ("Auto", on from the start): a value the instrument
+// itself changes brings up that envelope. With the instrument echoing what it hears (its soft
+// thru), Env 4's attack is put on pad 1's X axis through its right-click menu, Env 1 is chosen
+// again, and a drag across pad 1 sends Env 4's attack: the instrument's answer brings Env 4 up, as
+// its instance button "4", lit in place of "1", shows.
+TEST_F (XYSession, AnEnvelopeChangedByTheInstrumentComesUpInTheRealWindow)
+{
+    const auto geometry = find_follow_geometry();
+    ASSERT_TRUE (geometry.has_value()) << "the window does not show Env 4's attack knob, the pads or the buttons";
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("env_follow");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    run.add_environment ("VOXARELLE_EMULATED_SYNTH_THRU=1");
+    const auto window = start_connected (run, geometry->help_checkbox, true);
+    ASSERT_NE (window, 0);
+    const auto place = run.get_window_geometry (window).getPosition();
+    const auto xdotool = [&] (juce::StringArray command)
+    {
+        command.insert (0, "xdotool");
+        juce::String ignored;
+        return run.run_tool (command, ignored);
+    };
+    const auto click = [&] (juce::Point<int> at) {
+        return xdotool ({"mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1", "sleep", "1"});
+    };
+
+    // Env 4 shown, its attack knob on pad 1's X axis, then Env 1 shown again.
+    ASSERT_TRUE (click (place + geometry->button_4.getCentre()));
+    const auto knob = place + geometry->attack.centre;
+    juce::StringArray command{
+        "mousemove", "--sync", juce::String (knob.x), juce::String (knob.y), "click", "3", "sleep", "1", "key",
+        "--delay",   "150"};
+    for (int i = 0; i < geometry->attack.downs_to_map_item; ++i)
+        command.add ("Down");
+    command.addArray ({"Right", "Return"});
+    ASSERT_TRUE (xdotool (command));
+    ASSERT_TRUE (click (place + geometry->button_1.getCentre()));
+
+    const auto now = open_pads_tab (run, window, geometry->xy_tab, geometry->editor.getHeight());
+    ASSERT_EQ (now.getHeight(), geometry->editor.getHeight()) << "the program's window is not the one built here";
+    ASSERT_TRUE (
+        vx_test::runMessageLoopUntil ([&] { return grown_band_drawn (run, window, "pads_shown.png"); }, 20000));
+
+    // The buttons' colours with Env 1 shown: "1" lit, "4" not. Read beside the captions.
+    const auto sample = [] (juce::Rectangle<int> button)
+    { return juce::Point<int> (button.getX() + 3, button.getCentreY()); };
+    const auto colours_of = [&] (const juce::String& picture) -> std::pair<juce::Colour, juce::Colour>
+    {
+        if (!run.screenshot (window, picture))
+            return {};
+        const auto shot = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile (picture));
+        const auto p1 = sample (geometry->button_1), p4 = sample (geometry->button_4);
+        return {shot.getPixelAt (p1.x, p1.y), shot.getPixelAt (p4.x, p4.y)};
+    };
+    const auto [lit, unlit] = colours_of ("env1_shown.png");
+    ASSERT_NE (lit, unlit) << "the shown instance's button is not told apart";
+
+    auto lines = run.get_log_lines();
+    const int before_drag = lines.size();
+    const auto square = geometry->pad_square.translated (now.getX(), now.getY()).reduced (4);
+    ASSERT_TRUE (
+        run.drag ({square.getCentre().withX (square.getX()), square.getCentre().withX (square.getRight())}, 20));
+    ASSERT_TRUE (run.wait_for_log ({lines[before_drag - 1], geometry->attack.nrpn_prefix}, lines, 15000))
+        << lines.joinIntoString ("\n");
+
+    // The instrument's echo of Env 4's attack brings Env 4 up.
+    bool followed = false;
+    for (int attempt = 0; attempt < 30 && !followed; ++attempt)
+    {
+        const auto [one, four] = colours_of ("after_drag.png");
+        followed = four == lit && one == unlit;
+        if (!followed)
+            juce::Thread::sleep (500);
+    }
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
+    EXPECT_TRUE (followed) << "Env 4 did not come up (after_drag.png)";
 }
