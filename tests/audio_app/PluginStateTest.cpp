@@ -16,6 +16,7 @@
 #include "support/ProcessorFixture.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // The plug-in's state in the host's project: what is saved, what a fresh instance makes of it, what
@@ -68,10 +69,12 @@ protected:
     }
 
     /** The instance is closed and a new one made, as a host reopening the project does. */
-    void fresh_instance()
+    void fresh_instance (const std::function<void()>& while_closed = {})
     {
         base().remove_listener (&reports);
         processor.reset();
+        if (while_closed)
+            while_closed();
         processor.reset (createPluginFilter());
         qdk_app::host_is_vst3 = true;
         base().add_listener (&reports);
@@ -544,6 +547,50 @@ TEST_F (PluginStateTest, ARestoredStateReopensThePortItNames)
     EXPECT_FALSE (devices.is_output_open (synth.get_port().output.identifier));
     EXPECT_EQ (second.get_last_uploaded_slot(), scratch_slot);
     EXPECT_EQ (reports.results, (std::vector<bool>{false, true})) << "restored once the named instrument has it";
+}
+
+// The instance's port was closed (the instrument switched off, or the user chose none) when the
+// project is reopened: the reopen step opens the instrument the project names, not the first found,
+// whether or not the project's patch is loaded.
+TEST_F (PluginStateTest, AClosedPortReopensOnTheInstrumentTheRestoredStateNames)
+{
+    qdk_platform::EmulatedZorvasynth second (devices, "ZORVASYNTH DR");
+    auto text = saved_state().toString();
+    ASSERT_TRUE (text.contains ("midi_port_0=\"ZORVASYNTH KB\""));
+    text = text.replace ("midi_port_0=\"ZORVASYNTH KB\"", "midi_port_0=\"ZORVASYNTH DR\"");
+    const auto settings = app().get_instance_properties()->getFile();
+
+    for (const bool load_patch : {false, true})
+    {
+        SCOPED_TRACE (load_patch ? "patch loaded" : "patch not loaded");
+        // Each round starts with no instrument remembered: the first one found is taken.
+        fresh_instance (
+            [&]
+            {
+                juce::PropertiesFile::Options options;
+                options.storageFormat = juce::PropertiesFile::storeAsXML;
+                options.millisecondsBeforeSaving = -1;
+                juce::PropertiesFile file (settings, options);
+                file.removeValue ("midi_port_0");
+                ASSERT_TRUE (file.save());
+            });
+        app().get_own_app_state()->set_setting ("plugin_load_at_startup", load_patch ? 1 : 0, false);
+        auto* engine = app().get_midi_processor();
+        ASSERT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH KB");
+
+        engine->close_input (qdk_midi::MIDIProcessor::synth_port, true);
+        engine->close_output (qdk_midi::MIDIProcessor::synth_port, true);
+        ASSERT_FALSE (port().is_input_open() || port().is_output_open());
+
+        restore (juce::MemoryBlock (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8()));
+
+        EXPECT_TRUE (runUntil ([&] { return port().is_input_open() && port().is_output_open(); }, 5000));
+        EXPECT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH DR");
+        EXPECT_TRUE (devices.is_input_open (second.get_port().input.identifier));
+        EXPECT_TRUE (devices.is_output_open (second.get_port().output.identifier));
+        EXPECT_FALSE (devices.is_input_open (synth.get_port().input.identifier));
+        EXPECT_FALSE (devices.is_output_open (synth.get_port().output.identifier));
+    }
 }
 
 /** For each host parameter, a legal position away from its current one. */
