@@ -196,6 +196,9 @@ void AudioProcessor_Base::timerCallback()
         if (auto* set = app->get_parameters())
             set->update_host_all (false, -1);
 
+    if (host_set_up.load() && host_display_due.exchange (false))
+        updateHostDisplay();
+
     // Host automation from the audio thread only marks the parameters it changed: their listeners
     // and the dirty state are brought up to date here.
     if (app != nullptr)

@@ -141,6 +141,13 @@ public:
     */
     bool has_host_set_up() const noexcept { return host_set_up.load(); }
 
+    /** Asks for the host to re-read the parameters' names and the instance's display. Coalesced
+        and sent from the message thread's timer, and only once the host has set the instance up:
+        until then the host may still be building its list of the parameters (a VST3 host's
+        controller appends its own while it connects), which a host display update reads. Any thread.
+    */
+    void request_host_display_update() noexcept { host_display_due.store (true); }
+
 protected:
     /** The step 100 ms after a restore: reopens the instrument's ports when they are not both
         open, then sends the restored patch; with the ports open, sends a restored patch that has
@@ -201,7 +208,7 @@ private:
         host hears of changed values, and the next timer tick tells it those made meanwhile. Any thread.
     */
     void note_host_set_up();
-    std::atomic<bool> host_push_due{false}, host_set_up{false};
+    std::atomic<bool> host_push_due{false}, host_set_up{false}, host_display_due{false};
 
     // The reopen step runs after a delay; the host may delete the instance meanwhile.
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessor_Base)
