@@ -4,6 +4,8 @@
 #include "app/Skin.h"
 #include "platform/Displays.h"
 
+#include <juce_events/juce_events.h>
+
 #include <mutex>
 
 namespace qdk_app
@@ -230,8 +232,17 @@ void AppState::apply_simulation_mode()
         }
     }
 
-    if (!is_phone_or_tablet())
+    if (is_phone_or_tablet())
+        return;
+
+    // The displays belong to the message thread; a host may build the plug-in on a thread of its
+    // own, and the screen is first needed by the window, which the message thread builds later.
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr || manager->isThisTheMessageThread())
         simulated_screen = qdk_platform::primary_display_work_area();
+    else
+        juce::MessageManager::callAsync ([] { simulated_screen = qdk_platform::primary_display_work_area(); });
 }
 
 //==============================================================================

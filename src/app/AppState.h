@@ -85,7 +85,7 @@ public:
     void reset_counter (const juce::String& name);
 
     /** Chooses simulated_screen from the simulation flags, or the primary display's work area on
-        the desktop layout.
+        the desktop layout. Any thread: off the message thread the display is read there, later.
     */
     void apply_simulation_mode();
 

@@ -252,4 +252,43 @@ void Log::flush()
 {
     open_logs().flush (false);
 }
+
+//==============================================================================
+namespace
+{
+// Never destroyed before the framework: a thread that has just read the current logger may
+// still call it after it was cleared.
+LogFileLogger& the_logger()
+{
+    static LogFileLogger logger;
+    return logger;
+}
+
+std::mutex& logger_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+} // namespace
+
+void LogFileLogger::install()
+{
+    const std::lock_guard<std::mutex> guard (logger_lock());
+
+    if (juce::Logger::getCurrentLogger() == nullptr)
+        juce::Logger::setCurrentLogger (&the_logger());
+}
+
+void LogFileLogger::remove()
+{
+    const std::lock_guard<std::mutex> guard (logger_lock());
+
+    if (juce::Logger::getCurrentLogger() == &the_logger())
+        juce::Logger::setCurrentLogger (nullptr);
+}
+
+void LogFileLogger::logMessage (const juce::String& message)
+{
+    Log().write (message, false);
+}
 } // namespace qdk_app

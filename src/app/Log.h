@@ -59,4 +59,18 @@ private:
     juce::File file;
     Clock clock;
 };
+
+/** The framework's logger while an instance exists: framework and asset messages go to the log
+    file, not to a console, which in a plug-in is the host's.
+*/
+class LogFileLogger final : public juce::Logger
+{
+public:
+    /** Makes the one logger of the process current, unless another one is. Any thread. */
+    static void install();
+    /** Clears the current logger when it is this one. Any thread. */
+    static void remove();
+
+    void logMessage (const juce::String& message) override;
+};
 } // namespace qdk_app

@@ -1,6 +1,7 @@
 #include "audio_app/AppState.h"
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "app/Log.h"
 #include "library/CustomScales.h"
 
 #include <algorithm>
@@ -192,6 +193,7 @@ void register_processor (AudioProcessor_Base* processor)
 {
     const std::lock_guard<std::mutex> lock (processors_lock);
     living_processors.push_back (processor);
+    qdk_app::LogFileLogger::install();
 }
 
 void unregister_processor (AudioProcessor_Base* processor)
@@ -204,6 +206,7 @@ void unregister_processor (AudioProcessor_Base* processor)
 
         if (living_processors.empty())
         {
+            qdk_app::LogFileLogger::remove();
             owner_processor = nullptr;
             released = qdk_app::exchange_global_app_state (nullptr);
         }

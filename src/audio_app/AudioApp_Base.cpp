@@ -444,7 +444,7 @@ juce::String AudioApp_Base::get_app_name()
 void AudioApp_Base::update_host_display()
 {
     if (processor != nullptr)
-        processor->updateHostDisplay();
+        processor->request_host_display_update();
 }
 
 void AudioApp_Base::add_host_parameter (juce::AudioProcessorParameter* parameter)

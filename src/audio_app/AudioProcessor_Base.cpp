@@ -35,8 +35,53 @@ constexpr auto host_prefix = "Host: ";
 // The plug-in state.
 constexpr char state_document_start = '<';
 constexpr auto load_at_startup_key = "plugin_load_at_startup";
+constexpr auto per_instance_tag = "per_instance";
+
+/** The document without its per-instance element. */
+std::unique_ptr<juce::XmlElement> without_instance (const juce::XmlElement& root)
+{
+    auto copy = std::make_unique<juce::XmlElement> (root);
+    while (auto* instance = copy->getChildByName (per_instance_tag))
+        copy->removeChildElement (instance, true);
+    return copy;
+}
+
+std::unique_ptr<juce::XmlElement> instance_of (const juce::XmlElement& root)
+{
+    auto* instance = root.getChildByName (per_instance_tag);
+    return std::make_unique<juce::XmlElement> (instance != nullptr ? *instance : juce::XmlElement (per_instance_tag));
+}
 constexpr auto no_program_name = "N/A";
 } // namespace
+
+struct AudioProcessor_Base::State_Watch final : juce::AudioProcessorListener, qdk_midi::Parameters::Listener
+{
+    explicit State_Watch (AudioProcessor_Base& p)
+        : processor (p)
+        , parameters (p.app != nullptr ? p.app->get_parameters() : nullptr)
+    {
+        processor.addListener (this);
+        if (parameters != nullptr)
+            parameters->add_listener (this);
+    }
+
+    ~State_Watch() override
+    {
+        processor.removeListener (this);
+        if (parameters != nullptr)
+            parameters->remove_listener (this);
+    }
+
+    // Host automation calls this on the audio thread: a count, nothing more.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { changed(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void parameter_changed (qdk_midi::Parameter*) override { changed(); }
+
+    void changed() noexcept { processor.state_changes.fetch_add (1); }
+
+    AudioProcessor_Base& processor;
+    qdk_midi::Parameters* parameters;
+};
 
 AudioProcessor_Base::AudioProcessor_Base()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -60,6 +105,8 @@ AudioProcessor_Base::~AudioProcessor_Base()
     stopTimer();
     cancelPendingUpdate();
 
+    state_watch.reset();
+
     if (app != nullptr)
         if (auto* midi = app->get_midi_processor())
             midi->all_notes_off (false);
@@ -75,6 +122,8 @@ void AudioProcessor_Base::initialise()
 {
     if (app != nullptr)
         app->run_startup (true);
+
+    state_watch = std::make_unique<State_Watch> (*this);
 
     // Host events and host automation reach the instrument and the listeners from the message
     // thread.
@@ -195,6 +244,9 @@ void AudioProcessor_Base::timerCallback()
     if (host_push_due.exchange (false) && app != nullptr)
         if (auto* set = app->get_parameters())
             set->update_host_all (false, -1);
+
+    if (host_set_up.load() && host_display_due.exchange (false))
+        updateHostDisplay();
 
     // Host automation from the audio thread only marks the parameters it changed: their listeners
     // and the dirty state are brought up to date here.
@@ -392,18 +444,27 @@ juce::MemoryBlock AudioProcessor_Base::build_state()
     if (app == nullptr || app->get_app_name().isEmpty())
         return bytes;
 
+    // Read first: a change made while the state is built makes it stale at once.
+    const auto changes = state_changes.load();
     juce::XmlElement root (app->get_app_name());
 
     if (qdk_app::is_plugin())
         app->store_plugin_state (root);
 
+    if (held_state != nullptr && still_as_restored (root))
     {
+        bytes = held_state->bytes;
+    }
+    else
+    {
+        held_state.reset();
         juce::MemoryOutputStream out (bytes, false);
         root.writeTo (out);
     }
 
     const juce::ScopedLock sl (last_state_lock);
     last_state = bytes;
+    last_state_changes = changes;
     return bytes;
 }
 
@@ -414,27 +475,60 @@ void AudioProcessor_Base::getStateInformation (juce::MemoryBlock& dest)
 
     // The working patch, the parameters and the window belong to the message thread: the state is
     // built there, whichever thread the host saves from.
-    auto built = std::make_shared<juce::MemoryBlock>();
-    bool have_fallback = false;
-    {
-        const juce::ScopedLock sl (last_state_lock);
-        have_fallback = last_state.getSize() > 0;
-    }
-    const bool ran = run_on_message_thread ([this, built] { *built = build_state(); },
-                                            have_fallback ? state_wait_ms : first_state_wait_ms);
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
 
-    // When the message thread did not answer in time, the last state built stands in. The job may
-    // still run later and fill its own block, which is no longer read here.
-    if (!ran)
+    if (manager == nullptr || manager->isThisTheMessageThread())
     {
-        const juce::ScopedLock sl (last_state_lock);
-        if (last_state.getSize() > 0)
-            dest.append (last_state.getData(), last_state.getSize());
+        const auto built = build_state();
+        dest.append (built.getData(), built.getSize());
         return;
     }
 
-    if (built->getSize() > 0)
-        dest.append (built->getData(), built->getSize());
+    struct Build
+    {
+        juce::MemoryBlock bytes;
+        juce::WaitableEvent done;
+    };
+
+    auto build = std::make_shared<Build>();
+    juce::MessageManager::callAsync (
+        [build, weak = juce::WeakReference<AudioProcessor_Base> (this)]
+        {
+            if (auto* processor = weak.get())
+                build->bytes = processor->build_state();
+
+            build->done.signal();
+        });
+
+    const auto append_last_state = [this, &dest]
+    {
+        const juce::ScopedLock sl (last_state_lock);
+        dest.append (last_state.getData(), last_state.getSize());
+    };
+    const auto last_state_is_current = [this]
+    {
+        const juce::ScopedLock sl (last_state_lock);
+        return last_state.getSize() > 0 && last_state_changes == state_changes.load();
+    };
+
+    // A busy message thread: the last state built stands in for one built now only while nothing it
+    // holds has changed since (a value the host or the user set just before would be missing).
+    // Otherwise this waits on; the job still fills its own block later if it runs after all.
+    bool built = build->done.wait (state_wait_ms);
+
+    if (!built && last_state_is_current())
+    {
+        append_last_state();
+        return;
+    }
+
+    if (!built)
+        built = build->done.wait (first_state_wait_ms - state_wait_ms);
+
+    if (built)
+        dest.append (build->bytes.getData(), build->bytes.getSize());
+    else
+        append_last_state();
 }
 
 std::unique_ptr<juce::XmlElement> AudioProcessor_Base::read_plugin_state (const void* data, int size,
@@ -461,24 +555,62 @@ void AudioProcessor_Base::setStateInformation (const void* data, int size)
     if (root == nullptr)
         return;
 
-    run_on_message_thread ([this, root] { apply_state (*root); });
+    auto bytes = std::make_shared<juce::MemoryBlock> (data, (size_t) size);
+    run_on_message_thread ([this, root, bytes] { apply_state (*root, *bytes); });
 }
 
-void AudioProcessor_Base::apply_state (const juce::XmlElement& root)
+void AudioProcessor_Base::apply_state (const juce::XmlElement& root, const juce::MemoryBlock& bytes)
 {
     if (app == nullptr)
         return;
 
     const bool load_patch = qdk_app::parse_leading_int (app->get_setting_string (load_at_startup_key, "0")) != 0;
+    held_state.reset();
 
     if (qdk_app::is_plugin())
     {
         const bool sent = app->restore_plugin_state (root, load_patch, true);
         listeners.call ([sent] (Listener& l) { l.plugin_state_loaded (sent); });
+
+        // The patch stays as the instance has it: what the project holds is kept for the next save.
+        if (!load_patch)
+        {
+            juce::XmlElement own (app->get_app_name());
+            app->store_plugin_state (own);
+
+            auto held = std::make_unique<Held_State>();
+            held->bytes = bytes;
+            held->own = without_instance (own);
+            held->own_instance = instance_of (own);
+            held->restored_instance = instance_of (root);
+            held_state = std::move (held);
+        }
     }
 
     reopen_timer.fire = [this] { reopen_midi_ports(); };
     reopen_timer.startTimer (reopen_delay_ms);
+}
+
+bool AudioProcessor_Base::still_as_restored (const juce::XmlElement& built) const
+{
+    if (held_state == nullptr || !without_instance (built)->isEquivalentTo (held_state->own.get(), false))
+        return false;
+
+    // The reopen step may move the port to the device the project names; any other change of the
+    // instance's port or channel is the user's.
+    const auto now = instance_of (built);
+
+    for (int i = 0; i < now->getNumAttributes(); ++i)
+    {
+        const auto& name = now->getAttributeName (i);
+        const auto& value = now->getAttributeValue (i);
+
+        if (value != held_state->own_instance->getStringAttribute (name) &&
+            value != held_state->restored_instance->getStringAttribute (name))
+            return false;
+    }
+
+    return true;
 }
 
 void AudioProcessor_Base::reopen_midi_ports()

@@ -75,8 +75,9 @@ public:
 
     /** The plug-in state as an XML document rooted in the application's name; nothing in the
         standalone program. Any thread: the state is built on the message thread, which owns the
-        working patch; a caller on another thread waits for it (at most state_wait_ms, then it gets
-        the last state built).
+        working patch; a caller on another thread waits for it. After state_wait_ms it gets the last
+        state built when nothing has changed since; otherwise it waits on, up to first_state_wait_ms
+        in all, and only then gets the last state built.
     */
     void getStateInformation (juce::MemoryBlock& destData) override;
     /** Restores a state getStateInformation wrote; anything else is ignored. 100 ms later the
@@ -141,6 +142,13 @@ public:
     */
     bool has_host_set_up() const noexcept { return host_set_up.load(); }
 
+    /** Asks for the host to re-read the parameters' names and the instance's display. Coalesced
+        and sent from the message thread's timer, and only once the host has set the instance up:
+        until then the host may still be building its list of the parameters (a VST3 host's
+        controller appends its own while it connects), which a host display update reads. Any thread.
+    */
+    void request_host_display_update() noexcept { host_display_due.store (true); }
+
 protected:
     /** The step 100 ms after a restore: reopens the instrument's ports when they are not both
         open, then sends the restored patch; with the ports open, sends a restored patch that has
@@ -150,8 +158,13 @@ protected:
 
     /** Builds the state document's bytes. Message thread. */
     juce::MemoryBlock build_state();
-    /** Applies a state document read by read_plugin_state. Message thread. */
-    void apply_state (const juce::XmlElement& root);
+    /** Applies a state document read by read_plugin_state from these bytes. Message thread. */
+    void apply_state (const juce::XmlElement& root, const juce::MemoryBlock& bytes);
+
+    /** Whether a state just built still holds what the instance held right after the restore that
+        left the held state. Message thread.
+    */
+    bool still_as_restored (const juce::XmlElement& built) const;
 
     /** Hands the queued system output to the host's buffer. Audio thread. */
     void hand_over_host_output (juce::MidiBuffer& midi);
@@ -176,9 +189,32 @@ protected:
     std::vector<juce::uint8> host_output = std::vector<juce::uint8> ((size_t) host_output_capacity);
     std::vector<juce::uint8> host_output_message = std::vector<juce::uint8> ((size_t) host_output_capacity);
 
-    // The state last built, for a caller that could not wait for the message thread.
+    // The state last built, for a caller that could not wait for the message thread, and the count
+    // of changes it saw: while nothing changed since, it stands for a state built now.
     juce::CriticalSection last_state_lock;
     juce::MemoryBlock last_state;
+    juce::uint64 last_state_changes = 0;
+
+    /** Counts the changes of what a state holds: host parameter values (any thread) and parameter
+        changes (message thread).
+    */
+    struct State_Watch;
+    std::unique_ptr<State_Watch> state_watch;
+    std::atomic<juce::uint64> state_changes{0};
+
+    /** A project restored without loading its patch ("Load at startup" off) leaves the instance as
+        it was; saving it again must not lose the project, so its bytes are saved back as they came
+        until the instance changes. Message thread.
+    */
+    struct Held_State
+    {
+        juce::MemoryBlock bytes;
+        /** What the instance would have saved right after the restore, without its instance element. */
+        std::unique_ptr<juce::XmlElement> own;
+        /** The instance elements of the instance then and of the project. */
+        std::unique_ptr<juce::XmlElement> own_instance, restored_instance;
+    };
+    std::unique_ptr<Held_State> held_state;
 
     /** The reopen step's delay; a member so that it goes with the processor if it has not fired. */
     struct Reopen_Timer : juce::Timer
@@ -201,7 +237,7 @@ private:
         host hears of changed values, and the next timer tick tells it those made meanwhile. Any thread.
     */
     void note_host_set_up();
-    std::atomic<bool> host_push_due{false}, host_set_up{false};
+    std::atomic<bool> host_push_due{false}, host_set_up{false}, host_display_due{false};
 
     // The reopen step runs after a delay; the host may delete the instance meanwhile.
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioProcessor_Base)

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "audio_app/AppState.h"
+#include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
 
 namespace qdk_audio_app
@@ -103,7 +104,7 @@ bool MidiPortInitialiser::start (Completion on_done)
 
     scan_log ("Opening MIDI ports: Filtered: " + juce::String (synth.filter ? 1 : 0));
 
-    if (synth.has_saved_pair())
+    if (find_saved_pair (synth))
     {
         chosen = synth.saved_pair_name;
         synth.set_selected_name (chosen);
@@ -152,6 +153,31 @@ bool MidiPortInitialiser::start (Completion on_done)
     pending = true;
     attempt_output();
     return !pending && result;
+}
+
+bool MidiPortInitialiser::find_saved_pair (qdk_midi::MIDIPort& synth)
+{
+    if (synth.has_saved_pair())
+        return true;
+
+    // A filtered port lists only the devices its include names let through, and an earlier scan
+    // left them naming the device it found then: a restored project that names another one would
+    // never see it. The remembered device is looked for by its own name, as a scan looks for a
+    // candidate; when it is not there the lists stay as they were.
+    if (!synth.filter || synth.saved_pair_name.isEmpty() || synth.known_names.contains (synth.saved_pair_name))
+        return false;
+
+    const auto known = synth.known_names;
+    const auto excluded = synth.excluded_devices;
+    synth.set_name_lists ({synth.saved_pair_name}, {names.input, names.output, names.base});
+    synth.refresh_devices (true, true);
+
+    if (synth.find_pair (synth.saved_pair_name) >= 0)
+        return true;
+
+    synth.set_name_lists (known, excluded);
+    synth.refresh_devices (true, false);
+    return false;
 }
 
 juce::String MidiPortInitialiser::choose_device (const juce::StringArray& candidates, bool max_mode)

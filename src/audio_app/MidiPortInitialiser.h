@@ -7,6 +7,7 @@
 namespace qdk_midi
 {
 class MIDIProcessor;
+class MIDIPort;
 } // namespace qdk_midi
 
 namespace qdk_audio_app
@@ -91,6 +92,7 @@ private:
     void scan_log (const juce::String& text);
     void log (const juce::String& text);
     juce::String choose_device (const juce::StringArray& candidates, bool max_mode);
+    bool find_saved_pair (qdk_midi::MIDIPort& synth);
     void restrict_surface_port();
     void open_loop_back_ports();
 

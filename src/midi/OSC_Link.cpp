@@ -7,7 +7,6 @@
 #include "params/Parameters.h"
 
 #include <cmath>
-#include <iostream>
 
 #if JUCE_WINDOWS
 #include <winsock2.h>
@@ -281,7 +280,7 @@ bool OSC_Link::open_outbound()
         return true;
     }
 
-    std::cerr << "Cannot open outbound OSC: " << host << ":" << out_port << std::endl;
+    juce::Logger::writeToLog ("Cannot open outbound OSC: " + host + ":" + juce::String (out_port));
     return false;
 }
 
@@ -298,7 +297,7 @@ bool OSC_Link::open_inbound()
         return true;
     }
 
-    std::cerr << "Cannot open inbound OSC: " << in_port << std::endl;
+    juce::Logger::writeToLog ("Cannot open inbound OSC: " + juce::String (in_port));
     return false;
 }
 

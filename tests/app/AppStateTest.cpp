@@ -6,6 +6,9 @@
 #include "platform/StandardFolders.h"
 #include "support/TestFixtures.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using qdk_app::AppState;
@@ -263,6 +266,28 @@ TEST_F (AppStateTest, SimulationModeChoosesTheScreen)
     }
 
     qdk_app::layout_tablet = false;
+}
+
+// A host may build the plug-in on a thread of its own: the display is read on the message thread.
+TEST_F (AppStateTest, SimulationModeOffTheMessageThreadReadsTheDisplayOnTheMessageThread)
+{
+    const juce::Rectangle<int> display{0, 30, 1600, 870};
+    std::atomic<int> reads_off_message_thread{0};
+    qdk_platform::ScopedWorkAreaSource source (
+        [&]
+        {
+            if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++reads_off_message_thread;
+            return display;
+        });
+
+    qdk_app::layout_tablet = false;
+    qdk_app::simulated_screen = {};
+    std::thread host ([] { SimulatingState (nullptr).apply_simulation_mode(); });
+    host.join();
+
+    EXPECT_TRUE (vx_test::runMessageLoopUntil ([&] { return qdk_app::simulated_screen == display; }, 2000));
+    EXPECT_EQ (reads_off_message_thread.load(), 0);
 }
 
 //==============================================================================

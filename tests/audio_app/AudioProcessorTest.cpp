@@ -13,6 +13,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -80,6 +81,49 @@ TEST_F (AudioProcessorTest, BlockIsSilentAndQueuedHostMidiIsHandedOver)
 
 // Hosts get no program list: listing it would read (or, on a first start, write) a thousand patch
 // files on the host's thread and add a host-visible program parameter. The names still answer.
+/** Counts what the processor tells its listeners (the plug-in wrapper is one) of its display. */
+struct DisplayUpdates final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override
+    {
+        ++count;
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++off_message_thread;
+    }
+
+    std::atomic<int> count{0}, off_message_thread{0};
+};
+
+// A VST3 host listens to a new instance and builds its own parameter lists while it connects to it,
+// and the instance starts up (window, first patch, pads) meanwhile: a display update would make
+// the host read lists it is still writing. The instance tells the host nothing until the host has
+// set it up, then what was asked meanwhile at once, from the message thread.
+TEST_F (AudioProcessorTest, TheHostHearsOfDisplayChangesOnlyOnceItHasSetTheInstanceUp)
+{
+    DisplayUpdates told;
+    processor->addListener (&told);
+    ASSERT_TRUE (runUntil ([this] { return app().get_main_gui() != nullptr; }, 10000));
+    vx_test::runMessageLoopFor (200);
+
+    std::thread pad ([this] { app().update_host_display(); });
+    pad.join();
+    for (int k = 0; k < 3; ++k)
+        app().update_host_display();
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (told.count.load(), 0);
+
+    processor->prepareToPlay (44100.0, 256);
+    EXPECT_TRUE (runUntil ([&] { return told.count.load() > 0; }));
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (told.count.load(), 1) << "asked four times, told once";
+    EXPECT_EQ (told.off_message_thread.load(), 0);
+
+    app().update_host_display();
+    EXPECT_TRUE (runUntil ([&] { return told.count.load() == 2; }));
+    processor->removeListener (&told);
+}
+
 TEST_F (AudioProcessorTest, HostsSeeNoProgramListButTheBanksNames)
 {
     EXPECT_EQ (processor->getNumPrograms(), 0);

@@ -16,6 +16,7 @@
 #include "support/ProcessorFixture.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // The plug-in's state in the host's project: what is saved, what a fresh instance makes of it, what
@@ -68,10 +69,12 @@ protected:
     }
 
     /** The instance is closed and a new one made, as a host reopening the project does. */
-    void fresh_instance()
+    void fresh_instance (const std::function<void()>& while_closed = {})
     {
         base().remove_listener (&reports);
         processor.reset();
+        if (while_closed)
+            while_closed();
         processor.reset (createPluginFilter());
         qdk_app::host_is_vst3 = true;
         base().add_listener (&reports);
@@ -452,6 +455,51 @@ TEST_F (PluginStateTest, SavingFromAWorkerWhileTheEditorComesAndGoesReadsBackThe
     }
 }
 
+// A host saves from a worker while the message thread is busy past the save's wait (an editor
+// opening under load). The last state built may stand in only while it is current: here a value was
+// set on the message thread just before, so the save waits for a state that holds it.
+TEST_F (PluginStateTest, ASaveFromAWorkerWhileTheMessageThreadIsBusyHoldsTheLastValueSet)
+{
+    const auto moved = automatable (1);
+    ASSERT_EQ (moved.size(), 1u);
+    auto& [host, p] = moved[0];
+    saved_state(); // the last state built, without the value
+
+    host->setValueNotifyingHost (1.0f);
+    ASSERT_EQ (p->get_value(), p->midi.max);
+
+    juce::MemoryBlock state;
+    std::thread saver ([&] { processor->getStateInformation (state); });
+    // Busy past the wait: the save's job is posted behind this.
+    std::this_thread::sleep_for (std::chrono::milliseconds (qdk_audio_app::AudioProcessor_Base::state_wait_ms + 300));
+    while (state.getSize() == 0)
+        vx_test::runMessageLoopFor (10);
+    saver.join();
+
+    const auto document = juce::parseXML (state.toString());
+    ASSERT_NE (document, nullptr);
+    auto* values = document->getChildByName ("host_values");
+    ASSERT_NE (values, nullptr);
+    const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (host)->paramID;
+    double saved = -1.0;
+    for (auto* value : values->getChildIterator())
+        if (value->getStringAttribute ("id") == id)
+            saved = value->getDoubleAttribute ("v");
+    EXPECT_EQ (saved, 1.0) << p->name;
+
+    // With nothing changed since the last state built, a busy message thread holds the save up no
+    // longer than the wait.
+    vx_test::runMessageLoopFor (200);
+    state = saved_state();
+    juce::MemoryBlock again;
+    const auto start = juce::Time::getMillisecondCounter();
+    std::thread second ([&] { processor->getStateInformation (again); });
+    while (again.getSize() == 0 && juce::Time::getMillisecondCounter() - start < 20000)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    second.join();
+    EXPECT_EQ (again, state);
+}
+
 TEST_F (PluginStateTest, RestoringFromAWorkerAppliesTheStateOnTheMessageThread)
 {
     const auto moved = automatable (1);
@@ -544,6 +592,88 @@ TEST_F (PluginStateTest, ARestoredStateReopensThePortItNames)
     EXPECT_FALSE (devices.is_output_open (synth.get_port().output.identifier));
     EXPECT_EQ (second.get_last_uploaded_slot(), scratch_slot);
     EXPECT_EQ (reports.results, (std::vector<bool>{false, true})) << "restored once the named instrument has it";
+}
+
+// With "Load at startup" off (the default) a restored project's patch is neither loaded nor sent:
+// the instance keeps what it has. Saved again before anything changes, the project loses nothing:
+// the host gets it back byte for byte, however often it saves. Once the instance changes, the save is
+// the instance's own again.
+TEST_F (PluginStateTest, AProjectRestoredWithoutItsPatchIsSavedBackByteForByteUntilTheInstanceChanges)
+{
+    for (auto& [host, p] : automatable (3))
+        host->setValueNotifyingHost (1.0f);
+    vx_test::runMessageLoopFor (100);
+    const auto project = saved_state();
+
+    fresh_instance();
+    app().get_parameters()->recreate_parameters (true);
+    app().get_own_app_state()->set_setting ("plugin_load_at_startup", 0, false);
+    auto* engine = app().get_midi_processor();
+    // The start-up's own fetch is in, so that only the restore acts from here on.
+    ASSERT_TRUE (
+        runUntil ([engine] { return engine->is_input_active() && engine->sysex_processor->get_busy() == 0; }, 10000));
+    vx_test::runMessageLoopFor (200);
+    const auto own = saved_state();
+    ASSERT_NE (own, project);
+
+    restore (project);
+    vx_test::runMessageLoopFor (300); // the reopen step included
+    EXPECT_EQ (reports.results, std::vector<bool>{false});
+    EXPECT_EQ (saved_state(), project);
+    EXPECT_EQ (saved_state(), project) << "a second save";
+
+    // The host moves a value: from now on the instance's own state.
+    auto* moved = processor->getParameters()[first_synth_host_index];
+    moved->setValueNotifyingHost (moved->getValue() < 0.5f ? 1.0f : 0.0f);
+    vx_test::runMessageLoopFor (100);
+    const auto changed = juce::parseXML (saved_state().toString());
+    ASSERT_NE (changed, nullptr);
+    EXPECT_NE (changed->toString(), juce::parseXML (project.toString())->toString());
+    EXPECT_NE (changed->toString(), juce::parseXML (own.toString())->toString());
+}
+
+// The instance's port was closed (the instrument switched off, or the user chose none) when the
+// project is reopened: the reopen step opens the instrument the project names, not the first found,
+// whether or not the project's patch is loaded.
+TEST_F (PluginStateTest, AClosedPortReopensOnTheInstrumentTheRestoredStateNames)
+{
+    qdk_platform::EmulatedZorvasynth second (devices, "ZORVASYNTH DR");
+    auto text = saved_state().toString();
+    ASSERT_TRUE (text.contains ("midi_port_0=\"ZORVASYNTH KB\""));
+    text = text.replace ("midi_port_0=\"ZORVASYNTH KB\"", "midi_port_0=\"ZORVASYNTH DR\"");
+    const auto settings = app().get_instance_properties()->getFile();
+
+    for (const bool load_patch : {false, true})
+    {
+        SCOPED_TRACE (load_patch ? "patch loaded" : "patch not loaded");
+        // Each round starts with no instrument remembered: the first one found is taken.
+        fresh_instance (
+            [&]
+            {
+                juce::PropertiesFile::Options options;
+                options.storageFormat = juce::PropertiesFile::storeAsXML;
+                options.millisecondsBeforeSaving = -1;
+                juce::PropertiesFile file (settings, options);
+                file.removeValue ("midi_port_0");
+                ASSERT_TRUE (file.save());
+            });
+        app().get_own_app_state()->set_setting ("plugin_load_at_startup", load_patch ? 1 : 0, false);
+        auto* engine = app().get_midi_processor();
+        ASSERT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH KB");
+
+        engine->close_input (qdk_midi::MIDIProcessor::synth_port, true);
+        engine->close_output (qdk_midi::MIDIProcessor::synth_port, true);
+        ASSERT_FALSE (port().is_input_open() || port().is_output_open());
+
+        restore (juce::MemoryBlock (text.toRawUTF8(), (size_t) text.getNumBytesAsUTF8()));
+
+        EXPECT_TRUE (runUntil ([&] { return port().is_input_open() && port().is_output_open(); }, 5000));
+        EXPECT_EQ (engine->get_port_name (qdk_midi::MIDIProcessor::synth_port), "ZORVASYNTH DR");
+        EXPECT_TRUE (devices.is_input_open (second.get_port().input.identifier));
+        EXPECT_TRUE (devices.is_output_open (second.get_port().output.identifier));
+        EXPECT_FALSE (devices.is_input_open (synth.get_port().input.identifier));
+        EXPECT_FALSE (devices.is_output_open (synth.get_port().output.identifier));
+    }
 }
 
 /** For each host parameter, a legal position away from its current one. */

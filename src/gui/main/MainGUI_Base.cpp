@@ -27,7 +27,6 @@ constexpr int first_vmacro_id = 1024, last_vmacro_id = 1031;
 constexpr auto vmacro_section_name = "VMacro";
 constexpr auto unknown_section_name = "Unknown";
 constexpr auto open_gui_line = "Open GUI";
-constexpr auto logo_cache_name = "Voxarelle main window logo";
 constexpr int logo_width = 200, logo_height = 40;
 
 /** The keyboard page's parts from the window options' keyboard description: part numbers, names,
@@ -500,11 +499,8 @@ bool MainGUI_Base::setting_on (const char* key)
 //==============================================================================
 juce::Image MainGUI_Base::make_logo_image()
 {
-    const auto hash = juce::String (logo_cache_name).hashCode64();
-
-    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
-        return cached;
-
+    // Drawn afresh each time (a window draws it once): the framework's image cache would start a
+    // timer of its own, which a host may find still running when it unloads the plug-in.
     // A wave running into the product's name, on the window's black.
     juce::Image image (juce::Image::ARGB, logo_width, logo_height, true);
     juce::Graphics g (image);
@@ -524,7 +520,6 @@ juce::Image MainGUI_Base::make_logo_image()
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     g.drawText ("VOXARELLE", bounds.withTrimmedLeft (50.0f), juce::Justification::centredLeft, false);
 
-    juce::ImageCache::addImageToCache (image, hash);
     return image;
 }
 

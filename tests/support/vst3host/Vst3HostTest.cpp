@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra", "-Wshadow")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -280,6 +283,125 @@ TEST_F (Vst3Host, MidiMappingAnswersOnlyForChannelsAndControllersThatExist)
     mapping->release();
 }
 
+/** The bundle's factory, entered for the life of the object, making components and controllers one
+    at a time as a host that drives the interfaces itself does.
+*/
+class RawVst3Factory
+{
+public:
+    RawVst3Factory()
+    {
+        const auto library = bundle().getChildFile ("Contents/x86_64-linux/Voxarelle-Zorva.so");
+        handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        auto* entry = handle != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry")) : nullptr;
+        auto* get_factory =
+            handle != nullptr ? reinterpret_cast<Steinberg::IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"))
+                              : nullptr;
+        if (entry == nullptr || get_factory == nullptr || !entry (handle))
+            return;
+        entered = true;
+        factory = get_factory();
+
+        for (Steinberg::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info;
+            factory->getClassInfo (i, &info);
+            if (juce::String (info.category) == kVstAudioEffectClass)
+                std::memcpy (component_id, info.cid, sizeof (Steinberg::TUID));
+            if (juce::String (info.category) == kVstComponentControllerClass)
+                std::memcpy (controller_id, info.cid, sizeof (Steinberg::TUID));
+        }
+    }
+
+    ~RawVst3Factory()
+    {
+        if (entered)
+            if (auto* leave = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")))
+                leave();
+    }
+
+    bool ok() const { return factory != nullptr; }
+
+    /** A new, initialised component: the instance starts up as it is made. */
+    Steinberg::Vst::IComponent* make_component()
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        factory->createInstance (component_id, Steinberg::Vst::IComponent_iid, (void**) &component);
+        if (component != nullptr)
+            component->initialize (nullptr);
+        return component;
+    }
+
+    static void release (Steinberg::Vst::IComponent* component)
+    {
+        component->terminate();
+        component->release();
+    }
+
+    /** A new controller, connected to the component (the controller builds its parameter lists
+        there), then taken down again. Returns whether it connected.
+    */
+    bool connect_a_controller (Steinberg::Vst::IComponent& component)
+    {
+        Steinberg::Vst::IEditController* controller = nullptr;
+        factory->createInstance (controller_id, Steinberg::Vst::IEditController_iid, (void**) &controller);
+        if (controller == nullptr)
+            return false;
+        controller->initialize (nullptr);
+
+        Steinberg::Vst::IConnectionPoint *component_point = nullptr, *controller_point = nullptr;
+        component.queryInterface (Steinberg::Vst::IConnectionPoint_iid, (void**) &component_point);
+        controller->queryInterface (Steinberg::Vst::IConnectionPoint_iid, (void**) &controller_point);
+        const bool connected = component_point != nullptr && controller_point != nullptr &&
+                               controller_point->connect (component_point) == Steinberg::kResultOk;
+        if (connected)
+            controller_point->disconnect (component_point);
+
+        for (auto* point : {component_point, controller_point})
+            if (point != nullptr)
+                point->release();
+        controller->terminate();
+        controller->release();
+        return connected;
+    }
+
+private:
+    void* handle = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::TUID component_id{}, controller_id{};
+};
+
+// A host loads a project with two instances: it makes their components, then connects their
+// controllers, each of which builds its lists of the parameters as it connects (some hosts connect
+// late, or more than once). Meanwhile both instances start up on the plug-in's message thread (the
+// window, the first patch, the pads), which must not tell the host of anything before the host has
+// set them up, as the host's lists may still be being written. Under the sanitizers any such
+// overlap ends the program.
+TEST_F (Vst3Host, TwoInstancesLoadTogetherWhileTheyStartUpAgainAndAgain)
+{
+    RawVst3Factory factory;
+    ASSERT_TRUE (factory.ok());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto* first = factory.make_component();
+        auto* second = factory.make_component();
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+
+        // Connecting through both start-ups (a few seconds under the sanitizers).
+        const auto end = juce::Time::getMillisecondCounter() + 4000;
+        while (juce::Time::getMillisecondCounter() < end)
+            for (auto* component : {first, second})
+                ASSERT_TRUE (factory.connect_a_controller (*component));
+
+        RawVst3Factory::release (first);
+        RawVst3Factory::release (second);
+    }
+}
+
 TEST_F (Vst3Host, MappedControllersPressureAndPitchBendReachProcessBlock)
 {
     // The host turns these into changes of the parameters the mapping names; the plug-in turns
@@ -378,6 +500,140 @@ TEST_F (Vst3Host, TwoInstancesPlayAndTheSecondOutlivesTheFirst)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     editor.reset();
     second->releaseResources();
+}
+
+// A user works with one instance's window open while the host starts another, then closes the first
+// and goes on in the new one, round after round.
+TEST_F (Vst3Host, InstancesOpenCloseAndReopenWithAnEditorShownWhileAnotherStarts)
+{
+    auto shown = load();
+    ASSERT_NE (shown, nullptr);
+    shown->prepareToPlay (44100.0, 256);
+    juce::Rectangle<int> size;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (shown->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        auto starting = load();
+        ASSERT_NE (starting, nullptr);
+        starting->prepareToPlay (44100.0, 256);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        if (round == 0)
+            size = editor->getLocalBounds();
+        EXPECT_EQ (editor->getLocalBounds(), size);
+        EXPECT_GT (size.getWidth(), 1);
+        play (*shown, {juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 60)});
+
+        // The user closes the window and the instance; the new one is the one worked in now.
+        editor.reset();
+        shown->releaseResources();
+        shown = std::move (starting);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (shown->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getLocalBounds(), size);
+    editor.reset();
+    shown->releaseResources();
+}
+
+//============================================================================== the host's console
+bool log_shows (const juce::String& text, int timeout_ms);
+
+/** What the process writes to its standard output and error meanwhile (a plug-in shares them with
+    its host), but the lines of the system's sound library on a machine without a MIDI sequencer and
+    the framework's version banner of a debug build.
+*/
+class CapturedConsole
+{
+public:
+    CapturedConsole()
+    {
+        std::fflush (nullptr);
+        file = juce::File::createTempFile ("console");
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        saved_out = ::dup (1);
+        saved_err = ::dup (2);
+        ::dup2 (fd, 1);
+        ::dup2 (fd, 2);
+        ::close (fd);
+    }
+
+    ~CapturedConsole()
+    {
+        finish();
+        file.deleteFile();
+    }
+
+    /** Ends the capture and returns what was written. */
+    juce::StringArray finish()
+    {
+        if (saved_out >= 0)
+        {
+            std::fflush (nullptr);
+            ::dup2 (saved_out, 1);
+            ::dup2 (saved_err, 2);
+            ::close (saved_out);
+            ::close (saved_err);
+            saved_out = saved_err = -1;
+        }
+
+        juce::StringArray lines;
+        for (const auto& line : juce::StringArray::fromLines (file.loadFileAsString()))
+            if (line.isNotEmpty() && !line.startsWith ("ALSA lib ") && !line.startsWith ("JUCE v"))
+                lines.add (line);
+        return lines;
+    }
+
+private:
+    juce::File file;
+    int saved_out = -1, saved_err = -1;
+};
+
+juce::StringArray framework_checks (const juce::StringArray& lines)
+{
+    juce::StringArray checks;
+    for (const auto& line : lines)
+        if (line.startsWith ("JUCE Assertion failure"))
+            checks.add (line);
+    return checks;
+}
+
+// An instance starts on the host's thread, shows its editor and goes; it is the last, so the
+// framework inside the plug-in shuts down with it, on the host's thread. Nothing of this reaches the
+// host's console, and no check of the framework fails (a debug build would print it there): no
+// display or window work on the host's thread, no timer of the plug-in's still running at the end.
+TEST_F (Vst3Host, AnInstanceComesAndGoesWithoutAWordOnTheHostsConsole)
+{
+    juce::StringArray starting, ending;
+    {
+        CapturedConsole console;
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, 256);
+        EXPECT_TRUE (log_shows ("Opening MIDI ports completed", 5000));
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        editor.reset();
+        plugin->releaseResources();
+        starting = console.finish();
+
+        CapturedConsole last;
+        plugin.reset();
+        ending = last.finish();
+    }
+
+    EXPECT_EQ (framework_checks (starting).joinIntoString ("\n").toStdString(), "");
+    EXPECT_EQ (framework_checks (ending).joinIntoString ("\n").toStdString(), "");
+    starting.addArray (ending);
+    EXPECT_EQ (starting.joinIntoString ("\n").toStdString(), "");
 }
 
 //============================================================================== host automation
