@@ -90,6 +90,8 @@ TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
         {"unclosed element", "<Patch><Parameters a=\"1\"/>"},
         {"mismatched tags", "<a><b></a></b>"},
         {"two top-level elements", "<a/><b/>"},
+        {"text after the element", "<a>b</a>x<?xml?>"},
+        {"text before the element", "x<a/>"},
         {"no element", "<?xml version=\"1.0\"?>"},
         {"empty", ""},
         {"repeated attribute", "<a x=\"1\" x=\"2\"/>"},
