@@ -148,6 +148,8 @@ BENCHMARK (BM_SafeReader_ManyAttributesOnOneElement)
     ->Iterations (1);
 BENCHMARK (BM_SafeReader_BrowserEntries100k)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_BankArchive_OverlappingEntries)
+    ->Arg (2)
+    ->Arg (25)
     ->Arg (256)
     ->Arg (1024)
     ->Arg (4096)

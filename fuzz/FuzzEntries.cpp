@@ -31,6 +31,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -324,16 +325,23 @@ void sysex_unpack (const uint8_t* data, size_t size)
 */
 template <typename T> struct Kept : juce::DeletedAtShutdown
 {
+    explicit Kept (std::unique_ptr<T> made)
+        : object (std::move (made))
+    {
+    }
+
     ~Kept() override { instance = nullptr; }
     static inline Kept* instance = nullptr;
-    T object;
+    std::unique_ptr<T> object;
 };
 
 template <typename T> T& kept()
 {
+    // Made before it joins the framework's list: what it makes there on the way (the desktop, the
+    // windowing system) is deleted after it, as the list goes from the last to the first.
     if (Kept<T>::instance == nullptr)
-        Kept<T>::instance = new Kept<T>();
-    return Kept<T>::instance->object;
+        Kept<T>::instance = new Kept<T> (std::make_unique<T>());
+    return *Kept<T>::instance->object;
 }
 
 struct Boot_World
@@ -741,13 +749,13 @@ const std::vector<Target>& targets()
         {"tuning_dump", tuning_dump},
         {"tuning_text", tuning_text},
         {"scale_text", scale_text},
-        {"bootloader_sysex", bootloader_sysex},
-        {"osc_link", osc_link},
+        {"bootloader_sysex", bootloader_sysex, [] { qdk_platform::prepare_bare_display(); kept<Boot_World>(); }},
+        {"osc_link", osc_link, [] { kept<Osc_World>(); }},
         {"single_patch", single_patch},
         {"patch_list", patch_list},
         {"update_reply", update_reply},
-        {"plugin_state", plugin_state},
-        {"plugin_state_save", plugin_state_save},
+        {"plugin_state", plugin_state, [] { kept<Plugin_State_World>(); }},
+        {"plugin_state_save", plugin_state_save, [] { kept<Plugin_State_World>(); }},
         {"folder_listing", folder_listing},
     };
     // clang-format on

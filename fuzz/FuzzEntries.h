@@ -16,6 +16,12 @@ struct Target
 {
     const char* name;
     void (*run) (const uint8_t* data, size_t size);
+
+    /** Makes what the target keeps for the whole run (null when it keeps nothing), so that the
+        fuzz program can bring it up before it arranges the framework's shutdown at exit: what is
+        made first is gone last.
+    */
+    void (*prepare)() = nullptr;
 };
 
 const std::vector<Target>& targets();

@@ -1,6 +1,7 @@
 // One libFuzzer program per target: VX_FUZZ_TARGET names the entry in FuzzEntries.cpp.
 #include "FuzzEntries.h"
 
+#include "app/Log.h"
 #include "library/FileIO.h"
 
 #include <juce_events/juce_events.h>
@@ -42,11 +43,33 @@ struct Quiet_Dialogs final : qdk_midi::FileIO::Dialogs
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     setenv ("HOME", vx_fuzz::work_folder().getFullPathName().toRawUTF8(), 1);
-    std::atexit ([] { vx_fuzz::work_folder().deleteRecursively(); });
 
     // Timers and posted calls of the MIDI classes need a message manager on this thread.
-    juce::MessageManager::getInstance();
+    juce::initialiseJuce_GUI();
     qdk_midi::FileIO::set_dialogs (std::make_shared<Quiet_Dialogs>());
+
+    // What the framework's shutdown deletes uses what was made before it: the framework's own list
+    // of such objects, the log's open files and whatever the target keeps for the run. Made here,
+    // before the shutdown is arranged, they are still there when it runs (the process takes down
+    // what it made in the reverse order); and the shutdown frees what the framework holds, so that
+    // a leak report names only real leaks.
+    qdk_app::Log::flush();
+
+    // The framework's list is made with the first object on it.
+    struct First_Of_Its_Kind final : juce::DeletedAtShutdown
+    {
+    };
+    delete new First_Of_Its_Kind();
+
+    if (const auto* target = vx_fuzz::find_target (VX_FUZZ_TARGET); target != nullptr && target->prepare != nullptr)
+        target->prepare();
+
+    std::atexit (
+        []
+        {
+            juce::shutdownJuce_GUI();
+            vx_fuzz::work_folder().deleteRecursively();
+        });
     return 0;
 }
 

@@ -1,8 +1,12 @@
 #include "app/SafeXmlReader.h"
 #include "app/SafeXmlTree.h"
+#include "app/XmlAttributeNames.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qdk_app
@@ -58,34 +62,72 @@ constexpr int most_escapes_inline = 64;
 */
 constexpr int most_values_set_after = 64;
 
-/** The attribute names, put into the framework's string pool in its own order.
+/** The document's attribute names, put into the framework's string pool in its own order.
 
     Every attribute name an element holds is an entry of one process-wide pool, an array kept
-    sorted, and a name new to it is inserted by moving every entry after it: thousands of new
-    names in document order cost the square of their number. Taken in the pool's order, each new
-    name lands after the one before it, so only the entries the program held already ever move.
-    The pool keeps a name while anything refers to it: the caller holds these until the element
-    holds its own.
+    sorted, and a name new to it is inserted by moving every entry after it: new names taken in
+    document order cost the square of their number, whether they sit on one element or are spread
+    over many (two elements whose names interleave). Taken in the pool's order, each new name lands
+    after the one before it, so only entries the program held already ever move; the count of
+    distinct names bounds that. The pool keeps a name while anything refers to it: these are held
+    until the elements hold their own.
 */
-std::vector<juce::Identifier> pooled_in_order (const SafeXmlReader::Attribute_List& attributes)
+struct Pooled_Names
 {
-    std::vector<juce::String> names;
-    names.reserve (attributes.size());
+    std::vector<juce::Identifier> names;
+};
 
-    for (const auto& attribute : attributes)
-        names.push_back (attribute.first);
+thread_local std::uint64_t out_of_order_count = 0;
 
-    // The pool's own comparison, so that the order is the order it keeps.
-    std::sort (names.begin(), names.end(),
-               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+/** Collects the distinct attribute names of the subtree (bare's excepted, which its reader takes
+    from the document) and pools them in order; false when there are more than the reader takes.
+*/
+bool pool_names (const pugi::xml_node& root, const pugi::xml_node& bare, Pooled_Names& pooled)
+{
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string_view> names;
+    std::vector<pugi::xml_node> pending{root};
 
-    std::vector<juce::Identifier> pooled;
-    pooled.reserve (names.size());
+    while (!pending.empty())
+    {
+        const auto node = pending.back();
+        pending.pop_back();
+
+        if (node != bare)
+        {
+            for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+            {
+                if (const std::string_view name (attribute.name()); seen.insert (name).second)
+                {
+                    if (names.size() == Xml_Attribute_Names::max_distinct)
+                        return false;
+
+                    names.push_back (name);
+                }
+            }
+        }
+
+        for (auto child = node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element)
+                pending.push_back (child);
+    }
+
+    // Names are ASCII (checked by the document), where byte order is the pool's character order.
+    std::sort (names.begin(), names.end());
+
+    pooled.names.reserve (names.size());
+    const char* previous = nullptr;
 
     for (const auto& name : names)
-        pooled.emplace_back (name);
+    {
+        if (previous != nullptr && std::strcmp (name.data(), previous) < 0)
+            ++out_of_order_count;
 
-    return pooled;
+        previous = name.data();
+        pooled.names.emplace_back (name.data());
+    }
+
+    return true;
 }
 
 /** An element carrying the attributes, already checked (names JUCE reads back, valid UTF-8, no
@@ -160,7 +202,6 @@ std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
         return nullptr;
     }
 
-    const auto pooled = pooled_in_order (attributes);
     auto element = juce::parseXML (text.toUTF8());
 
     if (element == nullptr || element->getNumAttributes() != (int) attributes.size())
@@ -251,6 +292,11 @@ std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const S
 } // namespace
 
 //==============================================================================
+std::uint64_t Xml_Attribute_Names::pooled_out_of_order() noexcept
+{
+    return out_of_order_count;
+}
+
 bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
 {
     return qdk_platform::is_strict_utf8 (data, size);
@@ -262,6 +308,12 @@ SafeXmlReader::Result convert_document (const SafeXmlTree& document, const Split
 {
     if (!document.ok())
         return refused (document.error());
+
+    Pooled_Names pooled;
+
+    if (!pool_names (document.root().pugi_node(), split.bare, pooled))
+        return refused ("more than " + juce::String ((int) Xml_Attribute_Names::max_distinct) +
+                        " different attribute names");
 
     juce::String error;
     auto element = convert (document.root().pugi_node(), split, error);
@@ -288,6 +340,11 @@ std::unique_ptr<juce::XmlElement> to_xml_element (const Xml_View& element, const
 
     Split split;
     split.bare = bare.pugi_node();
+    Pooled_Names pooled;
+
+    if (!pool_names (element.pugi_node(), split.bare, pooled))
+        return nullptr;
+
     juce::String error;
     return convert (element.pugi_node(), split, error);
 }

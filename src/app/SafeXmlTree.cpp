@@ -11,8 +11,9 @@ namespace
 // Processing instructions, comments, the declaration and the document type are skipped, as JUCE's
 // parser does; whitespace inside attribute values is kept as written, as JUCE keeps it. pugixml
 // expands no entity the document declares itself, only the five predefined ones and character
-// references.
-constexpr unsigned int parse_options = (pugi::parse_default & ~pugi::parse_wconv_attribute);
+// references. Read as a fragment, text outside the element is kept, so that it can be refused:
+// otherwise pugixml drops it without a word.
+constexpr unsigned int parse_options = (pugi::parse_default & ~pugi::parse_wconv_attribute) | pugi::parse_fragment;
 
 constexpr unsigned char utf8_bom[] = {0xef, 0xbb, 0xbf};
 

@@ -7,6 +7,7 @@
 #include "app/SafeXmlReader.h"
 
 #include <map>
+#include <vector>
 
 namespace qdk_app
 {
@@ -27,6 +28,11 @@ constexpr juce::int64 most_entity_cost = 1 << 30;
 std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, juce::String& error)
 {
     auto result = std::make_unique<juce::XmlElement> (file_tag);
+    int count = 0;
+
+    for ([[maybe_unused]] auto* value : read.getChildWithTagNameIterator (value_tag))
+        if (++count > SettingsFiles::max_keys)
+            return (error = "more than " + juce::String (SettingsFiles::max_keys) + " settings", nullptr);
 
     for (auto* value : read.getChildWithTagNameIterator (value_tag))
     {
@@ -91,7 +97,11 @@ Moved_Aside_Record& moved_aside_record()
 class Checked_Properties_File final : public juce::PropertiesFile
 {
 public:
-    using juce::PropertiesFile::PropertiesFile;
+    Checked_Properties_File (const juce::File& file, const Options& options)
+        : juce::PropertiesFile (file, options)
+    {
+        check_values();
+    }
 
 protected:
     void propertyChanged() override
@@ -101,61 +111,134 @@ protected:
     }
 
 private:
-    // Called with the set's lock held (it is re-entrant), right after the change. The values taken
-    // are remembered (the strings share their text), so that a refused one can give way to the
+    /** Same text: a value the set has not touched still shares its text with the copy taken. */
+    static bool same (const juce::String& a, const juce::String& b) noexcept
+    {
+        return a.getCharPointer().getAddress() == b.getCharPointer().getAddress();
+    }
+
+    // Called with the set's lock held (it is re-entrant), right after the change. Only the entries
+    // the change touched are checked: a value set keeps its place, a new key comes at the end, so
+    // comparing each entry with the copy taken last time (which shares its text) finds them without
+    // building anything. The values taken are remembered so that a refused one can give way to the
     // value its key had before.
     void check_values()
     {
         const juce::ScopedLock sl (getLock());
         auto& all = getAllProperties();
-        std::map<juce::String, juce::String> accepted;
-        juce::StringPairArray restore;
+        const auto& keys = all.getAllKeys();
+        const auto& values = all.getAllValues();
+        const auto count = (size_t) keys.size();
+
+        // Built only when keys moved (a removal): the earlier values by key.
+        std::unique_ptr<std::map<juce::String, juce::String>> by_key;
+        bool moved = count < taken.size();
+
+        // One key more and nothing else: a value set under a new key, which comes at the end.
+        const auto first = count == taken.size() + 1 && !check_all ? taken.size() : 0;
+        check_all = false;
+
+        const auto earlier = [&] (size_t i, const juce::String& key) -> const juce::String*
+        {
+            if (i < taken.size() && same (taken[i].first, key))
+                return &taken[i].second;
+
+            // Past the entries taken, with none moved: a key new to the set.
+            if (!moved)
+                return nullptr;
+
+            if (by_key == nullptr)
+            {
+                by_key = std::make_unique<std::map<juce::String, juce::String>>();
+
+                for (const auto& [k, v] : taken)
+                    by_key->emplace (k, v);
+            }
+
+            const auto found = by_key->find (key);
+            return found != by_key->end() ? &found->second : nullptr;
+        };
+
         juce::StringArray remove;
 
-        for (int i = 0; i < all.size(); ++i)
+        for (size_t i = first; i < count; ++i)
         {
-            const auto key = all.getAllKeys()[i];
-            const auto value = all.getAllValues()[i];
-            const auto before = checked.find (key);
-            juce::String stored, why;
+            const auto& key = keys.getReference ((int) i);
+            const auto& value = values.getReference ((int) i);
+            const bool in_place = i < taken.size() && same (taken[i].first, key);
 
-            if (!value.containsChar ('<') || (before != checked.end() && before->second == value))
+            if (in_place && same (taken[i].second, value))
+                continue;
+
+            moved = moved || (i < taken.size() && !in_place) || (i > taken.size());
+
+            const auto* before = earlier (i, key);
+            juce::String accepted = value, stored, why;
+
+            if (before == nullptr && count - (size_t) remove.size() > (size_t) SettingsFiles::max_keys)
             {
-                accepted[key] = value;
+                log_line ("Setting " + key + " refused (more than " + juce::String (SettingsFiles::max_keys) +
+                          " settings)");
+                remove.add (key);
+                continue;
+            }
+
+            if (!value.containsChar ('<') || (before != nullptr && *before == value))
+            {
             }
             else if (SettingsFiles::value_for_file (value, stored, why))
             {
-                accepted[key] = stored;
+                accepted = stored;
 
                 if (stored != value)
-                    restore.set (key, stored);
+                    all.set (key, stored);
             }
             else
             {
                 log_line ("Setting " + key + " refused (" + why + ")");
 
-                if (before != checked.end())
-                {
-                    accepted[key] = before->second;
-                    restore.set (key, before->second);
-                }
-                else
+                if (before == nullptr)
                 {
                     remove.add (key);
+                    continue;
                 }
-            }
-        }
 
-        for (int i = 0; i < restore.size(); ++i)
-            all.set (restore.getAllKeys()[i], restore.getAllValues()[i]);
+                accepted = *before;
+                all.set (key, accepted);
+            }
+
+            if (in_place && !moved)
+                taken[i] = {key, accepted};
+            else if (i == taken.size() && !moved)
+                taken.emplace_back (key, accepted);
+            else
+                moved = true;
+        }
 
         for (const auto& key : remove)
             all.remove (juce::StringRef (key));
 
-        checked = std::move (accepted);
+        if (moved || !remove.isEmpty())
+        {
+            taken.clear();
+
+            for (int i = 0; i < all.size(); ++i)
+                taken.emplace_back (all.getAllKeys()[i], all.getAllValues()[i]);
+        }
     }
 
-    std::map<juce::String, juce::String> checked; // every value as last taken
+    std::vector<std::pair<juce::String, juce::String>> taken; // every entry as last taken, in order
+    bool check_all = false;                                   // the next check walks every entry
+
+public:
+    /** Sets every value at once, then checks what changed in one walk. */
+    void set_values (const std::map<juce::String, juce::String>& values)
+    {
+        const juce::ScopedLock sl (getLock());
+        getAllProperties().addMap (values);
+        check_all = true;
+        propertyChanged();
+    }
 };
 } // namespace
 
@@ -192,6 +275,21 @@ bool SettingsFiles::value_for_file (const juce::String& value, juce::String& sto
     }
 
     return true;
+}
+
+void SettingsFiles::set_values (juce::PropertiesFile& file, const std::map<juce::String, juce::String>& values)
+{
+    if (values.empty())
+        return;
+
+    if (auto* checked = dynamic_cast<Checked_Properties_File*> (&file))
+    {
+        checked->set_values (values);
+        return;
+    }
+
+    for (const auto& [key, value] : values)
+        file.setValue (key, value);
 }
 
 juce::File SettingsFiles::damaged_name (const juce::File& file)

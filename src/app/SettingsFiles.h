@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
 #include <memory>
 
 namespace qdk_app
@@ -27,6 +28,13 @@ struct SettingsFiles
         moved_aside // damaged: renamed, see damaged_name
     };
 
+    /** The most keys a file may hold. The framework finds a key by comparing it with every key
+        held, so each costs more the more there are; the program stores a few hundred. A file with
+        more is refused as damaged, and a new key past the count is refused (with a line in the
+        log) while the program runs, so that the program never writes a file it would refuse.
+    */
+    static constexpr int max_keys = 4096;
+
     /** Makes the file safe to hand to a PropertiesFile, as described above. */
     static Check check (const juce::File& file);
 
@@ -39,6 +47,12 @@ struct SettingsFiles
         Returns false when refused, with the reason in why. Any thread.
     */
     static bool value_for_file (const juce::String& value, juce::String& stored, juce::String& why);
+
+    /** Sets the values on the file together, as PropertiesFile::setValue would one by one (each
+        checked, see open), at a cost that follows their number rather than its square: a whole
+        state file brings thousands. Message thread.
+    */
+    static void set_values (juce::PropertiesFile& file, const std::map<juce::String, juce::String>& values);
 
     /** The name a damaged file is kept under: "<name>.damaged", numbered when that exists. */
     static juce::File damaged_name (const juce::File& file);

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/Helpers.h"
+#include "app/Log.h"
+#include "app/SettingsFiles.h"
 #include "audio_app/AppState.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
@@ -333,23 +335,37 @@ void AudioApp_Base::read (const juce::XmlElement& parent)
         if (properties == nullptr)
             break;
 
-        int stored = 0;
+        // More settings than a settings file may hold are not ours: the settings stay as they were.
+        if (const auto count = properties->getNumChildElements(); count > qdk_app::SettingsFiles::max_keys)
+        {
+            qdk_app::Log().write ("Stored settings not loaded: " + juce::String (count) + " of them, more than " +
+                                      juce::String (qdk_app::SettingsFiles::max_keys),
+                                  false);
+            break;
+        }
+
+        // Set together: one by one, each would cost a search through all the settings.
+        std::map<juce::String, juce::String> stored;
 
         for (auto* property : properties->getChildWithTagNameIterator (property_tag))
         {
             // The file may have been edited: a property without a name has no key to go under.
             const auto key = property->getStringAttribute (property_name_attribute);
 
-            if (key.isEmpty())
-                continue;
-
-            app_state->set_setting (key, property->getStringAttribute (property_value_attribute), false);
-            ++stored;
+            if (key.isNotEmpty())
+                stored[key] = property->getStringAttribute (property_value_attribute);
         }
 
-        if (stored > 0)
-            if (auto* file = app_state->get_settings_file())
-                file->save();
+        if (auto* file = app_state->get_settings_file(); file != nullptr && !stored.empty())
+        {
+            qdk_app::SettingsFiles::set_values (*file, stored);
+            file->save();
+        }
+        else
+        {
+            for (const auto& [key, value] : stored)
+                app_state->set_setting (key, value, false);
+        }
     }
 
     if (!external_instance && presets != nullptr)

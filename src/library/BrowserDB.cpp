@@ -71,12 +71,12 @@ void BrowserDB::store (Entry entry, Store_Hint* hint)
     }
     else
     {
-        // The pack list names the packs the entries hold: only a new pack can be missing from it,
-        // and searching the list for each of thousands of entries would cost more than the rest
-        // of a load.
+        // The pack list names the packs the entries hold, no more: a pack new to the entries is new
+        // to the list. Searching the list instead would cost each of thousands of single-patch
+        // files (a pack each) a walk over all the others.
         const auto [found, new_pack] = entries.try_emplace (pack_name);
 
-        if (new_pack && !packs.contains (pack_name))
+        if (new_pack)
             packs.add (pack_name);
 
         pack = &found->second;

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace qdk_audio_app
 {
@@ -105,11 +107,15 @@ std::unique_ptr<juce::XmlElement> BrowserDB::make_db_document() const
     list->setAttribute (user_category_marker, use_user_category ? 1 : 0);
     list->setAttribute (user_genre_marker, use_user_genre ? 1 : 0);
 
+    // Made first and then put in front one by one from the last: adding at the end walks the whole
+    // list each time, which a database of thousands of entries cannot afford.
+    std::vector<std::unique_ptr<juce::XmlElement>> made;
+
     for (const auto& [pack_name, members] : entries)
     {
         for (const auto& [id, e] : members)
         {
-            auto* element = list->createNewChildElement (entry_tag);
+            auto* element = made.emplace_back (std::make_unique<juce::XmlElement> (entry_tag)).get();
             element->setAttribute ("type", e.type);
             element->setAttribute ("id", e.id);
             element->setAttribute ("index", e.index);
@@ -133,6 +139,9 @@ std::unique_ptr<juce::XmlElement> BrowserDB::make_db_document() const
                     element->setAttribute (user_prefix + juce::String (k), e.user_values[(size_t) k]);
         }
     }
+
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        list->prependChildElement (it->release());
 
     return root;
 }

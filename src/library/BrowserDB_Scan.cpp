@@ -428,10 +428,13 @@ bool BrowserDB::add_preset_entry (qdk_app::Preset_Interface* preview, int path_i
 
     const auto pack_name = entry.get_file_name();
 
-    if (!packs.contains (pack_name))
+    // The pack list names the packs the entries hold: a pack new to the entries is new to it.
+    auto [found, new_pack] = entries.try_emplace (pack_name);
+
+    if (new_pack)
         packs.add (pack_name);
 
-    auto& pack = entries[pack_name];
+    auto& pack = found->second;
 
     if (pack.count (id) != 0)
         return false;

@@ -1,5 +1,6 @@
 #include "app/SafeXmlTree.h"
 #include "app/SafeXmlReader.h"
+#include "app/XmlAttributeNames.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,8 @@ TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
         {"unclosed element", "<Patch><Parameters a=\"1\"/>"},
         {"mismatched tags", "<a><b></a></b>"},
         {"two top-level elements", "<a/><b/>"},
+        {"text after the element", "<a>b</a>x<?xml?>"},
+        {"text before the element", "x<a/>"},
         {"no element", "<?xml version=\"1.0\"?>"},
         {"empty", ""},
         {"repeated attribute", "<a x=\"1\" x=\"2\"/>"},
@@ -263,6 +266,49 @@ TEST (SafeXmlReader, AnElementWithManyAttributesKeepsEveryValueAndItsOrder)
     const auto refused = SafeXmlReader::parse (heavy.toString());
     EXPECT_FALSE (refused.ok());
     EXPECT_EQ (refused.error, "too many attributes with long escaped values");
+}
+
+TEST (SafeXmlReader, AttributeNamesReachTheStringPoolInItsOrderAndTheirNumberIsBounded)
+{
+    // Names new to the framework's sorted string pool, spread over elements so that each element's
+    // names fall between another's: one large pair, and many small elements (set one by one).
+    const auto document = [] (int names)
+    {
+        std::string text = "<Root><A";
+        for (int i = 0; i < names; i += 2)
+            text += " interleaved_" + std::to_string (i) + "=\"1\"";
+        text += "/><B";
+        for (int i = 1; i < names; i += 2)
+            text += " interleaved_" + std::to_string (i) + "=\"2\"";
+        text += "/>";
+        for (int e = 0; e < 40; ++e)
+        {
+            text += "<S common=\"0\"";
+            for (int i = e; i < 400; i += 40)
+                text += " small_" + std::to_string (i) + "=\"3\"";
+            text += "/>";
+        }
+        return text + "</Root>";
+    };
+
+    const auto before = qdk_app::Xml_Attribute_Names::pooled_out_of_order();
+    const auto result = read (document (4000));
+    ASSERT_TRUE (result.ok()) << result.error;
+    EXPECT_EQ (qdk_app::Xml_Attribute_Names::pooled_out_of_order(), before)
+        << "each name pooled after a greater one moves every pool entry after it";
+
+    const auto* b = result.element->getChildByName ("B");
+    ASSERT_EQ (b->getNumAttributes(), 2000);
+    EXPECT_EQ (b->getAttributeName (0), "interleaved_1") << "document order kept";
+    EXPECT_EQ (b->getStringAttribute ("interleaved_3999"), "2");
+    EXPECT_EQ (result.element->getChildElement (2)->getAttributeName (2), "small_40");
+
+    // Past the bound the document is refused; at it, read. Repeated names count once.
+    const int small_names = 401;
+    EXPECT_TRUE (read (document ((int) qdk_app::Xml_Attribute_Names::max_distinct - small_names)).ok());
+    const auto refused = read (document ((int) qdk_app::Xml_Attribute_Names::max_distinct - small_names + 1));
+    EXPECT_FALSE (refused.ok());
+    EXPECT_EQ (refused.error, "more than 16384 different attribute names");
 }
 
 TEST (SafeXmlReader, TextAroundManyCommentsIsJoinedOnce)

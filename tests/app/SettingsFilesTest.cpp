@@ -1,5 +1,6 @@
 #include "app/Log.h"
 #include "app/SettingsFiles.h"
+#include "support/AllocationCounter.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TestFixtures.h"
 
@@ -223,5 +224,69 @@ TEST_F (SettingsFilesTest, ASoundFileThatCannotBeRewrittenIsKeptAndUsedFromMemor
     settings->setValue ("a", 2);
     settings->saveIfNeeded();
     EXPECT_EQ (bytes_of (file), juce::MemoryBlock (bytes.data(), bytes.size())) << "never written over";
+}
+
+TEST_F (SettingsFilesTest, EachSettingSetCostsTheSameHoweverManyThereAre)
+{
+    auto settings = open (write ("many.settings", "<PROPERTIES/>"));
+
+    // Set one by one, as a whole-state file's settings are: the work of each set must not grow
+    // with the settings already held (the check used to copy every one of them per set).
+    const int count = 2000;
+    {
+        const vx_test::Thread_Allocation_Counter counter;
+
+        for (int i = 0; i < count; ++i)
+            settings->setValue ("key_" + juce::String (i),
+                                i % 100 == 0 ? juce::String ("<a x='1'/>") : juce::String (i));
+
+        EXPECT_LT (counter.allocations(), 20 * count);
+    }
+    EXPECT_EQ (settings->getValue ("key_300"), "<a x=\"1\"/>");
+
+    // After a removal the keys move: a refused value still gives way to its key's own earlier one.
+    settings->removeValue ("key_10");
+    settings->setValue ("key_11", "x<?xml?><a><?x?>b</a>");
+    settings->setValue ("key_100", "<init><?x?>");
+    EXPECT_EQ (settings->getValue ("key_11"), "11");
+    EXPECT_EQ (settings->getValue ("key_100"), "<a x=\"1\"/>");
+    EXPECT_EQ (settings->getAllProperties().size(), count - 1);
+}
+
+TEST_F (SettingsFilesTest, MoreKeysThanAFileMayHoldAreRefusedAndTheUsersKeysStay)
+{
+    const auto file_of = [this] (int keys)
+    {
+        juce::XmlElement root ("PROPERTIES");
+
+        for (int i = keys; --i >= 0;)
+        {
+            auto* value = root.createNewChildElement ("VALUE");
+            value->setAttribute ("name", "key_" + juce::String (i));
+            value->setAttribute ("val", i);
+        }
+
+        return write ("keys.settings", root.toString().toStdString());
+    };
+
+    // At the limit the file is read; one key more and it is kept aside, the program starting with
+    // defaults (an outside file of many thousand keys used to hold the start for minutes).
+    auto file = file_of (SettingsFiles::max_keys);
+    auto settings = open (file);
+    EXPECT_EQ (settings->getAllProperties().size(), SettingsFiles::max_keys);
+
+    // While the program runs, a new key past the limit is refused; known keys still change.
+    settings->setValue ("one_more", 1);
+    settings->setValue ("key_0", "changed");
+    EXPECT_FALSE (settings->containsKey ("one_more"));
+    EXPECT_EQ (settings->getValue ("key_0"), "changed");
+    EXPECT_TRUE (log_text().contains ("Setting one_more refused (more than 4096 settings)"));
+    settings = nullptr;
+
+    file = file_of (SettingsFiles::max_keys + 1);
+    const auto aside = SettingsFiles::damaged_name (file);
+    EXPECT_EQ (SettingsFiles::check (file), Check::moved_aside);
+    EXPECT_TRUE (aside.existsAsFile());
+    EXPECT_TRUE (log_text().contains ("more than 4096 settings"));
 }
 } // namespace

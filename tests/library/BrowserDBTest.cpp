@@ -265,6 +265,38 @@ TEST_F (BrowserDBTest, FilesKeepTheirAttributeOrderAndReadBackTheRules)
     EXPECT_EQ (gaps->get_packs (true), juce::StringArray ("P (2)", "p (1)"));
 }
 
+TEST_F (BrowserDBTest, ManySinglePatchFilesEachListTheirPackOnceInTheOrderFirstMet)
+{
+    // Each single-patch file in a folder of its own is a pack of its own; a folder met again later
+    // is not listed twice, through a load, a scan's additions and a write read back.
+    const int count = 3000;
+    juce::String text = "<BrowserDB><Patches>";
+    for (int i = 0; i < count; ++i)
+        text << "<Entry type=\"0\" id=\"id" << i << "\" path=\"" << folder_path ("F" + juce::String (i))
+             << "/p.xml\" name=\"N\"/>";
+    text << "<Entry type=\"0\" id=\"again\" path=\"" << folder_path ("F7") << "/q.xml\" name=\"N\"/>";
+    home.folder().getChildFile ("browserdb.xml").replaceWithText (text + "</Patches></BrowserDB>");
+
+    auto db = make_db();
+    db->load();
+    EXPECT_TRUE (db->add_preset_entry (nullptr, 0, folder_path ("F9") + "/r.xml", "R", -1, "added"));
+    EXPECT_TRUE (db->add_preset_entry (nullptr, 0, folder_path ("New") + "/s.xml", "S", -1, "new"));
+
+    const auto packs = db->get_packs (false);
+    ASSERT_EQ (packs.size(), count + 1);
+    EXPECT_EQ (packs[0], "F0");
+    EXPECT_EQ (packs[count - 1], "F" + juce::String (count - 1));
+    EXPECT_EQ (packs[count], "New");
+    EXPECT_EQ (db->get_packs (true)[7], "F7 (2)");
+
+    db->write_xml();
+    auto back = make_db();
+    back->load();
+    EXPECT_EQ (back->get_packs (false).size(), count + 1);
+    EXPECT_NE (back->get_entry (0, "again"), nullptr);
+    EXPECT_NE (back->get_entry (0, "added"), nullptr);
+}
+
 TEST_F (BrowserDBTest, AssignedCategoryAndGenreSurviveARestartThoughTheFlagsAreSetAfterLoading)
 {
     {

@@ -41,7 +41,30 @@ struct Directory
 {
     int declared_entries = 0;
     std::vector<juce::uint32> crcs;
+    bool overlapping = false; // two entries share bytes of the archive
 };
+
+/** Whether two entries' local headers and data share bytes. Each byte of an archive belongs to one
+    entry at most: entries that point at the same compressed stream would inflate it once each, a
+    few kilobytes of file costing as much work as the entries' full sizes many times over.
+*/
+bool entries_overlap (const juce::uint8* data, size_t size, std::vector<std::pair<size_t, size_t>> spans)
+{
+    constexpr size_t local_record = 30;
+
+    for (auto& [start, end] : spans)
+        if (start + local_record <= size)
+            end += local_record + (size_t) little_endian_16 (data + start + 26) +
+                   (size_t) little_endian_16 (data + start + 28);
+
+    std::sort (spans.begin(), spans.end());
+
+    for (size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].first < spans[i - 1].second)
+            return true;
+
+    return false;
+}
 
 Directory read_directory (const juce::MemoryBlock& bytes)
 {
@@ -87,6 +110,9 @@ Directory read_directory (const juce::MemoryBlock& bytes)
     if (offset < 0 || offset >= size || directory.declared_entries > max_archive_entries)
         return directory;
 
+    // Where each entry's local header starts, and (for now) its compressed size.
+    std::vector<std::pair<size_t, size_t>> spans;
+
     for (auto pos = (size_t) offset; (int) directory.crcs.size() < directory.declared_entries;)
     {
         if (pos + header_record > (size_t) size)
@@ -99,10 +125,13 @@ Directory read_directory (const juce::MemoryBlock& bytes)
             break;
 
         directory.crcs.push_back (little_endian_32 (header + 16));
+        const auto local_at = (size_t) little_endian_32 (header + 42);
+        spans.emplace_back (local_at, local_at + (size_t) little_endian_32 (header + 20));
         pos += header_record + name_length + (size_t) little_endian_16 (header + 30) +
                (size_t) little_endian_16 (header + 32);
     }
 
+    directory.overlapping = entries_overlap (data, (size_t) size, std::move (spans));
     return directory;
 }
 
@@ -115,8 +144,8 @@ struct Archive
     juce::StringArray damaged; // entries whose content did not match their checksum
 };
 
-/** False when the archive is too large, declares more entries than a bank archive can hold, or is
-    not a ZIP archive.
+/** False when the archive is too large, declares more entries than a bank archive can hold, has
+    entries that share their bytes, or is not a ZIP archive.
 */
 bool open_archive (juce::InputStream& stream, Archive& archive)
 {
@@ -132,7 +161,7 @@ bool open_archive (juce::InputStream& stream, Archive& archive)
 
     auto directory = read_directory (archive.bytes);
 
-    if (directory.declared_entries > max_archive_entries)
+    if (directory.declared_entries > max_archive_entries || directory.overlapping)
         return false;
 
     archive.zip = std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archive.bytes, false), true);

@@ -1,3 +1,4 @@
+#include "app/SettingsFiles.h"
 #include "audio_app/AppState.h"
 #include "editions/zorva/App.h"
 #include "library/FileIO.h"
@@ -143,5 +144,26 @@ TEST_F (AutoSaveTest, AWholeStateFileCannotHangTheSettingsSave)
     const auto written = app->get_instance_properties()->getFile().loadFileAsString();
     EXPECT_FALSE (written.contains ("?x?"));
     EXPECT_TRUE (written.contains ("kept_key"));
+}
+
+// Past the most settings a settings file may hold, a whole-state file's settings are not taken at
+// all (each taken one by one would cost more the more there are): the settings stay as they were.
+TEST_F (AutoSaveTest, AWholeStateFileOfTooManySettingsLeavesTheSettingsAsTheyWere)
+{
+    auto* settings = app->get_own_app_state();
+    settings->set_setting ("kept_key", "before", false);
+
+    juce::MemoryOutputStream text;
+    text << "<Voxarelle-Zorva><General><Properties>";
+    for (int i = 0; i <= qdk_app::SettingsFiles::max_keys; ++i)
+        text << "<Property name=\"key_" << i << "\" val=\"" << i << "\"/>";
+    text << "<Property name=\"kept_key\" val=\"after\"/></Properties></General></Voxarelle-Zorva>";
+    const auto all = data_file ("many.xml");
+    all.replaceWithText (text.toString());
+
+    qdk_midi::FileIO::load_all (all.getFullPathName(), app.get(), true, false, {});
+
+    EXPECT_EQ (settings->get_setting ("kept_key").toString(), "before");
+    EXPECT_FALSE (settings->has_setting ("key_0"));
 }
 } // namespace

@@ -244,6 +244,34 @@ TEST_F (BankArchive, DamagedEntriesAreNamedAndAnArchiveOfTooManyEntriesIsRefused
             << "300 entries: refused before any is read";
 }
 
+TEST_F (BankArchive, EntriesThatShareTheirBytesAreRefusedUnread)
+{
+    vx_test::ScopedFakeDialogs dialogs;
+    bank->get (0)->set_name ("Shared", true);
+    const auto file = write_bank (0);
+
+    // Entry 2's directory record points at entry 1's local header: one stream, listed twice (a
+    // file of a few kilobytes can list one large stream hundreds of times, each inflated in turn).
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    std::vector<size_t> headers;
+    for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
+        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50)
+            headers.push_back (i);
+    ASSERT_GT (headers.size(), 2u);
+    std::copy_n (data + headers[1] + 42, 4, data + headers[2] + 42);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    load_bank (file, 1);
+    EXPECT_EQ (name_of (128 + 0), "Slot 128") << "refused before any entry is read";
+    EXPECT_EQ (name_of (128 + 1), "Slot 129");
+
+    juce::FileInputStream in (file);
+    EXPECT_FALSE (qdk_vx::Zorva::load_archive_entry (in, *bank->get (128 + 5), 0));
+    EXPECT_EQ (name_of (128 + 5), "Slot 133");
+}
+
 TEST_F (BankArchive, EntrySlotsFollowTheFirstTwoCharacters)
 {
     struct Case
