@@ -592,6 +592,13 @@ void AudioApp_Base::prepare_patch_lists (bool force)
         browser_db = PatchLists::create_browser_db (this, presets.get(), PatchLists::browser_db_name,
                                                     PatchLists::browser_db_key);
     };
+    // Runs on the loader's thread; the window only posts from there. The loader is stopped before
+    // the window goes (see the destructor).
+    patch_lists->presets_loaded = [this]
+    {
+        if (main_gui != nullptr)
+            main_gui->loading_complete();
+    };
     patch_lists->prepare_patch_lists (force);
 }
 
