@@ -410,6 +410,11 @@ juce::LookAndFeel* AudioApp_Base::make_look_and_feel()
         {juce::TextEditor::highlightedTextColourId, 0xff000000},
         {juce::FileChooserDialogBox::titleTextColourId, 0xffffffff},
         {juce::DirectoryContentsDisplayComponent::textColourId, 0xffffffff},
+        {juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff1c4f80},
+        {juce::DirectoryContentsDisplayComponent::highlightedTextColourId, 0xffffffff},
+        // The file chooser's list: its white rows need the dark ground the tree view has.
+        {juce::ListBox::backgroundColourId, 0xff555555},
+        {juce::ListBox::textColourId, 0xffffffff},
         {juce::TreeView::backgroundColourId, 0xff555555},
         {juce::TreeView::selectedItemBackgroundColourId, 0xff808080},
         {juce::AlertWindow::backgroundColourId, 0xff303030},
