@@ -52,6 +52,11 @@ public:
     /** Posts one of the window's commands (startup_command, reattach_command) to itself. */
     virtual void post_command (int /*command*/) {}
 
+    /** Any thread: the main bank's background loading has finished, so the views that list its
+        patches may open.
+    */
+    virtual void loading_complete() {}
+
     /** The panels the window passes its set-up calls to (ui_post_create, post_fetch). A panel
         built with the application object joins the list and leaves it when it goes.
     */

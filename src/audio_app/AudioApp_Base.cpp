@@ -410,6 +410,11 @@ juce::LookAndFeel* AudioApp_Base::make_look_and_feel()
         {juce::TextEditor::highlightedTextColourId, 0xff000000},
         {juce::FileChooserDialogBox::titleTextColourId, 0xffffffff},
         {juce::DirectoryContentsDisplayComponent::textColourId, 0xffffffff},
+        {juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff1c4f80},
+        {juce::DirectoryContentsDisplayComponent::highlightedTextColourId, 0xffffffff},
+        // The file chooser's list: its white rows need the dark ground the tree view has.
+        {juce::ListBox::backgroundColourId, 0xff555555},
+        {juce::ListBox::textColourId, 0xffffffff},
         {juce::TreeView::backgroundColourId, 0xff555555},
         {juce::TreeView::selectedItemBackgroundColourId, 0xff808080},
         {juce::AlertWindow::backgroundColourId, 0xff303030},
@@ -591,6 +596,13 @@ void AudioApp_Base::prepare_patch_lists (bool force)
     {
         browser_db = PatchLists::create_browser_db (this, presets.get(), PatchLists::browser_db_name,
                                                     PatchLists::browser_db_key);
+    };
+    // Runs on the loader's thread; the window only posts from there. The loader is stopped before
+    // the window goes (see the destructor).
+    patch_lists->presets_loaded = [this]
+    {
+        if (main_gui != nullptr)
+            main_gui->loading_complete();
     };
     patch_lists->prepare_patch_lists (force);
 }

@@ -521,3 +521,47 @@ TEST_F (AudioAppTest, ValueAndCaptionTextStandOutFromThePanelInTheDefaultSkin)
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
+
+// The file chooser's list (the patch bar's Load Patch, list view) draws its rows' names so that
+// they can be read: the names stand out from the list's ground, selected or not.
+TEST_F (AudioAppTest, FileChooserRowsShowTheirNamesReadably)
+{
+    LookingApp app;
+    ASSERT_NE (app.make_look_and_feel(), nullptr);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("chooser_rows");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Warm Lead.xml").replaceWithText ("<Patch/>"));
+
+    juce::FileBrowserComponent chooser (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, folder, nullptr, nullptr);
+    chooser.setSize (600, 400);
+    juce::ListBox* list = nullptr;
+    for (auto* child : chooser.getChildren())
+        if (auto* l = dynamic_cast<juce::ListBox*> (child))
+            list = l;
+    ASSERT_NE (list, nullptr) << "the chooser shows no file list";
+    ASSERT_TRUE (runUntil ([&] { return list->getModel() != nullptr && list->getModel()->getNumRows() > 0; }, 10000));
+    list->updateContent();
+
+    for (const bool selected : {false, true})
+    {
+        SCOPED_TRACE (selected ? "selected" : "not selected");
+        if (selected)
+            list->selectRow (0);
+        else
+            list->deselectAllRows();
+
+        juce::Image image (juce::Image::ARGB, list->getWidth(), list->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            list->paintEntireComponent (g, false);
+        }
+        const int row = list->getRowHeight();
+        // The ground beside the name (the row's far right, which no text reaches), then the name.
+        const auto ground = image.getPixelAt (list->getWidth() - 30, row / 2);
+        EXPECT_GE (text_contrast (image, {34, 0, 200, row}, ground), 4.5);
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}

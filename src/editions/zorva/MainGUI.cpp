@@ -37,6 +37,26 @@ constexpr auto long_press_text =
     "button\nUnmap custom control - MAP button\nToggle Patch/Global XY - XY button on the Synth screen\nRename patch - "
     "STORE button or patch in patches screen\nAutoreset values - hold AUTO whilst holding controls at required "
     "values\nRename User Layout - Page button\nStore & Name Snapshot - Snapshot button";
+
+/** Both browsers' grids: the side panel's 10 by 10, the organiser's panes 8 by 16 (it takes the
+    fourth and fifth values), 150 by 25 cells, and a wider text in the organiser's cells.
+*/
+qdk_gui::BrowserGridSettings browser_grid_settings()
+{
+    qdk_gui::BrowserGridSettings grid;
+    grid.columns = 10;
+    grid.second_value = 8;
+    grid.rows = 10;
+    grid.fourth_value = 8;
+    grid.fifth_value = 16;
+    grid.cell_width = 150;
+    grid.cell_height = 25;
+    grid.font_height = -1;
+    grid.organiser_text_value = 11;
+    grid.last_value = 16;
+    grid.flag_a = true;
+    return grid;
+}
 } // namespace
 
 MainGUI::Window_Options MainGUI::make_options()
@@ -82,6 +102,7 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
                                                 ? tablet_status_bar_height
                                                 : qdk_gui::MainGUI_Base::Sizes::bar_height_default);
     status_bar_owned->set_title (title);
+    set_browser_grid_settings (browser_grid_settings());
 
     // The touch layouts show the settings page inside the tablet page.
     if (qdk_app::is_phone_or_tablet())

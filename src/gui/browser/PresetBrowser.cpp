@@ -160,6 +160,13 @@ void PresetBrowser::load_colours (juce::Array<juce::Colour>& colours, const char
         colours = default_colour_table();
 }
 
+void PresetBrowser::set_grid_settings (const BrowserGridSettings& settings)
+{
+    grid_settings = settings;
+    left_pane.grid_settings = settings;
+    right_pane.grid_settings = settings;
+}
+
 //==============================================================================
 void PresetBrowser::ui_post_create()
 {

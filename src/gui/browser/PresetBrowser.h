@@ -56,6 +56,10 @@ public:
     void refresh_if_shown (bool rebuild_modes);
     /** The main window's pane listener: given to the browser and both panes. */
     void set_pane_listener (PresetBrowserSelectionComponent::Listener* l);
+    /** The edition's grid options: the browser keeps them and each pane gets a copy. Given before
+        ui_post_create, where the organiser takes its own sizes from them.
+    */
+    void set_grid_settings (const BrowserGridSettings& settings);
 
     //============================================================================== BrowserListener
     void source_changed (PresetBrowserSelectionComponent* pane, int source) override;

@@ -63,6 +63,8 @@ PresetBrowserSelectionComponent::PresetBrowserSelectionComponent (const juce::St
     source_box.addListener (this);
     user_bank_box.addListener (this);
     grid.listener = this;
+    // The grid stays on the pane (it is no pop-up): a click on a cell is always a choice.
+    grid.quiet = false;
     grid.set_callback ([this] (const juce::StringArray& items, int first, int count)
                        { return get_cell_colours (items, first, count); });
 

@@ -223,7 +223,7 @@ public:
     /** Any thread: every registered panel runs its post-fetch step on the message thread. */
     void do_post_fetch();
     /** Any thread: the main bank has loaded in the background. */
-    void loading_complete();
+    void loading_complete() override;
     virtual void update_part_pages();
     virtual void refresh_part_pages() {}
     void request_controls_refresh();
@@ -447,6 +447,10 @@ public:
         organiser lists what they now let through.
     */
     void organiser_follow (qdk_midi::Preset& patch);
+    /** The edition's grid options for both browsers, the side panel's first, then the organiser's;
+        given before the views are set up.
+    */
+    void set_browser_grid_settings (const BrowserGridSettings& settings);
 
     //============================================================================== XY pads
     // The window owns the XY panel: the side panel's XY tab shows it (and the performance page,

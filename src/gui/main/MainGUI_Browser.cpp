@@ -177,6 +177,14 @@ void MainGUI_Base::set_organiser (bool on)
     layout();
 }
 
+void MainGUI_Base::set_browser_grid_settings (const BrowserGridSettings& settings)
+{
+    if (side_panel != nullptr)
+        side_panel->browser.set_grid_settings (settings);
+    if (auto* browser = dynamic_cast<PresetBrowser*> (organiser.get()))
+        browser->set_grid_settings (settings);
+}
+
 void MainGUI_Base::organiser_follow (qdk_midi::Preset& patch)
 {
     auto* browser = dynamic_cast<PresetBrowser*> (organiser.get());

@@ -418,6 +418,10 @@ void Presets_UI::attach_main_presets (juce::Component* owner, qdk_midi::Presets*
     options = options_in;
     discard_check = std::move (check);
     main_presets = set;
+    // The window binds its bar before the bar joins it: what the binding hands to the window (the
+    // morph and randomiser lists) goes to the owner.
+    if (host == nullptr)
+        host = dynamic_cast<Host*> (owner);
     set_multi_mode (show_banks);
     patches_button.setVisible (false);
     layout_flex();

@@ -72,6 +72,7 @@ void Presets_UI::layout_flex()
     auto* s = settings_state();
     const auto& o = options;
     const auto display = window->getLocalBounds();
+    const bool shows_audition = o.show_audition_button && !small && layout_mode != 3;
 
     placed.clear();
     laid_out = true;
@@ -200,6 +201,8 @@ void Presets_UI::layout_flex()
                               {&fetch_button, o.show_fetch, 1.5f, 0, cap, 0, -1, 2},
                               {&send_button, o.show_send, 1.5f, 0, cap, 0, -1, 2},
                               {&upload_button, o.show_upload, 1.5f, 0, cap, 0, -1, 2},
+                              // The desktop's way into the audition panel: beside the patch actions.
+                              {&audition_button, shows_audition, 1.5f, 0, cap, 0, -1, 2},
                               {&load_button, arrow_open, 1.0f, 0, strip_cap, 0, -1, 0, 2},
                               {&save_button, arrow_open, 1.0f, 0, strip_cap},
                               {&expand_button, true, 1.0f, 0, arrow_width, 0, -1, 2},
@@ -260,6 +263,8 @@ void Presets_UI::layout_flex()
         add_row ({{&extract_sounds_button, true, 1.0f, 0, -1, 25}}, {nullptr, true, 1.0f, 0, -1, 25, -1, 0, 0, 2, 2},
                  false);
     }
+    // The desktop's way into the audition panel, under the rows above.
+    add_row ({{&audition_button, shows_audition, 1.0f, 0, -1, 0, -1, 0, 2}}, row_25, false);
     main.performLayout (getLocalBounds().toFloat());
 }
 } // namespace qdk_gui

@@ -317,7 +317,11 @@ TEST_F (PresetsUIBar, DesktopStripShowsWhatItPlaces)
     auto& b = make_bar (640, 5, 640);
     b.in_strip = true;
     b.update_controls (0);
-    EXPECT_EQ (visible_children (b).joinIntoString (","), "PresetNames,Store,Init,Fetch,+,-,Upload,arrow,PresetBanks");
+    EXPECT_EQ (visible_children (b).joinIntoString (","),
+               "PresetNames,Store,Init,Fetch,+,-,Upload,Audition,arrow,PresetBanks");
+    // Audition is the desktop's way into the audition panel: after the patch actions, before the arrow.
+    EXPECT_GT (b.audition_button.getX(), b.upload_button.getRight());
+    EXPECT_LT (b.audition_button.getRight(), b.expand_button.getX());
     for (auto* c : b.getChildren())
     {
         if (c->isVisible())
@@ -379,6 +383,8 @@ TEST_F (PresetsUIBar, DesktopPanelRows)
     EXPECT_FALSE (c.save_sysex_patch_button.isVisible());
     EXPECT_FALSE (c.fetch_button.isVisible());
     EXPECT_EQ (c.load_bank_button.getY(), c.init_button.getBottom() + 2) << "no fetch row, no spacer";
+    EXPECT_TRUE (c.audition_button.isVisible());
+    EXPECT_GT (c.audition_button.getY(), c.load_sysex_bank_button.getBottom()) << "the last row";
 }
 
 TEST_F (PresetsUIBar, TouchArrangementsAndViewerPaging)
