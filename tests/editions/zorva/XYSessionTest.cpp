@@ -158,7 +158,7 @@ protected:
     */
     struct Follow_Geometry
     {
-        Mapped_Knob attack;
+        Mapped_Knob attack, decay; ///< Env 4's, for pad 1's X and Y axes (a pad moves with both set)
         juce::Rectangle<int> button_1, button_4;
         juce::Point<int> help_checkbox, xy_tab;
         juce::Rectangle<int> pad_square, editor;
@@ -196,27 +196,36 @@ protected:
         // Env 4 shown as its button shows it: its attack knob and the way to "Map to XY".
         env1->custom_button_pressed (4, true);
         vx_test::runMessageLoopFor (100);
-        auto* slider = knob_of (attack->control);
-        auto* control = dynamic_cast<qdk_gui::UIControl*> (attack->control);
-        if (slider == nullptr || control == nullptr || !vx_test::shown_within (*slider, *editor))
+        const auto mapped_knob = [&editor] (qdk_midi::Parameter* p) -> std::optional<Mapped_Knob>
+        {
+            auto* slider = p != nullptr ? knob_of (p->control) : nullptr;
+            auto* control = p != nullptr ? dynamic_cast<qdk_gui::UIControl*> (p->control) : nullptr;
+            if (slider == nullptr || control == nullptr || !vx_test::shown_within (*slider, *editor))
+                return std::nullopt;
+            const auto menu = control->build_map_rhm();
+            if (!menu.has_value())
+                return std::nullopt;
+            int downs = 0;
+            bool found = false;
+            for (juce::PopupMenu::MenuItemIterator it (menu->menu); it.next() && !found;)
+                if (!it.getItem().isSeparator)
+                {
+                    ++downs;
+                    found = it.getItem().text == "Map to XY";
+                }
+            if (!found)
+                return std::nullopt;
+            return Mapped_Knob{editor->getLocalArea (slider, slider->getLocalBounds()).getCentre(), downs,
+                               "Emulated instrument: NRPN " + juce::String (p->midi.nrpn_msb) + "/" +
+                                   juce::String (p->midi.nrpn_lsb) + " ch 1 = ",
+                               p->index, p};
+        };
+        const auto knob_x = mapped_knob (attack);
+        const auto knob_y = mapped_knob (set->find_param ("/env4/decay"));
+        if (!knob_x.has_value() || !knob_y.has_value())
             return std::nullopt;
-        const auto menu = control->build_map_rhm();
-        if (!menu.has_value())
-            return std::nullopt;
-        int downs = 0;
-        bool found = false;
-        for (juce::PopupMenu::MenuItemIterator it (menu->menu); it.next() && !found;)
-            if (!it.getItem().isSeparator)
-            {
-                ++downs;
-                found = it.getItem().text == "Map to XY";
-            }
-        if (!found)
-            return std::nullopt;
-        g.attack = {editor->getLocalArea (slider, slider->getLocalBounds()).getCentre(), downs,
-                    "Emulated instrument: NRPN " + juce::String (attack->midi.nrpn_msb) + "/" +
-                        juce::String (attack->midi.nrpn_lsb) + " ch 1 = ",
-                    attack->index, attack};
+        g.attack = *knob_x;
+        g.decay = *knob_y;
         env4->custom_button_pressed (1, true);
         vx_test::runMessageLoopFor (100);
 
@@ -671,9 +680,9 @@ TEST_F (XYSession, APerformControlsSourceChosenInOneRunDrivesTheInstrumentInTheN
 
 // The envelope section follows the instrument ("Auto", on from the start): a value the instrument
 // itself changes brings up that envelope. With the instrument echoing what it hears (its soft
-// thru), Env 4's attack is put on pad 1's X axis through its right-click menu, Env 1 is chosen
-// again, and a drag across pad 1 sends Env 4's attack: the instrument's answer brings Env 4 up, as
-// its instance button "4", lit in place of "1", shows.
+// thru), Env 4's attack and decay are put on pad 1's axes through their right-click menus, Env 1
+// is chosen again, and a drag across pad 1 sends Env 4's attack: the instrument's answer brings
+// Env 4 up, as its instance button "4", lit in place of "1", shows.
 TEST_F (XYSession, AnEnvelopeChangedByTheInstrumentComesUpInTheRealWindow)
 {
     const auto geometry = find_follow_geometry();
@@ -695,16 +704,22 @@ TEST_F (XYSession, AnEnvelopeChangedByTheInstrumentComesUpInTheRealWindow)
         return xdotool ({"mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1", "sleep", "1"});
     };
 
-    // Env 4 shown, its attack knob on pad 1's X axis, then Env 1 shown again.
+    // Env 4 shown, its attack and decay on pad 1's X and Y axes, then Env 1 shown again.
     ASSERT_TRUE (click (place + geometry->button_4.getCentre()));
-    const auto knob = place + geometry->attack.centre;
-    juce::StringArray command{
-        "mousemove", "--sync", juce::String (knob.x), juce::String (knob.y), "click", "3", "sleep", "1", "key",
-        "--delay",   "150"};
-    for (int i = 0; i < geometry->attack.downs_to_map_item; ++i)
-        command.add ("Down");
-    command.addArray ({"Right", "Return"});
-    ASSERT_TRUE (xdotool (command));
+    for (const auto* knob : {&geometry->attack, &geometry->decay})
+    {
+        const auto at = place + knob->centre;
+        juce::StringArray command{
+            "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "3", "sleep", "1", "key",
+            "--delay",   "150"};
+        for (int i = 0; i < knob->downs_to_map_item; ++i)
+            command.add ("Down");
+        command.add ("Right");
+        if (knob == &geometry->decay)
+            command.add ("Down");
+        command.add ("Return");
+        ASSERT_TRUE (xdotool (command));
+    }
     ASSERT_TRUE (click (place + geometry->button_1.getCentre()));
 
     const auto now = open_pads_tab (run, window, geometry->xy_tab, geometry->editor.getHeight());
