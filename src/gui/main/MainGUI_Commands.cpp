@@ -59,6 +59,11 @@ void MainGUI_Base::handleCommandMessage (int command_id)
             if (!full_screen && status_bar != nullptr)
             {
                 set_zoom ((float) status_bar->zoom_slider.getValue(), 0, false, false);
+                // The editor around the window takes the scaled size, so the whole window shrinks
+                // or grows on screen rather than leaving a margin or being cut.
+                if (auto* holder = getParentComponent(); holder != nullptr && !qdk_app::is_phone_or_tablet())
+                    holder->setSize (juce::roundToInt ((float) getWidth() * zoom),
+                                     juce::roundToInt ((float) getHeight() * zoom));
                 if (app != nullptr)
                     app->save_auto_state (true);
             }

@@ -193,13 +193,31 @@ TEST_F (HelpTipsSession, EachTipsControlWorksInTheRealWindow)
         run.wait_until_gone (menu, answer_ms);
     }
 
+    // The side panel's "Settings": a switch of the settings page is stored.
+    const auto properties = run.get_properties_file();
+    bool stored = false;
+    for (int attempt = 0; attempt < attempts && !stored; ++attempt)
+    {
+        const auto open = run.get_window_geometry (window).getPosition();
+        ASSERT_TRUE (
+            run.drag ({open + t->settings_tab.getCentre(), open + t->settings_tab.getCentre().translated (1, 0)}, 1));
+        juce::Thread::sleep (1000);
+        const auto shown = run.get_window_geometry (window).getPosition();
+        ASSERT_TRUE (run.drag (
+            {shown + t->show_envelope.getCentre(), shown + t->show_envelope.getCentre().translated (1, 0)}, 1));
+        stored = runUntil ([&] { return contains (properties, "name=\"show_env\" val=\"0\""); }, answer_ms);
+    }
+    EXPECT_TRUE (stored) << "the settings page took no click\n" << properties.loadFileAsString();
+    EXPECT_TRUE (run.screenshot (window, "settings.png"));
+
     // The zoom bar: dragged to its left end, the window becomes smaller.
     const auto before = run.get_window_geometry (window);
     juce::Rectangle<int> zoomed = before;
     for (int attempt = 0; attempt < attempts && zoomed.getWidth() >= before.getWidth(); ++attempt)
     {
-        const auto from = at + t->zoom.getCentre();
-        ASSERT_TRUE (run.drag ({from, juce::Point<int> (at.x + t->zoom.getX() - 20, from.y)}, 8));
+        const auto now = run.get_window_geometry (window).getPosition();
+        const auto from = now + t->zoom.getCentre();
+        ASSERT_TRUE (run.drag ({from, juce::Point<int> (now.x + t->zoom.getX() - 20, from.y)}, 8));
         runUntil (
             [&]
             {
@@ -211,32 +229,6 @@ TEST_F (HelpTipsSession, EachTipsControlWorksInTheRealWindow)
     EXPECT_LT (zoomed.getWidth(), before.getWidth()) << "the zoom bar scaled nothing";
     EXPECT_TRUE (run.screenshot (window, "zoomed.png"));
 
-    // Back to full size through the same bar, then the side panel's "Settings": a switch of the
-    // settings page is stored.
-    {
-        const auto small = run.get_window_geometry (window);
-        const double scale = (double) small.getWidth() / (double) before.getWidth();
-        auto scaled = [&] (juce::Rectangle<int> r)
-        { return small.getPosition() + (r.getCentre().toDouble() * scale).roundToInt(); };
-        const auto thumb = small.getPosition() + juce::Point<int> ((int) ((t->zoom.getX() + 2) * scale),
-                                                                   (int) (t->zoom.getCentreY() * scale));
-        ASSERT_TRUE (run.drag ({thumb, scaled (t->zoom).translated ((int) (t->zoom.getWidth() * scale), 0)}, 8));
-        runUntil ([&] { return run.get_window_geometry (window).getWidth() >= before.getWidth(); }, answer_ms);
-    }
-    const auto properties = run.get_properties_file();
-    bool stored = false;
-    for (int attempt = 0; attempt < attempts && !stored; ++attempt)
-    {
-        const auto open = run.get_window_geometry (window).getPosition();
-        ASSERT_TRUE (
-            run.drag ({open + t->settings_tab.getCentre(), open + t->settings_tab.getCentre().translated (1, 0)}, 1));
-        juce::Thread::sleep (1000);
-        ASSERT_TRUE (
-            run.drag ({open + t->show_envelope.getCentre(), open + t->show_envelope.getCentre().translated (1, 0)}, 1));
-        stored = runUntil ([&] { return contains (properties, "name=\"show_env\" val=\"0\""); }, answer_ms);
-    }
-    EXPECT_TRUE (stored) << "the settings page took no click\n" << properties.loadFileAsString();
-    EXPECT_TRUE (run.screenshot (window, "settings.png"));
     EXPECT_TRUE (run.quit()) << run.get_program_output();
     run.keep_log();
 }
