@@ -41,13 +41,16 @@ bool AppState::attach_settings_file (juce::PropertiesFile* file)
 
     settings_file = file;
 
-    if (!exists)
-        return false;
+    // A first start keeps the display defaults every later start reads back: without them the first
+    // window would show the displays off and the next one, reading the file, on.
+    if (file != nullptr && file->getFile().getFullPathName().isNotEmpty())
+    {
+        set_default_setting ("show_env", true);
+        set_default_setting ("show_env_controls", true);
+        set_default_setting ("show_macro_mod_map", true);
+    }
 
-    set_default_setting ("show_env", true);
-    set_default_setting ("show_env_controls", true);
-    set_default_setting ("show_macro_mod_map", true);
-    return true;
+    return exists;
 }
 
 void AppState::write_back_settings (bool save)

@@ -171,14 +171,17 @@ TEST_F (AppStateTest, AttachingWritesDisplayDefaultsOnlyWhereAbsent)
     EXPECT_EQ (reread->getValue ("show_env"), "0");
 }
 
-TEST_F (AppStateTest, AttachingAMissingFileKeepsItAttachedWithoutDefaults)
+// A first start's file gets the display defaults as well, so the first window shows what every
+// later start reads back from it.
+TEST_F (AppStateTest, AttachingAMissingFileKeepsItAttachedWithTheDisplayDefaults)
 {
     auto file = open_properties (settings_path());
     AppState state ("App", "Synth", "Device", 0, {});
 
     EXPECT_FALSE (state.attach_settings_file (file.get()));
     EXPECT_EQ (state.get_settings_file(), file.get());
-    EXPECT_FALSE (state.has_setting ("show_env"));
+    for (auto* key : {"show_env", "show_env_controls", "show_macro_mod_map"})
+        EXPECT_EQ (state.get_setting (key).toString(), "1") << key;
 
     state.set_setting ("first", 1, true);
     EXPECT_TRUE (settings_path().existsAsFile()) << "the first save creates the file";

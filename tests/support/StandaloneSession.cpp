@@ -431,8 +431,14 @@ juce::int64 StandaloneSession::start_connected (juce::Point<int> checkbox, bool 
         return window;
     }
 
+    // The help first; the notice about the edit buffer once it is closed.
+    if (!close_help (window, checkbox))
+    {
+        why = "the first start's help\n" + get_program_output();
+        return 0;
+    }
     const auto notice = wait_for_window ("Edit Buffer");
-    if (notice == 0 || !answer (notice, "Return") || !close_help (window, checkbox))
+    if (notice == 0 || !answer (notice, "Return"))
     {
         why = "the first start's notice and help\n" + get_program_output();
         return 0;

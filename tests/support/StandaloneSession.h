@@ -139,8 +139,8 @@ public:
 
     /** Starts the display and the program and waits until the program has opened its ports, the
         instrument has sent the edited patch and the main window shows; on a first start (first) the
-        notice about the edit buffer is answered and the help is closed (close_help, checkbox in the
-        window). The main window, or 0 with why saying what did not come.
+        help is closed (close_help, checkbox in the window) and the notice about the edit buffer that
+        follows it is answered. The main window, or 0 with why saying what did not come.
     */
     juce::int64 start_connected (juce::Point<int> checkbox, bool first, juce::String& why);
 

@@ -118,6 +118,9 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
 
 MainGUI::~MainGUI()
 {
+    if (key_host != nullptr)
+        key_host->removeKeyListener (&top_level_keys);
+
     // The sections stop hearing their controls before they go.
     detach_value_listeners();
 
@@ -213,9 +216,29 @@ juce::String MainGUI::edit_buffer_notice (bool os2)
            "refer to section 7 of the manual.";
 }
 
+bool MainGUI::Top_Level_Keys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    // Keys that passed through the window have had their chance there.
+    if (origin == &owner || owner.isParentOf (origin))
+        return false;
+    return owner.keyPressed (key);
+}
+
 void MainGUI::parentHierarchyChanged()
 {
     MainGUI_Base::parentHierarchyChanged();
+
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        top = nullptr;
+    if (key_host.getComponent() != top)
+    {
+        if (key_host != nullptr)
+            key_host->removeKeyListener (&top_level_keys);
+        key_host = top;
+        if (top != nullptr)
+            top->addKeyListener (&top_level_keys);
+    }
     if (notice_waiting)
         show_edit_buffer_notice();
 }
@@ -224,6 +247,13 @@ void MainGUI::visibilityChanged()
 {
     MainGUI_Base::visibilityChanged();
     if (notice_waiting)
+        show_edit_buffer_notice();
+}
+
+void MainGUI::help_toggled (bool on)
+{
+    MainGUI_Base::help_toggled (on);
+    if (!on)
         show_edit_buffer_notice();
 }
 
@@ -237,6 +267,10 @@ void MainGUI::show_edit_buffer_notice()
     // notice waits until the window is on screen, so no message box outlives a hidden instance.
     notice_waiting = !(is_on_screen ? is_on_screen() : isShowing());
     if (notice_waiting)
+        return;
+
+    // Never over the help: it opens once the help is closed.
+    if (help_mode)
         return;
 
     show_message (juce::MessageBoxIconType::QuestionIcon, notice_title, edit_buffer_notice (s->get_flag (os2_flag)));

@@ -66,6 +66,8 @@ public:
     int get_window_default_width() override { return default_width; }
     int get_window_default_height() override { return default_height; }
     void handleCommandMessage (int command_id) override;
+    /** The first start's notice about the edit buffer follows the help when it closes. */
+    void help_toggled (bool on) override;
     bool preset_changed (int kind, int index, const juce::String& name, bool a, bool b) override;
 
     //============================================================================== Program_Follower
@@ -181,6 +183,21 @@ private:
     void visibilityChanged() override;
 
     bool notice_waiting = false;
+
+    /** The window's keys (patch steps, ratings, Up and Down over a control) also come while
+        nothing inside it has the keyboard focus: the top-level window hands on what it leaves.
+    */
+    struct Top_Level_Keys : juce::KeyListener
+    {
+        explicit Top_Level_Keys (MainGUI& owner_in)
+            : owner (owner_in)
+        {
+        }
+        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+        MainGUI& owner;
+    };
+    Top_Level_Keys top_level_keys{*this};
+    juce::Component::SafePointer<juce::Component> key_host;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainGUI)
 };

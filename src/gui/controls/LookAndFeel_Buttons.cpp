@@ -306,9 +306,24 @@ void VoxarelleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& comp
 
     if (ticked)
     {
-        g.setColour (enabled ? component.findColour (juce::ToggleButton::tickColourId) : juce::Colour (disabled_tick));
+        const auto fill =
+            enabled ? component.findColour (juce::ToggleButton::tickColourId) : juce::Colour (disabled_tick);
+        g.setColour (fill);
         const float side = juce::jmax (s - 4.0f, 0.0f);
         g.fillRect (x + 2.0f, top + 2.0f, side, side);
+
+        // A tick mark on the filled square, so a ticked box never reads as a plain lit square.
+        if (side >= 4.0f)
+        {
+            const juce::Rectangle<float> r (x + 2.0f, top + 2.0f, side, side);
+            juce::Path tick;
+            tick.startNewSubPath (r.getRelativePoint (0.2f, 0.52f));
+            tick.lineTo (r.getRelativePoint (0.42f, 0.75f));
+            tick.lineTo (r.getRelativePoint (0.8f, 0.25f));
+            g.setColour (fill.contrasting (1.0f));
+            g.strokePath (tick, juce::PathStrokeType (juce::jmax (1.5f, side * 0.16f), juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::rounded));
+        }
     }
 }
 

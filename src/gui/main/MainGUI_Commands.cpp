@@ -15,6 +15,7 @@
 #include "params/Parameters.h"
 #include "gui/panels/UIComponent_Section.h"
 #include "gui/panels/VMacros.h"
+#include "gui/main/Setup.h"
 
 namespace qdk_gui
 {
@@ -58,6 +59,11 @@ void MainGUI_Base::handleCommandMessage (int command_id)
             if (!full_screen && status_bar != nullptr)
             {
                 set_zoom ((float) status_bar->zoom_slider.getValue(), 0, false, false);
+                // The editor around the window takes the scaled size, so the whole window shrinks
+                // or grows on screen rather than leaving a margin or being cut.
+                if (auto* holder = getParentComponent(); holder != nullptr && !qdk_app::is_phone_or_tablet())
+                    holder->setSize (juce::roundToInt ((float) getWidth() * zoom),
+                                     juce::roundToInt ((float) getHeight() * zoom));
                 if (app != nullptr)
                     app->save_auto_state (true);
             }
@@ -125,10 +131,10 @@ void MainGUI_Base::run_startup_command()
     }
     else
     {
-        // 4. The help opens on a first run and after an update.
-        const bool skip_help = setting_on (skip_help_key) && s != nullptr &&
-                               s->get_setting (last_version_key).toString() == running_version;
-        if (!skip_help)
+        // 4. The help opens on a first start and on the first start after an update: once the
+        // version that runs is noted, the help waits for its button.
+        const bool seen = s != nullptr && s->get_setting (last_version_key).toString() == running_version;
+        if (!seen)
         {
             if (status_bar != nullptr)
                 status_bar->help_button.setToggleState (true, juce::sendNotification);
@@ -173,6 +179,13 @@ void MainGUI_Base::run_startup_command()
     {
         s->set_setting (skin_key, default_skin, false);
         s->set_setting (default_skin_set_key, 1, true);
+
+        // The first start shows the skin it stores, as every later start does: the engine has read
+        // no settings yet, so the settings page applies it and the engine keeps it.
+        if (auto* page = get_setup(); page != nullptr && page->skin.getNumItems() > default_skin)
+            page->skin.setSelectedItemIndex (default_skin, juce::sendNotificationSync);
+        else if (processor != nullptr)
+            processor->skin = default_skin;
     }
 
     // 10. The update check asks the network on a worker; its answer reaches the window later, so

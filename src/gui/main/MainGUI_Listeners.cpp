@@ -161,6 +161,64 @@ void MainGUI_Base::parameter_changed (qdk_midi::Parameter* parameter)
 }
 
 //============================================================================== computer keyboard
+namespace
+{
+/** Up and Down (Shift: ten steps at a time) move the slider or list box under the pointer by one
+    step, as a drag would; false for other keys or when no control of the window is under it.
+*/
+bool step_hovered_control (juce::Component& window, const juce::KeyPress& key)
+{
+    constexpr int shift_steps = 10;
+    const int code = key.getKeyCode();
+    if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
+        return false;
+    const auto mods = key.getModifiers().withoutMouseButtons();
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    const int direction = code == juce::KeyPress::upKey ? 1 : -1;
+    const int steps = mods.isShiftDown() ? shift_steps : 1;
+
+    // The control under the pointer, or the one that holds the part under it (a knob's label).
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (under == nullptr || !window.isParentOf (under))
+        return false;
+
+    for (auto* c = under; c != nullptr && c != &window; c = c->getParentComponent())
+    {
+        if (!c->isEnabled() || !c->isShowing())
+            return false;
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (c))
+        {
+            const auto range = slider->getRange();
+            double step = slider->getInterval();
+            if (step <= 0.0)
+                step = range.getLength() / 100.0;
+            if (step <= 0.0)
+                return false;
+            slider->setValue (
+                juce::jlimit (range.getStart(), range.getEnd(), slider->getValue() + direction * steps * step),
+                juce::sendNotificationSync);
+            return true;
+        }
+
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (c))
+        {
+            const int count = combo->getNumItems();
+            if (count <= 0)
+                return false;
+            const int index = juce::jlimit (0, count - 1, combo->getSelectedItemIndex() + direction * steps);
+            if (index != combo->getSelectedItemIndex())
+                combo->setSelectedItemIndex (index, juce::sendNotificationSync);
+            return true;
+        }
+    }
+
+    return false;
+}
+} // namespace
+
 bool MainGUI_Base::keyPressed (const juce::KeyPress& key)
 {
     const auto c = key.getTextCharacter();
@@ -187,6 +245,7 @@ bool MainGUI_Base::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    return false;
+    return step_hovered_control (*this, key);
 }
+
 } // namespace qdk_gui

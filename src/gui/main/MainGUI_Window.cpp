@@ -138,6 +138,8 @@ void MainGUI_Base::set_zoom (float factor, int, bool keep_scale, bool guarded)
         return;
 
     zoom = factor;
+    if (status_bar != nullptr)
+        status_bar->zoom_slider.setValue (factor, juce::dontSendNotification);
 
     if (!keep_scale)
         set_scale (factor * base_scale);

@@ -15,7 +15,8 @@ namespace
 {
 const juce::StringArray remote_items{"Off", "Target", "Remote"};
 const juce::StringArray double_click_items{"Off", "Zero/Centre", "Default", "Patch"};
-const juce::StringArray skin_items{"1", "2", "3", "4", "5"};
+// The skins by what sets them apart: the four drawn knob styles, then the image skin by its folder.
+const juce::StringArray skin_items{"Solid", "Dashed", "Pointer", "Arc", "Moonlight"};
 constexpr auto font_size_property = "font_size";
 } // namespace
 

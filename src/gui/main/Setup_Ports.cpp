@@ -80,8 +80,13 @@ void Setup::set_port_items (MultiCombo& combo, const juce::StringArray& names)
 {
     SelectionComponent::Options grid;
     grid.cell_width = Sizes::port_cell_width;
-    combo.set_items (Sizes::port_grid_columns,
-                     qdk_app::layout_phone.load() ? Sizes::port_grid_rows_phone : Sizes::port_grid_rows, names, grid);
+    // As few columns as hold the entries, then as few rows: the list shows no empty cells beyond
+    // the last column's; past the full grid it pages.
+    const int max_rows = qdk_app::layout_phone.load() ? Sizes::port_grid_rows_phone : Sizes::port_grid_rows;
+    const int n = juce::jmax (1, names.size());
+    const int columns = juce::jlimit (1, (int) Sizes::port_grid_columns, (n + max_rows - 1) / max_rows);
+    const int rows = juce::jlimit (1, max_rows, (n + columns - 1) / columns);
+    combo.set_items (columns, rows, names, grid);
 }
 
 void Setup::fill_synth_ports()

@@ -24,12 +24,14 @@ juce::Rectangle<int> take (juce::Rectangle<int>& rest, int width)
 {
     return rest.removeFromLeft (juce::jlimit (0, rest.getWidth(), width));
 }
+/** The small face is still read at a glance on a desktop screen; the rows are 15 high. */
+constexpr float readable_small_font = 13.0f;
 } // namespace
 
 //==============================================================================
 MIDI_Monitor::Lines::Lines (MIDI_Monitor& owner_in)
     : owner (owner_in)
-    , small_face ("Courier New", small_font, juce::Font::plain)
+    , small_face ("Courier New", readable_small_font, juce::Font::plain)
     , large_face ("Courier New", large_font, juce::Font::plain)
 {
 }

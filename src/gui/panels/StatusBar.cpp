@@ -6,6 +6,13 @@
 
 namespace qdk_gui
 {
+namespace
+{
+/** The zoom bar beside Help: the window's scale, from half size to one and a half. */
+constexpr int zoom_width = 110;
+constexpr double zoom_min = 0.5, zoom_max = 1.5, zoom_step = 0.05;
+} // namespace
+
 StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_in)
     : UIComponent_Base ("StatusBar")
     , gui (gui_in)
@@ -23,6 +30,13 @@ StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_
     help_button.setButtonText ("Help");
     help_button.setClickingTogglesState (true);
     help_button.addListener (this);
+
+    zoom_slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    zoom_slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    zoom_slider.setRange (zoom_min, zoom_max, zoom_step);
+    zoom_slider.setValue (1.0, juce::dontSendNotification);
+    zoom_slider.setTooltip ("Zoom");
+    zoom_slider.addListener (this);
 }
 
 StatusBar::~StatusBar()
@@ -202,6 +216,10 @@ void StatusBar::layout_notice_row (int x, int notice_max)
         notice = notice.withMaxWidth ((float) notice_max);
     row.items.add (notice);
     row.items.add (juce::FlexItem (version_label).withFlex (1.0f).withMaxWidth ((float) version_max_width));
+
+    // The zoom bar scales the whole window; the help names it.
+    row.items.add (juce::FlexItem (zoom_slider).withFlex (1.0f).withMaxWidth ((float) zoom_width));
+    addAndMakeVisible (zoom_slider);
 
     if (qdk_app::release_stage.load() == 0)
     {

@@ -301,9 +301,9 @@ protected:
         const auto window = run.wait_for_window();
         if (window != 0 && first)
         {
+            EXPECT_TRUE (run.close_help (window, help_checkbox)) << run.get_program_output();
             const auto notice = run.wait_for_window ("Edit Buffer");
             EXPECT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
-            EXPECT_TRUE (run.close_help (window, help_checkbox)) << run.get_program_output();
         }
         return window;
     }
@@ -331,14 +331,14 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
     ASSERT_EQ (geometry.getWidth(), knob->editor.getWidth()) << "the program's window is not the one built here";
     ASSERT_EQ (geometry.getHeight(), knob->editor.getHeight());
 
-    // A first start tells once, in a message box, which slot stands in for the edit buffer; the
-    // message box holds the input until it is answered, as a person answers it.
+    // The first start opens the help over a dimmed, disabled page: it is closed first.
+    ASSERT_TRUE (run.close_help (window, knob->help_checkbox)) << run.get_program_output();
+
+    // Then it tells once, in a message box, which slot stands in for the edit buffer; the message
+    // box holds the input until it is answered, as a person answers it.
     const auto notice = run.wait_for_window ("Edit Buffer");
     ASSERT_NE (notice, 0) << run.get_program_output();
     ASSERT_TRUE (run.answer (notice, "Return"));
-
-    // The first start opens the help over a dimmed, disabled page: it is closed first.
-    ASSERT_TRUE (run.close_help (window, knob->help_checkbox)) << run.get_program_output();
     lines = run.get_log_lines();
 
     // Up past the top of the knob's range, then down past its bottom: whatever the fetched value,

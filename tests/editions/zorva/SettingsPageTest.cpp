@@ -472,3 +472,27 @@ TEST_F (Settings_Page, AFreshSettingsFileShowsMidiInAndThruOn)
     EXPECT_FALSE (z->processor->midi_thru.load());
 }
 } // namespace
+
+// A port list opens as a grid just large enough for its entries (one column of up to five rows,
+// then more columns), paging only past the full four by five; the skins are offered by name.
+TEST_F (Settings_Page, PortGridsFitTheirEntriesAndSkinsHaveNames)
+{
+    struct Case
+    {
+        int entries, cells;
+    };
+    for (const auto& c : std::initializer_list<Case>{{1, 1}, {3, 3}, {5, 5}, {7, 8}, {11, 12}, {20, 20}, {27, 20}})
+    {
+        juce::StringArray names;
+        for (int i = 0; i < c.entries; ++i)
+            names.add ("Port " + juce::String (i));
+        Page::set_port_items (page->synth_port, names);
+        ASSERT_TRUE (page->synth_port.prepare_grid_popup());
+        EXPECT_EQ (page->synth_port.get_grid().get_cell_count(), c.cells) << c.entries;
+    }
+
+    juce::StringArray names;
+    for (int i = 0; i < page->skin.getNumItems(); ++i)
+        names.add (page->skin.getItemText (i));
+    EXPECT_EQ (names, juce::StringArray ({"Solid", "Dashed", "Pointer", "Arc", "Moonlight"}));
+}

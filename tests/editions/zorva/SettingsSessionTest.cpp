@@ -71,9 +71,7 @@ protected:
         t.help_checkbox = area_of (window->help_checkbox);
 
         // The list the program shows, opened as a click opens it.
-        qdk_gui::SelectionComponent::Options grid;
-        grid.cell_width = 200;
-        page->synth_port.set_items (4, 5, port_items, grid);
+        qdk_gui::Setup::set_port_items (page->synth_port, port_items);
         if (!page->synth_port.prepare_grid_popup())
             return std::nullopt;
         auto* cell = page->synth_port.get_grid().get_cell (1, true);

@@ -188,9 +188,11 @@ TEST_F (LafTest, SquareToggleWithoutTextGetsAn18PixelBoxAtX4)
     EXPECT_TRUE (inked (10, 1));
     EXPECT_TRUE (inked (10, 18));
     EXPECT_FALSE (inked (10, 19));
-    // The rim at 40 % of the on colour, the tick square inside it in the tick colour.
+    // The rim at 40 % of the on colour, the tick square inside it in the tick colour, and on the
+    // square a tick mark in the colour that stands out from it.
     EXPECT_TRUE (near (image.getPixelAt (5, 2), tick_on.withAlpha (0.4f), 3));
-    EXPECT_EQ (image.getPixelAt (12, 10), juce::Colours::white);
+    EXPECT_EQ (image.getPixelAt (7, 5), juce::Colours::white);
+    EXPECT_LT (image.getPixelAt (11, 13).getBrightness(), 0.3f) << "no tick mark at its elbow";
     toggle.setLookAndFeel (nullptr);
 }
 

@@ -294,8 +294,9 @@ TEST_F (StatusBarTest, LayoutsPlaceTheRowsOrNothingOnTouchLayouts)
     bar.notice_x = 500;
     bar.resized();
     EXPECT_EQ (bar.help_button.getParentComponent(), nullptr) << "pre-releases have no Help toggle";
-    EXPECT_EQ (bar.notice_label.getBounds(), juce::Rectangle<int> (500, 0, 435, 30));
-    EXPECT_EQ (bar.version_label.getBounds(), juce::Rectangle<int> (935, 0, 65, 30));
+    EXPECT_EQ (bar.notice_label.getBounds(), juce::Rectangle<int> (500, 0, 325, 30));
+    EXPECT_EQ (bar.version_label.getBounds(), juce::Rectangle<int> (825, 0, 65, 30));
+    EXPECT_EQ (bar.zoom_slider.getBounds(), juce::Rectangle<int> (890, 0, 110, 30)) << "the zoom bar at the end";
 
     patch_bar.expanded = true;
     bar.resized();

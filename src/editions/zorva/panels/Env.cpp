@@ -152,6 +152,12 @@ bool Env::bpm_sync_changed (int value)
     return true;
 }
 
+void Env::post_fetch()
+{
+    UIComponent_AutoSection::post_fetch();
+    envelope.set_type (dahdsr, prefix, -1);
+}
+
 void Env::layout_narrow_touch (std::vector<std::vector<float>> columns, juce::StringArray names,
                                std::vector<float> column_weights)
 {

@@ -21,6 +21,8 @@ public:
 
     void resized() override;
     void lookAndFeelChanged() override;
+    /** A fetched patch sets the stages without their value callbacks: the editor reads them again. */
+    void post_fetch() override;
     /** The stage values drawn are the tempo-synchronised ones: "/bpmsync" is not 0. */
     bool is_synced() override;
 
