@@ -100,6 +100,8 @@ public:
     /** Any thread. */
     bool get_flag (const juce::String& name) override;
     bool take_pending_flag (bool clear) override;
+    /** The patch name kept with the plug-in state that waits to be applied; empty without one. */
+    juce::String get_pending_state_name() const;
     juce::String* get_display_text() override { return &display_text; }
 
     /** Creates the look-and-feel through create_look_and_feel, gives it the system's colours and,

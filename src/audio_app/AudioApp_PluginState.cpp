@@ -231,6 +231,11 @@ bool AudioApp_Base::restore_plugin_state (const juce::XmlElement& root, bool loa
     return state_restored_pending;
 }
 
+juce::String AudioApp_Base::get_pending_state_name() const
+{
+    return pending_plugin_state != nullptr ? pending_plugin_state->getStringAttribute (name_attribute) : juce::String();
+}
+
 bool AudioApp_Base::load_plugin_state()
 {
     auto* sysex = midi_processor != nullptr ? midi_processor->sysex_processor : nullptr;

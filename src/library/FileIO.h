@@ -212,6 +212,8 @@ public:
     /** Saves the patch as the single-patch dump of the processor's engine; fails when it makes none. */
     static void save_single_sysex (const juce::String& pattern, qdk_app::MIDIProcessor_Interface* processor,
                                    Preset* preset, bool unused, std::function<void (bool)> done);
+    /** Whether the processor's engine makes the single-patch dump that save_single_sysex writes. */
+    static bool makes_single_dump (qdk_app::MIDIProcessor_Interface* processor, Preset& preset);
 
     /** The patch's motion or step-sequence data to and from a document of its own. */
     static void load_single_motion (const juce::String& pattern, Preset* preset, bool unused,

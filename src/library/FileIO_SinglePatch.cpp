@@ -100,6 +100,15 @@ void FileIO::load_single_sysex (const juce::String& pattern, Preset* preset, boo
                          });
 }
 
+bool FileIO::makes_single_dump (qdk_app::MIDIProcessor_Interface* processor, Preset& preset)
+{
+    auto* services = Preset_Services::find (processor);
+    if (services == nullptr)
+        return false;
+    preset.write_to_sysex_buffer (false, false);
+    return services->create_single_dump (preset.image.data.data(), preset.index, true).block != nullptr;
+}
+
 void FileIO::save_single_sysex (const juce::String& pattern, qdk_app::MIDIProcessor_Interface* processor,
                                 Preset* preset, bool, std::function<void (bool)> done)
 {

@@ -3,6 +3,12 @@
 
 namespace qdk_vx::Zorva
 {
+juce::StringArray AppState::edition_patch_categories()
+{
+    return {"Ambient", "Arp",  "Bass",  "BassLead", "Brass", "Chord",    "Drum",     "E-piano", "FX",   "FX Music",
+            "Keys",    "Lead", "Organ", "Pad",      "Perc",  "Rhythmic", "Sequence", "Strings", "Vocal"};
+}
+
 AppState::AppState (qdk_audio_app::AudioProcessor_Base* processor)
     : qdk_audio_app::AppState (processor, "Voxarelle-Zorva", "Zorva", "Zorva", 0, nullptr, {"track_pc_refresh"})
 {
@@ -14,9 +20,7 @@ AppState::AppState (qdk_audio_app::AudioProcessor_Base* processor)
     year_range = "2021-26";
 
     device_port_names = {"ZORVASYNTH KB", "ZORVASYNTH DR", "ZORVASYNTH EXPLORER"};
-    patch_categories = {"Ambient", "Arp",      "Bass",     "BassLead", "Brass", "Chord", "Drum",
-                        "E-piano", "FX",       "FX Music", "Keys",     "Lead",  "Organ", "Pad",
-                        "Perc",    "Rhythmic", "Sequence", "Strings",  "Vocal"};
+    patch_categories = edition_patch_categories();
 
     set_flag ("app_has_controls", true);
     set_flag ("combine_preset_buttons", true);

@@ -17,6 +17,9 @@ public:
     static constexpr juce::uint32 edition_colour = 0xffcf4a20;
     static constexpr juce::uint32 accent_colour = 0xffff8c00;
 
+    /** The instrument's patch categories, in the order of their numbers. */
+    static juce::StringArray edition_patch_categories();
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)
 };

@@ -10,6 +10,7 @@
 #include "gui/browser/PresetBrowser.h"
 #include "gui/main/SubPanel.h"
 #include "gui/main/TabletSetup.h"
+#include "gui/perform/PerformanceMixer.h"
 #include "gui/panels/UIComponent_Section.h"
 #include "editions/zorva/panels/StatusBar.h"
 #include "library/Preset.h"
@@ -33,9 +34,10 @@ juce::String patch_name_characters()
 
 /** Long presses that the tablet's settings page lists. */
 constexpr auto long_press_text =
-    "Change synth colour - SYNTH button\nSection options - SECTION button or macro headers\nUnmap XY control - MAP "
-    "button\nUnmap custom control - MAP button\nToggle Patch/Global XY - XY button on the Synth screen\nRename patch - "
-    "STORE button or patch in patches screen\nAutoreset values - hold AUTO whilst holding controls at required "
+    "Section options - SECTION button or macro headers\nUnmap XY control - MAP button\nUnmap custom control - MAP "
+    "button\nToggle Patch/Global XY - XY button on the Synth screen\nRename patch - STORE button or patch in patches "
+    "screen\nInit bank - INIT ALL button in patches screen\nFetch bank - FETCH ALL button in patches screen\nUpload "
+    "bank - UPLOAD ALL button in patches screen\nAutoreset values - hold AUTO whilst holding controls at required "
     "values\nRename User Layout - Page button\nStore & Name Snapshot - Snapshot button";
 
 /** Both browsers' grids: the side panel's 10 by 10, the organiser's panes 8 by 16 (it takes the
@@ -77,10 +79,17 @@ MainGUI::Window_Options MainGUI::make_options()
     return options;
 }
 
+std::unique_ptr<qdk_gui::PerformanceMixer> MainGUI::make_mixer()
+{
+    qdk_gui::PerformanceMixer::Config config;
+    config.show_name_labels = true;
+    return std::make_unique<qdk_gui::PerformanceMixer> (nullptr, juce::StringArray(), config);
+}
+
 MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& title_in, int bank_size, int bank_count)
     : MainGUI_Base (application, std::make_unique<Setup> (application),
-                    std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black),
-                    std::make_unique<qdk_gui::Pending_Page> ("Mixer"), title_in, bank_size, bank_count, make_options())
+                    std::make_unique<qdk_gui::Selector_Base> (juce::Colours::black), make_mixer(), title_in, bank_size,
+                    bank_count, make_options())
     , synth_page (application, this)
 {
     status_bar_owned = make_status_bar();
@@ -104,6 +113,14 @@ MainGUI::MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& 
     status_bar_owned->set_title (title);
     set_browser_grid_settings (browser_grid_settings());
 
+    // The status bar offers the instrument's patch categories, shows the patch's category and
+    // takes a new one for the patch; its rating list comes with them.
+    auto* edition_state = dynamic_cast<qdk_audio_app::AppState*> (settings());
+    status_bar_owned->set_categories (edition_state != nullptr && !edition_state->patch_categories.isEmpty()
+                                          ? edition_state->patch_categories
+                                          : AppState::edition_patch_categories());
+    synth_page.attach_control_by_path (&status_bar_owned->category_combo, "/patch/category", -1, 0);
+
     // The touch layouts show the settings page inside the tablet page.
     if (qdk_app::is_phone_or_tablet())
     {
@@ -126,7 +143,10 @@ MainGUI::~MainGUI()
 
     // The status bar first, then the synth page, then the base.
     if (status_bar_owned != nullptr)
+    {
         status_bar_owned->remove_listener (this);
+        synth_page.unbind_control (&status_bar_owned->category_combo);
+    }
     status_bar = nullptr;
     status_bar_owned.reset();
     part_pages.clear();
@@ -204,6 +224,15 @@ bool MainGUI::preset_changed (int kind, int index, const juce::String& name, boo
 {
     MainGUI_Base::preset_changed (kind, index, name, a, b);
     update_dirty_display (true, true);
+
+    // Another patch: "Send" no longer stands for an edit waiting to go out, and the first LFO's
+    // step editor shows the new patch's steps.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return true;
+    if (presets_ui != nullptr && presets_ui->send_marked)
+        presets_ui->show_dirty_colour (false);
+    if (synth_page.lfos[0] != nullptr)
+        synth_page.lfos[0]->refresh_steps();
     return true;
 }
 
@@ -345,8 +374,7 @@ bool MainGUI::store_user_bank()
     auto* browser = dynamic_cast<qdk_gui::PresetBrowser*> (organiser.get());
     if (browser == nullptr || browser->user_bank == nullptr)
         return false;
-    browser->right_pane.store_user_bank (false);
-    return true;
+    return browser->right_pane.store_user_bank (false);
 }
 
 void MainGUI::leave_ab_compare()

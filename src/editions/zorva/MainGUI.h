@@ -14,6 +14,11 @@
 
 #include <memory>
 
+namespace qdk_gui
+{
+class PerformanceMixer;
+}
+
 namespace qdk_vx::Zorva
 {
 class App;
@@ -44,6 +49,10 @@ public:
 
     /** The window's options as the edition asks for them. */
     static Window_Options make_options();
+    /** The performance mixer the window owns: one strip, named knobs. The edition's performance
+        page takes no mixer, so it is never placed.
+    */
+    static std::unique_ptr<qdk_gui::PerformanceMixer> make_mixer();
 
     MainGUI (qdk_app::AudioApp_Interface* application, const juce::String& title, int bank_size, int bank_count);
     ~MainGUI() override;
@@ -57,6 +66,9 @@ public:
     //============================================================================== window
     qdk_app::AudioApp_Interface* get_app() override;
     bool get_part_page_value (juce::uint32& colour, int part) override;
+    int get_selector_font_height() override { return selector_font_height; }
+    int get_selector_option() override { return selector_option; }
+    int get_selector_spacing() override { return selector_spacing; }
     juce::uint32 get_panel_colour() override { return panel_colour; }
     juce::uint32 get_dim_colour() override { return panel_colour; }
     void layout_edition_page (juce::Rectangle<int> area) override;

@@ -200,8 +200,14 @@ public:
     juce::File get_user_folder();
     void refresh_user_banks (bool load_first, bool clear_selection, const juce::String& select);
     void load_user_bank (const juce::String& name);
-    /** Writes the user bank under the name label's name (a free "Bank n" when it is empty). */
-    void store_user_bank (bool show_notice);
+    /** Writes the user bank back to the file it was loaded from or last written to; without one,
+        under the name label's name (asking first when that names a stored bank), or a free
+        "Bank n" when the label is empty, which the bank box then lists and the label shows.
+        False, with a warning, when nothing can be written (a refused name).
+    */
+    bool store_user_bank (bool show_notice);
+    /** Writes the user bank under the name; false when the name cannot be a file name. */
+    bool write_user_bank (const juce::String& bank_name, bool show_notice);
     /** Save: asks first when a stored bank of the typed name other than the one loaded exists. */
     void save_clicked();
     void new_clicked();

@@ -94,22 +94,64 @@ void PresetBrowserSelectionComponent::load_user_bank (const juce::String& bank_n
     refresh();
 }
 
-void PresetBrowserSelectionComponent::store_user_bank (bool show_notice)
+bool PresetBrowserSelectionComponent::write_user_bank (const juce::String& bank_name, bool show_notice)
 {
-    if (user_bank == nullptr)
-        return;
-
-    auto bank_name = name_label.getText();
-    // Without a name the bank must not land on another one's file.
-    if (bank_name.isEmpty())
-        bank_name = free_bank_name (stored_bank_names (get_user_folder()));
-
-    const auto file = user_bank_file (bank_name);
+    const auto file = user_bank != nullptr ? user_bank_file (bank_name) : juce::File();
     if (file == juce::File())
-        return;
+        return false;
 
     qdk_midi::FileIO::save_bank (file.getFullPathName(), get_app(), user_bank, false, false, 0, -1, {}, show_notice);
     loaded_user_bank = bank_name;
+    return true;
+}
+
+bool PresetBrowserSelectionComponent::store_user_bank (bool show_notice)
+{
+    if (user_bank == nullptr)
+        return false;
+
+    // The patches go back where they came from: a name typed into the label but not saved is
+    // no place to write them, least of all over another stored bank.
+    if (loaded_user_bank.isNotEmpty() && user_bank_file (loaded_user_bank) != juce::File())
+        return write_user_bank (loaded_user_bank, show_notice);
+
+    const auto typed = name_label.getText();
+    if (typed.isEmpty())
+    {
+        // A new bank under a free name, which is then the bank shown: the next store goes there too.
+        const auto bank_name = free_bank_name (stored_bank_names (get_user_folder()));
+        if (!write_user_bank (bank_name, show_notice))
+            return false;
+        refresh_user_banks (false, false, bank_name);
+        name_label.setText (bank_name, juce::dontSendNotification);
+        return true;
+    }
+
+    if (!is_acceptable_bank_name (typed) || user_bank_file (typed) == juce::File())
+    {
+        BrowserDialogs::ask() (juce::MessageBoxOptions()
+                                   .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                   .withTitle ("Store")
+                                   .withMessage ("The user bank was not saved: a bank name cannot hold \"/\", "
+                                                 "\"\\\", \"..\" or control characters. Please choose another "
+                                                 "name and save the bank.")
+                                   .withButton ("Ok"),
+                               [] (int) {});
+        return false;
+    }
+
+    if (!user_bank_file (typed).existsAsFile())
+        return write_user_bank (typed, show_notice);
+
+    // Replacing a stored bank is for good: ask first.
+    juce::Component::SafePointer<PresetBrowserSelectionComponent> safe (this);
+    BrowserDialogs::ask() (BrowserDialogs::question ("Store", "A bank named " + typed + " already exists. Replace it?"),
+                           [safe, typed, show_notice] (int result)
+                           {
+                               if (result == 1 && safe != nullptr)
+                                   safe->write_user_bank (typed, show_notice);
+                           });
+    return true;
 }
 
 void PresetBrowserSelectionComponent::save_clicked()
@@ -133,7 +175,7 @@ void PresetBrowserSelectionComponent::save_clicked()
         if (safe == nullptr)
             return;
         safe->name_label.setText (bank_name, juce::dontSendNotification);
-        safe->store_user_bank (true);
+        safe->write_user_bank (bank_name, true);
         safe->refresh_user_banks (false, false, bank_name);
     };
 

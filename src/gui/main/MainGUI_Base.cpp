@@ -7,6 +7,7 @@
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
+#include "midi/Sysex_Processor.h"
 #include "params/Parameters.h"
 #include "gui/panels/UIComponent_Section.h"
 #include "gui/sequence/Motion.h"
@@ -204,7 +205,11 @@ MainGUI_Base::~MainGUI_Base()
 
     // The engine must not reach this window once it has gone.
     if (auto* processor = get_midi_processor())
+    {
         processor->get_sysex_engine().post_fetch = nullptr;
+        if (auto* sysex = processor->get_sysex_processor(); sysex != nullptr && presets_ui != nullptr)
+            sysex->remove_listener (presets_ui.get());
+    }
     if (auto* set = get_parameters())
     {
         set->context.get_section_name = nullptr;
@@ -238,6 +243,12 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
     {
         set->remove_listener (presets_ui.get());
         set->add_listener (presets_ui.get());
+    }
+    // A patch name the instrument sends reaches the bar as well.
+    if (auto* processor = get_midi_processor(); processor != nullptr && processor->get_sysex_processor() != nullptr)
+    {
+        processor->get_sysex_processor()->remove_listener (presets_ui.get());
+        processor->get_sysex_processor()->add_listener (presets_ui.get());
     }
 
     addAndMakeVisible (*custom_layout);

@@ -636,7 +636,12 @@ public:
     void rebuild_selector() { create_selector (*edition_selector, {}, {}, {}, true); }
     /** Places the logo, the two bars and the "Extra" combo in the area. */
     void layout_selectors (juce::Rectangle<int> area);
+    /** The text height of the bar's entries. */
     virtual int get_selector_font_height();
+    /** The text height of the entries that step through options; -1 keeps the entries' height. */
+    virtual int get_selector_option();
+    /** The space before each group of entries in the bar; -1 keeps the bar's own. */
+    virtual int get_selector_spacing();
     /** The bar entry of the current view is selected (none for a view without one). */
     void sync_selector_to_view();
     /** The side panel shows the page (0 none, 1 settings ... 12 MIDI monitor). */

@@ -146,13 +146,24 @@ void MainGUI_Base::run_startup_command()
 
         if (qdk_app::host_is_vst.load() || qdk_app::host_is_vst3.load() || qdk_app::host_is_au.load())
         {
+            // The bar and the status bar name the host's current program, or the patch of the
+            // project's state that waits to be applied.
+            const int program = app != nullptr ? app->get_current_program() : -1;
+            if (presets_ui != nullptr && program >= 0)
+                presets_ui->show_index (program);
             if (status_bar != nullptr && app != nullptr)
             {
-                auto* presets = app->get_current_presets();
-                auto* patch =
-                    presets != nullptr ? presets->get (app->get_current_program(), false, false, false) : nullptr;
-                if (patch != nullptr)
-                    status_bar->name_label.setText (patch->get_name (false, false), juce::dontSendNotification);
+                auto* base = dynamic_cast<qdk_audio_app::AudioApp_Base*> (app);
+                auto name = pending_state && base != nullptr ? base->get_pending_state_name() : juce::String();
+                if (name.isEmpty())
+                {
+                    auto* presets = app->get_current_presets();
+                    auto* patch = presets != nullptr ? presets->get (program, false, false, false) : nullptr;
+                    if (patch != nullptr)
+                        name = patch->get_name (false, false);
+                }
+                if (name.isNotEmpty())
+                    status_bar->name_label.setText (name, juce::dontSendNotification);
             }
         }
 

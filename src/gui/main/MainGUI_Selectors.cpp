@@ -141,6 +141,16 @@ int MainGUI_Base::get_selector_font_height()
     return qdk_app::layout_tablet.load() ? 15 : 20;
 }
 
+int MainGUI_Base::get_selector_option()
+{
+    return -1;
+}
+
+int MainGUI_Base::get_selector_spacing()
+{
+    return 15;
+}
+
 //==============================================================================
 void MainGUI_Base::create_selector (Selector_Base& selector, std::vector<MyTextButton*> first,
                                     std::vector<MyTextButton*> second, std::vector<MyTextButton*> third, bool clear)
@@ -205,6 +215,11 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
     }
     if (clear)
         selector.clear_entries();
+    // The window's text height for the bar's entries; the entries take it as they are added.
+    selector.font_height = get_selector_font_height();
+    const int option_font_height = get_selector_option();
+    const int spacing = get_selector_spacing();
+    const int group_gap = spacing >= 0 ? spacing : S::group_gap;
 
     // 3, 4.
     const bool external = app != nullptr && app->is_external_instance();
@@ -240,11 +255,11 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
 
     const bool back_shown = view == view_performance || view == view_custom_layout;
     const auto b = [this] (int index) { return bar_buttons[index]; };
-    const auto add_group = [&row] (const std::vector<MyTextButton*>& buttons)
+    const auto add_group = [&row, group_gap] (const std::vector<MyTextButton*>& buttons)
     {
         for (size_t i = 0; i < buttons.size(); ++i)
             if (buttons[i] != nullptr)
-                row.items.add (entry (*buttons[i], i == 0 ? S::group_gap : 0, S::entry_gap));
+                row.items.add (entry (*buttons[i], i == 0 ? group_gap : 0, S::entry_gap));
     };
 
     if (back_shown)
@@ -273,9 +288,9 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
         if (drum_pad_entry)
             row.items.add (entry (*b (bar_drumpad), 0, S::entry_gap));
         if (has_seq)
-            row.items.add (entry (*b (bar_seq), S::group_gap, S::entry_gap));
+            row.items.add (entry (*b (bar_seq), group_gap, S::entry_gap));
         if (p_seq)
-            row.items.add (entry (*b (bar_p_seq), S::group_gap, S::entry_gap));
+            row.items.add (entry (*b (bar_p_seq), group_gap, S::entry_gap));
         add_group (first);
         if (!part_buttons.isEmpty())
             row.items.add (entry (*b (bar_multi), 0, S::entry_gap));
@@ -344,6 +359,10 @@ void MainGUI_Base::start_selector (Selector_Base& selector, std::vector<MyTextBu
     if (back_shown)
         row_item = row_item.withMargin (juce::FlexItem::Margin (0.0f, (float) S::group_gap, 0.0f, 0.0f));
     selector.add_entries (row_item, page_radio_group, juce::Colour (S::default_entry_colour), 0, true);
+    // The entries that step through options ("Multi", "Motion") may read in a text of their own.
+    if (option_font_height >= 0)
+        for (int index : {(int) bar_multi, (int) bar_motion})
+            b (index)->own_font_height = option_font_height;
 
     // 11.
     for (auto* part : third)

@@ -17,6 +17,7 @@ namespace
 constexpr int synth_port_index = qdk_midi::MIDIProcessor::synth_port;
 constexpr int surface_port_index = qdk_midi::MIDIProcessor::control_surface_port;
 constexpr int states_per_port = 16;
+constexpr int unknown_state = states_per_port - 1;
 constexpr int refresh_channels_command = -1;
 constexpr int channel_count = 16;
 constexpr auto edition_name = "Zorva";
@@ -256,8 +257,9 @@ void Setup::state_changed (qdk_midi::MIDIPort* port, int state)
     const int index = port->get_index();
     if (juce::MessageManager::existsAndIsCurrentThread())
         show_connection_state (index, state);
-    else if (state >= 0 && state < states_per_port)
-        postCommandMessage (index * states_per_port + state);
+    else
+        // A state the command cannot carry still shows, as an unknown one (every code from 8 up).
+        postCommandMessage (index * states_per_port + (state >= 0 && state < states_per_port ? state : unknown_state));
 }
 
 void Setup::handleCommandMessage (int command_id)

@@ -13,6 +13,10 @@ namespace qdk_gui
 {
 namespace
 {
+constexpr auto single_sysex_title = "Save Single Sysex";
+constexpr auto no_single_dump_text = "Failed to save sysex file.\n\nThis instrument's patches cannot be written as "
+                                     "SysEx files; save the patch as a patch file instead.";
+
 /** A completion that carries on only while the bar is there. */
 template <typename Fn> auto while_alive (Presets_UI* bar, Fn fn)
 {
@@ -169,6 +173,12 @@ void Presets_UI::save_edit_buffer (bool as_sysex)
     auto* edit = presets != nullptr ? presets->get_temp_preset (0) : nullptr;
     if (edit == nullptr)
         return;
+    if (as_sysex && !qdk_midi::FileIO::makes_single_dump (get_midi_processor(), *edit))
+    {
+        // No file dialog for a file that cannot be written: the user hears so at once.
+        qdk_midi::FileIO::show_stacking_alert (single_sysex_title, no_single_dump_text);
+        return;
+    }
     if (as_sysex)
         qdk_midi::FileIO::save_single_sysex ("syx", get_midi_processor(), edit, false, {});
     else

@@ -169,10 +169,15 @@ void Presets_UI::do_store_preset (const juce::String& name, int index, bool to_u
     const int part = p->all_parts ? selected_part : part_index;
     p->store_from_parameters (part, false, true);
     p->set_name (name, false);
-    // The edit buffer carries the name just given, as after loading the patch: whatever is made
-    // from the edit buffer later (a favourite, a file) is named as the patch is.
-    p->name_to_parameters (part);
-    current_name = name;
+    // A copy put aside in the user list takes its own name; the patch being edited keeps its name
+    // and its place in the bar's list.
+    if (!to_user)
+    {
+        // The edit buffer carries the name just given, as after loading the patch: whatever is
+        // made from the edit buffer later (a favourite, a file) is named as the patch is.
+        p->name_to_parameters (part);
+        current_name = name;
+    }
     if (!p->all_parts)
     {
         if (auto* window = get_main_gui())
@@ -181,17 +186,19 @@ void Presets_UI::do_store_preset (const juce::String& name, int index, bool to_u
             h->refresh_macro_names();
     }
 
-    set_item_name (current_name, index);
-    // The list's rebuild reads the current patch's name back; the name just stored stays the bar's.
-    current_name = name;
-
     if (to_user)
     {
         if (h != nullptr)
             h->store_user_bank();
     }
-    else if (auto* application = get_app())
-        application->auto_save (index, options.save_whole_list, true, false);
+    else
+    {
+        set_item_name (current_name, index);
+        // The list's rebuild reads the current patch's name back; the name just stored stays the bar's.
+        current_name = name;
+        if (auto* application = get_app())
+            application->auto_save (index, options.save_whole_list, true, false);
+    }
 
     if (h != nullptr && flag ("has_patch_browse"))
         h->refresh_browser();
@@ -271,7 +278,7 @@ void Presets_UI::store_dialog_done (int result, const juce::String& name, int in
     if (result != 1)
         return;
     do_store_preset (name, index, to_user);
-    if (preset_listener != nullptr)
+    if (preset_listener != nullptr && !to_user)
         preset_listener->preset_name_changed (current_index, current_name);
     if (show_banks && !to_user && index != -1)
         show_index (index);

@@ -261,7 +261,9 @@ juce::PopupMenu Presets_UI::build_upload_menu()
     menu.addSeparator();
     juce::PopupMenu slots;
     presets->add_bank_menus (slots, upload_item_slot_base);
-    menu.addSubMenu (label, slots);
+    // The same patch into a slot of choice: named apart from the entry above, which uploads it
+    // to the slot the pickers show.
+    menu.addSubMenu (label + " To...", slots);
     menu.addSeparator();
     menu.addItem (transfer_item_all, "All");
 

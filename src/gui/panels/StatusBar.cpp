@@ -11,6 +11,19 @@ namespace
 /** The zoom bar beside Help: the window's scale, from half size to one and a half. */
 constexpr int zoom_width = 110;
 constexpr double zoom_min = 0.5, zoom_max = 1.5, zoom_step = 0.05;
+
+/** Shows the fields in the bar, in one row across the area, each growing by its weight. */
+void lay_out_fields (juce::Component& bar, juce::Rectangle<int> area,
+                     std::initializer_list<std::pair<juce::Component*, float>> fields)
+{
+    juce::FlexBox row;
+    for (const auto& [c, grow] : fields)
+    {
+        row.items.add (juce::FlexItem (*c).withFlex (grow, 1.0f).withMargin (juce::FlexItem::Margin (0, 2, 0, 0)));
+        bar.addAndMakeVisible (c);
+    }
+    row.performLayout (area.toFloat());
+}
 } // namespace
 
 StatusBar::StatusBar (qdk_app::MainGUI_Interface* gui_in, Presets_UI* patch_bar_in)
@@ -80,7 +93,7 @@ void StatusBar::set_categories (const juce::StringArray& categories)
     if (!categories.isEmpty())
         fill_selector (category_combo, categories);
 
-    fill_selector (rating_combo, {"*****", "****", "***", "**", "*", "None"});
+    fill_selector (rating_combo, rating_items());
 }
 
 void StatusBar::set_genres (const juce::StringArray& genres)
@@ -169,13 +182,17 @@ void StatusBar::resized()
         const int edge = patch_bar_edge != 0 ? patch_bar_edge - 2 : getWidth() - patch_bar_margin;
         if (takes_patch_bar)
         {
-            // The patch bar runs from beside the logo up to the notices, as one strip row.
+            // The patch bar runs from beside the logo up to the name of what is playing, its
+            // category and rating, which stand before the notices: a patch that comes from
+            // elsewhere (a favourite, a browser) is named there, and a rating shows at once.
+            const int group_x = juce::jmax (strip_start, edge - now_playing_width);
             addAndMakeVisible (patch_bar);
             patch_bar->in_strip = true;
-            patch_bar->setBounds (strip_start, 0, juce::jmax (0, edge - 2 - strip_start), getHeight());
+            patch_bar->setBounds (strip_start, 0, juce::jmax (0, group_x - 2 - strip_start), getHeight());
             patch_bar->resized();
             // What shows follows where the bar now is: the strip's own buttons, Fetch among them.
             patch_bar->enable();
+            layout_now_playing ({group_x, 0, juce::jmax (0, edge - 2 - group_x), getHeight()});
         }
         layout_notice_row (edge, -1);
         return;
@@ -187,19 +204,13 @@ void StatusBar::resized()
 
 void StatusBar::layout_name_row (juce::Rectangle<int> area)
 {
-    juce::FlexBox row;
-    const auto item = [] (juce::Component& c, float grow)
-    { return juce::FlexItem (c).withFlex (grow, 1.0f).withMargin (juce::FlexItem::Margin (0, 2, 0, 0)); };
+    lay_out_fields (*this, area,
+                    {{&name_label, 2.0f}, {&category_combo, 1.0f}, {&genre_combo, 1.0f}, {&rating_combo, 1.0f}});
+}
 
-    row.items.add (item (name_label, 2.0f));
-    row.items.add (item (category_combo, 1.0f));
-    row.items.add (item (genre_combo, 1.0f));
-    row.items.add (item (rating_combo, 1.0f));
-
-    for (auto* c : std::initializer_list<juce::Component*>{&name_label, &category_combo, &genre_combo, &rating_combo})
-        addAndMakeVisible (c);
-
-    row.performLayout (area.toFloat());
+void StatusBar::layout_now_playing (juce::Rectangle<int> area)
+{
+    lay_out_fields (*this, area, {{&name_label, 2.0f}, {&category_combo, 1.2f}, {&rating_combo, 0.8f}});
 }
 
 void StatusBar::layout_notice_row (int x, int notice_max)

@@ -44,6 +44,8 @@ public:
     virtual void status_hook() {}
     /** Lays out the patch name and its three selectors in the area. */
     virtual void layout_name_row (juce::Rectangle<int> area);
+    /** Beside the patch bar's strip: the name of what plays, its category and its rating. */
+    void layout_now_playing (juce::Rectangle<int> area);
 
     /** The version field; the plug-in adds "(V3)". */
     void set_title (const juce::String& text);
@@ -83,6 +85,8 @@ public:
     static constexpr juce::uint32 notice_text_colour = 0xffffffff;
     static constexpr juce::uint32 name_background = 0xff202020;
     static constexpr int patch_bar_margin = 250;
+    /** The width the name, category and rating take beside the patch bar's strip. */
+    static constexpr int now_playing_width = 320;
     static constexpr int help_max_width = 60;
     static constexpr int upgrade_blinks = 3;
 
@@ -117,5 +121,6 @@ public:
 private:
     void layout_notice_row (int x, int notice_max);
     void fill_selector (MultiCombo& combo, const juce::StringArray& items);
+    static juce::StringArray rating_items() { return {"*****", "****", "***", "**", "*", "None"}; }
 };
 } // namespace qdk_gui

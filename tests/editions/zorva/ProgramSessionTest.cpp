@@ -269,6 +269,60 @@ protected:
         return t;
     }
 
+    /** The patch bar's "+" and Store, the status bar's name and rating fields beside the bar, and
+        the editor's bounds, as the program lays them out.
+    */
+    struct Status_Fields
+    {
+        juce::Rectangle<int> next, store, name, rating, editor;
+        juce::String why;
+    };
+
+    Status_Fields find_status_fields()
+    {
+        Status_Fields t;
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return t.why = "no window", t;
+
+        auto* window = dynamic_cast<qdk_vx::Zorva::MainGUI*> (editor->get_main_gui());
+        if (window == nullptr || window->presets_ui == nullptr || window->status_bar == nullptr)
+            return t.why = "not the edition's window", t;
+        help_checkbox = checkbox_centre (*editor);
+        if (window->get_user_presets() == nullptr)
+            return t.why = "the Store menu offers no user list", t;
+
+        auto& bar = *window->presets_ui;
+        const auto next = clickable_area (*editor, bar.next_button), store = clickable_area (*editor, bar.store_button);
+        if (!next || !store)
+            return t.why = "\"+\" or Store takes no click", t;
+        auto& status = *window->status_bar;
+        for (auto* field : {(juce::Component*) &status.name_label, (juce::Component*) &status.rating_combo})
+            if (!vx_test::shown_within (*field, *editor) || field->getWidth() < 20)
+                return t.why = field->getName() + " does not show", t;
+
+        t.next = *next;
+        t.store = *store;
+        t.name = editor->getLocalArea (&status.name_label, status.name_label.getLocalBounds());
+        t.rating = editor->getLocalArea (&status.rating_combo, status.rating_combo.getLocalBounds());
+        t.editor = editor->getLocalBounds();
+        return t;
+    }
+
+    /** Whether the area looks different in the two pictures (saved by the session's screenshot). */
+    static bool area_differs (const juce::File& before, const juce::File& after, juce::Rectangle<int> area)
+    {
+        const auto a = juce::ImageFileFormat::loadFrom (before), b = juce::ImageFileFormat::loadFrom (after);
+        if (!a.isValid() || !b.isValid())
+            return false;
+        const auto inside = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    }
+
     juce::Point<int> help_checkbox;
 
     /** A late second click of the start-up on the help's checkbox may have edited the control
@@ -702,6 +756,131 @@ TEST_F (ProgramSession, AFavouriteStoredAndRecalledInTheSidePanelIsSentToTheInst
     // The first row's name: the favourite goes to the instrument.
     EXPECT_TRUE (heard_patch_after (row->name)) << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
     EXPECT_TRUE (run.screenshot (window, "favourite_recalled.png"));
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
+}
+
+// The status bar beside the patch bar's strip as a person sees it in the real window: "+" loads the
+// next patch and its name shows there; Ctrl+3 rates it and the rating shows. Then the patch is
+// stored into the user list under a new name (Store, "User", its first slot, a name typed into the
+// dialog), and stored again in its own slot with "Store: ...": the auto-saved patch keeps its own
+// name, and the user list's file holds the copy. The places come from the window built here.
+TEST_F (ProgramSession, WhatPlaysIsNamedAndRatedAndAStoreIntoTheUserListLeavesThePatchsName)
+{
+    const auto t = find_status_fields();
+    ASSERT_TRUE (t.why.isEmpty()) << t.why;
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("status_fields");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    const auto window = start_connected (run, true);
+    ASSERT_NE (window, 0) << run.get_program_output();
+    const auto geometry = run.get_window_geometry (window);
+    ASSERT_EQ (geometry.getWidth(), t.editor.getWidth()) << "the program's window is not the one built here";
+    ASSERT_EQ (geometry.getHeight(), t.editor.getHeight());
+
+    const auto click = [&] (juce::Rectangle<int> button)
+    {
+        const auto at = run.get_window_geometry (window).getPosition() + button.getCentre();
+        return run.drag ({at, at.translated (1, 0)}, 1);
+    };
+    const auto picture = [&] (const juce::String& name)
+    {
+        EXPECT_TRUE (run.screenshot (window, name + ".png"));
+        return output.getChildFile (name + ".png");
+    };
+    // A busy program may miss a click or a key: each comes again while what it does has not shown.
+    constexpr int attempts = 5, answer_ms = 15000;
+
+    // "+": the next patch goes to the instrument, and its name shows beside the strip.
+    juce::StringArray lines;
+    const auto next_patch = [&]
+    {
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            lines = run.get_log_lines();
+            const auto last = lines[lines.size() - 1];
+            if (!click (t.next))
+                return false;
+            answer_discard_question_of (run);
+            if (run.wait_for_log ({last, "Emulated instrument: stored slot"}, lines, answer_ms))
+                return true;
+        }
+        return false;
+    };
+    auto before = picture ("before_next");
+    ASSERT_TRUE (next_patch()) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (runUntil ([&] { return area_differs (before, picture ("after_next"), t.name); }, answer_ms))
+        << "the name field beside the strip did not change";
+
+    // Ctrl+3 (the focus is in the patch bar since the click): three stars show.
+    before = picture ("before_rating");
+    bool rated = false;
+    for (int attempt = 0; attempt < attempts && !rated; ++attempt)
+    {
+        run.press_key (window, "ctrl+3");
+        rated = runUntil ([&] { return area_differs (before, picture ("after_rating"), t.rating); }, 5000);
+    }
+    EXPECT_TRUE (rated) << "the rating field beside the strip did not change";
+
+    // Store > User > the first slot, named "Lead X" in the dialog.
+    constexpr int menu_min_height = 60;
+    const auto user_folder = run.get_data_folder().getChildFile ("user");
+    const auto user_list_holds_copy = [&]
+    {
+        for (const auto& f : user_folder.findChildFiles (juce::File::findFiles, false, "*.xml"))
+            if (f.loadFileAsString().contains ("Lead X"))
+                return true;
+        return false;
+    };
+    for (int attempt = 0; attempt < attempts && !user_list_holds_copy(); ++attempt)
+    {
+        ASSERT_TRUE (click (t.store));
+        const auto menu = run.wait_for_other_window (window, menu_min_height, answer_ms);
+        if (menu == 0)
+            continue;
+        // "User" is the menu's last entry; Right opens it on its first slot.
+        run.press_key (menu, "Up");
+        run.press_key (menu, "Right");
+        run.press_key (menu, "Return");
+        const auto dialog = run.wait_for_other_window (window, menu_min_height, answer_ms);
+        if (dialog == 0)
+            continue;
+        juce::String ignored;
+        run.run_tool ({"xdotool", "key", "--window", juce::String (dialog), "ctrl+a"}, ignored);
+        run.run_tool ({"xdotool", "type", "--window", juce::String (dialog), "--delay", "50", "Lead X"}, ignored);
+        EXPECT_TRUE (run.answer (dialog, "Return", answer_ms));
+        runUntil (user_list_holds_copy, answer_ms);
+    }
+    ASSERT_TRUE (user_list_holds_copy()) << run.get_program_output();
+
+    // Store > "Store: ..." (the first entry): the patch is stored in its own slot and auto-saved.
+    const auto patches = run.get_data_folder().getChildFile ("patches");
+    const auto newest_patch_file = [&]
+    {
+        juce::File newest;
+        for (const auto& f : patches.findChildFiles (juce::File::findFiles, false, "Patch_*.xml"))
+            if (newest == juce::File() || f.getLastModificationTime() > newest.getLastModificationTime())
+                newest = f;
+        return newest;
+    };
+    const auto stored_before = newest_patch_file().getLastModificationTime();
+    bool stored = false;
+    for (int attempt = 0; attempt < attempts && !stored; ++attempt)
+    {
+        ASSERT_TRUE (click (t.store));
+        if (const auto menu = run.wait_for_other_window (window, menu_min_height, answer_ms); menu != 0)
+        {
+            run.press_key (menu, "Down");
+            run.press_key (menu, "Return");
+            stored =
+                runUntil ([&] { return newest_patch_file().getLastModificationTime() > stored_before; }, answer_ms);
+        }
+    }
+    ASSERT_TRUE (stored) << run.get_program_output();
+    const auto saved = newest_patch_file();
+    EXPECT_FALSE (saved.loadFileAsString().contains ("Lead X"))
+        << saved.getFileName() << " took the name of the copy in the user list";
+    EXPECT_TRUE (run.screenshot (window, "stored.png"));
     EXPECT_TRUE (run.quit()) << run.get_program_output();
     run.keep_log();
 }

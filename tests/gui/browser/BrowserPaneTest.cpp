@@ -210,21 +210,68 @@ protected:
     std::unique_ptr<qdk_midi::Presets> bank;
 };
 
+// A store with no bank named writes a new bank under a free name, which the box then lists and the
+// label shows: the next store goes to that bank again, never to another one.
 TEST_F (UserBanks, AnUnnamedStoreNeverOverwritesAnotherBank)
 {
     pane->set_source (source_user);
     EXPECT_FALSE (pane->delete_button.isEnabled());
     EXPECT_EQ (pane->user_bank_box.getNumItems(), 0);
+    ASSERT_TRUE (user_file ("Bank 1").getParentDirectory().createDirectory());
+    ASSERT_TRUE (user_file ("Bank 1").replaceWithText ("someone else's bank"));
 
-    pane->store_user_bank (false);
-    EXPECT_TRUE (user_file ("Bank 1").existsAsFile());
-    const auto first = user_file ("Bank 1").loadFileAsString();
+    EXPECT_TRUE (pane->store_user_bank (false));
+    EXPECT_TRUE (user_file ("Bank 2").existsAsFile());
+    EXPECT_EQ (user_file ("Bank 1").loadFileAsString(), "someone else's bank");
+    EXPECT_EQ (pane->name_label.getText(), "Bank 2");
+    EXPECT_EQ (pane->user_bank_box.getText(), "Bank 2");
+    EXPECT_EQ (pane->user_bank_box.getNumItems(), 2);
 
     bank->get (0)->name = "Changed";
-    pane->name_label.setText ({}, juce::dontSendNotification);
-    pane->store_user_bank (false);
-    EXPECT_TRUE (user_file ("Bank 2").existsAsFile());
-    EXPECT_EQ (user_file ("Bank 1").loadFileAsString(), first);
+    EXPECT_TRUE (pane->store_user_bank (false));
+    EXPECT_FALSE (user_file ("Bank 3").exists());
+    EXPECT_TRUE (user_file ("Bank 2").loadFileAsString().contains ("Changed"));
+    EXPECT_EQ (user_file ("Bank 1").loadFileAsString(), "someone else's bank");
+}
+
+// The patch bar stores into the user bank shown: it goes back to the file it came from. A name typed
+// into the label but not saved is no place to write it; with no bank loaded, a typed name of a
+// stored bank is asked about first, and a refused name writes nothing and says so.
+TEST_F (UserBanks, AStoreWritesTheBankItCameFromAndNeverAnotherUnasked)
+{
+    pane->set_source (source_user);
+    ASSERT_TRUE (user_file ("Beta").getParentDirectory().createDirectory());
+    ASSERT_TRUE (user_file ("Beta").replaceWithText ("<bank/>"));
+    const auto beta = user_file ("Beta").loadFileAsString();
+
+    // Nothing loaded: the typed name of a stored bank is asked about, and "No" keeps it.
+    pane->name_label.setText ("Beta", juce::dontSendNotification);
+    dialogs.next_answer = 0;
+    EXPECT_TRUE (pane->store_user_bank (false));
+    ASSERT_EQ (dialogs.questions.size(), 1u);
+    EXPECT_TRUE (dialogs.questions[0].getMessage().contains ("already exists"));
+    EXPECT_EQ (user_file ("Beta").loadFileAsString(), beta);
+
+    // A refused name: nothing written, and the person is told.
+    dialogs.questions.clear();
+    pane->name_label.setText ("../x", juce::dontSendNotification);
+    EXPECT_FALSE (pane->store_user_bank (false));
+    ASSERT_EQ (dialogs.questions.size(), 1u);
+    EXPECT_EQ (dialogs.questions[0].getIconType(), juce::MessageBoxIconType::WarningIcon);
+    EXPECT_FALSE (app->folder.getChildFile ("x.xml").exists());
+
+    // Saved as "Alpha": the bank shown is Alpha, and a store goes there even with "Beta" typed.
+    dialogs.next_answer = 1;
+    pane->name_label.setText ("Alpha", juce::dontSendNotification);
+    pane->save_clicked();
+    ASSERT_TRUE (user_file ("Alpha").existsAsFile());
+    bank->get (1)->name = "Stored From The Bar";
+    pane->name_label.setText ("Beta", juce::dontSendNotification);
+    dialogs.questions.clear();
+    EXPECT_TRUE (pane->store_user_bank (false));
+    EXPECT_TRUE (dialogs.questions.empty());
+    EXPECT_EQ (user_file ("Beta").loadFileAsString(), beta);
+    EXPECT_TRUE (user_file ("Alpha").loadFileAsString().contains ("Stored From The Bar"));
 }
 
 TEST_F (UserBanks, AFileNameThatIsNotTextIsLeftOutOfTheBankList)

@@ -141,13 +141,28 @@ TEST_F (PresetsUIRoad, AStoreIntoTheUserListWritesItsFileOnly)
     const auto own_file = bank->get_patch_file (2);
     const auto own_bytes = own_file.loadFileAsString();
 
+    const auto own_entry = bar->name_combo.getText();
+    auto* name_parameter = parameters().find_param ("/patch/name");
+    ASSERT_NE (name_parameter, nullptr);
+    const auto own_parameter_name = name_parameter->get_text();
+
     bar->do_store_preset ("Into User", 2, true);
     EXPECT_EQ (user.get (2, false)->get_name (false, true), "Into User");
     EXPECT_EQ (host.user_bank_writes, 1);
     EXPECT_EQ (bar->get_upload_count(), 0);
     EXPECT_EQ (own_file.loadFileAsString(), own_bytes) << "the bar's own set is not auto-saved";
     EXPECT_EQ (bank->get (2, false)->get_name (false, true), own_name);
-    EXPECT_EQ (bar->current_name, "Into User");
+
+    // The copy put aside takes its own name; the patch being edited keeps its name everywhere, so
+    // that storing it afterwards does not rename it after the copy. The dialog's road is the same.
+    bar->store_dialog_done (1, "Lead X", 1, true);
+    EXPECT_EQ (user.get (1, false)->get_name (false, true), "Lead X");
+    EXPECT_EQ (bar->current_name, own_name);
+    EXPECT_EQ (bar->name_combo.getText(), own_entry);
+    EXPECT_EQ (name_parameter->get_text(), own_parameter_name);
+    bar->store_menu_result (qdk_gui::Presets_UI::store_item_current);
+    EXPECT_EQ (bank->get (2, false)->get_name (false, true), own_name);
+    EXPECT_TRUE (bar->wait_for_uploads (20000));
 
     // The store menu offers the user list as a sub-menu of its own.
     const auto menu = bar->build_store_menu();

@@ -243,6 +243,24 @@ TEST_F (PresetsUITransfer, FetchAndInitMenusOfferThePatchAllAndEachBank)
 }
 
 //============================================================================== uploads
+// The upload menu names the patch once as an entry (to the slot the pickers show) and once as the
+// sub-menu of slots to choose from: a person can tell the two apart.
+TEST_F (PresetsUITransfer, TheUploadMenuNamesEachOfItsEntriesApart)
+{
+    make_bar (640, 5);
+    bar->current_index = 4;
+    const auto menu = bar->build_upload_menu();
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (!it.getItem().isSeparator)
+            texts.add (it.getItem().text);
+    auto unique = texts;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (texts, unique) << texts.joinIntoString (" | ");
+    EXPECT_EQ (texts[0], set->get_label (4, {}));
+    EXPECT_TRUE (texts[1].startsWith (set->get_label (4, {}))) << texts[1];
+}
+
 TEST_F (PresetsUITransfer, AnUnwritableBankIsRefusedBeforeAnything)
 {
     make_bar (1024, 8);

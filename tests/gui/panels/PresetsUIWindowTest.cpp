@@ -111,7 +111,8 @@ TEST_F (PresetsUIWindow, LoadAndStoreReachTheSectionsTheRandomiserAndTheBrowsers
 }
 
 // On the tablet the viewer's "Single" and "Sysex" choose what Save Bank writes: with both off it
-// writes the bank as on the desktop.
+// writes the bank as on the desktop. This instrument's patches make no single SysEx file: with both
+// on the person is told so at once, with no file dialog first.
 TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
 {
     // The edit buffer a single file is written from, as the application gives its bank one.
@@ -126,7 +127,7 @@ TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
         bool single, sysex;
         juce::String title;
     };
-    for (const auto& c : {Case{true, false, "Save"}, Case{true, true, "Save Sysex"}, Case{false, true, "Save Sysex Bank"},
+    for (const auto& c : {Case{true, false, "Save"}, Case{true, true, {}}, Case{false, true, "Save Sysex Bank"},
                           Case{false, false, "Save Bank"}})
     {
         SCOPED_TRACE (c.title);
@@ -139,7 +140,17 @@ TEST_F (PresetsUIWindow, TheViewerTogglesChooseWhatSaveBankWrites)
         EXPECT_FALSE (bar.file_toggles.folder) << "the viewer never offers Folder";
 
         dialogs->requests.clear();
+        dialogs->alerts.clear();
         bar.button_clicked (&bar.save_bank_button, {});
+        vx_test::runMessageLoopFor (30);
+        if (c.title.isEmpty())
+        {
+            EXPECT_TRUE (dialogs->requests.empty());
+            ASSERT_EQ (dialogs->alerts.size(), 1u);
+            EXPECT_EQ (dialogs->alerts[0].getTitle(), "Save Single Sysex");
+            EXPECT_TRUE (dialogs->alerts[0].getMessage().startsWith ("Failed to save sysex file."));
+            continue;
+        }
         ASSERT_EQ (dialogs->requests.size(), 1u) << dialogs->alert_titles().joinIntoString (",");
         EXPECT_EQ (dialogs->requests[0].title, c.title) << dialogs->requests[0].patterns;
         for (auto* answer : {&dialogs->pending_save, &dialogs->pending_folder})

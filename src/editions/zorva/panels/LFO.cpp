@@ -140,6 +140,16 @@ bool LFO::step_changed (int index, int value)
     return true;
 }
 
+void LFO::refresh_steps()
+{
+    std::vector<int> values ((size_t) step_count, 0);
+    for (int i = 0; i < step_count; ++i)
+        if (auto* p = step_parameters[(size_t) i])
+            values[(size_t) i] = juce::jlimit (step_min, step_max, p->get_value());
+    for (int i = 0; i < step_count; ++i)
+        step_editor.set_step (i, values[(size_t) i] - step_min);
+}
+
 void LFO::handleCommandMessage (int id)
 {
     if (id >= command_step_first)

@@ -39,6 +39,10 @@ public:
     bool num_steps_changed (int value);
     /** A step's new value; any thread. */
     bool step_changed (int index, int value);
+    /** The step editor shows the 64 steps as the parameters hold them now (each its value, else
+        its default, else 0). Message thread.
+    */
+    void refresh_steps();
 
     /** The command that carries a step's value; values beyond the step range are clamped to it,
         so that no value reads as another step's.

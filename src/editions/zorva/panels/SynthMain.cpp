@@ -1,6 +1,7 @@
 #include "editions/zorva/panels/SynthMain.h"
 
 #include "app/ProcessFlags.h"
+#include "midi/MIDIProcessor.h"
 
 namespace qdk_vx::Zorva
 {
@@ -102,6 +103,17 @@ SynthMain::SynthMain (qdk_app::AudioApp_Interface* application, qdk_app::MainGUI
 
     enable();
     side_by_side = true;
+}
+
+void SynthMain::unbind_control (juce::Component* control)
+{
+    if (control == nullptr)
+        return;
+    if (auto* processor = get_midi_processor())
+        processor->unmap_control (control);
+    // Out of the map, the control is never looked at again; what the page remembers of its
+    // binding is only compared by address.
+    control_map.erase (map_key_of (control));
 }
 
 SynthMain::~SynthMain()
@@ -431,9 +443,7 @@ void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
     const int row_height = oscs[0]->getHeight();
     const bool own_heights = shape.effect_row_height > 0;
     auto row_of = [&area, row_height, own_heights] (const juce::Component& c)
-    {
-        return juce::Rectangle<int> (area.getX(), c.getY(), area.getWidth(), own_heights ? c.getHeight() : row_height);
-    };
+    { return juce::Rectangle<int> (area.getX(), c.getY(), area.getWidth(), own_heights ? c.getHeight() : row_height); };
 
     if (is_expanded (Group::osc))
         layout_row ({oscs[0].get(), oscs[1].get(), oscs[2].get()}, row_of (*oscs[0]));
@@ -467,7 +477,8 @@ void SynthMain::layout_grid (juce::Rectangle<int> area, const Grid_Shape& shape)
             lfos[i]->setBounds (lfo_bounds);
 
     if (is_expanded (Group::mutator))
-        layout_row ({mutators[0].get(), mutators[1].get(), mutators[2].get(), mutators[3].get()}, row_of (*mutators[0]));
+        layout_row ({mutators[0].get(), mutators[1].get(), mutators[2].get(), mutators[3].get()},
+                    row_of (*mutators[0]));
     else
         for (size_t i = 1; i < mutators.size(); ++i)
             mutators[i]->setBounds (mutators[0]->getBounds());

@@ -33,6 +33,9 @@ public:
     SynthMain (qdk_app::AudioApp_Interface* application, qdk_app::MainGUI_Interface* gui);
     ~SynthMain() override;
 
+    /** Unbinds a control the page bound for another component, which goes before the page. */
+    void unbind_control (juce::Component* control);
+
     /** The groups whose instances share one cell. */
     enum class Group
     {
