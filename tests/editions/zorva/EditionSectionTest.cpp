@@ -61,8 +61,9 @@ TEST_F (EditionSection, DesktopTitleReadsAsLargeAsTheCaptionsUnderIt)
         std::unique_ptr<qdk_gui::UIComponent_Section> owned (s);
         SCOPED_TRACE (s->title);
         s->resized();
-        const auto picture = vx_test::picture_of (*s);
-        EXPECT_GE (vx_test::ink_height (picture, s->title_label.getBounds()), 10);
+        // The title label alone: the header's buttons beside it are no part of its text.
+        const auto picture = vx_test::picture_of (s->title_label);
+        EXPECT_GE (vx_test::ink_height (picture, s->title_label.getLocalBounds()), 10);
     }
 }
 

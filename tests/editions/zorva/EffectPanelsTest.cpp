@@ -227,18 +227,20 @@ TEST_F (EffectPanels, ABypassedEffectSaysSoWhereItsKnobsStand)
         auto fx = make (pre);
         const juce::String type = pre ? "/fx/pre/type" : "/fx/post/type";
 
-        // The knobs' place is not left as an empty band: the note's letters stand out of it.
+        // The knobs' place is not left as an empty band: the note's letters stand out of its
+        // middle, between the type selector and the dry/wet knob at its corners.
         param (type).set_val (Fx::bypass);
         fx->resized();
         const auto area = fx->knob_area();
         ASSERT_FALSE (area.isEmpty());
-        auto picture = vx_test::picture_of (*fx);
-        EXPECT_GE (vx_test::ink_height (picture, area), 12);
+        const auto middle = area.withSizeKeepingCentre (area.getWidth() / 2, 30);
+        const auto picture = vx_test::picture_of (*fx);
+        EXPECT_GE (vx_test::ink_height (picture, middle), 12);
 
         // An effect shows its knobs and no note.
         param (type).set_val (Fx::chorus);
         fx->resized();
-        const auto note = area.withSizeKeepingCentre (area.getWidth(), 24);
+        const auto note = middle;
         for (int k = 0; k < PreFX::knob_count; ++k)
             EXPECT_TRUE (knob (*fx, k).isVisible());
         juce::Image alone (juce::Image::ARGB, fx->getWidth(), fx->getHeight(), true);
