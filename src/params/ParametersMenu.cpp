@@ -114,6 +114,38 @@ void nest (Sub_Menus& subs, const juce::StringArray& rules)
         if (const auto [parent, child] = split_rule (rule); auto items = take_out (subs, child, parent))
             subs[parent].addSubMenu (child, *items);
 }
+/** Gives the items whose text repeats in the menu (not in its sub-menus) their parameter's full
+    name; ids are the parameter index plus id_base.
+*/
+void name_repeats_in_full (const Parameters& set, juce::PopupMenu& menu, int id_base)
+{
+    std::map<juce::String, int> counts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().subMenu == nullptr)
+            ++counts[it.getItem().text];
+
+    bool renamed = false;
+    std::vector<juce::PopupMenu::Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto item = it.getItem();
+        if (item.subMenu == nullptr && counts[item.text] > 1)
+            if (const auto* p = set.get_param (item.itemID - id_base);
+                p != nullptr && p->names.display_name.isNotEmpty())
+            {
+                item.text = p->names.display_name;
+                renamed = true;
+            }
+        items.push_back (std::move (item));
+    }
+
+    if (!renamed)
+        return;
+    menu.clear();
+    for (auto& item : items)
+        menu.addItem (std::move (item));
+    Parameters::sort_menu (menu);
+}
 } // namespace
 
 void Parameters::build_param_menu (const std::vector<int>& indices, juce::PopupMenu& menu, bool large_ids,
@@ -137,8 +169,12 @@ void Parameters::build_param_menu (const std::vector<int>& indices, juce::PopupM
 
         if (pieces.size() == 3)
         {
-            const auto title =
+            auto title =
                 context.get_section_name ? context.get_section_name (p->group_order) : juce::String (unknown_section);
+            // A parameter of no section on screen goes under its own group's name ("Voice"),
+            // never under a catch-all "Unknown".
+            if (title.isEmpty() || title == unknown_section)
+                title = pieces[1].substring (0, 1).toUpperCase() + pieces[1].substring (1);
             const bool bracket = p->bracket_without_midi && p->midi.cc == -1 && p->midi.nrpn_lsb == -1;
             const auto& text = p->names.title_fallback;
             subs[title].addItem (id_base + index, bracket ? "[" + text + "]" : text);
@@ -153,6 +189,11 @@ void Parameters::build_param_menu (const std::vector<int>& indices, juce::PopupM
     merge (subs, menu_merges);
     group (subs, menu_groups);
     nest (subs, menu_nests);
+
+    // Texts that repeat within one sub-menu (the cutoffs of two filters gathered under "Filter")
+    // are told apart by the parameters' full names.
+    for (auto& [title, sub] : subs)
+        name_repeats_in_full (*this, sub, id_base);
 
     menu.clear();
 

@@ -136,8 +136,8 @@ Panel_Section morph_section (Morph_App& app)
                                              [&]
                                              {
                                                  morph.set_preset_names (slot_labels (40));
-                                                 morph.preset2_combo.setSelectedItemIndex (
-                                                     12, juce::dontSendNotification);
+                                                 morph.preset2_combo.setSelectedItemIndex (12,
+                                                                                           juce::dontSendNotification);
                                              })});
     }
     {
@@ -165,6 +165,8 @@ Panel_Section custom_section (Morph_App& app)
             qdk_midi::UserLayout store (&app);
             qdk_gui::CustomLayout page (app, store);
             page.setSize (1000, 520);
+            // The window gives every section its part colour, this page too.
+            page.colour_header (juce::Colour (0xffcf4a20));
 
             // A page of six dials with snapshots shown.
             page.toggle_edit();
@@ -184,6 +186,12 @@ Panel_Section custom_section (Morph_App& app)
             page.pages_button.setToggleState (true, juce::dontSendNotification);
             page.selector_button_clicked (&page.pages_button);
             section.tiles.push_back ({"playing, " + layout, on_ground (page)});
+            // Without the bars the top row's captions stand at the page's top edge.
+            page.snapshots_button.setToggleState (false, juce::dontSendNotification);
+            page.selector_button_clicked (&page.snapshots_button);
+            page.pages_button.setToggleState (false, juce::dontSendNotification);
+            page.selector_button_clicked (&page.pages_button);
+            section.tiles.push_back ({"playing without the bars, " + layout, on_ground (page)});
 
             page.toggle_edit();
             page.column_chooser.item_selected (nullptr, 6, "8");

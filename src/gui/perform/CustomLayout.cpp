@@ -72,7 +72,9 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     : UIComponent_Section (application, {}, "Custom", section_number, page_options())
     , layouts (layouts_in)
 {
-    // The section's own header has no place on this page.
+    // The section's own header has no place on this page, nor its band: the top row's captions
+    // would stand on it.
+    has_header = false;
     for (auto* child : getChildren())
     {
         section_header.push_back (child);
@@ -783,13 +785,13 @@ void CustomLayout::resized()
         // The toolbar closes up around what is hidden (Paste before the first Copy, the column
         // half with six columns or fewer), so no empty place is left in the row.
         std::vector<std::pair<juce::Component*, float>> items;
-        for (const auto& [c, weight] : std::initializer_list<std::pair<juce::Component*, float>>{
-                 {&column_chooser, S::chooser_weight},
-                 {&row_chooser, S::chooser_weight},
-                 {&clear_button, S::button_weight},
-                 {&copy_button, S::button_weight},
-                 {&paste_button, S::button_weight},
-                 {&half_button, S::button_weight}})
+        for (const auto& [c, weight] :
+             std::initializer_list<std::pair<juce::Component*, float>>{{&column_chooser, S::chooser_weight},
+                                                                       {&row_chooser, S::chooser_weight},
+                                                                       {&clear_button, S::button_weight},
+                                                                       {&copy_button, S::button_weight},
+                                                                       {&paste_button, S::button_weight},
+                                                                       {&half_button, S::button_weight}})
             if (c->isVisible())
                 items.emplace_back (c, weight);
         for (size_t i = 0; i < items.size(); ++i)

@@ -141,6 +141,10 @@ void PerformControls::init (qdk_app::MainGUI_Interface* gui, qdk_midi::MIDIProce
 
         slider->setName (name);
         slider->show_name_label (true, font);
+        // On this page a bar's caption reads across the top of its column, as the captions of the
+        // other strips do, not turned down its side.
+        if (slider->name_label != nullptr)
+            slider->name_label->orientation = 0;
         slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         slider->setColour (juce::Slider::thumbColourId, juce::Colour (Sizes::thumb_colour));
         slider->setRange (bipolar ? -64 : 0, bipolar ? 63 : 127, 1.0);
@@ -243,6 +247,8 @@ void PerformControls::set_labels (const juce::StringArray& captions)
     }
     if (!side_panel_mode)
         fit_captions();
+    // New names come with new destinations: the "not assigned" notes follow.
+    repaint();
 }
 
 void PerformControls::set_colours (const juce::Array<juce::Colour>& colours)
@@ -441,6 +447,49 @@ void PerformControls::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (Sizes::outline_colour));
     g.drawRect (getLocalBounds(), 1);
+}
+
+void PerformControls::paintOverChildren (juce::Graphics& g)
+{
+    if (side_panel_mode)
+        return;
+
+    // A column that drives nothing says so instead of standing as a blank grey box.
+    g.setColour (juce::Colour (Sizes::hint_colour));
+    g.setFont (juce::Font ((float) Sizes::hint_font));
+    for (int i = 0; i < controls.size(); ++i)
+        if (controls[i]->isVisible() && !is_assigned (i))
+            g.drawFittedText (unassigned_hint, hint_area (i), juce::Justification::centred, 2, 1.0f);
+}
+
+juce::Rectangle<int> PerformControls::hint_area (int index) const
+{
+    auto* c = controls[index];
+    if (c == nullptr)
+        return {};
+    const auto b = c->getBounds();
+    return b.withTrimmedTop (b.getHeight() / 2).withHeight (juce::jmin (b.getHeight() / 2, 3 * Sizes::hint_font));
+}
+
+bool PerformControls::is_assigned (int index) const
+{
+    if (!juce::isPositiveAndBelow (index, controls.size()))
+        return false;
+    if (paths.isEmpty())
+        return source_parameter (index) != nullptr;
+
+    // A virtual macro's position moves its destinations: without one it moves nothing.
+    const auto& path = paths[index];
+    if (!path.startsWith ("/vm") || !path.endsWith ("/pos"))
+        return true;
+    auto* processor = const_cast<PerformControls*> (this)->get_midi_processor();
+    const int macro = path.fromFirstOccurrenceOf ("/vm", false, false).getIntValue() - 1;
+    if (processor == nullptr || !juce::isPositiveAndBelow (macro, (int) processor->vmacros.size()))
+        return true;
+    for (const auto& target : processor->vmacros[(size_t) macro].targets)
+        if (target.parameter != nullptr)
+            return true;
+    return false;
 }
 
 void PerformControls::fit_captions()

@@ -60,7 +60,8 @@ public:
         static constexpr int font_phone = 14, font_other = 20, map_font_phone = 15, font_smallest = 9;
         /** A touch screen is read at arm's length: the page's captions never get smaller than this. */
         static constexpr int font_touch_floor = 12;
-        static constexpr juce::uint32 track_colour = 0xff2a2a2a;
+        static constexpr juce::uint32 track_colour = 0xff2a2a2a, hint_colour = 0xff7a7a7a;
+        static constexpr int hint_font = 14;
         static constexpr int map_view_x = 2, map_view_y = 0, map_view_width = 70, map_view_height = 46;
         static constexpr int bank_column_width = 70, bank_gap = 5, bank_selector_height = 24;
         static constexpr int range_offset_x = 25, range_width = 20;
@@ -100,6 +101,14 @@ public:
     juce::Component* get_source (int index) const;
     /** The parameter bound to a source component or to its parent, or null. */
     qdk_midi::Parameter* source_parameter (int index) const;
+    /** Whether control index drives anything: a source control, or for a virtual macro's
+        position at least one destination. Controls bound only to their own parameter count as
+        assigned.
+    */
+    bool is_assigned (int index) const;
+    /** Where an unassigned control says so: the lower part of its column. */
+    juce::Rectangle<int> hint_area (int index) const;
+    static constexpr const char* unassigned_hint = "Not assigned";
     /** The colour a source's parameter gives its control: white when it has none, or none that shows. */
     static juce::Colour source_colour (const qdk_midi::Parameter& p);
     void set_invert (int index, bool on);
@@ -156,6 +165,7 @@ public:
     //============================================================================== framework
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void handleCommandMessage (int command) override;
     std::vector<int> get_xy_pair();

@@ -134,6 +134,7 @@ void PerformControls::apply_range (int index, bool stepped)
 bool PerformControls::assign_control (int index, juce::Component* source)
 {
     update_learn_buttons();
+    repaint(); // the column's "not assigned" note
     auto* set = get_parameters();
     if (!juce::isPositiveAndBelow (index, control_count) || source == nullptr || set == nullptr)
         return false;
@@ -253,6 +254,7 @@ void PerformControls::detach_source (int index)
 
 bool PerformControls::clear_control (int index)
 {
+    repaint(); // the column's "not assigned" note
     if (!juce::isPositiveAndBelow (index, (int) sources.size()) || get_source (index) == nullptr)
         return false;
 

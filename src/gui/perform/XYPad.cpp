@@ -390,9 +390,12 @@ juce::PopupMenu XYPad::build_menu()
 
     if (auto* set = get_parameters())
     {
+        // Only what the panel takes: a parameter the pad cannot drive has no place in the menu.
         std::vector<int> indices;
+        auto* panel = get_panel();
         for (int i = 0; i < set->size(); ++i)
-            indices.push_back (i);
+            if (auto* p = set->get_param (i); p != nullptr && (panel == nullptr || panel->find_name (*p) >= 0))
+                indices.push_back (i);
 
         juce::PopupMenu assign_x, assign_y;
         set->build_param_menu (indices, assign_x, false, {});

@@ -6,6 +6,7 @@
 #include "editions/zorva/ZorvaMidiFixture.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "gui/perform/CustomLayout.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,24 @@ TEST_F (CustomLayoutPage, EightColumnsShowSixAtATimeWithTheirNumbers)
 // The edit toolbar closes up around what it hides: with six columns and nothing copied, Clear and
 // Copy reach the row's end; Paste after a Copy and the column half past six columns take their
 // places in turn, and the row always ends at the page's right edge.
+TEST_F (CustomLayoutPage, NoSectionBandIsDrawnUnderTheTopRow)
+{
+    // The window colours every section's header; this page has none, so its top row's captions
+    // stand on the page's own background, in play and in edit mode.
+    page->colour_header (juce::Colour (0xffcf4a20));
+    const auto band =
+        juce::Colours::black.overlaidWith (page->title_label.findColour (juce::Label::backgroundColourId));
+    for (const bool editing : {false, true})
+    {
+        SCOPED_TRACE (editing ? "edit" : "play");
+        if (page->edit != editing)
+            page->toggle_edit();
+        page->resized();
+        const auto picture = vx_test::picture_of (*page);
+        EXPECT_LT (vx_test::count_colour (picture, {0, 0, page->getWidth(), 40}, band, 6), 10);
+    }
+}
+
 TEST_F (CustomLayoutPage, TheEditToolbarLeavesNoEmptyPlace)
 {
     page->toggle_edit();
@@ -114,9 +133,9 @@ TEST_F (CustomLayoutPage, TheEditToolbarLeavesNoEmptyPlace)
     {
         juce::StringArray texts;
         int right = 0;
-        for (juce::Component* c : std::initializer_list<juce::Component*>{&page->column_chooser, &page->row_chooser,
-                                                                           &page->clear_button, &page->copy_button,
-                                                                           &page->paste_button, &page->half_button})
+        for (juce::Component* c :
+             std::initializer_list<juce::Component*>{&page->column_chooser, &page->row_chooser, &page->clear_button,
+                                                     &page->copy_button, &page->paste_button, &page->half_button})
             if (c->isVisible())
             {
                 EXPECT_GE (c->getX(), right) << c->getName() << " overlaps the item before it";
@@ -333,7 +352,8 @@ TEST_F (CustomLayoutPage, ABuiltPageSurvivesARestartThroughTheSettingsFileAndIts
     {
         juce::PropertiesFile on_disk (path, options);
         EXPECT_TRUE (on_disk.getValue ("layout_0").startsWith ("4,5," + juce::String (p->index) + ":"));
-        EXPECT_EQ (on_disk.getValue ("layout_snapshot_0_0"), ":" + juce::String (p->index) + ":" + juce::String (stored));
+        EXPECT_EQ (on_disk.getValue ("layout_snapshot_0_0"),
+                   ":" + juce::String (p->index) + ":" + juce::String (stored));
         EXPECT_TRUE (on_disk.getValue ("layout_snapshot_names_0").startsWith ("Mine,"));
     }
     EXPECT_FALSE (z->app.settings.has_setting ("layout_0")) << "nothing is left in memory to come back from";

@@ -1,5 +1,6 @@
 #include "editions/zorva/EditionPanelFixture.h"
 #include "editions/zorva/panels/EditionSection.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,21 @@ TEST_F (EditionSection, HeaderMetricsPerLayout)
             // The band the layout reserves is the edition's, not the generic 20 or 25 px.
             EXPECT_EQ (s->header_band (false), 30);
         }
+    }
+}
+
+TEST_F (EditionSection, DesktopTitleReadsAsLargeAsTheCaptionsUnderIt)
+{
+    // A 14 px caption's capitals stand about 10 px high: the title's must not be smaller.
+    for (qdk_gui::UIComponent_Section* s :
+         std::initializer_list<qdk_gui::UIComponent_Section*>{single ("Amp").release(), env (0).release()})
+    {
+        std::unique_ptr<qdk_gui::UIComponent_Section> owned (s);
+        SCOPED_TRACE (s->title);
+        s->resized();
+        // The title label alone: the header's buttons beside it are no part of its text.
+        const auto picture = vx_test::picture_of (s->title_label);
+        EXPECT_GE (vx_test::ink_height (picture, s->title_label.getLocalBounds()), 10);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "EditionPanelFixture.h"
 #include "editions/zorva/Parameters.h"
 #include "gui/panels/SectionRoad.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,40 @@ TEST_F (EffectPanels, BypassAndTypesThatAreNone)
     param ("/fx/pre/type").set_val (Fx::chorus);
     EXPECT_EQ (knob (*fx, 0).caption.getText(), "Rate");
     EXPECT_EQ (presets (*fx).getNumItems(), 3);
+}
+
+TEST_F (EffectPanels, ABypassedEffectSaysSoWhereItsKnobsStand)
+{
+    for (const bool pre : {true, false})
+    {
+        SCOPED_TRACE (pre ? "pre" : "post");
+        auto fx = make (pre);
+        const juce::String type = pre ? "/fx/pre/type" : "/fx/post/type";
+
+        // The knobs' place is not left as an empty band: the note's letters stand out of its
+        // middle, between the type selector and the dry/wet knob at its corners.
+        param (type).set_val (Fx::bypass);
+        fx->resized();
+        const auto area = fx->knob_area();
+        ASSERT_FALSE (area.isEmpty());
+        const auto middle = area.withSizeKeepingCentre (area.getWidth() / 2, 30);
+        const auto picture = vx_test::picture_of (*fx);
+        EXPECT_GE (vx_test::ink_height (picture, middle), 12);
+
+        // An effect shows its knobs and no note.
+        param (type).set_val (Fx::chorus);
+        fx->resized();
+        const auto note = middle;
+        for (int k = 0; k < PreFX::knob_count; ++k)
+            EXPECT_TRUE (knob (*fx, k).isVisible());
+        juce::Image alone (juce::Image::ARGB, fx->getWidth(), fx->getHeight(), true);
+        {
+            juce::Graphics g (alone);
+            g.fillAll (juce::Colours::black);
+            fx->paint (g);
+        }
+        EXPECT_EQ (vx_test::ink_height (alone, note), 0) << "the section alone, without its knobs, draws nothing there";
+    }
 }
 
 TEST_F (EffectPanels, ChoiceBoxGivesWayToADial)

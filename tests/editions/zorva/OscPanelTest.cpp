@@ -2,6 +2,7 @@
 #include "editions/zorva/panels/Osc.h"
 #include "gui/controls/MySlider.h"
 #include "platform/StandardFolders.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST_F (OscPanel, SingleAndWavescanLayouts)
 {
     auto& mode = param ("/osc1/mode");
     ASSERT_TRUE (mode.set_val (0) || mode.get_value() == 0);
+    // The type's wave has a picture, which takes its place under the knobs.
+    write_wave (param ("/osc1/type").get_value(), "0,1,0,-1,0");
     auto o = osc (0);
 
     auto single = [&]
@@ -150,12 +153,43 @@ TEST_F (OscPanel, SingleAndWavescanLayouts)
 
 TEST_F (OscPanel, Oscillator3PlacesBitReductionUnderTheType)
 {
+    write_wave (param ("/osc3/type").get_value(), "0,1,0,-1,0");
     auto o = osc (2);
     const auto type = bounds (*o, "/type"), bits = bounds (*o, "/bitredux");
     EXPECT_EQ (type.getX(), bits.getX());
     EXPECT_LT (type.getY(), bits.getY());
     EXPECT_TRUE (o->main_display.isVisible());
     EXPECT_GT (o->main_display.getWidth(), 0);
+}
+
+TEST_F (OscPanel, AWaveWithoutAPictureLeavesNoEmptyBandUnderTheKnobs)
+{
+    for (const int instance : {0, 2})
+    {
+        SCOPED_TRACE (instance);
+        const juce::String prefix = "/osc" + juce::String (instance + 1);
+        if (instance == 0)
+            ASSERT_TRUE (param (prefix + "/mode").set_val (0) || param (prefix + "/mode").get_value() == 0);
+        auto o = osc (instance);
+        ASSERT_TRUE (o->main_display.build_path().isEmpty()) << "no wave file in the fresh documents folder";
+
+        // The knobs take the column down to the panel's bottom edge, and the lower half of the
+        // column is drawn on, not left black.
+        EXPECT_FALSE (o->main_display.isVisible());
+        const auto semi = bounds (*o, "/semi"), keytrack = bounds (*o, "/keytrack");
+        EXPECT_GE (semi.getBottom(), o->getHeight() - 10);
+        const auto picture = vx_test::picture_of (*o);
+        const juce::Rectangle<int> lower (semi.getX(), o->getHeight() / 2, keytrack.getRight() - semi.getX(),
+                                          o->getHeight() / 2 - 6);
+        const auto ground = vx_test::ground_of (picture, lower);
+        EXPECT_GT (vx_test::ink_share (picture, lower, ground), 0.02f);
+
+        // A wave that has a picture gets its place back.
+        write_wave (7, "1,-1");
+        param (prefix + "/type").set_val (7);
+        EXPECT_TRUE (o->main_display.isVisible());
+        EXPECT_LT (bounds (*o, "/semi").getBottom(), o->main_display.getY());
+    }
 }
 
 TEST_F (OscPanel, PicturesFollowTypeSlotsAndBitReduction)
@@ -247,8 +281,8 @@ TEST_F (OscPanel, FetchedValuesShowAndAMovedKnobSendsItsNrpn)
     }
 
     // The fetched mode and waves reached the layout and the pictures.
-    const bool scan = param ("/osc1/mode").get_value() == 1;
-    EXPECT_EQ (o->main_display.isVisible(), !scan);
+    // No wave file here: in either mode the main picture has no place.
+    EXPECT_FALSE (o->main_display.isVisible());
     EXPECT_EQ (o->main_display.wave_number, param ("/osc1/type").get_value());
     EXPECT_EQ (o->slot_displays[0]->wave_number, param ("/osc1/wave1").get_value());
 

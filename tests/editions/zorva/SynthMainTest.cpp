@@ -536,33 +536,39 @@ TEST_F (SynthPage, SelectorsAndTheWavePickerKeepTheirHeights)
 // On the tablet the instance buttons are wide: no section's title runs under a header button.
 TEST_F (SynthPage, TitlesStayClearOfTheHeaderButtons)
 {
-    vx_test::Scoped_Layout layout (true, false);
-    SynthMain p (&z->app, &window);
-    p.setSize (1024, 700);
-
-    for (auto* s : p.sections)
+    // The desktop's titles are as large as the captions, the tablet's narrow panels hold many
+    // buttons: on both the title keeps clear of them.
+    for (const bool tablet : {true, false})
     {
-        auto* section = dynamic_cast<UIComponent_Section*> (s);
-        if (section == nullptr || !section->isVisible() || !section->title_label.isVisible())
-            continue;
+        SCOPED_TRACE (tablet ? "tablet" : "desktop");
+        vx_test::Scoped_Layout layout (tablet, false);
+        SynthMain p (&z->app, &window);
+        p.setSize (tablet ? 1024 : 1700, tablet ? 700 : 850);
 
-        const auto& title = section->title_label;
-        const int text = (int) std::ceil (title.getFont().getStringWidthFloat (title.getText()));
-        const auto label = title.getBounds();
-        // A label draws its text centred in its bounds, squeezed into them where it is longer.
-        const auto drawn =
-            juce::Rectangle<int> (text, label.getHeight()).withCentre (label.getCentre()).getIntersection (label);
-
-        std::vector<juce::TextButton*> buttons{&section->ab_compare_button, &section->opt_button};
-        for (auto* b : section->custom_buttons)
-            buttons.push_back (b);
-        for (auto* b : buttons)
+        for (auto* s : p.sections)
         {
-            if (b->isVisible() && b->getParentComponent() == section)
+            auto* section = dynamic_cast<UIComponent_Section*> (s);
+            if (section == nullptr || !section->isVisible() || !section->title_label.isVisible())
+                continue;
+
+            const auto& title = section->title_label;
+            const int text = (int) std::ceil (title.getFont().getStringWidthFloat (title.getText()));
+            const auto label = title.getBounds();
+            // A label draws its text centred in its bounds, squeezed into them where it is longer.
+            const auto drawn =
+                juce::Rectangle<int> (text, label.getHeight()).withCentre (label.getCentre()).getIntersection (label);
+
+            std::vector<juce::TextButton*> buttons{&section->ab_compare_button, &section->opt_button};
+            for (auto* b : section->custom_buttons)
+                buttons.push_back (b);
+            for (auto* b : buttons)
             {
-                EXPECT_FALSE (drawn.intersects (b->getBounds()))
-                    << title.getText() << " " << drawn.toString() << " under " << b->getButtonText() << " "
-                    << b->getBounds().toString();
+                if (b->isVisible() && b->getParentComponent() == section)
+                {
+                    EXPECT_FALSE (drawn.intersects (b->getBounds()))
+                        << title.getText() << " " << drawn.toString() << " under " << b->getButtonText() << " "
+                        << b->getBounds().toString();
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -73,6 +74,16 @@ protected:
         second = chosen[1].first;
         window->map_to_xy (first, false, 0, XYPad::axis_x, quiet);
         window->map_to_xy (second, second_global, 0, second_axis, quiet);
+    }
+
+    /** Down at the pad's bottom-left corner, across to its top-right corner, and released there. */
+    static void drag_across (XYPad& p)
+    {
+        const int m = p.get_max_position();
+        p.mouseDown (at (p, {0, m}));
+        for (int step = 1; step <= 10; ++step)
+            p.mouseDrag (at (p, {m * step / 10, m - m * step / 10}));
+        p.mouseUp (at (p, {m, 0}));
     }
 
     /** A mouse event at a point of the pad's square. */
@@ -282,6 +293,79 @@ TEST_F (WindowXY, AFavouriteKeepsAndRecallsThePatchsXySet)
 
 // The real road: a drag on pad 1 of the window reaches the instrument as exactly the NRPNs of the
 // pad's two parameters, ending at the values the dot shows.
+TEST_F (WindowXY, TheAssignMenusGroupByTheSynthPagesSectionsAndNameEveryItemOnce)
+{
+    show_xy_tab();
+    const auto menu = pad (0).build_menu();
+    const juce::PopupMenu* assign_x = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "Assign X")
+            assign_x = it.getItem().subMenu.get();
+    ASSERT_NE (assign_x, nullptr);
+
+    // Every group is a section of the synth page (the effects' sections gathered in one group);
+    // every entry is one assignable parameter that the pad takes, told apart from the others of
+    // its group by its text.
+    juce::StringArray groups;
+    std::set<juce::String> listed;
+    const auto names = panel().get_names();
+    std::function<void (const juce::PopupMenu&)> walk = [&] (const juce::PopupMenu& groups_menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator group (groups_menu); group.next();)
+        {
+            const auto& title = group.getItem().text;
+            groups.add (title);
+            ASSERT_NE (group.getItem().subMenu, nullptr) << title;
+            std::set<juce::String> texts;
+            bool nested = false;
+            for (juce::PopupMenu::MenuItemIterator item (*group.getItem().subMenu); item.next();)
+            {
+                const auto& entry = item.getItem();
+                if (entry.subMenu != nullptr)
+                    nested = true;
+                if (entry.subMenu != nullptr || entry.itemID == 0)
+                    continue;
+                EXPECT_TRUE (texts.insert (entry.text).second) << title << ": " << entry.text << " twice";
+                auto* p = z->set->get_param (entry.itemID - XYPad::menu_assign_x_base);
+                ASSERT_NE (p, nullptr) << entry.text;
+                EXPECT_TRUE (names.contains (p->names.display_name)) << title << ": " << entry.text;
+                listed.insert (p->names.display_name);
+            }
+            if (nested)
+                walk (*group.getItem().subMenu);
+        }
+    };
+    walk (*assign_x);
+    SCOPED_TRACE (groups.joinIntoString (", "));
+    EXPECT_FALSE (groups.contains ("Unknown"));
+    for (const auto& title : groups)
+        EXPECT_FALSE (title.matchesWildcard ("vm?", true)) << title;
+    for (const char* section : {"Filter 1", "Filter 2", "Env 1", "Osc 1", "Pre FX"})
+        EXPECT_TRUE (groups.contains (section)) << section;
+    EXPECT_EQ (listed.size(), (size_t) names.size()) << "every assignable parameter is offered";
+}
+
+TEST_F (WindowXY, APadWithOneAxisNeitherMovesItsDotNorSends)
+{
+    // Only X assigned: the pad stays at half strength without a dot, and a drag changes nothing.
+    const auto chosen = nrpn_parameters (1);
+    ASSERT_EQ (chosen.size(), 1u);
+    auto* x_parameter = chosen[0].first;
+    window->map_to_xy (x_parameter, false, 0, XYPad::axis_x, true);
+    show_xy_tab();
+    ASSERT_GT (pad (0).get_max_position(), 20) << "the pad is laid out";
+    settle();
+    const int before = x_parameter->get_value();
+    clear_received();
+
+    drag_across (pad (0));
+    settle();
+
+    EXPECT_EQ (x_parameter->get_value(), before);
+    EXPECT_TRUE (z->synth.get_nrpns().empty());
+    EXPECT_TRUE (z->synth.get_channel_messages().empty());
+}
+
 TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
 {
     qdk_midi::Parameter *x_parameter = nullptr, *y_parameter = nullptr;
@@ -294,11 +378,7 @@ TEST_F (WindowXY, ADragOnPadOneReachesTheInstrumentAsItsTwoParametersNrpns)
     settle();
     clear_received();
 
-    // Down at the bottom-left corner, across to the top-right corner, and released there.
-    p.mouseDown (at (p, {0, m}));
-    for (int step = 1; step <= 10; ++step)
-        p.mouseDrag (at (p, {m * step / 10, m - m * step / 10}));
-    p.mouseUp (at (p, {m, 0}));
+    drag_across (p);
     settle();
 
     EXPECT_EQ (x_parameter->get_value(), x_parameter->midi.max);

@@ -3,6 +3,8 @@
 #include "gui/perform/PerformanceMixer.h"
 #include "gui/perform/PerformanceView.h"
 #include "gui/perform/XYPanel.h"
+#include "midi/MIDIProcessor.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,49 @@ TEST_F (PerformanceViewTest, LayoutSharesOneRectangleAndTheMorphStrip)
     const auto before = perform->getBounds();
     v.setBounds (0, 0, 500, 300);
     EXPECT_EQ (perform->getBounds(), before);
+}
+
+TEST_F (PerformanceViewTest, VMacroTitlesReadAcrossAndColumnsThatDriveNothingSaySo)
+{
+    auto& v = make_view();
+    v.set_active (true);
+    auto& macros = v.vmacro_controls;
+    ASSERT_TRUE (macros.isVisible());
+
+    // Each title runs across the top of its column (on one line or two): its letters take more
+    // width than height, where a title turned down the column's side would be tall and narrow.
+    auto picture = vx_test::picture_of (macros);
+    for (int i = 0; i < macros.controls.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* slider = dynamic_cast<qdk_gui::MySlider*> (macros.get_slider (i));
+        ASSERT_NE (slider, nullptr);
+        ASSERT_NE (slider->name_label, nullptr);
+        const auto column = macros.controls[i]->getBounds();
+        const auto title = vx_test::ink_bounds (picture, column.withHeight (60));
+        EXPECT_GT (title.getWidth(), title.getHeight());
+    }
+
+    // A macro without a destination and a perform control without a source say that they drive
+    // nothing (the note's grey letters); once given one, the note goes.
+    const juce::Colour note (qdk_gui::PerformControls::Sizes::hint_colour);
+    for (auto* strip : {&macros, perform.get()})
+    {
+        SCOPED_TRACE (strip->getName());
+        picture = vx_test::picture_of (*strip);
+        EXPECT_FALSE (strip->is_assigned (0));
+        EXPECT_GE (vx_test::count_colour (picture, strip->hint_area (0), note, 4), 20);
+    }
+    processor->vmacros[0].targets[0].parameter = &param ("/amp/level");
+    ASSERT_TRUE (perform->assign_control (0, &sources->level));
+    for (auto* strip : {&macros, perform.get()})
+    {
+        SCOPED_TRACE (strip->getName());
+        picture = vx_test::picture_of (*strip);
+        EXPECT_TRUE (strip->is_assigned (0));
+        EXPECT_LT (vx_test::count_colour (picture, strip->hint_area (0), note, 4), 5);
+        EXPECT_GE (vx_test::count_colour (picture, strip->hint_area (1), note, 4), 20) << "the next one keeps it";
+    }
 }
 
 TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)

@@ -22,6 +22,11 @@ int Edition_Header::font_height()
     return qdk_app::is_phone_or_tablet() ? font_touch : font_desktop;
 }
 
+int Edition_Header::title_font_height()
+{
+    return qdk_app::is_phone_or_tablet() ? font_touch : title_font_desktop;
+}
+
 int Edition_Header::button_width()
 {
     return qdk_app::is_phone_or_tablet() ? button_width_touch : button_width_desktop;
@@ -39,9 +44,9 @@ bool Edition_Header::read_os2 (qdk_app::AppState* settings)
 
 void Edition_Header::arrange_phone_header (qdk_gui::UIComponent_Section& section)
 {
-    // The header font and button width were set while the generic section was being built, when
-    // only its own metrics could be asked; they are the edition's from here on.
-    section.title_label.setFont (juce::Font ((float) section.get_header_font_height(), juce::Font::plain));
+    // The title's font was set while the generic section was being built, when only its own
+    // metrics could be asked; it is the edition's from here on.
+    section.title_label.setFont (juce::Font ((float) title_font_height(), juce::Font::plain));
 
     if (!qdk_app::layout_phone.load())
         return;

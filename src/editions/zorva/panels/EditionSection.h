@@ -18,10 +18,16 @@ struct Edition_Header
     static constexpr int height = 30;
     static constexpr int extra = 0;
     static constexpr int font_touch = 15, font_desktop = 11;
+    /** On the desktop the section's title reads at least as large as the captions under it (14
+        to 16 px): the buttons' small text would make it the faintest text of the panel. Touch
+        layouts keep the buttons' size, which already reads beside their captions.
+    */
+    static constexpr int title_font_desktop = 18;
     static constexpr int button_width_touch = 40, button_width_desktop = 32;
     static constexpr juce::uint32 phone_button_colour = 0xff808080;
 
     static int font_height();
+    static int title_font_height();
     static int button_width();
     /** On a touch layout the panels that take the mixer's place keep their buttons in the header
         band, where they already stand: the generic touch header would leave a second band empty.

@@ -119,9 +119,8 @@ bool Osc::mode_changed (int v)
 bool Osc::type_changed (int v)
 {
     main_display.load_wave (v);
-    // Whether the picture takes its place depends on the wave on a touch layout.
-    if (qdk_app::is_phone_or_tablet())
-        resized();
+    // Whether the picture takes its place depends on the wave.
+    resized();
     return true;
 }
 
@@ -238,9 +237,9 @@ void Osc::layout_single (juce::Rectangle<int> area)
     outer.items.add (FlexItem (right).withFlex (knob_column_grow));
     outer.performLayout (area);
 
-    // On a touch layout a wave without a picture (no wave file) leaves no empty band: the knobs
-    // take the whole column, and the picture's place comes back with the next wave that has one.
-    if (qdk_app::is_phone_or_tablet() && main_display.build_path().isEmpty())
+    // A wave without a picture (no wave file) leaves no empty band: the knobs take the whole
+    // column, and the picture's place comes back with the next wave that has one.
+    if (main_display.build_path().isEmpty())
     {
         const auto picture = main_display.getBounds();
         right.items.removeLast();

@@ -15,6 +15,11 @@ constexpr int grid_by_columns = 2;
 const std::vector<std::vector<float>> grid_columns{{-1.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}};
 const qdk_gui::Cell_Map grid_cells{0, 4, 1, 5, 2, 6, 3, 7};
 
+// A bypassed effect's note over the knobs' place: the captions' grey, a little larger.
+constexpr const char* bypass_text = "Effect bypassed";
+constexpr juce::uint32 bypass_text_colour = 0xff8a8a8a;
+constexpr int bypass_font_height = 22;
+
 bool is_type (int type)
 {
     return type >= tables::Fx_Type::bypass && type < tables::Fx_Type::count;
@@ -84,6 +89,33 @@ void PreFX::resized()
         controls[sidechain_index]->setBounds (controls[preset_index]->getBounds());
 }
 
+juce::Rectangle<int> PreFX::knob_area() const
+{
+    juce::Rectangle<int> area;
+    for (int k = 0; k < knob_count; ++k)
+        if (auto* c = controls[first_knob_index + k])
+            area = area.isEmpty() ? c->getBounds() : area.getUnion (c->getBounds());
+    return area;
+}
+
+void PreFX::paint (juce::Graphics& g)
+{
+    UIComponent_Section::paint (g);
+
+    // The knobs are hidden for the bypass only (other types keep them, at worst without names).
+    auto* first = controls[first_knob_index];
+    if (first == nullptr || first->isVisible())
+        return;
+
+    const auto area = knob_area();
+    if (area.isEmpty())
+        return;
+
+    g.setColour (juce::Colour (bypass_text_colour));
+    g.setFont (juce::Font ((float) juce::jmin (bypass_font_height, area.getHeight()), juce::Font::plain));
+    g.drawFittedText (bypass_text, area, juce::Justification::centred, 1);
+}
+
 //==============================================================================
 bool PreFX::type_changed (int type)
 {
@@ -98,6 +130,7 @@ bool PreFX::type_changed (int type)
 
     for (int k = 0; k < knob_count; ++k)
         show (first_knob_index + k, type != tables::Fx_Type::bypass);
+    repaint();
 
     refill_presets (type);
 

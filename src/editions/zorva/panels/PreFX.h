@@ -35,6 +35,13 @@ public:
     bool type_changed (int type);
 
     void resized() override;
+    /** The section, and over the knobs' place a bypassed effect's name: without it the panel
+        would show a wide empty band.
+    */
+    void paint (juce::Graphics& g) override;
+
+    /** The knobs' place, where a bypassed effect says so. */
+    juce::Rectangle<int> knob_area() const;
 
     // Control indexes, in the order the section builds them.
     static constexpr int type_index = 0;
