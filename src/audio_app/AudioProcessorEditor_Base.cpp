@@ -67,7 +67,8 @@ void AudioProcessorEditor_Base::paint (juce::Graphics& g)
 
 void AudioProcessorEditor_Base::resized()
 {
-    if (main_gui != nullptr && main_gui->isVisible())
+    // Only a size the host or the corner resizer chose can be a zoom request.
+    if (main_gui != nullptr && main_gui->isVisible() && !sizing_itself)
         startTimer (zoom_debounce_ms);
 }
 
@@ -207,6 +208,7 @@ void AudioProcessorEditor_Base::set_gui_size (int w, int h)
         main_gui->setTransform (juce::AffineTransform::scale ((float) shown_scale));
     }
 
+    const juce::ScopedValueSetter<bool> own_size (sizing_itself, true);
     setSize (shown_width (w, shown_scale), shown_width (h, shown_scale));
 }
 

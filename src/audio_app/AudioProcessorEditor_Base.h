@@ -88,6 +88,7 @@ private:
     double min_scale = default_min_scale;
     double zoom = 1.0;
     double shown_scale = 1.0;
+    bool sizing_itself = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor_Base)
 };
