@@ -23,6 +23,13 @@ using qdk_gui::MyTextButton;
 class WindowTourSession : public vx_test::StandaloneProcessorFixture
 {
 protected:
+    void TearDown() override
+    {
+        // The editor goes before the processor it shows.
+        editor.reset();
+        vx_test::StandaloneProcessorFixture::TearDown();
+    }
+
     /** Walks the program through its views on a screen of that size, saving a picture of the
         screen into output after each step, until max_pictures are saved; the number saved.
     */
