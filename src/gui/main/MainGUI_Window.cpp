@@ -59,8 +59,8 @@ juce::Point<int> MainGUI_Base::get_size_limits()
     if (full_screen)
         return get_full_screen_size();
 
-    int width = full_screen ? user_area().getWidth() : get_default_width();
-    int height = full_screen ? user_area().getHeight() : get_default_height();
+    const int width = get_default_width();
+    int height = get_default_height();
     const int v = view;
     const bool sequence_view = v == view_motion || v == view_step_seq || v == view_motion_and_seq;
     const bool synth_view = v == view_synth || v == view_synth_mod || v == view_synth_macro || v == view_vmacros;
@@ -69,7 +69,7 @@ juce::Point<int> MainGUI_Base::get_size_limits()
         height += button_bar_height + Sizes::bar_gap;
 
     static constexpr int own_height_views[] = {1, 4, 5, 10, 12, 14, 15};
-    if (!full_screen && side_panel_shown &&
+    if (side_panel_shown &&
         std::find (std::begin (own_height_views), std::end (own_height_views), v) == std::end (own_height_views))
         height = height + get_side_panel_height() - button_bar_height;
 

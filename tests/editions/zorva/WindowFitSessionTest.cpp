@@ -66,7 +66,7 @@ protected:
                                               juce::Rectangle<int> before)
     {
         auto now = before;
-        for (int attempt = 0; attempt < 2 && now == before; ++attempt)
+        for (int attempt = 0; attempt < 3 && now == before; ++attempt)
         {
             if (!run.click (at))
                 return before;
@@ -99,6 +99,21 @@ bool bottom_is_drawn (const juce::File& file, int rows)
             if (pixels.getPixelColour (x, y).getBrightness() > 0.1f)
                 return true;
 
+    return false;
+}
+
+/** A picture of the window once its bottom rows are drawn (a window that has just grown paints
+    its new part a moment later), bounded; whether they were.
+*/
+bool picture_with_bottom (vx_test::StandaloneSession& run, juce::int64 window, const juce::String& name)
+{
+    const auto file = run.get_output_folder().getChildFile (name);
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        if (run.screenshot (window, name) && bottom_is_drawn (file, 8))
+            return true;
+        vx_test::runMessageLoopFor (500);
+    }
     return false;
 }
 
@@ -149,8 +164,7 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
         EXPECT_GT (geometry.getHeight(), closed.getHeight())
             << "the side panel did not open: its tab at " << plan->settings_tab.toString() << " in the window";
         EXPECT_TRUE (screen_area.contains (geometry)) << "side panel open: " << geometry.toString();
-        EXPECT_TRUE (run.screenshot (window, "side_panel.png"));
-        EXPECT_TRUE (bottom_is_drawn (output.getChildFile ("side_panel.png"), 8));
+        EXPECT_TRUE (picture_with_bottom (run, window, "side_panel.png")) << "an empty band below the page";
         const auto open = geometry;
         const double open_scale = (double) open.getWidth() / plan->open.x;
 
@@ -161,8 +175,7 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
         EXPECT_EQ (geometry.getWidth(), screen.width) << "full screen: " << geometry.toString();
         EXPECT_LE (geometry.getBottom(), screen.height) << "full screen: " << geometry.toString();
         EXPECT_GE (geometry.getBottom(), screen.height - 4) << "full screen: " << geometry.toString();
-        EXPECT_TRUE (run.screenshot (window, "full_screen.png"));
-        EXPECT_TRUE (bottom_is_drawn (output.getChildFile ("full_screen.png"), 8));
+        EXPECT_TRUE (picture_with_bottom (run, window, "full_screen.png")) << "an empty band below the page";
 
         // Leaving it gives the window back its size with the side panel open, on the screen.
         const double full_scale =
@@ -172,8 +185,7 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
         EXPECT_EQ (geometry.getWidth(), open.getWidth()) << "after full screen: " << geometry.toString();
         EXPECT_EQ (geometry.getHeight(), open.getHeight()) << "after full screen: " << geometry.toString();
         EXPECT_TRUE (screen_area.contains (geometry)) << "after full screen: " << geometry.toString();
-        EXPECT_TRUE (run.screenshot (window, "full_screen_left.png"));
-        EXPECT_TRUE (bottom_is_drawn (output.getChildFile ("full_screen_left.png"), 8));
+        EXPECT_TRUE (picture_with_bottom (run, window, "full_screen_left.png")) << "an empty band below the page";
 
         // "Hide" closes the side panel: the window is the page's size again, no band below it.
         geometry =
@@ -181,8 +193,7 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
         EXPECT_EQ (geometry.getWidth(), closed.getWidth()) << "after Hide: " << geometry.toString();
         EXPECT_EQ (geometry.getHeight(), closed.getHeight()) << "after Hide: " << geometry.toString();
         EXPECT_TRUE (screen_area.contains (geometry)) << "after Hide: " << geometry.toString();
-        EXPECT_TRUE (run.screenshot (window, "hidden.png"));
-        EXPECT_TRUE (bottom_is_drawn (output.getChildFile ("hidden.png"), 8));
+        EXPECT_TRUE (picture_with_bottom (run, window, "hidden.png")) << "an empty band below the page";
 
         EXPECT_TRUE (run.quit()) << run.get_program_output();
     }

@@ -68,10 +68,13 @@ protected:
             session.answer (notice, "Return");
         }
         const auto at = session.get_window_geometry (window);
-        const auto checkbox = plan->getLocalArea (&plan->help_checkbox, plan->help_checkbox.getLocalBounds()).getCentre();
+        const auto checkbox =
+            plan->getLocalArea (&plan->help_checkbox, plan->help_checkbox.getLocalBounds()).getCentre();
         session.close_help (window, (checkbox.toDouble() * scale_of (at)).roundToInt());
 
         walk();
+        if (!session.is_running())
+            folder.getChildFile ("skipped.txt").appendText ("the program ended early\n" + session.get_program_output());
         session.quit();
         run = nullptr;
         return pictures;
@@ -93,43 +96,79 @@ private:
         return plan->getWidth() > 0 ? (double) geometry.getWidth() / plan->getWidth() : 1.0;
     }
 
-    /** Waits until two pictures of the screen in a row are the same (the program has drawn what
-        the last step changed), bounded, and keeps the last one under the name.
+    /** The screen as it is, into the file. */
+    void take (const juce::File& file)
+    {
+        juce::String ignored;
+        file.deleteFile();
+        run->run_tool ({"import", "-window", "root", file.getFullPathName()}, ignored);
+    }
+
+    juce::File before_step() const { return folder.getChildFile ("before_step.png"); }
+
+    /** Waits until the screen differs from the one before the step (a busy program answers a
+        click late; a step that changes nothing ends the wait after a while), then until two
+        pictures in a row are the same, bounded, and keeps the last one under the name.
     */
-    void picture (const juce::String& name)
+    void picture (const juce::String& name, bool keep = true)
     {
         if (done())
             return;
 
-        const auto file = folder.getChildFile (juce::String (pictures).paddedLeft ('0', 3) + "_" +
-                                               name.retainCharacters ("abcdefghijklmnopqrstuvwxyz"
-                                                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-                                                   .toLowerCase() +
-                                               ".png");
+        const auto file = !keep ? folder.getChildFile ("settled.png")
+                                : folder.getChildFile (juce::String (pictures).paddedLeft ('0', 3) + "_" +
+                                                       name.retainCharacters ("abcdefghijklmnopqrstuvwxyz"
+                                                                              "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
+                                                           .toLowerCase() +
+                                                       ".png");
         const auto previous = folder.getChildFile ("settling.png");
-        juce::String ignored;
-        run->run_tool ({"import", "-window", "root", previous.getFullPathName()}, ignored);
+        if (!before_step().existsAsFile())
+            take (before_step());
 
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 30; ++i)
         {
             vx_test::runMessageLoopFor (300);
-            file.deleteFile();
-            run->run_tool ({"import", "-window", "root", file.getFullPathName()}, ignored);
+            take (file);
+            if (!file.hasIdenticalContentTo (before_step()))
+                break;
+        }
+        for (int i = 0; i < 20; ++i)
+        {
+            file.copyFileTo (previous);
+            vx_test::runMessageLoopFor (300);
+            take (file);
             if (file.hasIdenticalContentTo (previous))
                 break;
-            file.copyFileTo (previous);
         }
         previous.deleteFile();
-        if (file.existsAsFile())
+        before_step().deleteFile();
+        if (!keep)
+            file.deleteFile();
+        else if (file.existsAsFile())
             ++pictures;
+    }
+
+    /** A click that is not pictured: the next step starts once it has been drawn. */
+    void step (juce::Component& c)
+    {
+        if (click (c))
+            picture ({}, false);
     }
 
     /** Clicks the component in the program, and in the window built here when mirror is set. */
     bool click (juce::Component& c, bool mirror = true)
     {
-        if (done() || !vx_test::shown_within (c, *plan))
+        if (done())
             return false;
+        if (!vx_test::shown_within (c, *plan))
+        {
+            // Left for a person to see which steps the tour could not take.
+            folder.getChildFile ("skipped.txt")
+                .appendText (c.getName() + " (" + c.getTitle() + ") does not show\n", false, false, "\n");
+            return false;
+        }
 
+        take (before_step());
         const auto geometry = run->get_window_geometry (window);
         const auto centre = plan->getLocalArea (&c, c.getLocalBounds()).getCentre();
         run->click (geometry.getPosition() + (centre.toDouble() * scale_of (geometry)).roundToInt());
@@ -185,7 +224,7 @@ private:
                     visit (*button, "section_" + title + "_" + text);
                 }
                 if (first != nullptr)
-                    click (*first);
+                    step (*first);
             }
 
         // Each page of the bar, and back.
@@ -202,11 +241,13 @@ private:
         {
             visit (plan->side_panel->settings_button, "side_panel_settings");
             visit (setup->midi_monitor, "settings_midi_monitor");
-            click (setup->midi_monitor);
+            visit (plan->side_panel->monitor_button, "side_panel_midi_monitor");
+            step (plan->side_panel->settings_button);
+            step (setup->midi_monitor);
             visit (setup->perform, "settings_perform");
             visit_bar_pages ("perform_page_");
             visit (plan->side_panel->settings_button, "side_panel_settings_again");
-            click (setup->perform);
+            step (setup->perform);
         }
         visit (plan->side_panel->hide_button, "side_panel_hidden");
 
@@ -219,7 +260,7 @@ private:
         if (plan->status_bar != nullptr)
         {
             visit (plan->status_bar->help_button, "help");
-            click (plan->status_bar->help_button);
+            step (plan->status_bar->help_button);
         }
         if (click (plan->logo_button, false))
         {
@@ -227,6 +268,7 @@ private:
             // Full screen is left where the logo is, at the full-screen scale.
             const auto geometry = run->get_window_geometry (window);
             const auto scale = juce::jmin (1.0, (double) geometry.getWidth() / plan->getWidth());
+            take (before_step());
             run->click ((plan->logo_button.getBoundsInParent().getCentre().toDouble() * scale).roundToInt() +
                         geometry.getPosition());
             picture ("full_screen_left");
@@ -242,10 +284,18 @@ private:
                 vx_test::shown_within (*button, *plan) && button->getButtonText().isNotEmpty())
                 pages.add (button);
 
+        // A full page (performance, custom layout, keyboard) puts its own row in the bar: "Back"
+        // leaves it before the next page.
+        auto* back = plan->bar_buttons[MainGUI_Base::bar_back];
+        auto* synth = plan->bar_buttons[MainGUI_Base::bar_synth];
         for (auto* button : pages)
-            if (button != plan->bar_buttons[MainGUI_Base::bar_synth])
+            if (button != synth)
+            {
                 visit (*button, prefix + button->getButtonText());
-        click (*plan->bar_buttons[MainGUI_Base::bar_synth]);
+                if (back != nullptr && vx_test::shown_within (*back, *plan))
+                    step (*back);
+                step (*synth);
+            }
     }
 };
 
@@ -272,9 +322,10 @@ TEST_F (WindowTourSession, TheTourSavesPicturesOfTheScreen)
 TEST_F (WindowTourSession, DISABLED_EveryViewAtBothScreenSizes)
 {
     const auto* named = std::getenv ("VX_TOUR_OUTPUT");
-    const auto root = named != nullptr && *named != 0
-                          ? juce::File (juce::String (named))
-                          : juce::File (VX_TEST_BINARY_DIR).getParentDirectory().getChildFile ("gallery").getChildFile ("tour");
+    const auto root =
+        named != nullptr && *named != 0
+            ? juce::File (juce::String (named))
+            : juce::File (VX_TEST_BINARY_DIR).getParentDirectory().getChildFile ("gallery").getChildFile ("tour");
 
     for (const auto screen : {juce::Point<int> (1920, 1080), juce::Point<int> (1366, 768)})
     {
