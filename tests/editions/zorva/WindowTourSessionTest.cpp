@@ -152,7 +152,24 @@ private:
     void step (juce::Component& c)
     {
         if (click (c))
+        {
             picture ({}, false);
+            answer_box ("box");
+        }
+    }
+
+    /** A message box that the step opened (a notice, a question): its picture, then its default
+        button, so that the next click reaches the window again.
+    */
+    void answer_box (const juce::String& name)
+    {
+        if (done())
+            return;
+        if (const auto box = run->wait_for_other_window (window, 40, 1000); box != 0)
+        {
+            picture (name);
+            run->answer (box, "Return", 10000);
+        }
     }
 
     /** Clicks the component in the program, and in the window built here when mirror is set. */
@@ -184,7 +201,10 @@ private:
     void visit (juce::Component& c, const juce::String& name, bool mirror = true)
     {
         if (click (c, mirror))
+        {
             picture (name);
+            answer_box (name + "_box");
+        }
     }
 
     /** A dialog or menu that the click opened: its picture, then Escape (or Return for a box that
