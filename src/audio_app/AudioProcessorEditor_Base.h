@@ -31,9 +31,25 @@ public:
     void resized() override;
 
     /** Records the window's unscaled size, derives the size limits and the aspect ratio, and sizes
-        the window and the editor at the current zoom.
+        the window and the editor at the current zoom, or smaller where the screen asks for it.
     */
     void set_gui_size (int width, int height);
+
+    /** The scale the window is shown at: the zoom, scaled down so that the standalone program's
+        window fits the user area of its display (the taskbar and panels left free).
+    */
+    double get_shown_scale() const;
+
+    /** The largest scale at which a window of that unscaled size fits the display's user area,
+        less the frame the window manager adds; unlimited (a large number) inside a plug-in host,
+        which places and sizes its own windows.
+    */
+    double fit_scale (int width, int height) const;
+
+    /** The part of the screen the standalone program's window may take: the user area of the
+        display it is on (the main display before it is shown), less its frame.
+    */
+    juce::Rectangle<int> get_screen_room() const;
 
     /** Re-applies the window's size when resize is set; nothing without a window. */
     void attach_main_gui (bool resize);
@@ -60,6 +76,9 @@ public:
 private:
     void timerCallback() override;
 
+    /** A length of the window at a scale, in screen pixels. */
+    static int shown_width (int unscaled, double scale);
+
     AudioProcessor_Base& processor;
     juce::TooltipWindow tooltip_window{this};
     qdk_platform::WaitingInput waiting_input; // a click or key fetched with a reply is handled at once
@@ -68,6 +87,8 @@ private:
     int base_width = 0, base_height = 0;
     double min_scale = default_min_scale;
     double zoom = 1.0;
+    double shown_scale = 1.0;
+    bool sizing_itself = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditor_Base)
 };

@@ -86,6 +86,28 @@ public:
         juce::StandaloneFilterWindow::setVisible (should_be_visible);
     }
 
+    /** A window that grows (a side panel opened, a larger view) stays on its display: it moves up
+        or left as far as it must, frame included.
+    */
+    void resized() override
+    {
+        juce::StandaloneFilterWindow::resized();
+
+        if (!placed || !isOnDesktop())
+            return;
+
+        juce::BorderSize<int> frame;
+        if (auto* peer = getPeer())
+            if (const auto size = peer->getFrameSizeIfPresent())
+                frame = *size;
+
+        const auto outer = frame.addedTo (getBounds());
+        const auto kept = qdk_StandaloneFilterApp::first_bounds (outer, outer.getPosition(),
+                                                                 juce::Desktop::getInstance().getDisplays());
+        if (kept.getPosition() != outer.getPosition())
+            setTopLeftPosition (kept.getPosition() + juce::Point<int> (frame.getLeft(), frame.getTop()));
+    }
+
 private:
     juce::PropertySet* saved_settings = nullptr;
     bool placed = false;

@@ -128,7 +128,7 @@ bool StandaloneSession::start()
 
     pid_file().deleteFile();
 
-    if (!display.start())
+    if (!display.start (screen.x, screen.y))
         return false;
 
     // The shell writes its own process id, then becomes the program (so the id is the program's);
@@ -389,6 +389,13 @@ juce::Rectangle<int> StandaloneSession::get_window_geometry (juce::int64 window)
 
     return {values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
             values["HEIGHT"].getIntValue()};
+}
+
+bool StandaloneSession::click (juce::Point<int> at)
+{
+    // A press and a release one pixel on: xdotool waits for each move to arrive, and a move to
+    // where the pointer already is never arrives.
+    return drag ({at, at.translated (1, 0)}, 1);
 }
 
 bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int steps)

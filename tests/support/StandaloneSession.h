@@ -56,6 +56,12 @@ public:
     StandaloneSession (const juce::File& program, const juce::File& output, const juce::File& home = {});
     ~StandaloneSession();
 
+    /** The size of the screen the program is shown on (before start): a person's display, to see
+        how the window fits it. The default leaves room around a tall window for drags.
+    */
+    void set_screen_size (int width, int height) { screen = {width, height}; }
+    juce::Point<int> get_screen_size() const noexcept { return screen; }
+
     /** Starts the display and the program; false when either failed to start. */
     bool start();
 
@@ -125,6 +131,9 @@ public:
     /** The window's place and size on the screen, empty when it cannot be read. */
     juce::Rectangle<int> get_window_geometry (juce::int64 window);
 
+    /** A click of the left button at a point of the screen. */
+    bool click (juce::Point<int> at);
+
     /** Presses the left button at the path's first point, moves along the path in steps pointer
         moves per leg, and releases it at the last point.
     */
@@ -170,6 +179,7 @@ private:
     juce::File program, output, home;
     bool own_home = false;
     PrivateDisplay display;
+    juce::Point<int> screen{PrivateDisplay::default_width, PrivateDisplay::default_height};
     juce::ChildProcess process;
     bool started = false;
     juce::StringArray extra_environment;

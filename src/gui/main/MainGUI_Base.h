@@ -27,6 +27,11 @@
 #include <mutex>
 #include <vector>
 
+namespace qdk_audio_app
+{
+class AudioProcessorEditor_Base;
+}
+
 namespace qdk_midi
 {
 class ArpRepeat;
@@ -832,6 +837,13 @@ protected:
     static bool is_synth_view (int v) { return v == view_synth || v == view_synth_mod || v == view_synth_macro; }
     /** The main display's user area. */
     static juce::Rectangle<int> user_area();
+    /** The window's unscaled size in full screen. It fills the main display's user area (3 pixels
+        shorter) once the editor has scaled it down so that the default page with the side panel
+        open fits; on a display large enough it is the user area's size itself.
+    */
+    juce::Point<int> get_full_screen_size();
+    /** The editor that shows this window, when there is one. */
+    qdk_audio_app::AudioProcessorEditor_Base* get_editor_host();
     /** The settings object of the application, or null. */
     qdk_app::AppState* settings();
     bool flag (const char* name);

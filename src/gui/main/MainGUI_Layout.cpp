@@ -148,14 +148,17 @@ void MainGUI_Base::layout_side_panel (bool)
 {
     if (!qdk_app::is_phone_or_tablet())
     {
-        const auto area = user_area();
+        // In full screen the window's unscaled size stands for the user area (the editor scales
+        // it to fit).
+        const auto full = get_full_screen_size();
         int y;
         if (full_screen)
-            y = area.getHeight() - (side_panel_shown ? get_side_panel_height() + Sizes::side_panel_gap
-                                                     : button_bar_height + Sizes::bar_gap);
+            y = full.y + Sizes::full_screen_shrink -
+                (side_panel_shown ? get_side_panel_height() + Sizes::side_panel_gap
+                                  : button_bar_height + Sizes::bar_gap);
         else
             y = get_default_height() + Sizes::side_panel_gap;
-        const int total_width = full_screen ? area.getWidth() : get_default_width();
+        const int total_width = full_screen ? full.x : get_default_width();
         const int x = setting_on (left_hand_key) ? 0 : get_left_margin();
         side_panel->setBounds (x, y, total_width - get_left_margin(), get_side_panel_height());
         return;
@@ -172,9 +175,15 @@ void MainGUI_Base::relayout_all()
     for (auto* child : getChildren())
         child->resized();
 
+    // The touch layouts show the logo larger; the desktop keeps it as high as the status bar
+    // allows, so that it stays clear of the bank box beside it.
     const bool plain_phone = qdk_app::layout_phone.load() && !qdk_app::phone_mode.load();
-    logo_button.setTransform (plain_phone ? juce::AffineTransform()
-                                          : juce::AffineTransform::scale (Sizes::logo_scale_touch));
+    if (plain_phone)
+        logo_button.setTransform ({});
+    else if (qdk_app::is_phone_or_tablet() || qdk_app::phone_mode.load())
+        logo_button.setTransform (juce::AffineTransform::scale (Sizes::logo_scale_touch));
+    else
+        logo_button.setTransform (juce::AffineTransform::scale (1.0f, Sizes::logo_scale_y));
 }
 
 void MainGUI_Base::update_setup_controls()

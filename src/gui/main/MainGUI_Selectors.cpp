@@ -761,7 +761,8 @@ void MainGUI_Base::layout_selectors (juce::Rectangle<int> area)
     {
         band_start = S::band_desktop;
         band_height = juce::jmax (0, get_default_height() - S::band_desktop);
-        view_start = full_screen ? display.getHeight() - get_side_panel_height() + S::view_selector_inset
+        view_start = full_screen ? get_full_screen_size().y + Sizes::full_screen_shrink - get_side_panel_height() +
+                                       S::view_selector_inset
                                  : get_default_height() - S::view_selector_inset;
         view_height = juce::jmax (0, getHeight() - S::view_selector_inset - view_start);
     }
@@ -775,7 +776,8 @@ void MainGUI_Base::layout_selectors (juce::Rectangle<int> area)
             picture.getHeight() > 0 ? S::logo_size * picture.getWidth() / picture.getHeight() : S::logo_size;
         logo_button.setBounds (S::logo_x, 0, width, S::logo_size);
         if (status_bar != nullptr && !phone && !tablet_like)
-            status_bar->set_strip_start (juce::jmax (0, logo_button.getRight() - status_bar->getX() + logo_gap));
+            status_bar->set_strip_start (
+                juce::jmax (0, logo_button.getBoundsInParent().getRight() - status_bar->getX() + logo_gap));
     }
 
     // 4. The bars keep no width until they are placed below.

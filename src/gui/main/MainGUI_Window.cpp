@@ -24,13 +24,43 @@ juce::Rectangle<int> MainGUI_Base::user_area()
     return {};
 }
 
+juce::Point<int> MainGUI_Base::get_full_screen_size()
+{
+    const auto area = user_area();
+    const int width = juce::jmax (0, area.getWidth());
+    const int height = area.getHeight() < 4 ? 0 : area.getHeight() - Sizes::full_screen_shrink;
+
+    // The tallest the window gets at its default size: the page with the side panel open, or the
+    // organiser.
+    const int tallest = get_window_default_height() + Sizes::bar_gap +
+                        juce::jmax (Sizes::side_panel_height, Sizes::organiser_extra_height + button_bar_height);
+    const double scale = juce::jmin (1.0, (double) width / juce::jmax (1, get_window_default_width()),
+                                     (double) height / juce::jmax (1, tallest));
+
+    if (scale <= 0.0)
+        return {width, height};
+    return {juce::roundToInt (width / scale), juce::roundToInt (height / scale)};
+}
+
+qdk_audio_app::AudioProcessorEditor_Base* MainGUI_Base::get_editor_host()
+{
+    auto* editor = app != nullptr && app->get_active_editor() != nullptr ? (juce::Component*) app->get_active_editor()
+                                                                         : getParentComponent();
+    return dynamic_cast<qdk_audio_app::AudioProcessorEditor_Base*> (editor);
+}
+
 juce::Point<int> MainGUI_Base::get_size_limits()
 {
     if (qdk_app::is_phone_or_tablet())
         return user_area().getBottomRight() - user_area().getTopLeft();
 
-    int width = full_screen ? user_area().getWidth() : get_default_width();
-    int height = full_screen ? user_area().getHeight() : get_default_height();
+    // Full screen is the user area, whatever the view and the side panel: the page and the side
+    // panel share it.
+    if (full_screen)
+        return get_full_screen_size();
+
+    const int width = get_default_width();
+    int height = get_default_height();
     const int v = view;
     const bool sequence_view = v == view_motion || v == view_step_seq || v == view_motion_and_seq;
     const bool synth_view = v == view_synth || v == view_synth_mod || v == view_synth_macro || v == view_vmacros;
@@ -39,7 +69,7 @@ juce::Point<int> MainGUI_Base::get_size_limits()
         height += button_bar_height + Sizes::bar_gap;
 
     static constexpr int own_height_views[] = {1, 4, 5, 10, 12, 14, 15};
-    if (!full_screen && side_panel_shown &&
+    if (side_panel_shown &&
         std::find (std::begin (own_height_views), std::end (own_height_views), v) == std::end (own_height_views))
         height = height + get_side_panel_height() - button_bar_height;
 
@@ -96,12 +126,18 @@ void MainGUI_Base::set_full_screen (bool on)
     auto* editor = app != nullptr && app->get_active_editor() != nullptr ? (juce::Component*) app->get_active_editor()
                                                                          : getParentComponent();
     auto* top = editor != nullptr ? editor->getTopLevelComponent() : getTopLevelComponent();
+    auto* host = dynamic_cast<qdk_audio_app::AudioProcessorEditor_Base*> (editor);
+    const bool was_full = full_screen;
+
+    // Where the window was before, to go back to when full screen ends.
+    if (on && !was_full && top != nullptr && top != this)
+        full_screen_bounds = top->getBounds();
 
     full_screen = on;
     layout_side_panel (true);
     update_view();
 
-    if (auto* host = dynamic_cast<qdk_audio_app::AudioProcessorEditor_Base*> (editor))
+    if (host != nullptr)
     {
         host->setResizable (!on, !on);
         if (on)
@@ -112,23 +148,43 @@ void MainGUI_Base::set_full_screen (bool on)
 
     if (on)
     {
-        if (top != nullptr)
-            full_screen_bounds = top->getBounds();
         if (zoom != 1.0f)
             set_zoom (1.0f, 0, false, false);
 
-        const auto area = user_area();
-        const int height = area.getHeight() < 4 ? 0 : area.getHeight() - Sizes::full_screen_shrink;
-        const auto bounds = juce::Rectangle<int> (area.getX(), area.getY(), juce::jmax (0, area.getWidth()), height);
+        // The window takes the user area; the editor scales it down where the display is smaller
+        // than the page.
+        const auto size = get_full_screen_size();
+        if (host != nullptr)
+        {
+            window_size = size;
+            host->set_gui_size (size.x, size.y);
+        }
+        else
+        {
+            setBounds (0, 0, size.x, size.y);
+        }
+        setTopLeftPosition (0, 0);
         if (top != nullptr && top != this)
-            top->setBounds (bounds);
-        setBounds (0, 0, bounds.getWidth(), bounds.getHeight());
+            top->setTopLeftPosition (user_area().getPosition());
     }
     else
     {
-        if (top != nullptr && top != this && !full_screen_bounds.isEmpty())
-            top->setBounds (full_screen_bounds);
-        setBounds (0, 0, get_default_width(), get_default_height());
+        // Back at the size the view asks for (no band of the full-screen size left over), where
+        // the window was.
+        setTopLeftPosition (0, 0);
+        if (host != nullptr)
+            apply_size();
+        else
+            setSize (get_default_width(), get_default_height());
+        if (was_full && top != nullptr && top != this && !full_screen_bounds.isEmpty())
+        {
+            // The side panel may have opened meanwhile: the window, now taller, still fits.
+            const auto area = user_area();
+            const auto at = full_screen_bounds.getPosition();
+            top->setTopLeftPosition (
+                juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - top->getWidth()), at.x),
+                juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - top->getHeight()), at.y));
+        }
     }
 }
 
@@ -149,7 +205,18 @@ void MainGUI_Base::set_scale (float scale)
 {
     if (!qdk_app::is_phone_or_tablet())
     {
-        setTransform (juce::AffineTransform::scale (scale));
+        // The editor shows the window at the zoom, scaled down where the screen is smaller, and
+        // takes the zoomed size itself.
+        if (auto* host = get_editor_host(); host != nullptr && host->get_main_gui() == this)
+        {
+            host->set_zoom (scale);
+            if (host->get_base_width() > 0 && host->get_base_height() > 0)
+                host->set_gui_size (host->get_base_width(), host->get_base_height());
+        }
+        else
+        {
+            setTransform (juce::AffineTransform::scale (scale));
+        }
         // Into the properties, where the window's zoom key is kept.
         if (app != nullptr)
             app->save_auto_state (true);

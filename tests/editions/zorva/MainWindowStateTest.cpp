@@ -66,9 +66,11 @@ TEST_F (MainWindowState, SizeLimitsFollowTheViewTheSidePanelAndFullScreen)
         {18, false, false, w, h + organiser},
         // The organiser has no side panel below it.
         {18, true, false, w, h + organiser + bar - 20},
-        {0, false, true, area.getWidth(), area.getHeight() + bar},
-        {0, true, true, area.getWidth(), area.getHeight() + bar},
-        {14, true, true, area.getWidth(), area.getHeight()},
+        // Full screen is the user area, 3 pixels shorter, whatever the view and the side panel
+        // (the test's display holds the page at its full size).
+        {0, false, true, area.getWidth(), area.getHeight() - 3},
+        {0, true, true, area.getWidth(), area.getHeight() - 3},
+        {14, true, true, area.getWidth(), area.getHeight() - 3},
     };
 
     for (const auto& c : cases)
@@ -125,8 +127,9 @@ TEST_F (MainWindowState, TheZoomIsStoredUnderTheKeyOfTheDeliverable)
     }
     const auto global = juce::StringArray::fromLines (vst3.getValue ("xy_global"));
     EXPECT_TRUE (std::any_of (global.begin(), global.end(),
-                              [] (const juce::String& line)
-                              { return line.trimStart().containsChar ('=') && !line.trimStart().startsWithChar ('<'); }))
+                              [] (const juce::String& line) {
+                                  return line.trimStart().containsChar ('=') && !line.trimStart().startsWithChar ('<');
+                              }))
         << "an attribute wrapped onto a line of its own: " << vst3.getValue ("xy_global");
 
     z->app.settings.set_flag ("vxcontrol", true);
