@@ -5,9 +5,9 @@
 #include <cstring>
 
 /** The start-up benchmark's child processes: one start of the program or of a bare JUCE
-    application, then exit. Returns the process's exit code.
+    application, then exit. The arguments after the kind go with it. Returns the process's exit code.
 */
-int run_startup_child (const char* kind);
+int run_startup_child (const char* kind, int argc, char** argv);
 
 int main (int argc, char** argv)
 {
@@ -21,7 +21,7 @@ int main (int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
         if (std::strncmp (argv[i], child_option, std::strlen (child_option)) == 0)
-            return run_startup_child (argv[i] + std::strlen (child_option));
+            return run_startup_child (argv[i] + std::strlen (child_option), argc - i - 1, argv + i + 1);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,17 +24,20 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 // the background loader. Measured on a home whose data folder exists (every start after the
 // first) and on a fresh home (the first start also writes the bank's 1024 patch files).
 // The baseline, in the same run, is a bare JUCE application start: a settings file, the MIDI
-// device lists and a window with a component, shown.
-// Goal: under 1.5 s and under 3 times the bare start.
-// The standalone program's start to its window on screen is measured the same two ways; the first
-// start writes its patch files on a worker, after the window is up.
+// device lists and a window with a component of the editor's size, drawn.
+// Goal: under 1.5 s and under 2 times the bare start.
+// The standalone program's start to its window drawn on screen is measured the same two ways; the
+// first start writes its patch files on a worker, after the window is up.
+// A window counts as shown once every pixel of it has been painted since it was mapped and handed
+// to the display, on both sides alike: mapping a window draws nothing.
 // The same pair is also measured as whole processes, as a person starts a program: this benchmark
 // program runs itself as a child that does one start and exits at once (the framework's start-up,
 // the display connection and the first window included on both sides).
-// Whole process to a shown, connected editor with the fetched patch: the child starts as the
+// Whole process to a drawn, connected editor with the fetched patch: the child starts as the
 // standalone program does (processor, editor in a hidden window that the start-up shows) and ends
-// once the window is on screen, port 0 is connected to the instrument and a fetched patch has reached
-// the editor; on a used home and on a fresh one, against the bare application's whole process.
+// once port 0 is connected to the instrument, a fetched patch has reached the editor and the window
+// is drawn with it; on a used home and on a fresh one, against the bare application's whole process
+// drawing a window of the editor's size.
 
 namespace
 {
@@ -97,6 +101,36 @@ bool run_until (const std::function<bool()>& condition)
 
     return true;
 }
+
+/** A window that knows when it has been drawn: its own paint over its children comes last in every
+    frame, so the areas it sees are areas painted in full.
+*/
+struct Drawn_Window : juce::DocumentWindow
+{
+    using juce::DocumentWindow::DocumentWindow;
+
+    void paintOverChildren (juce::Graphics& g) override { painted.add (g.getClipBounds()); }
+
+    /** Whether every pixel has been painted since the window was shown. What is waiting to be
+        painted is painted first (it would be at the next frame): a window drawn once and changed
+        since is not drawn yet.
+    */
+    bool drawn()
+    {
+        if (!isVisible())
+        {
+            painted.clear();
+            return false;
+        }
+
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        return painted.containsRectangle (getLocalBounds());
+    }
+
+    juce::RectangleList<int> painted;
+};
 
 /** Milliseconds spent in each phase of the last starts, summed. */
 struct Phases
@@ -167,8 +201,9 @@ void run_startup_benchmark (benchmark::State& state, bool fresh_home)
     state.counters["bank_ms"] = phases.bank / runs;
 }
 
-/** The standalone program's start to its window on screen: the processor is made (its start-up
-    runs), its editor goes into a hidden window, and the start-up's asynchronous update shows it.
+/** The standalone program's start to its window drawn on screen: the processor is made (its
+    start-up runs), its editor goes into a hidden window, the start-up's asynchronous update shows
+    it, and it is painted.
 */
 void run_shown_window_benchmark (benchmark::State& state, bool fresh_home)
 {
@@ -179,11 +214,12 @@ void run_shown_window_benchmark (benchmark::State& state, bool fresh_home)
     const auto start_and_show = []
     {
         std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-        auto window = std::make_unique<juce::DocumentWindow> ("Voxarelle-Zorva", juce::Colours::black,
-                                                              juce::DocumentWindow::closeButton);
+        auto window =
+            std::make_unique<Drawn_Window> ("Voxarelle-Zorva", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window->setUsingNativeTitleBar (true);
         window->setContentOwned (processor->createEditorIfNeeded(), true);
         window->setVisible (false);
-        const bool shown = run_until ([&window] { return window->isVisible(); });
+        const bool shown = run_until ([&window] { return window->drawn(); });
         return std::make_pair (std::move (processor), std::make_pair (std::move (window), shown));
     };
 
@@ -213,7 +249,7 @@ void run_shown_window_benchmark (benchmark::State& state, bool fresh_home)
     }
 
     if (!shown)
-        state.SkipWithError ("the window was not shown in time");
+        state.SkipWithError ("the window was not drawn in time");
 }
 
 void BM_Startup_ZorvaToShownWindow (benchmark::State& state)
@@ -236,10 +272,16 @@ void BM_Startup_ZorvaToReady_FreshHome (benchmark::State& state)
     run_startup_benchmark (state, true);
 }
 
+/** The bare application's page: a component that paints all of itself. */
+struct Bare_Page : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkslategrey); }
+};
+
 /** The bare JUCE application's start: a settings file, the MIDI device lists and a window with a
-    component, shown.
+    component of the given size, drawn. False when it was not drawn in time.
 */
-void bare_application_start()
+bool bare_application_start (juce::Point<int> size)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Bare";
@@ -252,42 +294,79 @@ void bare_application_start()
     benchmark::DoNotOptimize (juce::MidiInput::getAvailableDevices().size());
     benchmark::DoNotOptimize (juce::MidiOutput::getAvailableDevices().size());
 
-    juce::DocumentWindow window ("Bare", juce::Colours::black, juce::DocumentWindow::allButtons);
-    window.setContentOwned (new juce::Component(), false);
-    window.setSize (800, 600);
+    Drawn_Window window ("Bare", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar (true);
+    auto* page = new Bare_Page();
+    page->setSize (size.x, size.y);
+    window.setContentOwned (page, true);
     window.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    return run_until ([&window] { return window.drawn(); });
+}
+
+constexpr int child_timeout_ms = 30000;
+constexpr const char* editor_size_tag = "editor size ";
+
+/** The size of the editor as a start shows it, learnt once from a whole start of the program in a
+    child process (so this process keeps no processor of its own); empty when the start failed.
+*/
+juce::Point<int> editor_size()
+{
+    static const auto size = []
+    {
+        Temp_Home home;
+        juce::ChildProcess child;
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+        if (!child.start (juce::StringArray{self, "--vx-startup-child=zorva_editor"}, juce::ChildProcess::wantStdOut))
+            return juce::Point<int>();
+
+        const auto output = child.readAllProcessOutput();
+        const auto line =
+            output.fromFirstOccurrenceOf (editor_size_tag, false, false).upToFirstOccurrenceOf ("\n", false, false);
+        const auto w = line.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+        const auto h = line.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+        return w > 0 && h > 0 ? juce::Point<int> (w, h) : juce::Point<int>();
+    }();
+    return size;
 }
 
 void BM_Startup_BaselineBareJuceApplication (benchmark::State& state)
 {
+    const auto size = editor_size();
     keep_framework_up();
     Temp_Home home;
+    bool drawn = !size.isOrigin();
 
     for (auto _ : state)
-        bare_application_start();
+        drawn = drawn && bare_application_start (size);
+
+    if (!drawn)
+        state.SkipWithError ("the bare window was not drawn in time");
+    state.counters["width"] = size.x;
+    state.counters["height"] = size.y;
 }
 
-constexpr int child_timeout_ms = 30000;
-
 /** Runs this program as a start-up child of that kind; false when it failed or did not end. */
-bool run_child (const char* kind)
+bool run_child (const char* kind, const juce::StringArray& more = {})
 {
     juce::ChildProcess child;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::StringArray arguments{self, juce::String ("--vx-startup-child=") + kind};
+    arguments.addArray (more);
 
-    if (!child.start (juce::StringArray{self, juce::String ("--vx-startup-child=") + kind}, 0))
+    if (!child.start (arguments, 0))
         return false;
 
     return child.waitForProcessToFinish (child_timeout_ms) && child.getExitCode() == 0;
 }
 
-void run_process_benchmark (benchmark::State& state, const char* kind, bool fresh_home = false)
+void run_process_benchmark (benchmark::State& state, const char* kind, bool fresh_home = false,
+                            const juce::StringArray& more = {})
 {
     // The children inherit the temporary home; one start first leaves the data folder in it,
     // unless every start is to find a fresh one.
     auto home = std::make_unique<Temp_Home>();
-    bool ok = fresh_home || run_child (kind);
+    bool ok = fresh_home || run_child (kind, more);
 
     for (auto _ : state)
     {
@@ -297,7 +376,7 @@ void run_process_benchmark (benchmark::State& state, const char* kind, bool fres
             home = std::make_unique<Temp_Home>();
             state.ResumeTiming();
         }
-        ok = run_child (kind) && ok;
+        ok = run_child (kind, more) && ok;
     }
 
     if (!ok)
@@ -316,7 +395,19 @@ void BM_Startup_Process_ZorvaToReady_FreshHome (benchmark::State& state)
 
 void BM_Startup_Process_BareJuceApplication (benchmark::State& state)
 {
-    run_process_benchmark (state, "bare");
+    const auto size = editor_size();
+
+    if (size.isOrigin())
+    {
+        for (auto _ : state)
+            ;
+        state.SkipWithError ("the editor's size could not be learnt");
+        return;
+    }
+
+    run_process_benchmark (state, "bare", false, {juce::String (size.x), juce::String (size.y)});
+    state.counters["width"] = size.x;
+    state.counters["height"] = size.y;
 }
 
 void BM_Startup_Process_ZorvaToShownEditor (benchmark::State& state)
@@ -336,9 +427,10 @@ struct Fetch_Counter : qdk_midi::Sysex_Processor::Listener
     int fetched = 0;
 };
 
-/** One start as the standalone program makes it, to its window shown, connected, with the fetched
+/** One start as the standalone program makes it, to its window drawn, connected, with the fetched
     patch in the editor; exits with 0 there, with 1 when it did not get there in time. The exit
-    skips the shut-down, which no person waits for.
+    skips the shut-down, which no person waits for. The editor's size goes to the output, for the
+    bare application to draw the same.
 */
 [[noreturn]] void start_to_shown_editor()
 {
@@ -355,7 +447,7 @@ struct Fetch_Counter : qdk_midi::Sysex_Processor::Listener
     Fetch_Counter counter;
     sysex->add_listener (&counter);
 
-    juce::DocumentWindow window ("Voxarelle-Zorva", juce::Colours::black, juce::DocumentWindow::closeButton);
+    Drawn_Window window ("Voxarelle-Zorva", juce::Colours::black, juce::DocumentWindow::closeButton);
     window.setUsingNativeTitleBar (true);
     window.setContentOwned (processor->createEditorIfNeeded(), true);
     window.setVisible (false);
@@ -368,10 +460,19 @@ struct Fetch_Counter : qdk_midi::Sysex_Processor::Listener
                    counter.fetched > 0;
         });
 
-    // The editor's own refresh after the fetch was posted before this.
+    // The editor's own refresh after the fetch was posted before this; what it changed is then
+    // painted before the window counts as drawn.
     bool refreshed = false;
     juce::MessageManager::callAsync ([&refreshed] { refreshed = true; });
-    std::_Exit (ready && run_until ([&refreshed] { return refreshed; }) ? 0 : 1);
+    const bool drawn = ready && run_until ([&] { return refreshed && window.drawn(); });
+
+    if (auto* content = window.getContentComponent(); drawn && content != nullptr)
+    {
+        std::printf ("%s%dx%d\n", editor_size_tag, content->getWidth(), content->getHeight());
+        std::fflush (stdout);
+    }
+
+    std::_Exit (drawn ? 0 : 1);
 }
 } // namespace
 
@@ -436,15 +537,20 @@ BENCHMARK (BM_Startup_BaselineBareJuceApplication)
     ->UseRealTime()
     ->ReportAggregatesOnly (true);
 
-int run_startup_child (const char* kind)
+int run_startup_child (const char* kind, int argc, char** argv)
 {
     // Exit at once when ready, skipping the shut-down, which neither side would show a person.
     keep_framework_up();
 
     if (std::strcmp (kind, "bare") == 0)
     {
-        bare_application_start();
-        std::_Exit (0);
+        // The size follows the kind: width, then height.
+        const int w = argc > 0 ? std::atoi (argv[0]) : 0, h = argc > 1 ? std::atoi (argv[1]) : 0;
+
+        if (w <= 0 || h <= 0)
+            std::_Exit (2);
+
+        std::_Exit (bare_application_start ({w, h}) ? 0 : 1);
     }
 
     if (std::strcmp (kind, "zorva") == 0)

@@ -98,7 +98,8 @@ juce::Rectangle<int> visible_bounds (const juce::Image& image)
         }
     }
 
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    return right < 0 ? juce::Rectangle<int>()
+                     : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 /** Draws what draw paints into the area from a kept image, made now when the cache lacks it. The
@@ -142,9 +143,7 @@ void draw_through_cache (juce::Graphics& g, std::map<Key, Kept>& cache, size_t l
         Kept kept;
         kept.origin = visible.getPosition();
         if (!visible.isEmpty())
-            kept.image = visible == image.getBounds()
-                             ? image
-                             : image.getClippedImage (visible).createCopy();
+            kept.image = visible == image.getBounds() ? image : image.getClippedImage (visible).createCopy();
         found = cache.emplace (key, std::move (kept)).first;
     }
 
@@ -464,7 +463,9 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
         return;
     }
 
-    // A page repaint finds most knobs where they were: each is then one image.
+    // A page repaint finds most knobs where they were: each is then one image. A knob being turned
+    // shows a new value on every paint, which no kept image serves: one is made only for a look
+    // painted before, so a value shown once is drawn directly.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const Dashed_Knob_Key key{area.getX(),
                               area.getY(),
@@ -482,6 +483,15 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
                               value_colour.getARGB(),
                               inner_colour.getARGB(),
                               pointer_colour.getARGB()};
+
+    if (dashed_knob_cache.find (key) == dashed_knob_cache.end() && dashed_knobs_seen.insert (key).second)
+    {
+        if (dashed_knobs_seen.size() >= max_cached_dashed_knobs)
+            dashed_knobs_seen = {key};
+        draw (g);
+        return;
+    }
+
     draw_through_cache (g, dashed_knob_cache, max_cached_dashed_knobs, key, area, scale, draw);
 }
 } // namespace qdk_gui

@@ -5,6 +5,7 @@
 #include <compare>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <memory>
 #include <vector>
@@ -144,6 +145,7 @@ public:
         knob_part_cache.clear();
         dashed_arc_cache.clear();
         dashed_knob_cache.clear();
+        dashed_knobs_seen.clear();
         text_layout_cache.clear();
     }
     size_t cached_knob_parts() const noexcept { return knob_part_cache.size(); }
@@ -221,6 +223,8 @@ private:
     std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
     /** Whole dashed-ring knobs as last painted: a page repaint draws each knob as one image. */
     std::map<Dashed_Knob_Key, Kept_Image> dashed_knob_cache;
+    /** Whole dashed-ring knobs painted once, directly: a second paint keeps the image. */
+    std::set<Dashed_Knob_Key> dashed_knobs_seen;
     /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.

@@ -556,6 +556,42 @@ TEST_F (LafTest, CachedKnobPartsPaintWhatDirectDrawingPaintsAfterEveryChange)
     }
 }
 
+// A dashed knob being turned paints a value it never showed before on every frame, and then the
+// same value again once it rests: each paint shows what the plain drawing shows, within a step.
+TEST_F (LafTest, TurnedDashedKnobPaintsWhatThePlainDrawingPaintsAtEveryValue)
+{
+    use_slider_style (1);
+    qdk_gui::VoxarelleLookAndFeel plain;
+    plain.set_paint_caching (false);
+
+    struct Setup
+    {
+        const char* name;
+        double lo, hi;
+        int centre;
+        bool inner_ring;
+    };
+    for (const auto& setup :
+         {Setup{"plain", 0.0, 127.0, 0, false}, Setup{"centre origin", -64.0, 63.0, 1, false},
+          Setup{"inner ring", 0.0, 127.0, 0, true}, Setup{"centre origin, inner ring", -1.0, 1.0, 1, true}})
+    {
+        qdk_gui::VoxarelleLookAndFeel turned;
+        auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 48, 48, setup.lo, setup.hi, setup.lo, 0.0);
+        knob->centre_origin = setup.centre;
+        knob->getProperties().set ("has_inner_ring", setup.inner_ring);
+
+        for (const double p : {0.0, 0.013, 0.25, 0.4999, 0.5, 0.61803, 0.77, 0.999, 1.0, 0.3})
+        {
+            knob->setValue (setup.lo + p * (setup.hi - setup.lo), juce::dontSendNotification);
+            const auto expected = paint_with (plain, *knob);
+            // First the new value, then the same again twice: drawn, kept, served from what was kept.
+            for (int paint = 0; paint < 3; ++paint)
+                EXPECT_LE (largest_difference (paint_with (turned, *knob), expected), 1)
+                    << setup.name << " at " << p << ", paint " << paint;
+        }
+    }
+}
+
 // The kept parts are made once per size: repainting, even at other values, adds none.
 TEST_F (LafTest, KnobPartsAreMadeOncePerSize)
 {
