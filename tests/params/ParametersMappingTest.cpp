@@ -334,9 +334,10 @@ TEST_F (ParamMenu, RenameMergeGroupAndNestLists)
     juce::PopupMenu menu;
     set.build_param_menu (all(), menu, false, {});
 
-    // Nesting appends the child after what the parent holds.
+    // Nesting appends the child after what the parent holds; names a group holds twice are told apart
+    // by the parameters' full names.
     EXPECT_EQ (describe (menu), "FX/Pre/Type=1006, FX/Envs/Attack=1004, FX/Envs/Decay=1005, LFO 10/Rate=1002, "
-                                "Mods/Rate=1003, Osc/Wave=1000, Osc/Wave=1001");
+                                "Mods/Rate=1003, Osc/Osc1 Wave=1000, Osc/Osc2 Wave=1001");
 }
 
 //==============================================================================

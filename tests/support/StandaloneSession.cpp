@@ -151,7 +151,6 @@ bool StandaloneSession::start()
                               "DISPLAY=" + display.get_name(),
                               "VOXARELLE_EMULATED_SYNTH=1",
                               "ASAN_OPTIONS=detect_leaks=0"};
-    command.addArray (extra_environment);
     command.add (program.getFullPathName());
 
     started = process.start (command, 0);

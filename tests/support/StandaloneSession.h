@@ -65,11 +65,6 @@ public:
     /** Starts the display and the program; false when either failed to start. */
     bool start();
 
-    /** Variables ("NAME=value") the program is started with besides the session's own; set before
-        start.
-    */
-    void add_environment (const juce::String& assignment) { extra_environment.add (assignment); }
-
     bool is_running() const;
     int get_pid() const;
 
@@ -182,7 +177,6 @@ private:
     juce::Point<int> screen{PrivateDisplay::default_width, PrivateDisplay::default_height};
     juce::ChildProcess process;
     bool started = false;
-    juce::StringArray extra_environment;
 
     juce::File pid_file() const { return output.getChildFile ("program.pid"); }
     juce::File output_file() const { return output.getChildFile ("program_output.txt"); }

@@ -152,10 +152,11 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
         const double scale = (double) geometry.getWidth() / plan->closed.x;
         EXPECT_NEAR (geometry.getHeight(), plan->closed.y * scale, 1.5) << "the page's proportions are kept";
 
-        const auto notice = run.wait_for_window ("Edit Buffer");
-        ASSERT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
+        // The help first; the notice about the edit buffer once it is closed.
         const auto checkbox = on_screen (geometry, scale, plan->help_checkbox) - geometry.getPosition();
         ASSERT_TRUE (run.close_help (window, checkbox)) << run.get_program_output();
+        const auto notice = run.wait_for_window ("Edit Buffer");
+        ASSERT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
         const auto closed = geometry;
 
         // The side panel opens below the page: the window grows and moves up where it must.
