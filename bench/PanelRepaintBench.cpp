@@ -9,35 +9,29 @@
 #include "midi/MIDIProcessor.h"
 
 // A whole editor page at desktop size repainted with the software renderer: 150 knobs and faders
-// bound to the edition's parameters through a panel. Goal: under 8 ms a repaint.
+// bound to the edition's parameters through a panel. Goal: under 4 ms a repaint, under 8 ms the first
+// paint of a page just built.
 
 namespace
 {
 constexpr int page_width = 1600, page_height = 900;
 constexpr int control_count = 150;
 
-void repaint_page (benchmark::State& state)
+/** The page: 150 knobs and faders on a panel, bound to the edition's parameters. */
+struct Page
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    qdk_app::Skin skin;
-    skin.slider_style = (int) state.range (0);
-    skin.make_current();
-    qdk_gui::VoxarelleLookAndFeel laf;
-    juce::LookAndFeel::setDefaultLookAndFeel (&laf);
-
+    explicit Page (int slider_style)
     {
-        qdk_vx::Zorva::AppState settings (nullptr);
-        qdk_vx::Zorva::Parameters set (&settings);
-        qdk_midi::MIDIProcessor engine (nullptr, nullptr, &set, nullptr, 113);
+        skin.slider_style = slider_style;
+        skin.make_current();
+        juce::LookAndFeel::setDefaultLookAndFeel (&laf);
         set.set_midi_processor (&engine);
         set.create_parameters();
 
-        qdk_gui::UIComponent_Base panel ("Page");
         panel.set_interfaces (nullptr, &engine);
         panel.setSize (page_width, page_height);
 
         // Two knobs to every fader, in rows across the page, each bound to a parameter with a range.
-        juce::OwnedArray<qdk_gui::LabelSlider> controls;
         const int columns = 19, cell_w = page_width / columns, cell_h = page_height / 8;
         for (int i = 0, index = 0; controls.size() < control_count && index < set.size(); ++index)
         {
@@ -56,22 +50,66 @@ void repaint_page (benchmark::State& state)
                         juce::dontSendNotification);
             ++i;
         }
-        state.counters["controls"] = (double) controls.size();
-
-        juce::Image image (juce::Image::ARGB, page_width, page_height, true, juce::SoftwareImageType());
-        for (auto _ : state)
-        {
-            juce::Graphics g (image);
-            panel.paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (image.getPixelAt (page_width / 2, page_height / 2));
-        }
-
-        panel.detach_controls();
-        panel.removeAllChildren();
     }
 
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    qdk_app::Skin().make_current();
+    ~Page()
+    {
+        panel.detach_controls();
+        panel.removeAllChildren();
+        controls.clear();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        qdk_app::Skin().make_current();
+    }
+
+    void paint (juce::Image& image)
+    {
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (image.getPixelAt (page_width / 2, page_height / 2));
+    }
+
+    qdk_app::Skin skin;
+    qdk_gui::VoxarelleLookAndFeel laf;
+    qdk_vx::Zorva::AppState settings{nullptr};
+    qdk_vx::Zorva::Parameters set{&settings};
+    qdk_midi::MIDIProcessor engine{nullptr, nullptr, &set, nullptr, 113};
+    qdk_gui::UIComponent_Base panel{"Page"};
+    juce::OwnedArray<qdk_gui::LabelSlider> controls;
+};
+
+void repaint_page (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Page page ((int) state.range (0));
+    state.counters["controls"] = (double) page.controls.size();
+
+    juce::Image image (juce::Image::ARGB, page_width, page_height, true, juce::SoftwareImageType());
+    for (auto _ : state)
+        page.paint (image);
+}
+
+/** The first paint of a page just built, as when a page is first shown: a new page and look each
+    time, so nothing the look keeps from an earlier paint serves.
+*/
+void first_paint_page (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Image image (juce::Image::ARGB, page_width, page_height, true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto page = std::make_unique<Page> ((int) state.range (0));
+        state.counters["controls"] = (double) page->controls.size();
+        image.clear (image.getBounds());
+        state.ResumeTiming();
+
+        page->paint (image);
+
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
 }
 } // namespace
 
@@ -81,3 +119,16 @@ static void BM_RepaintPanelOf150Controls (benchmark::State& state)
     repaint_page (state);
 }
 BENCHMARK (BM_RepaintPanelOf150Controls)->Arg (-1)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond);
+
+// The same page painted for the first time. Goal: under 8 ms.
+static void BM_FirstPaintPanelOf150Controls (benchmark::State& state)
+{
+    first_paint_page (state);
+}
+BENCHMARK (BM_FirstPaintPanelOf150Controls)
+    ->Arg (-1)
+    ->Arg (1)
+    ->Arg (2)
+    ->Arg (3)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (20);

@@ -4,6 +4,7 @@
 #include "editions/zorva/PatchImage.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "editions/zorva/Zorva_BankArchive.h"
+#include "app/SafeXmlTree.h"
 #include "library/AttributesDB.h"
 #include "library/BrowserDB.h"
 #include "library/FileIO.h"
@@ -136,11 +137,13 @@ void sysex_file (const uint8_t* data, size_t size)
 */
 void browser_db (const uint8_t* data, size_t size)
 {
-    const auto parsed = qdk_app::SafeXmlReader::parse (data, size);
+    // Read as the program loads it, through the checked view; the written form goes back through
+    // the framework's element.
+    const auto parsed = qdk_app::SafeXmlTree::parse (data, size);
     qdk_audio_app::BrowserDB db (nullptr, nullptr, "browserdb", "db");
 
     if (parsed.ok())
-        db.read_db_document (*parsed.element);
+        db.read_db_document (parsed.root());
 
     const auto entry_count = [] (const qdk_audio_app::BrowserDB& d)
     {

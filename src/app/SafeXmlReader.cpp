@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <unordered_set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qdk_app
@@ -18,10 +18,12 @@ SafeXmlReader::Result refused (const juce::String& why)
     return {nullptr, why};
 }
 
-/** Text the document has already checked (see SafeXmlTree). */
+/** Text the document has already checked (see SafeXmlTree). Given its length, the framework copies
+    the bytes as they are instead of decoding them character by character to count them.
+*/
 juce::String string_of (const char* text)
 {
-    return juce::String::fromUTF8 (text);
+    return juce::String::fromUTF8 (text, (int) std::strlen (text));
 }
 
 bool is_text (const pugi::xml_node& node)
@@ -29,213 +31,237 @@ bool is_text (const pugi::xml_node& node)
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-/** An element copied without its attributes, which its reader takes from the document instead. */
-struct Split
+//==============================================================================
+/*  The framework's element keeps its attributes and its children in singly linked lists, and adds
+    an attribute only through setAttribute, which walks every attribute there to find one of the
+    same name: a large element would cost the square of its size. Its own parser appends to both
+    lists through their appenders, in one step each; this reader does the same, reaching the lists
+    by the one route the language leaves to a private member (an explicit instantiation may name
+    it). What setAttribute's walk would add, the document has checked already: names are valid and
+    no element repeats one.
+*/
+template <auto member, typename Key> struct Private_Member
 {
-    pugi::xml_node bare;
+    friend constexpr auto member_of (Key) noexcept { return member; }
 };
 
-/** The element's attributes in document order. */
-SafeXmlReader::Attribute_List attributes_of (const pugi::xml_node& source)
+struct Element_Attributes
 {
-    SafeXmlReader::Attribute_List list;
+    friend constexpr auto member_of (Element_Attributes) noexcept;
+};
 
-    for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
-        list.emplace_back (string_of (attribute.name()), string_of (attribute.value()));
+struct Element_Children
+{
+    friend constexpr auto member_of (Element_Children) noexcept;
+};
 
-    return list;
+template struct Private_Member<&juce::XmlElement::attributes, Element_Attributes>;
+template struct Private_Member<&juce::XmlElement::firstChildElement, Element_Children>;
+
+template <typename Key> auto& list_of (juce::XmlElement& element) noexcept
+{
+    return element.*member_of (Key{});
 }
 
-/** Up to this many attributes an element takes them one by one; each juce::XmlElement::setAttribute
-    walks every attribute already there, which costs nothing at this size.
-*/
-constexpr size_t attributes_set_one_by_one = 32;
+/** Appends attributes to a new element in document order. */
+class Attribute_Appender
+{
+    using List = std::remove_reference_t<decltype (list_of<Element_Attributes> (std::declval<juce::XmlElement&>()))>;
+    using Node = std::remove_pointer_t<decltype (std::declval<List&>().get())>;
 
-/** A value with more characters to escape than this ("&", "<" and its quote) is not written for the
-    framework's parser, which grows the value by one reallocation per escaped character: it is set
-    after the parse instead.
-*/
-constexpr int most_escapes_inline = 64;
+public:
+    explicit Attribute_Appender (juce::XmlElement& element) noexcept
+        : appender (list_of<Element_Attributes> (element))
+    {
+    }
 
-/** Values set after the parse cost one walk over the element's attributes each: past this many the
-    element is refused. No document of ours comes near (such values are text-heavy names).
-*/
-constexpr int most_values_set_after = 64;
+    void append (const juce::Identifier& name, const juce::String& value) { appender.append (new Node (name, value)); }
 
-/** The document's attribute names, put into the framework's string pool in its own order.
+private:
+    typename List::Appender appender;
+};
+
+/** Appends children to a new element in document order. */
+class Child_Appender
+{
+public:
+    explicit Child_Appender (juce::XmlElement& element) noexcept
+        : appender (list_of<Element_Children> (element))
+    {
+    }
+
+    void append (std::unique_ptr<juce::XmlElement> child) noexcept { appender.append (child.release()); }
+
+private:
+    juce::LinkedListPointer<juce::XmlElement>::Appender appender;
+};
+
+//==============================================================================
+thread_local std::uint64_t out_of_order_count = 0;
+
+/** The attribute names of a document, put into the framework's string pool in its own order, and
+    the pooled name of every attribute in the order the reader meets them.
 
     Every attribute name an element holds is an entry of one process-wide pool, an array kept
     sorted, and a name new to it is inserted by moving every entry after it: new names taken in
     document order cost the square of their number, whether they sit on one element or are spread
     over many (two elements whose names interleave). Taken in the pool's order, each new name lands
     after the one before it, so only entries the program held already ever move; the count of
-    distinct names bounds that. The pool keeps a name while anything refers to it: these are held
-    until the elements hold their own.
+    distinct names bounds that. Each name is looked up in the pool once per document, however many
+    elements carry it, and held here until the elements hold their own.
 */
-struct Pooled_Names
+class Document_Names
 {
-    std::vector<juce::Identifier> names;
-};
-
-thread_local std::uint64_t out_of_order_count = 0;
-
-/** Collects the distinct attribute names of the subtree (bare's excepted, which its reader takes
-    from the document) and pools them in order; false when there are more than the reader takes.
-*/
-bool pool_names (const pugi::xml_node& root, const pugi::xml_node& bare, Pooled_Names& pooled)
-{
-    std::unordered_set<std::string_view> seen;
-    std::vector<std::string_view> names;
-    std::vector<pugi::xml_node> pending{root};
-
-    while (!pending.empty())
+public:
+    /** Collects the names of the subtree (bare's excepted, which its reader takes from the document)
+        in document order; false when there are more different ones than the reader takes.
+    */
+    bool collect (const pugi::xml_node& root, const pugi::xml_node& bare)
     {
-        const auto node = pending.back();
-        pending.pop_back();
+        if (!walk (root, bare))
+            return false;
 
+        pool();
+        return true;
+    }
+
+    /** The pooled name of the next attribute, in the order collect met them. */
+    const juce::Identifier& next() noexcept { return pooled[order[used++]]; }
+
+private:
+    bool walk (const pugi::xml_node& node, const pugi::xml_node& bare)
+    {
         if (node != bare)
         {
             for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
             {
-                if (const std::string_view name (attribute.name()); seen.insert (name).second)
-                {
-                    if (names.size() == Xml_Attribute_Names::max_distinct)
-                        return false;
+                const auto index = index_of (attribute.name());
 
-                    names.push_back (name);
-                }
+                if (index == refused_index)
+                    return false;
+
+                order.push_back (index);
             }
         }
 
+        // The document has bounded the depth.
         for (auto child = node.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element)
-                pending.push_back (child);
+            if (child.type() == pugi::node_element && !walk (child, bare))
+                return false;
+
+        return true;
     }
 
-    // Names are ASCII (checked by the document), where byte order is the pool's character order.
-    std::sort (names.begin(), names.end());
+    static constexpr std::uint32_t refused_index = ~std::uint32_t{};
 
-    pooled.names.reserve (names.size());
-    const char* previous = nullptr;
-
-    for (const auto& name : names)
+    /** The name's place among the distinct names, added when new; refused_index past the bound.
+        An open-addressing table: a patch names several hundred values, each once.
+    */
+    std::uint32_t index_of (const char* name)
     {
-        if (previous != nullptr && std::strcmp (name.data(), previous) < 0)
-            ++out_of_order_count;
+        if (slots.size() < 2 * (distinct.size() + 1))
+            grow();
 
-        previous = name.data();
-        pooled.names.emplace_back (name.data());
-    }
+        const auto mask = slots.size() - 1;
 
-    return true;
-}
-
-/** An element carrying the attributes, already checked (names JUCE reads back, valid UTF-8, no
-    repeats); null with an error when refused.
-
-    juce::XmlElement has no way to append an attribute without walking all it holds, which makes a
-    large element cost the square of its size. The framework's own parser does append as it reads,
-    so a larger element is written out here as one empty element, from text already checked, and
-    read back through it. The parser only ever sees this text, never the outside document.
-*/
-std::unique_ptr<juce::XmlElement> element_with (const juce::String& tag,
-                                                const SafeXmlReader::Attribute_List& attributes, juce::String& error)
-{
-    if (attributes.size() <= attributes_set_one_by_one)
-    {
-        auto element = std::make_unique<juce::XmlElement> (tag);
-
-        for (const auto& [name, value] : attributes)
-            element->setAttribute (juce::Identifier (name), value);
-
-        return element;
-    }
-
-    juce::MemoryOutputStream text;
-    std::vector<size_t> set_after;
-    text << "<" << tag;
-
-    for (size_t i = 0; i < attributes.size(); ++i)
-    {
-        const auto& [name, value] = attributes[i];
-        const bool has_double = value.containsChar ('"');
-        const auto quote = has_double && !value.containsChar ('\'') ? '\'' : '"';
-        int escapes = 0;
-
-        for (auto c : value)
-            if (c == '&' || c == '<' || c == (juce::juce_wchar) quote)
-                ++escapes;
-
-        text << " " << name << "=" << quote;
-
-        if (escapes > most_escapes_inline)
+        for (auto i = hash_of (name) & mask;; i = (i + 1) & mask)
         {
-            set_after.push_back (i);
-        }
-        else if (escapes == 0)
-        {
-            text << value;
-        }
-        else
-        {
-            for (auto c : value)
+            if (slots[i] == refused_index)
             {
-                if (c == '&')
-                    text << "&amp;";
-                else if (c == '<')
-                    text << "&lt;"; // the framework's parser looks for "<?xml" anywhere in its input
-                else if (c == (juce::juce_wchar) quote)
-                    text << "&quot;";
-                else
-                    text.appendUTF8Char (c);
+                if (distinct.size() == Xml_Attribute_Names::max_distinct)
+                    return refused_index;
+
+                slots[i] = (std::uint32_t) distinct.size();
+                distinct.push_back (name);
+                return slots[i];
             }
+
+            if (std::strcmp (distinct[slots[i]], name) == 0)
+                return slots[i];
+        }
+    }
+
+    static size_t hash_of (const char* name) noexcept
+    {
+        std::uint32_t hash = 2166136261u; // FNV-1a
+
+        for (auto* p = reinterpret_cast<const unsigned char*> (name); *p != 0; ++p)
+            hash = (hash ^ *p) * 16777619u;
+
+        return hash;
+    }
+
+    void grow()
+    {
+        slots.assign (juce::jmax ((size_t) 64, slots.size() * 2), refused_index);
+        const auto mask = slots.size() - 1;
+
+        for (std::uint32_t index = 0; index < (std::uint32_t) distinct.size(); ++index)
+        {
+            auto i = hash_of (distinct[index]) & mask;
+
+            while (slots[i] != refused_index)
+                i = (i + 1) & mask;
+
+            slots[i] = index;
+        }
+    }
+
+    void pool()
+    {
+        // Names are ASCII (checked by the document), where byte order is the pool's character order.
+        std::vector<std::uint32_t> sorted (distinct.size());
+
+        for (std::uint32_t i = 0; i < (std::uint32_t) sorted.size(); ++i)
+            sorted[i] = i;
+
+        std::sort (sorted.begin(), sorted.end(),
+                   [this] (auto a, auto b) { return std::strcmp (distinct[a], distinct[b]) < 0; });
+
+        std::vector<std::uint32_t> rank (distinct.size());
+        pooled.reserve (distinct.size());
+        const char* previous = nullptr;
+
+        for (const auto index : sorted)
+        {
+            const auto* name = distinct[index];
+
+            if (previous != nullptr && std::strcmp (name, previous) < 0)
+                ++out_of_order_count;
+
+            previous = name;
+            rank[index] = (std::uint32_t) pooled.size();
+            pooled.emplace_back (name);
         }
 
-        text << quote;
+        for (auto& index : order)
+            index = rank[index];
     }
 
-    text << "/>";
+    std::vector<const char*> distinct;
+    std::vector<std::uint32_t> slots;
+    std::vector<std::uint32_t> order;
+    std::vector<juce::Identifier> pooled;
+    size_t used = 0;
+};
 
-    if (set_after.size() > (size_t) most_values_set_after)
-    {
-        error = "too many attributes with long escaped values";
-        return nullptr;
-    }
-
-    auto element = juce::parseXML (text.toUTF8());
-
-    if (element == nullptr || element->getNumAttributes() != (int) attributes.size())
-    {
-        error = "attributes the framework cannot hold";
-        return nullptr;
-    }
-
-    for (const auto i : set_after)
-        element->setAttribute (juce::Identifier (attributes[i].first), attributes[i].second);
-
-    return element;
-}
-
-/** The element read from source with its attributes and children; null when the framework cannot
-    hold it. The document has checked names, text and depth already.
+/** The element read from source with its attributes and children, bare's attributes excepted. The
+    document has checked names, text and depth already.
 */
-std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const Split& split, juce::String& error)
+std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const pugi::xml_node& bare,
+                                           Document_Names& names)
 {
-    const auto tag = string_of (source.name());
-    std::unique_ptr<juce::XmlElement> target;
+    auto target = std::make_unique<juce::XmlElement> (juce::StringRef (source.name()));
 
-    if (source == split.bare)
+    if (source != bare)
     {
-        target = std::make_unique<juce::XmlElement> (tag);
-    }
-    else if (target = element_with (tag, attributes_of (source), error); target == nullptr)
-    {
-        return nullptr;
+        Attribute_Appender attributes (*target);
+
+        for (auto attribute = source.first_attribute(); attribute; attribute = attribute.next_attribute())
+            attributes.append (names.next(), string_of (attribute.value()));
     }
 
-    // Gathered first and then put in front one by one from the last: adding at the end walks the
-    // whole list each time, which a database of thousands of entries cannot afford.
-    std::vector<std::unique_ptr<juce::XmlElement>> children;
+    Child_Appender children (*target);
 
     // JUCE joins text around a skipped comment into one; the pieces are gathered and joined once,
     // as joining them one by one costs the square of their number.
@@ -255,38 +281,27 @@ std::unique_ptr<juce::XmlElement> convert (const pugi::xml_node& source, const S
     {
         if (is_text (child))
         {
-            const auto text = string_of (child.value());
-
             if (pending_text != nullptr && child.type() == pugi::node_pcdata)
             {
-                joined_text << text;
+                joined_text << child.value();
                 continue;
             }
 
             finish_text();
-            children.emplace_back (juce::XmlElement::createTextElement (text));
-            pending_text = child.type() == pugi::node_pcdata ? children.back().get() : nullptr;
+            auto text =
+                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (string_of (child.value())));
+            pending_text = child.type() == pugi::node_pcdata ? text.get() : nullptr;
+            children.append (std::move (text));
             continue;
         }
 
         finish_text();
 
-        if (child.type() != pugi::node_element)
-            continue;
-
-        auto element = convert (child, split, error);
-
-        if (element == nullptr)
-            return nullptr;
-
-        children.push_back (std::move (element));
+        if (child.type() == pugi::node_element)
+            children.append (convert (child, bare, names));
     }
 
     finish_text();
-
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        target->prependChildElement (it->release());
-
     return target;
 }
 } // namespace
@@ -304,29 +319,18 @@ bool SafeXmlReader::is_valid_utf8 (const void* data, size_t size) noexcept
 
 namespace
 {
-SafeXmlReader::Result convert_document (const SafeXmlTree& document, const Split& split)
+SafeXmlReader::Result convert_document (const SafeXmlTree& document)
 {
     if (!document.ok())
         return refused (document.error());
 
-    Pooled_Names pooled;
+    Document_Names names;
 
-    if (!pool_names (document.root().pugi_node(), split.bare, pooled))
+    if (!names.collect (document.root().pugi_node(), {}))
         return refused ("more than " + juce::String ((int) Xml_Attribute_Names::max_distinct) +
                         " different attribute names");
 
-    juce::String error;
-    auto element = convert (document.root().pugi_node(), split, error);
-
-    if (element == nullptr)
-        return refused (error);
-
-    return {std::move (element), {}};
-}
-
-SafeXmlReader::Result parse_document (const void* data, size_t size, size_t max_bytes, const Split& split)
-{
-    return convert_document (SafeXmlTree::parse (data, size, max_bytes), split);
+    return {convert (document.root().pugi_node(), {}, names), {}};
 }
 } // namespace
 
@@ -338,20 +342,17 @@ std::unique_ptr<juce::XmlElement> to_xml_element (const Xml_View& element, const
     if (element.is_text())
         return std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (element.text()));
 
-    Split split;
-    split.bare = bare.pugi_node();
-    Pooled_Names pooled;
+    Document_Names names;
 
-    if (!pool_names (element.pugi_node(), split.bare, pooled))
+    if (!names.collect (element.pugi_node(), bare.pugi_node()))
         return nullptr;
 
-    juce::String error;
-    return convert (element.pugi_node(), split, error);
+    return convert (element.pugi_node(), bare.pugi_node(), names);
 }
 
 SafeXmlReader::Result SafeXmlReader::parse (const void* data, size_t size, size_t max_bytes)
 {
-    return parse_document (data, size, max_bytes, {});
+    return convert_document (SafeXmlTree::parse (data, size, max_bytes));
 }
 
 SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max_bytes)
@@ -361,7 +362,7 @@ SafeXmlReader::Result SafeXmlReader::parse (const juce::String& text, size_t max
 
 SafeXmlReader::Result SafeXmlReader::read_file (const juce::File& file, size_t max_bytes)
 {
-    return convert_document (SafeXmlTree::read_file (file, max_bytes), {});
+    return convert_document (SafeXmlTree::read_file (file, max_bytes));
 }
 
 SafeXmlReader::Result SafeXmlReader::read_file_if_tag_matches (const juce::File& file, const juce::String& required_tag)

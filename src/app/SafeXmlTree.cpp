@@ -49,18 +49,13 @@ bool is_text_node (const pugi::xml_node& node) noexcept
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-/** Whether two attributes of the element share a name: pugixml lets a repeat through, which the
+/** Whether two of the element's count attributes share a name: pugixml lets a repeat through, which the
     framework's element cannot hold. A patch's stored values are an element of several hundred
     attributes, so larger elements go through a small open-addressing table instead of comparing
     every pair.
 */
-bool has_repeated_attribute (const pugi::xml_node& element)
+bool has_repeated_attribute (const pugi::xml_node& element, size_t count)
 {
-    size_t count = 0;
-
-    for (auto a = element.first_attribute(); a; a = a.next_attribute())
-        ++count;
-
     constexpr size_t compared_in_pairs = 8;
 
     if (count <= compared_in_pairs)
@@ -102,6 +97,25 @@ bool has_repeated_attribute (const pugi::xml_node& element)
     return false;
 }
 
+/** Whether the text holds "&#". Found through '&', which our documents hardly ever hold: much
+    quicker than a search for the pair.
+*/
+bool has_character_reference (const char* text, size_t size) noexcept
+{
+    for (const auto* end = text + size;;)
+    {
+        const auto* amp = static_cast<const char*> (std::memchr (text, '&', (size_t) (end - text)));
+
+        if (amp == nullptr || end - amp < 2)
+            return false;
+
+        if (amp[1] == '#')
+            return true;
+
+        text = amp + 1;
+    }
+}
+
 /** Checks a document pugixml has read, as the framework's element would need it. */
 class Checker
 {
@@ -124,16 +138,20 @@ public:
         if (!is_name_juce_reads (element.name()))
             return fail ("invalid element name");
 
-        for (auto a = element.first_attribute(); a; a = a.next_attribute())
+        size_t count = 0;
+
+        for (auto a = element.first_attribute(); a; a = a.next_attribute(), ++count)
         {
-            if (!is_valid_text (a.name()) || !is_valid_text (a.value()))
+            const auto* name = a.name();
+
+            if (!is_valid_text (name) || !is_valid_text (a.value()))
                 return fail ("invalid character in an attribute");
 
-            if (!is_name_juce_reads (a.name()))
+            if (!is_name_juce_reads (name))
                 return fail ("invalid attribute name");
         }
 
-        if (has_repeated_attribute (element))
+        if (has_repeated_attribute (element, count))
             return fail ("repeated attribute");
 
         for (auto child = element.first_child(); child; child = child.next_sibling())
@@ -291,7 +309,7 @@ SafeXmlTree SafeXmlTree::parse (const void* data, size_t size, size_t max_bytes)
     if (!root)
         return refused ("no element");
 
-    Checker checker (memmem (bytes, size, "&#", 2) != nullptr);
+    Checker checker (has_character_reference (bytes, size));
 
     if (!checker.check (root, 1))
         return refused (checker.error);

@@ -24,6 +24,56 @@ constexpr const char* value_attribute = "val";
 */
 constexpr juce::int64 most_entity_cost = 1 << 30;
 
+/** Bytes the framework writes for one attribute: a space, the name, '="', the escaped value, '"'. */
+int written_length (const juce::XmlElement& element, int attribute)
+{
+    juce::XmlElement alone ("a");
+    alone.setAttribute (element.getAttributeName (attribute), element.getAttributeValue (attribute));
+    return alone.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8() -
+           4; // "<a" and "/>"
+}
+
+/** Whether the framework can write the element on one line, as it does for every value it loads
+    or stores. It writes an element that follows text as if indented, and then breaks lines: before
+    a child element that follows no text, before the end tag after a child element, and between
+    attributes once they pass its line width. The one-line form has no line break to write, so
+    such a document would take the program down wherever it is written (strlen of null).
+*/
+bool fits_on_one_line (const juce::XmlElement& element, bool indented = false)
+{
+    if (element.isTextElement())
+        return true;
+
+    if (indented)
+    {
+        int line = 0;
+
+        for (int i = 0; i + 1 < element.getNumAttributes(); ++i)
+            if ((line += written_length (element, i)) > juce::XmlElement::TextFormat().lineWrapLength)
+                return false;
+    }
+
+    bool after_text = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            after_text = true;
+            continue;
+        }
+
+        if ((indented && !after_text) || !fits_on_one_line (*child, indented || after_text))
+            return false;
+
+        after_text = false;
+    }
+
+    return !indented || element.getFirstChildElement() == nullptr || after_text;
+}
+
+constexpr auto unwritable_document = "a document of text and elements that cannot be written on one line";
+
 /** The document the framework would write for the same values, or null with an error. */
 std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, juce::String& error)
 {
@@ -46,6 +96,9 @@ std::unique_ptr<juce::XmlElement> framework_form (const juce::XmlElement& read, 
 
         if (auto* child = value->getFirstChildElement())
         {
+            if (!fits_on_one_line (*child))
+                return (error = "value " + name + ": " + unwritable_document, nullptr);
+
             entry->addChildElement (new juce::XmlElement (*child));
             continue;
         }
@@ -260,7 +313,9 @@ bool SettingsFiles::value_for_file (const juce::String& value, juce::String& sto
         return !has_markup;
     }
 
-    if (auto document = SafeXmlReader::parse (value); document.ok())
+    if (auto document = SafeXmlReader::parse (value); document.ok() && !fits_on_one_line (*document.element))
+        return (why = unwritable_document, false);
+    else if (document.ok())
         stored = document.element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     else if (has_markup)
         return (why = document.error, false);

@@ -592,10 +592,13 @@ void AudioApp_Base::prepare_patch_lists (bool force)
             app_state.get(),
             [this] (int index, const juce::String& name, bool reset) { return create_preset (index, name, reset); });
 
+    // Once: the data folder is fixed for the life of the application, the window keeps the
+    // database it was given, and a forced preparation of the lists leaves the database as it is.
     patch_lists->create_browser_databases = [this]
     {
-        browser_db = PatchLists::create_browser_db (this, presets.get(), PatchLists::browser_db_name,
-                                                    PatchLists::browser_db_key);
+        if (browser_db == nullptr)
+            browser_db = PatchLists::create_browser_db (this, presets.get(), PatchLists::browser_db_name,
+                                                        PatchLists::browser_db_key);
     };
     // Runs on the loader's thread; the window only posts from there. The loader is stopped before
     // the window goes (see the destructor).

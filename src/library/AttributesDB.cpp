@@ -1,8 +1,10 @@
 #include "library/AttributesDB.h"
 
-#include "app/SafeXmlReader.h"
-#include "library/XmlValues.h"
+#include "app/Helpers.h"
+#include "app/SafeXmlTree.h"
 #include "platform/SafeFileWriter.h"
+
+#include <cstring>
 
 namespace qdk_midi
 {
@@ -90,37 +92,38 @@ bool AttributesDB::write() const
     return qdk_app::SafeFileWriter::write (juce::File (file), make_document()->toString());
 }
 
-bool AttributesDB::read_document (const juce::XmlElement& root)
+bool AttributesDB::read_document (const qdk_app::Xml_View& root)
 {
-    if (!root.hasTagName (root_tag))
+    if (!root.has_tag_name (root_tag))
         return false;
 
-    const auto* list = qdk_midi::first_element_child (root);
+    const auto list = root.first_child_element();
 
-    if (list == nullptr)
+    if (!list)
         return true;
 
-    for (const auto* element : list->getChildIterator())
+    for (auto element = list.first_child_element(); element; element = element.next_sibling_element())
     {
-        if (element->isTextElement())
-            continue;
-
         juce::String name;
         Attribute_Record record;
 
-        for (const auto& [attribute, value] : attributes_of (*element))
-        {
-            if (attribute == name_attribute)
-                name = value;
-            else if (attribute == category_attribute)
-                record.category = decimal_value (value);
-            else if (attribute == genre_attribute)
-                record.genre = decimal_value (value);
-            else if (attribute == rating_attribute)
-                record.rating = decimal_value (value);
-            else
-                record.extras[attribute.replaceCharacter ('_', '/')] = value;
-        }
+        element.for_each_attribute (
+            [&] (const char* attribute, const char* value)
+            {
+                const auto number = [value] { return qdk_app::parse_leading_int (juce::CharPointer_UTF8 (value)); };
+
+                if (std::strcmp (attribute, name_attribute) == 0)
+                    name = juce::String::fromUTF8 (value);
+                else if (std::strcmp (attribute, category_attribute) == 0)
+                    record.category = number();
+                else if (std::strcmp (attribute, genre_attribute) == 0)
+                    record.genre = number();
+                else if (std::strcmp (attribute, rating_attribute) == 0)
+                    record.rating = number();
+                else
+                    record.extras[juce::String::fromUTF8 (attribute).replaceCharacter ('_', '/')] =
+                        juce::String::fromUTF8 (value);
+            });
 
         records[name] = std::move (record);
     }
@@ -138,9 +141,9 @@ void AttributesDB::read()
     if (file.isEmpty() || !juce::File::isAbsolutePath (file) || !juce::File (file).existsAsFile())
         return;
 
-    const auto parsed = qdk_app::SafeXmlReader::read_file (juce::File (file));
+    const auto document = qdk_app::SafeXmlTree::read_file (juce::File (file));
 
-    if (parsed.ok())
-        read_document (*parsed.element);
+    if (document.ok())
+        read_document (document.root());
 }
 } // namespace qdk_midi

@@ -5,6 +5,11 @@
 #include <map>
 #include <memory>
 
+namespace qdk_app
+{
+class Xml_View;
+}
+
 namespace qdk_midi
 {
 /** The category, genre, rating and further named texts that the user gives the patches of one
@@ -43,7 +48,7 @@ public:
     std::unique_ptr<juce::XmlElement> make_document() const;
 
     /** Adds the records of a document (root "AttributesDB"); false when refused. */
-    bool read_document (const juce::XmlElement& root);
+    bool read_document (const qdk_app::Xml_View& root);
 
     /** The attribute name of an extra's key ("/" becomes "_"); empty when that name could not be
         written and read back as an XML attribute or would stand in for one of the record's own.

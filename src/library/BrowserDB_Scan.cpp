@@ -1,8 +1,9 @@
 #include "library/BrowserDB.h"
 
-#include "app/SafeXmlReader.h"
+#include "app/SafeXmlTree.h"
 #include "library/FileIO.h"
 #include "library/FileIO_Texts.h"
+#include "library/PatchCopy.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
 #include "library/Presets.h"
@@ -306,27 +307,29 @@ bool BrowserDB::scan_xml (const juce::File& file, int path_index, int& added)
         return true;
     }
 
-    const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+    const auto document = qdk_app::SafeXmlTree::read_file (file);
 
-    if (!parsed.ok())
+    if (!document.ok())
         return false;
 
     // Another program's document: not ours to report.
-    if (!parsed.element->hasTagName (qdk_midi::FileIO::document_prefix + bank->get_name()))
+    if (!document.root().has_tag_name (qdk_midi::FileIO::document_prefix + bank->get_name()))
         return true;
+
+    const auto patches = qdk_midi::copy_patch_list (document.root());
+
+    if (!patches)
+        return false;
 
     int j = 0;
 
-    for (const auto* child : parsed.element->getChildIterator())
+    for (const auto& patch : *patches)
     {
-        if (child->isTextElement())
-            continue;
-
-        preview->read (*child);
+        patch.read_into (*preview);
         preview->write_to_sysex_buffer (false, false);
 
-        if (add_preset_entry (preview, path_index, file.getFullPathName(), child->getStringAttribute ("name"), j,
-                              digest_of (preview->image.data)))
+        if (add_preset_entry (preview, path_index, file.getFullPathName(), patch.element->getStringAttribute ("name"),
+                              j, digest_of (preview->image.data)))
             ++added;
 
         ++j;
@@ -563,24 +566,25 @@ bool BrowserDB::load_xml (const Entry& entry, bool apply, juce::String& result)
     }
     else
     {
-        const auto parsed = qdk_app::SafeXmlReader::read_file (file);
+        const auto document = qdk_app::SafeXmlTree::read_file (file);
 
-        if (parsed.ok() && parsed.element->hasTagName (qdk_midi::FileIO::document_prefix + bank->get_name()))
+        if (document.ok() && document.root().has_tag_name (qdk_midi::FileIO::document_prefix + bank->get_name()))
         {
             int j = 0;
 
-            for (const auto* child : parsed.element->getChildIterator())
+            for (auto child = document.root().first_child_element(); child; child = child.next_sibling_element())
             {
-                if (child->isTextElement())
+                if (j++ != entry.offset)
                     continue;
 
-                if (j++ == entry.offset)
+                if (const auto patch = qdk_midi::Patch_Copy::of (child); patch.element != nullptr)
                 {
-                    preview->read (*child);
-                    preview->set_name (child->getStringAttribute ("name"), false);
+                    patch.read_into (*preview);
+                    preview->set_name (patch.element->getStringAttribute ("name"), false);
                     loaded = true;
-                    break;
                 }
+
+                break;
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/SafeXmlReader.h"
+#include "library/PatchCopy.h"
 #include "library/PatchXmlHelpers.h"
 #include "library/Preset.h"
 #include "library/Preset_Services.h"
@@ -89,8 +90,6 @@ bool alert_open = false;
 
 using namespace file_texts;
 
-/** The element a patch keeps its parameter values in, as attributes. */
-const juce::String stored_values_tag = "Parameters";
 const juce::String too_large = "the document is too large";
 
 /** The patch services of the application's MIDI processor, or null. */
@@ -572,16 +571,15 @@ FileIO::Read_Result FileIO::read_preset_document (const Parsed_Preset_File& pars
         return refuse();
 
     // The stored values are read from the document itself; the rest of the patch is small.
-    const auto stored = element.child_ignoring_case (stored_values_tag);
-    const auto copy = qdk_app::to_xml_element (element, stored);
+    const auto copy = Patch_Copy::of (element);
 
-    if (copy == nullptr)
+    if (copy.element == nullptr)
         return refuse();
 
     // The file's name is the patch's; its image keeps the name it has.
     preset->set_name (element.string_attribute ("name"), false);
 
-    preset->read (*copy, stored);
+    copy.read_into (*preset);
 
     return Read_Result::read;
 }
@@ -623,12 +621,12 @@ void FileIO::load_presets (const juce::String& path, const juce::String& root_ta
                              if (in == nullptr)
                                  return finish (false);
 
-                             const auto document = read_xml (*in);
+                             const auto document = read_xml_document (*in);
 
                              if (!document.ok())
-                                 show_stacking_alert (cannot_parse_title, name + ": " + document.error);
-                             else if (document.element->getTagName().equalsIgnoreCase (root_tag) && bank != nullptr &&
-                                      bank->read_entries (*document.element))
+                                 show_stacking_alert (cannot_parse_title, name + ": " + document.error());
+                             else if (document.root().has_tag_name (root_tag) && bank != nullptr &&
+                                      bank->read_entries (document.root()))
                                  return finish (true);
 
                              show_stacking_alert (cannot_load_title, name);

@@ -170,7 +170,7 @@ void FileIO::load_bank (const juce::String& path_or_pattern, qdk_app::AudioApp_I
                 return finish (done, false);
 
             // Read now: the stream is gone by the time the user answers.
-            auto document = std::make_shared<qdk_app::SafeXmlReader::Result> (read_xml (*in));
+            auto document = std::make_shared<qdk_app::SafeXmlTree> (read_xml_document (*in));
 
             const auto load = [bank, target_bank, confirm, done, name, document] (int answer)
             {
@@ -179,11 +179,11 @@ void FileIO::load_bank (const juce::String& path_or_pattern, qdk_app::AudioApp_I
 
                 if (!document->ok())
                 {
-                    show_stacking_alert (cannot_parse_title, name + ": " + document->error);
+                    show_stacking_alert (cannot_parse_title, name + ": " + document->error());
                     return;
                 }
 
-                if (!document->element->getTagName().equalsIgnoreCase (document_prefix + bank->get_name()))
+                if (!document->root().has_tag_name (document_prefix + bank->get_name()))
                 {
                     show_stacking_alert (invalid_patch_title, name + " (" + bank->get_name() + ")");
                     return;
@@ -191,7 +191,7 @@ void FileIO::load_bank (const juce::String& path_or_pattern, qdk_app::AudioApp_I
 
                 bank->target_bank = target_bank;
                 bank->auto_save_on_read = confirm;
-                const auto read = bank->read_entries (*document->element);
+                const auto read = bank->read_entries (document->root());
                 bank->target_bank = -1;
                 bank->auto_save_on_read = false;
 

@@ -2,7 +2,9 @@
 
 #include "app/AppState.h"
 #include "library/FileIO.h"
+#include "library/PatchCopy.h"
 #include "library/PatchXmlHelpers.h"
+#include "library/Preset_Defaults_Scope.h"
 #include "library/Preset_Services.h"
 
 namespace qdk_midi
@@ -267,13 +269,14 @@ void Presets::read (const juce::XmlElement& element)
     read_entries (element);
 }
 
+struct Presets::Stored_Entry
+{
+    const juce::XmlElement* element = nullptr;
+    qdk_app::Xml_View stored_values;
+};
+
 bool Presets::read_entries (const juce::XmlElement& element)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (presets.empty())
-        return true;
-
     const auto* list = &element;
 
     for (auto* child : element.getChildIterator())
@@ -283,6 +286,44 @@ bool Presets::read_entries (const juce::XmlElement& element)
             break;
         }
 
+    std::vector<Stored_Entry> entries;
+
+    for (auto* entry : list->getChildIterator())
+        if (!entry->isTextElement())
+            entries.push_back ({entry, {}});
+
+    return read_stored_entries (entries);
+}
+
+bool Presets::read_entries (const qdk_app::Xml_View& element)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (presets.empty())
+        return true;
+
+    const auto own_list = element.child_ignoring_case (name);
+    const auto copies = copy_patch_list (own_list ? own_list : element);
+
+    if (!copies)
+        return false;
+
+    std::vector<Stored_Entry> entries;
+    entries.reserve (copies->size());
+
+    for (const auto& copy : *copies)
+        entries.push_back ({copy.element.get(), copy.stored_values});
+
+    return read_stored_entries (entries);
+}
+
+bool Presets::read_stored_entries (const std::vector<Stored_Entry>& entries)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (presets.empty())
+        return true;
+
     auto* services = presets.front()->get_services();
 
     // A bank of a kind without an image layout (the sub-banks) would decode into nothing.
@@ -291,11 +332,12 @@ bool Presets::read_entries (const juce::XmlElement& element)
 
     const auto per_bank = juce::jmax (1, get_per_bank_count());
 
-    for (auto* entry : list->getChildIterator())
-    {
-        if (entry->isTextElement())
-            continue;
+    // Every entry resets against the same parameter set and names the same values, mostly in the
+    // same order: the defaults and each name's parameter are found once for all of them.
+    const Preset_Defaults_Scope shared_defaults;
 
+    for (const auto& [entry, stored_values] : entries)
+    {
         const auto stored = entry->getIntAttribute ("index", 0);
         const auto index = target_bank == -1 ? stored : target_bank * per_bank + stored % per_bank;
         const auto entry_name = entry->getStringAttribute ("name");
@@ -318,7 +360,7 @@ bool Presets::read_entries (const juce::XmlElement& element)
             continue;
         }
 
-        preset->read (*entry);
+        preset->read (*entry, stored_values);
 
         if (auto_save_on_read && services != nullptr)
             services->auto_save (index);

@@ -198,6 +198,12 @@ public:
     */
     bool read_entries (const juce::XmlElement& element);
 
+    /** The same from a checked document, whose entries' stored values are read straight from it
+        (see Patch_Copy); false too when an entry is one the framework's element cannot hold.
+        The hook claims_element is then shown the entry without its stored values.
+    */
+    bool read_entries (const qdk_app::Xml_View& element);
+
     /** Writes every attached patch as an entry. */
     void write (juce::XmlElement& element) override;
 
@@ -272,6 +278,10 @@ protected:
     AttributesDB attributes_db;
 
 private:
+    /** An entry of a list element; its stored values come from a checked document when valid. */
+    struct Stored_Entry;
+    bool read_stored_entries (const std::vector<Stored_Entry>& entries);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Presets)
 };
 } // namespace qdk_midi

@@ -7,6 +7,7 @@
 #include "app/ProcessFlags.h"
 #include "library/Presets.h"
 #include "midi/ArpRepeat.h"
+#include "midi/IncomingTables.h"
 #include "midi/MIDIProcessor_Preset_Services.h"
 #include "midi/MIDIProcessor_Sysex_Engine.h"
 #include "midi/OSC_Link.h"
@@ -220,6 +221,12 @@ Parameter* MIDIProcessor::get_param_at (int index) const
 
 void MIDIProcessor::set_sysex_parameters (const std::vector<std::pair<int, Parameter*>>& by_index)
 {
+    // Every build of the set reports its rows here. A first build's rows take their slots of
+    // incoming MIDI now; a rebuild's wait until the replaced parameters have left the tables
+    // (replace_parameters), which hold their slots until then.
+    if (parameters != nullptr && parameters->get_replaced_count() == 0)
+        enter_parameters (*this);
+
     if (sysex_processor == nullptr)
         return;
 
@@ -235,6 +242,8 @@ void MIDIProcessor::replace_parameters (const std::function<Parameter*(Parameter
 
     for (size_t i = 0; i < ports.size(); ++i)
         ports[i]->replace_parameters (successor, (int) i == synth_port);
+    // A slot whose replaced parameter had no successor is free now for a new row.
+    enter_parameters (*this);
 
     if (auto* link = OSC_Link::of (*this))
         link->replace_parameters (successor);

@@ -4,6 +4,7 @@
 #include "midi/MIDIProcessor.h"
 
 #include "app/AppState.h"
+#include "midi/IncomingTables.h"
 #include "midi/OSC_Link.h"
 #include "midi/Sysex_Processor.h"
 #include "params/Parameter.h"
@@ -497,7 +498,9 @@ void MIDIProcessor::apply_incoming_value (int port_index, const Decode_Result& r
         return;
     }
 
-    if (result.control == nullptr || param == nullptr)
+    // The synthesizer port's tables hold every parameter from the set's build, shown or not; a
+    // parameter on another port is reached through its control only.
+    if (param == nullptr || (result.control == nullptr && port_index != synth_port_index))
     {
         log_midi (true, input_bytes, get_mapping_text (index, -1),
                   (param != nullptr ? param->path : juce::String()) + " ()");
@@ -625,44 +628,8 @@ bool MIDIProcessor::map_control (int port_index, int index, juce::Component* con
     if (param == nullptr || param->control != nullptr)
         return false;
 
-    if (param->any_channel)
-        channel = -1;
-
-    auto enter = [&] (int mapping_index, bool any_channel)
-    {
-        if (mapping_index < 0)
-            return false;
-        if (any_channel)
-            return port->set_any_mapping (mapping_index, param, control);
-        if (port->get_param_at (mapping_index) != nullptr || port->get_control_at (mapping_index) != nullptr)
-            return false;
-        port->set_param_at (mapping_index, param);
-        if (control != nullptr)
-            port->set_mapped_control (mapping_index, control);
-        return true;
-    };
-
-    const auto& m = param->midi;
-    constexpr int pair_type = 10;
-
-    if (m.cc >= 0 && m.nrpn_msb < 0)
-    {
-        if (!enter (get_mapping_index (channel, m.cc, -1, -1), channel == -1))
-            return false;
-        if (pair_flag && m.type == pair_type && !enter (get_mapping_index (channel, m.cc + 32, -1, -1), channel == -1))
-            return false;
-    }
-    else if (m.nrpn_msb >= 0)
-    {
-        if (!enter (get_mapping_index (channel, m.nrpn_lsb, m.nrpn_msb, m.nrpn_index), channel == -1))
-            return false;
-    }
-
-    // A combined number always takes the per-channel tables, at the data value one above the
-    // parameter's first extra image offset (kept in offset_spare).
-    if (const int combined = combined_nrpn (*param); combined >= 0)
-        if (!enter (get_mapping_index (channel, combined % 128, combined / 128, m.offset_spare + 1), false))
-            return false;
+    if (!enter_in_tables (*this, *port, *param, control, channel, pair_flag))
+        return false;
 
     // A surface may move what is bound to a control, under the parameter's OSC name.
     if (auto* link = OSC_Link::of (*this); link != nullptr && param->remote_address.isNotEmpty())
@@ -687,7 +654,11 @@ void MIDIProcessor::unmap_control (juce::Component* control)
     if (parameters != nullptr)
         for (int i = 0; i < parameters->size(); ++i)
             if (auto* p = parameters->get_param (i); p != nullptr && p->control == control)
+            {
                 p->control = nullptr;
+                // The instrument's values reach the parameter without a control as well.
+                enter_parameter (*this, *p);
+            }
 }
 
 bool MIDIProcessor::load_program (int channel, int program, bool suppress, bool forward)
@@ -709,5 +680,89 @@ bool MIDIProcessor::load_program (int channel, int program, bool suppress, bool 
         send_program_change (msb, program, channel, false);
 
     return false;
+}
+
+//==============================================================================
+bool enter_in_tables (MIDIProcessor& processor, MIDIPort& port, Parameter& param, juce::Component* control, int channel,
+                      bool pair_flag)
+{
+    if (param.any_channel)
+        channel = -1;
+
+    // A slot the parameter holds already without a control (it was entered when the set was
+    // built) takes the control; a slot of another parameter, or one bound to a control, refuses.
+    auto enter = [&] (int mapping_index, bool any_channel)
+    {
+        if (mapping_index < 0)
+            return false;
+        if (any_channel)
+        {
+            if (auto* held = port.get_any_param_at (mapping_index);
+                held != nullptr && held != &param && control == nullptr)
+                return false;
+            return port.set_any_mapping (mapping_index, &param, control);
+        }
+        auto* held = port.get_param_at (mapping_index);
+        if (held != nullptr && held != &param)
+            return false;
+        // Entered already, and no control to bind: nothing to change (a rebuild's common case).
+        if (held == &param && control == nullptr)
+            return true;
+        if (port.get_control_at (mapping_index) != nullptr)
+            return false;
+        port.set_param_at (mapping_index, &param);
+        if (control != nullptr)
+            port.set_mapped_control (mapping_index, control);
+        return true;
+    };
+
+    const auto& m = param.midi;
+    constexpr int pair_type = 10;
+
+    if (m.cc >= 0 && m.nrpn_msb < 0)
+    {
+        if (!enter (processor.get_mapping_index (channel, m.cc, -1, -1), channel == -1))
+            return false;
+        if (pair_flag && m.type == pair_type &&
+            !enter (processor.get_mapping_index (channel, m.cc + 32, -1, -1), channel == -1))
+            return false;
+    }
+    else if (m.nrpn_msb >= 0)
+    {
+        if (!enter (processor.get_mapping_index (channel, m.nrpn_lsb, m.nrpn_msb, m.nrpn_index), channel == -1))
+            return false;
+    }
+
+    // A combined number always takes the per-channel tables, at the data value one above the
+    // parameter's first extra image offset (kept in offset_spare).
+    if (const int combined = MIDIProcessor::combined_nrpn (param); combined >= 0)
+        if (!enter (processor.get_mapping_index (channel, combined % 128, combined / 128, m.offset_spare + 1), false))
+            return false;
+
+    return true;
+}
+
+bool enter_parameter (MIDIProcessor& processor, Parameter& param)
+{
+    // A row whose channel is its panel's (part -2) is entered by the panel that shows it.
+    if (!param.midi.panel_flag_j || param.midi.part == -2)
+        return false;
+
+    auto* port = processor.get_port (synth_port_index);
+    return port != nullptr &&
+           enter_in_tables (processor, *port, param, nullptr, param.midi.part + 1, param.midi.cc_pair);
+}
+
+void enter_parameters (MIDIProcessor& processor)
+{
+    auto* set = processor.parameters;
+    if (set == nullptr)
+        return;
+
+    const juce::ScopedLock sl (processor.get_input_lock());
+
+    for (int i = 0; i < set->size(); ++i)
+        if (auto* p = set->get_param (i))
+            enter_parameter (processor, *p);
 }
 } // namespace qdk_midi

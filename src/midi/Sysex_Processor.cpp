@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace qdk_midi
@@ -131,6 +132,65 @@ void Sysex_Processor::load_buffers (const Parameters& set)
 
 void Sysex_Processor::replace_parameters (const std::function<Parameter*(Parameter*)>& successor)
 {
+    // A rebuild that loaded this codec from the rebuilt set leaves it nothing to move: lookups
+    // that file the very parameters of the set's own, entry for entry, hold none it replaced.
+    // Comparing them is a fraction of asking for the successor of every entry.
+    const auto same_entries = [] (const auto& mine, const auto& set_ones)
+    {
+        if (mine.size() != set_ones.size())
+            return false;
+
+        auto other = set_ones.begin();
+
+        for (const auto& entry : mine)
+        {
+            if (entry.second != other->second)
+                return false;
+
+            if constexpr (std::is_same_v<std::decay_t<decltype (entry.first)>, juce::String>)
+            {
+                if (entry.first.getCharPointer().getAddress() != other->first.getCharPointer().getAddress() &&
+                    entry.first != other->first)
+                    return false;
+            }
+            else if (entry.first != other->first)
+                return false;
+
+            ++other;
+        }
+
+        return true;
+    };
+
+    const auto holds_the_sets_lookups = [&]
+    {
+        const auto* set = midi_processor != nullptr ? midi_processor->parameters : nullptr;
+
+        if (set == nullptr || set->sysex_templates == nullptr || !same_entries (parameters, set->by_index))
+            return false;
+
+        const auto& templates = set->sysex_templates->buffers;
+
+        if (templates.size() != buffers.size())
+            return false;
+
+        auto t = templates.begin();
+
+        for (const auto& [key, buffer] : buffers)
+        {
+            if (key != t->first || !same_entries (buffer.by_offset, t->second.by_offset) ||
+                !same_entries (buffer.by_name, t->second.by_name))
+                return false;
+
+            ++t;
+        }
+
+        return true;
+    };
+
+    if (holds_the_sets_lookups())
+        return;
+
     replace_parameters_in (parameters, successor);
 
     for (auto& [key, buffer] : buffers)

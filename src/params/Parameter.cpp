@@ -8,7 +8,17 @@
 #include "params/Parameters.h"
 
 #include <cstring>
+#include <new>
 #include <type_traits>
+#include <vector>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void) (address), (void) (size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void) (address), (void) (size))
+#endif
 
 namespace qdk_midi
 {
@@ -34,6 +44,62 @@ template <typename T> void put (Copyable_Atomic<T>& field, std::type_identity_t<
 {
     field.store (v, std::memory_order_release);
 }
+
+/** Blocks of a parameter's size, kept once a parameter lets its block go. A rebuild takes back
+    what the last one gave; two whole sets' worth are kept at most, the rest go back to the
+    system. A kept block is poisoned for the address sanitizer, so that a use of a deleted
+    parameter is still reported.
+*/
+class Parameter_Blocks
+{
+public:
+    static Parameter_Blocks& get()
+    {
+        // Never destroyed: parameters of static objects may go after it would have.
+        static auto* blocks = new Parameter_Blocks();
+        return *blocks;
+    }
+
+    void* take()
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (!kept.empty())
+            {
+                auto* block = kept.back();
+                kept.pop_back();
+                ASAN_UNPOISON_MEMORY_REGION (block, sizeof (Parameter));
+                return block;
+            }
+        }
+
+        return ::operator new (sizeof (Parameter));
+    }
+
+    void give (void* block) noexcept
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (lock);
+
+            if (kept.size() < most_kept)
+            {
+                ASAN_POISON_MEMORY_REGION (block, sizeof (Parameter));
+                kept.push_back (block);
+                return;
+            }
+        }
+
+        ::operator delete (block, sizeof (Parameter));
+    }
+
+private:
+    Parameter_Blocks() { kept.reserve (most_kept); }
+
+    static constexpr size_t most_kept = 4096;
+    juce::SpinLock lock;
+    std::vector<void*> kept;
+};
 } // namespace
 
 bool is_phone_or_tablet()
@@ -90,6 +156,22 @@ Parameter::Parameter (const juce::String& name_in, const Parameter& other)
 Parameter::~Parameter()
 {
     invoker.timer.reset();
+}
+
+void* Parameter::operator new (size_t size)
+{
+    return size == sizeof (Parameter) ? Parameter_Blocks::get().take() : ::operator new (size);
+}
+
+void Parameter::operator delete (void* block, size_t size) noexcept
+{
+    if (block == nullptr)
+        return;
+
+    if (size == sizeof (Parameter))
+        Parameter_Blocks::get().give (block);
+    else
+        ::operator delete (block, size);
 }
 
 void Parameter::make_own_invoker()

@@ -82,6 +82,13 @@ public:
 
     ~Parameter() override;
 
+    /** Parameters live in blocks kept for them: a rebuild makes a whole set of them and lets as
+        many go, and blocks of this size are among the dearest the system allocator hands out.
+        Any thread.
+    */
+    static void* operator new (size_t size);
+    static void operator delete (void* block, size_t size) noexcept;
+
     const juce::String& get_name() const override { return name; }
     int get_group_order() const override { return group_order; }
     bool is_awaiting_timeout() const override { return awaiting_device; }

@@ -422,19 +422,39 @@ std::array<juce::String, 3> Name_Cache::path_segments (std::string_view path)
     return segments;
 }
 
-Name_Cache::Row_Names& Name_Cache::row_names (int position)
+namespace
+{
+/** The records of the calling thread. One record holds both tables, so that a call finds them
+    with one thread-local lookup.
+*/
+struct Row_Table
+{
+    std::vector<Name_Cache::Row_Names> rows;
+    Name_Cache::Row_Names scratch;
+};
+
+Row_Table& row_table()
+{
+    thread_local Row_Table table;
+    return table;
+}
+} // namespace
+
+Name_Cache::Row_Names& Name_Cache::row_names_grown (int position)
 {
     // Past this a build is not a table: positions beyond it share one scratch record.
     constexpr int max_positions = 16384;
-    thread_local std::vector<Row_Names> rows;
-    thread_local Row_Names scratch;
+    auto& table = row_table();
 
     if (position < 0 || position >= max_positions)
-        return scratch = {};
+        return table.scratch = {};
 
-    if ((size_t) position >= rows.size())
-        rows.resize ((size_t) position + 1);
+    if ((size_t) position >= table.rows.size())
+        table.rows.resize ((size_t) position + 1);
 
-    return rows[(size_t) position];
+    auto& view = row_table_view();
+    view.rows = table.rows.data();
+    view.count = table.rows.size();
+    return table.rows[(size_t) position];
 }
 } // namespace qdk_midi

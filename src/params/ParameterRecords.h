@@ -94,6 +94,7 @@ public:
     Name_Map (const Name_Map& other)
         : entries (other.entries)
         , slots (other.slots)
+        , replaying (other.replaying)
     {
     }
 
@@ -103,6 +104,7 @@ public:
         {
             entries = other.entries;
             slots = other.slots;
+            replaying = other.replaying;
             spare_keys.clear();
         }
 
@@ -119,6 +121,11 @@ public:
     /** Empties the map. The keys are kept aside: a set cleared for a rebuild files the very same
         names again in the same order, and taking each one back saves counting its text up and,
         for the one let go, down again. They go at the next clear or with the map.
+
+        The index stays as it is, too: the same names filed in the same order land in the same
+        slots, so while each name filed is the one kept at its position, it is only appended.
+        Until then a slot of an entry not filed yet is passed over; the first name that differs
+        (or an erase, or growth) builds the index again from the entries filed so far.
     */
     void clear()
     {
@@ -129,7 +136,7 @@ public:
             spare_keys.push_back (std::move (entry.first));
 
         entries.clear();
-        std::fill (slots.begin(), slots.end(), Slot{});
+        replaying = true;
     }
 
     void reserve (size_t count)
@@ -185,6 +192,23 @@ public:
     {
         jassert (hash == hash_of (key));
 
+        if (replaying)
+        {
+            const auto position = entries.size();
+
+            // The name kept at this position, in the same buffer: its slot is still in the index,
+            // and no entry filed since can hold it (the kept names were all different).
+            if (position < spare_keys.size() && same_buffer (spare_keys[position], key))
+            {
+                entries.emplace_back (std::piecewise_construct,
+                                      std::forward_as_tuple (std::move (spare_keys[position])),
+                                      std::forward_as_tuple (std::forward<Args> (args)...));
+                return {end() - 1, true};
+            }
+
+            rehash (slots.size());
+        }
+
         if (const auto slot = find_slot (key, hash); slot != npos)
             return {begin() + (std::ptrdiff_t) slots[slot].entry, false};
 
@@ -223,6 +247,9 @@ public:
 
     size_t erase (const juce::String& key)
     {
+        if (replaying)
+            rehash (slots.size());
+
         const auto slot = find_slot (key, hash_of (key));
 
         if (slot == npos)
@@ -295,6 +322,10 @@ private:
             if (s.entry == empty_slot)
                 return npos;
 
+            // While replaying, slots of entries not filed again yet stay in the index.
+            if (s.entry >= entries.size())
+                continue;
+
             if (s.hash == hash && same_text (entries[s.entry].first, key))
                 return i;
         }
@@ -311,14 +342,17 @@ private:
         slots[i] = {entry, hash};
     }
 
+    /** Builds the index again for the entries there are: at a new size, or when a replay ends. */
     void rehash (size_t slot_count)
     {
         const auto old = std::move (slots);
         slots.assign (slot_count, Slot{});
 
         for (const auto& s : old)
-            if (s.entry != empty_slot)
+            if (s.entry != empty_slot && s.entry < entries.size())
                 place (s.hash, s.entry);
+
+        replaying = false;
     }
 
     // Linear probing: later slots of the run that belong at or before the gap move back into it.
@@ -345,6 +379,8 @@ private:
     std::vector<Slot> slots;
     /** The keys of the entries before the last clear, by position (a key taken back is left empty). */
     std::vector<juce::String> spare_keys;
+    /** True from a clear until the index is built again (see clear). */
+    bool replaying = false;
 };
 
 /** An ordered map for lookups that a build fills in whatever order its rows come: adding appends,
@@ -477,9 +513,7 @@ private:
         if (ordered.load (std::memory_order_relaxed))
             return;
 
-        // Stable, so that of equal keys the first added comes first.
-        std::stable_sort (entries.begin(), entries.end(),
-                          [] (const value_type& a, const value_type& b) { return a.first < b.first; });
+        sort_entries();
 
         if (keep == Keep::last)
         {
@@ -497,6 +531,69 @@ private:
         }
 
         ordered.store (true, std::memory_order_release);
+    }
+
+    /** Puts the entries in key order, stably: of equal keys the first added comes first.
+
+        A set adds the same keys in the same order at every build, so the order the last sort
+        found is tried first: it holds when each entry is then in order with the one before it
+        (by key, and by adding order among equal keys), which one pass checks. Otherwise, or the
+        first time, the adding order is sorted and remembered.
+    */
+    void sort_entries() const
+    {
+        const auto n = entries.size();
+
+        if (last_order.size() == n && apply_order())
+            return;
+
+        last_order.resize (n);
+
+        for (size_t i = 0; i < n; ++i)
+            last_order[i] = (std::uint32_t) i;
+
+        std::stable_sort (last_order.begin(), last_order.end(),
+                          [this] (std::uint32_t a, std::uint32_t b) { return entries[a].first < entries[b].first; });
+
+        [[maybe_unused]] const bool applied = apply_order();
+        jassert (applied);
+    }
+
+    /** Arranges the entries by last_order when that puts them in stable key order; false, with the
+        entries as they were, when it does not.
+    */
+    bool apply_order() const
+    {
+        const auto n = entries.size();
+        sorted_spare.clear();
+        sorted_spare.reserve (n);
+
+        bool in_order = true;
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            sorted_spare.push_back (std::move (entries[last_order[k]]));
+
+            if (k > 0)
+            {
+                const auto& before = sorted_spare[k - 1].first;
+                const auto& here = sorted_spare[k].first;
+
+                if (here < before || (!(before < here) && last_order[k] < last_order[k - 1]))
+                    in_order = false;
+            }
+        }
+
+        if (!in_order)
+        {
+            for (size_t k = 0; k < n; ++k)
+                entries[last_order[k]] = std::move (sorted_spare[k]);
+
+            return false;
+        }
+
+        entries.swap (sorted_spare);
+        return true;
     }
 
     /** Records the key among those added; false when it was there already. An open-addressing
@@ -540,6 +637,10 @@ private:
 
     Keep keep;
     mutable std::vector<value_type> entries;
+    /** The adding positions of the entries in key order, as the last sort found them. */
+    mutable std::vector<std::uint32_t> last_order;
+    /** Room the sort arranges the entries in, kept between sorts. */
+    mutable std::vector<value_type> sorted_spare;
     mutable std::atomic<bool> ordered{true};
     mutable std::mutex order_lock;
     std::vector<std::pair<bool, K>> seen;

@@ -3,6 +3,7 @@
 #include "params/ParameterNames.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -29,10 +30,38 @@ struct Row_Names
     juce::String grouped_name, group_key;
 };
 
+/** The records of the calling thread as they stand: `rows` holds `count` of them. A build asks
+    for every position three times, so the common case reads them without a call. Only the
+    table's growth writes these.
+*/
+struct Row_Table_View
+{
+    Row_Names* rows = nullptr;
+    size_t count = 0;
+};
+
+/** Plain data: the thread reaches it without a guard for its construction. */
+inline Row_Table_View& row_table_view() noexcept
+{
+    thread_local Row_Table_View view;
+    return view;
+}
+
+/** As row_names, for a position the table does not hold yet (or one past its end). */
+Row_Names& row_names_grown (int position);
+
 /** The record of the position for the calling thread (an empty one the first time). The
     reference holds until the next call on the same thread.
 */
-Row_Names& row_names (int position);
+inline Row_Names& row_names (int position)
+{
+    const auto& view = row_table_view();
+
+    if (position >= 0 && (size_t) position < view.count)
+        return view.rows[position];
+
+    return row_names_grown (position);
+}
 
 /** True when both hold the same text; the same buffer is the quick case. */
 inline bool same_text (const juce::String& a, const juce::String& b) noexcept

@@ -1,7 +1,11 @@
 // Destination lists: the entries that modulation slots and macros select by number, and the
 // linking of every "dest" selector to its list.
+#include "params/ParameterRowNames.h"
 #include "params/Parameters.h"
 #include "params/Slot_Path_Cache.h"
+
+#include <array>
+#include <vector>
 
 namespace qdk_midi
 {
@@ -53,6 +57,72 @@ void mark_target (const ValueList& list, Parameter& p, Link_Key_Rule rule)
     }
 }
 
+/** A text joined from two others, remembered per position of the list being built on this thread:
+    a set's destination lists join the same paths and entry names at every build, and the texts
+    they are joined from are mostly the very same buffers again.
+*/
+class Joined_Texts
+{
+public:
+    const juce::String& join (size_t position, const juce::String& first, const char* separator,
+                              const juce::String& second)
+    {
+        if (position >= memo.size())
+            memo.resize (position + 1);
+
+        auto& m = memo[position];
+
+        if (!Name_Cache::same_text (m.first, first) || !Name_Cache::same_text (m.second, second) ||
+            m.separator != separator)
+        {
+            m.first = first;
+            m.second = second;
+            m.separator = separator;
+            m.joined = first + separator + second;
+        }
+
+        return m.joined;
+    }
+
+private:
+    struct Memo
+    {
+        juce::String first, second, joined;
+        const char* separator = nullptr;
+    };
+
+    std::vector<Memo> memo;
+};
+
+/** The numbers of the slots and macros as texts, made once. */
+const juce::String& number_text (int n)
+{
+    static const auto texts = []
+    {
+        std::array<juce::String, mod_slot_count + 1> all;
+
+        for (int i = 0; i <= mod_slot_count; ++i)
+            all[(size_t) i] = juce::String (i);
+
+        return all;
+    }();
+
+    jassert (n >= 0 && n <= mod_slot_count);
+    return texts[(size_t) n];
+}
+
+Joined_Texts& joined_paths()
+{
+    thread_local Joined_Texts texts;
+    return texts;
+}
+
+Joined_Texts& joined_entry_names()
+{
+    thread_local Joined_Texts texts;
+    return texts;
+}
+
 /** A list's codes, worked out once for all the selectors that share it: each selector refers to
     these two tables instead of copying them.
 */
@@ -84,10 +154,13 @@ ValueList& ValueList::add_param_targets (const juce::String& label, const juce::
     if (positions.size() == 1 && positions[0] == -1)
         positions = values;
 
+    const bool unqualified = base.startsWithChar (':');
+    const auto first = entries.size();
+
     for (int i = 0; i < names_in.size(); ++i)
     {
-        const auto path = base.startsWithChar (':') ? base.substring (1) + "/" + names_in[i]
-                                                    : qualify (*this, base + "/" + names_in[i]);
+        const auto& joined = joined_paths().join (first + (size_t) i, base, "/", names_in[i]);
+        const auto path = unqualified ? joined.substring (1) : qualify (*this, joined);
         const int value = i < values.size() ? values[i] : 0;
         const int position = positions.isEmpty() ? (int) entries.size() : positions[i];
 
@@ -100,7 +173,8 @@ ValueList& ValueList::add_param_targets (const juce::String& label, const juce::
         if (auto* p = find_target (*this, path))
         {
             mark_target (*this, *p, Link_Key_Rule::set);
-            entries.push_back ({label + "/" + p->names.title, value, position});
+            entries.push_back (
+                {joined_entry_names().join (entries.size(), label, "/", p->names.title), value, position});
         }
     }
 
@@ -120,7 +194,8 @@ ValueList& ValueList::add_mod_depth_targets (const juce::String& label)
         if (auto* p = find_target (*this, path))
         {
             mark_target (*this, *p, Link_Key_Rule::keep);
-            add (label + "/" + juce::String (slot + 1), first_mod_depth_value + slot);
+            add (joined_entry_names().join (entries.size(), label, "/", number_text (slot + 1)),
+                 first_mod_depth_value + slot);
         }
     }
 
@@ -140,7 +215,8 @@ ValueList& ValueList::add_macro_pos_targets (const juce::String& label)
         if (auto* p = find_target (*this, path))
         {
             mark_target (*this, *p, Link_Key_Rule::set);
-            add (label + "/" + juce::String (macro + 1), first_macro_pos_value + macro);
+            add (joined_entry_names().join (entries.size(), label, "/", number_text (macro + 1)),
+                 first_macro_pos_value + macro);
         }
     }
 

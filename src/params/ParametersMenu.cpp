@@ -14,6 +14,8 @@ namespace
 constexpr int first_item_id = 1000;
 constexpr int first_large_item_id = 10000;
 constexpr auto unknown_section = "Unknown";
+constexpr auto macro_section = "Macro";
+constexpr auto mod_section = "Mod";
 
 using Sub_Menus = std::map<juce::String, juce::PopupMenu>;
 
@@ -114,6 +116,54 @@ void nest (Sub_Menus& subs, const juce::StringArray& rules)
         if (const auto [parent, child] = split_rule (rule); auto items = take_out (subs, child, parent))
             subs[parent].addSubMenu (child, *items);
 }
+
+/** Where a macro's or a modulation slot's row stands in the menu: under "Macro", in a sub-menu
+    of its own macro, or under "Mod", named by its slot.
+*/
+struct Slot_Place
+{
+    juce::String group, sub_group, words;
+};
+
+/** The group piece of a slot path ("/m1t2/depth" gives "m1t2"). */
+juce::String group_piece (const juce::String& path)
+{
+    return path.fromFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("/", false, false);
+}
+
+/** A macro's title in the menu: its number, and the name the user gave it when that says more. */
+juce::String macro_title (Parameters& set, int macro)
+{
+    const auto title = macro_section + juce::String (" ") + juce::String (macro + 1);
+    const auto* name_row = set.find_param (set.get_macro_path (macro, -1, "name"));
+    const auto name = name_row != nullptr ? name_row->get_text().trim() : juce::String();
+    if (name.isEmpty() || name.removeCharacters (" ").equalsIgnoreCase (title.removeCharacters (" ")))
+        return title;
+    return title + ": " + name;
+}
+
+/** The places of the macros' and the modulation slots' rows, by their group piece: numbered
+    names a person reads, where the rows' own group pieces ("m1t2", "mod7") are not.
+*/
+std::map<juce::String, Slot_Place> slot_places (Parameters& set)
+{
+    std::map<juce::String, Slot_Place> places;
+    for (int m = 0; m < set.macro_count; ++m)
+    {
+        const auto title = macro_title (set, m);
+        places[group_piece (set.get_macro_path (m, -1, "pos"))] = {macro_section, title, {}};
+        for (int d = 0; d < set.dests_per_macro; ++d)
+            places[group_piece (set.get_macro_path (m, d, "depth"))] = {macro_section, title,
+                                                                        "Dest " + juce::String (d + 1) + " "};
+    }
+    if (set.has_mappings())
+        for (const auto& [key, count] : set.mod_slot_counts)
+            for (int i = 0; i < count; ++i)
+                places.try_emplace (group_piece (set.get_mod_path (key, i, "depth")),
+                                    Slot_Place{mod_section, {}, set.get_mod_name (key, i) + " "});
+    return places;
+}
+
 /** Gives the items whose text repeats in the menu (not in its sub-menus) their parameter's full
     name; ids are the parameter index plus id_base.
 */
@@ -157,6 +207,8 @@ void Parameters::build_param_menu (const std::vector<int>& indices, juce::PopupM
     Sub_Menus subs;
     std::set<juce::String> nested;
     const int id_base = large_ids ? first_large_item_id : first_item_id;
+    const auto places = prefix.isEmpty() ? slot_places (*this) : std::map<juce::String, Slot_Place>();
+    std::map<juce::String, Sub_Menus> slot_subs;
 
     for (const int index : indices)
     {
@@ -169,21 +221,42 @@ void Parameters::build_param_menu (const std::vector<int>& indices, juce::PopupM
 
         if (pieces.size() == 3)
         {
+            const bool bracket = p->bracket_without_midi && p->midi.cc == -1 && p->midi.nrpn_lsb == -1;
+            const auto& text = p->names.title_fallback;
+            const auto item_text = [&] (const juce::String& words) { return bracket ? "[" + words + "]" : words; };
+
+            // A macro's or a modulation slot's row goes under its macro or slot, whatever section
+            // happens to show it.
+            if (const auto place = places.find (pieces[1]); place != places.end())
+            {
+                const auto& [group, sub_group, words] = place->second;
+                auto& target = sub_group.isEmpty() ? subs[group] : slot_subs[group][sub_group];
+                target.addItem (id_base + index, item_text (words + text));
+                continue;
+            }
+
             auto title =
                 context.get_section_name ? context.get_section_name (p->group_order) : juce::String (unknown_section);
             // A parameter of no section on screen goes under its own group's name ("Voice"),
             // never under a catch-all "Unknown".
             if (title.isEmpty() || title == unknown_section)
                 title = pieces[1].substring (0, 1).toUpperCase() + pieces[1].substring (1);
-            const bool bracket = p->bracket_without_midi && p->midi.cc == -1 && p->midi.nrpn_lsb == -1;
-            const auto& text = p->names.title_fallback;
-            subs[title].addItem (id_base + index, bracket ? "[" + text + "]" : text);
+            subs[title].addItem (id_base + index, item_text (text));
         }
         else if (pieces.size() > 3 && nested.insert (pieces[1]).second)
         {
             build_param_menu (indices, subs[pieces[1]], large_ids, prefix + "/" + pieces[1]);
         }
     }
+
+    for (auto& [group, own] : slot_subs)
+        for (auto& [title, sub] : own)
+        {
+            sort_menu (sub);
+            subs[group].addSubMenu (title, sub);
+        }
+    for (const auto& [group, own] : slot_subs)
+        sort_menu (subs[group]);
 
     rename (subs, group_names);
     merge (subs, menu_merges);

@@ -182,7 +182,14 @@ void Parameters::recreate_parameters_locked (bool recreate)
     by_index.clear();
     random_candidates.clear();
     morph_candidates.clear();
-    name_groups.clear();
+    // A rebuild names the same groups again: their lists keep their storage, and a group the build
+    // leaves empty goes once it is done.
+    if (recreate)
+        for (auto& [group, list] : name_groups)
+            list.clearQuick();
+    else
+        name_groups.clear();
+
     by_name.clear();
     by_display_name.clear();
     by_ident_name.clear();
@@ -205,6 +212,8 @@ void Parameters::recreate_parameters_locked (bool recreate)
             const juce::ScopedValueSetter<bool> declaring (declaring_successors, true);
             create_parameters();
         }
+
+        std::erase_if (name_groups, [] (const auto& group) { return group.second.isEmpty(); });
 
         if (midi_processor != nullptr)
             midi_processor->set_sysex_parameters (by_index.items());

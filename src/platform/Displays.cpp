@@ -21,6 +21,29 @@ juce::Rectangle<int> primary_display_work_area()
     return {};
 }
 
+void make_desktop_before_threads (int max_wait_ms)
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return;
+
+    if (manager->isThisTheMessageThread())
+    {
+        juce::Desktop::getInstance();
+        return;
+    }
+
+    auto made = std::make_shared<juce::WaitableEvent>();
+    if (juce::MessageManager::callAsync (
+            [made]
+            {
+                juce::Desktop::getInstance();
+                made->signal();
+            }))
+        made->wait (max_wait_ms);
+}
+
 ScopedWorkAreaSource::ScopedWorkAreaSource (std::function<juce::Rectangle<int>()> source)
     : previous (std::exchange (work_area_source(), std::move (source)))
 {

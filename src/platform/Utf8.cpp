@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qdk_platform
 {
 bool is_strict_utf8 (const void* data, size_t size) noexcept
@@ -9,6 +12,20 @@ bool is_strict_utf8 (const void* data, size_t size) noexcept
 
     while (i < size)
     {
+        // Markup and numbers are ASCII: eight bytes at a time while they are, none of them NUL.
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+
+        for (std::uint64_t word; size - i >= sizeof (word); i += sizeof (word))
+        {
+            std::memcpy (&word, bytes + i, sizeof (word));
+
+            if (((word | ((word - ones) & ~word)) & highs) != 0)
+                break;
+        }
+
+        if (i == size)
+            break;
+
         const auto lead = bytes[i];
 
         if (lead == 0)

@@ -1,6 +1,7 @@
 #include "app/SafeXmlTree.h"
 #include "app/SafeXmlReader.h"
 #include "app/XmlAttributeNames.h"
+#include "support/AllocationCounter.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,48 @@ TEST (SafeXmlReader, DamagedDocumentsAreRefusedWhole)
         EXPECT_FALSE (result.ok());
         EXPECT_EQ (result.element, nullptr);
         EXPECT_TRUE (result.error.isNotEmpty());
+    }
+}
+
+TEST (SafeXmlReader, TheUtf8CheckSeesEveryByteWhereverItFalls)
+{
+    // ASCII runs are checked a word at a time: each sequence at every place in and after one.
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"two bytes", "\xc3\xa9", true},
+        {"three bytes", "\xe2\x82\xac", true},
+        {"four bytes", "\xf0\x9f\x8e\xb9", true},
+        {"NUL", std::string (1, '\0'), false},
+        {"continuation byte alone", "\x80", false},
+        {"byte no sequence starts with", "\xff", false},
+        {"overlong", "\xc0\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", false},
+    };
+
+    for (const auto& c : cases)
+    {
+        for (size_t before = 0; before <= 17; ++before)
+        {
+            for (const int after : {0, 1, 9})
+            {
+                SCOPED_TRACE (std::string (c.what) + " after " + std::to_string (before) + ", before " +
+                              std::to_string (after));
+                const auto text = std::string (before, 'a') + c.bytes + std::string ((size_t) after, 'b');
+                EXPECT_EQ (SafeXmlReader::is_valid_utf8 (text.data(), text.size()), c.valid);
+            }
+        }
+
+        // A sequence cut short by the end, after a long ASCII run.
+        if (c.valid)
+        {
+            const auto cut = std::string (16, 'a') + c.bytes.substr (0, c.bytes.size() - 1);
+            EXPECT_FALSE (SafeXmlReader::is_valid_utf8 (cut.data(), cut.size())) << c.what;
+        }
     }
 }
 
@@ -259,13 +302,40 @@ TEST (SafeXmlReader, AnElementWithManyAttributesKeepsEveryValueAndItsOrder)
     EXPECT_TRUE (entry->isEquivalentTo (&expected, false)) << "same names, values and order";
     EXPECT_EQ (result.element->getChildByName ("Small")->getStringAttribute ("x"), "&\"<");
 
-    // Each value set after the parse costs a walk over the element: their number is bounded.
+    // Many long values full of escapes are read whole too.
     juce::XmlElement heavy ("Entry");
     for (int i = 0; i < 100; ++i)
         heavy.setAttribute ("a" + juce::String (i), juce::String::repeatedString ("&", 70));
-    const auto refused = SafeXmlReader::parse (heavy.toString());
-    EXPECT_FALSE (refused.ok());
-    EXPECT_EQ (refused.error, "too many attributes with long escaped values");
+    const auto read_whole = SafeXmlReader::parse (heavy.toString());
+    ASSERT_TRUE (read_whole.ok()) << read_whole.error;
+    EXPECT_TRUE (read_whole.element->isEquivalentTo (&heavy, false));
+}
+
+TEST (SafeXmlReader, ALargeElementIsBuiltStraightFromTheDocument)
+{
+    // A node and a value per attribute and nothing more, as the framework's own parser makes them:
+    // no pair of strings per attribute on the way, no text written out to be parsed again.
+    const int count = 3000;
+    std::string text = "<Patch name=\"P\"><Parameters";
+    for (int i = 0; i < count; ++i)
+        text += " Section_" + std::to_string (i) + "=\"" + std::to_string (i % 128 + 1) + "\"";
+    text += "/><Sysex/></Patch>";
+
+    ASSERT_TRUE (read (text).ok()); // the names are in the string pool from then on
+
+    SafeXmlReader::Result result;
+    {
+        const vx_test::Thread_Allocation_Counter counter;
+        result = read (text);
+        EXPECT_LT (counter.allocations(), 2 * count + 200);
+    }
+
+    ASSERT_TRUE (result.ok()) << result.error;
+    const auto* values = result.element->getChildByName ("Parameters");
+    ASSERT_EQ (values->getNumAttributes(), count);
+    EXPECT_EQ (values->getAttributeName (count - 1), "Section_2999");
+    EXPECT_EQ (values->getStringAttribute ("Section_2999"), "56");
+    EXPECT_NE (result.element->getChildByName ("Sysex"), nullptr);
 }
 
 TEST (SafeXmlReader, AttributeNamesReachTheStringPoolInItsOrderAndTheirNumberIsBounded)

@@ -98,6 +98,13 @@ TEST_F (SettingsFilesTest, ValuesSetWhileRunningReachTheSaveOnlyInAFormItsParser
         {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&amp;e;</a>"}, // entities not expanded
         {"<a><b/>", "<a><b/>"},                                       // damaged, without markup: the parser gives up
         {"  <a  x='1'><!-- note --><b/></a>", "<a x=\"1\"><b/></a>"}, // its own written form
+        // The framework's one-line writer breaks lines inside an element that follows text: where
+        // it would, the document is refused; where it would not, it is kept.
+        {"<a>t<b>u<c/>v</b>w</a>", "<a>t<b>u<c/>v</b>w</a>"},
+        {"<a>t<b x='1' y='2'/></a>", "<a>t<b x=\"1\" y=\"2\"/></a>"},
+        {"<a>t<b><c/></b></a>", nullptr},  // a child element after no text
+        {"<a>t<b>u<c/></b></a>", nullptr}, // an end tag after a child element
+        {"<a>t<b x='0123456789012345678901234567890123456789' y='01234567890123456789' z='1'/></a>", nullptr},
     };
 
     for (const auto& c : cases)
@@ -165,6 +172,8 @@ TEST_F (SettingsFilesTest, ChecksOfFilesOfEveryShape)
          "<PROPERTIES><VALUE name=\"s\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY x 'y'&gt;]&gt;\"/>"
          "</PROPERTIES>",
          Check::moved_aside},
+        {"value holding a document the framework cannot write on one line",
+         "<PROPERTIES><VALUE name=\"audioSetup\"><A>t<B><C/></B></A></VALUE></PROPERTIES>", Check::moved_aside},
         {"another root", "<SETTINGS/>", Check::moved_aside},
         {"not XML", "PROP\x01\x02", Check::moved_aside},
     };

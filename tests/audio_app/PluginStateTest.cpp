@@ -26,6 +26,9 @@ namespace
 {
 constexpr int scratch_slot = 1023;
 constexpr int first_synth_host_index = 32;
+// A whole patch crosses the emulated link in about a second and a half; a loaded machine takes
+// several times that.
+constexpr int transfer_wait_ms = 40000;
 
 /** The patch name an image carries, without its padding. */
 juce::String name_in (const std::vector<uint8_t>& image)
@@ -88,7 +91,7 @@ protected:
 
     void wait_connected()
     {
-        ASSERT_TRUE (runUntil ([this] { return port().is_input_open() && port().is_output_open(); }, 5000));
+        ASSERT_TRUE (runUntil ([this] { return port().is_input_open() && port().is_output_open(); }, transfer_wait_ms));
     }
 
     juce::MemoryBlock saved_state()
@@ -234,6 +237,10 @@ TEST_F (PluginStateTest, ARestoredPatchStaysWhenAnEarlierFetchAnswersLate)
         fresh_instance();
         engine = app().get_midi_processor();
         sysex = engine->get_sysex_processor();
+        // The new instance greets the instrument first; a fetch asked for before that is refused.
+        wait_connected();
+        ASSERT_TRUE (runUntil ([engine, sysex] { return engine->output_enabled.load() && sysex->get_busy() == 0; },
+                               transfer_wait_ms));
         vx_test::runMessageLoopFor (200);
         ASSERT_EQ (sysex->get_busy(), 0);
         synth.clear_received();
@@ -245,16 +252,17 @@ TEST_F (PluginStateTest, ARestoredPatchStaysWhenAnEarlierFetchAnswersLate)
         if (c.answer_in_before_restore)
         {
             // The whole answer comes in on the MIDI thread; loading it is left to the message thread.
-            const auto end = juce::Time::getMillisecondCounter() + 10000;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) transfer_wait_ms;
             while (sysex->get_busy() > 0 && juce::Time::getMillisecondCounter() < end)
                 juce::Thread::sleep (5);
             ASSERT_EQ (sysex->get_busy(), 0);
         }
 
         restore (state);
+        ASSERT_FALSE (reports.results.empty());
         EXPECT_EQ (reports.results.back(), true);
         // Whatever the fetch posted to the message thread runs now.
-        ASSERT_TRUE (runUntil ([sysex] { return sysex->get_busy() == 0; }, 10000));
+        ASSERT_TRUE (runUntil ([sysex] { return sysex->get_busy() == 0; }, transfer_wait_ms));
         vx_test::runMessageLoopFor (200);
         expect_restored();
     }
@@ -271,7 +279,7 @@ TEST_F (PluginStateTest, ARestoredPatchStaysWhenAnEarlierFetchAnswersLate)
     ASSERT_TRUE (synth.set_slot (slot, image));
 
     engine->fetch_edit_patch (false);
-    EXPECT_TRUE (runUntil ([this, own] { return working_name() == own; }, 10000)) << working_name();
+    EXPECT_TRUE (runUntil ([this, own] { return working_name() == own; }, transfer_wait_ms)) << working_name();
 }
 
 TEST_F (PluginStateTest, ForeignOrDamagedDataChangesNothing)

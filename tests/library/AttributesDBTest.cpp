@@ -1,6 +1,7 @@
 #include "app/SafeXmlReader.h"
 #include "library/AttributesDB.h"
 #include "library/Presets.h"
+#include "support/AllocationCounter.h"
 #include "support/TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,35 @@ TEST_F (AttributesDBTest, ReadsOnceTakesTheLaterOfTwoNamesAndShrugsOffBadFiles)
         EXPECT_TRUE (bad.loaded);
         EXPECT_TRUE (bad.records.empty()) << text;
     }
+}
+
+// The file is read from the checked document itself: a record costs its name and its place in the
+// map, not an element and a copy of every attribute first.
+TEST_F (AttributesDBTest, AFileIsReadWithoutACopyOfItsAttributes)
+{
+    constexpr int count = 2000;
+    juce::MemoryOutputStream text;
+    text << "<AttributesDB><Patches>";
+    for (int i = 0; i < count; ++i)
+        text << "<Patch name=\"P" << i << "\" cat=\"" << i % 17 + 1 << "\" genre=\"" << i % 5 + 1 << "\" rating=\""
+             << i % 6 << "\"/>";
+    text << "</Patches></AttributesDB>";
+    ASSERT_TRUE (file().replaceWithText (text.toString()));
+
+    AttributesDB db;
+    db.file = file().getFullPathName();
+    {
+        const vx_test::Thread_Allocation_Counter counter;
+        db.read();
+        EXPECT_LT (counter.allocations(), 4 * count);
+    }
+
+    ASSERT_EQ (db.records.size(), (size_t) count);
+    const auto& last = db.records.at ("P1999");
+    EXPECT_EQ (last.category, 1999 % 17 + 1);
+    EXPECT_EQ (last.genre, 1999 % 5 + 1);
+    EXPECT_EQ (last.rating, 1999 % 6);
+    EXPECT_TRUE (last.extras.empty());
 }
 
 TEST_F (AttributesDBTest, ABanksRatingsAndCategoriesSurviveInItsFile)

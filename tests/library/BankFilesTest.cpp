@@ -1,5 +1,6 @@
 #include "app/SafeXmlReader.h"
 #include "library/FileIO.h"
+#include "support/AllocationCounter.h"
 #include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -107,6 +108,52 @@ TEST_F (BankFilesTest, RangeSavesKeepTheirIndicesAndLoadIntoTheTargetBank)
     EXPECT_EQ (as_saved.result, true);
     EXPECT_EQ (names (*target, 128, 2).joinIntoString (","), "P128,P129");
     EXPECT_TRUE (dialogs->alerts.empty());
+}
+
+// A bank document's stored values are read from the checked document itself, and its patches
+// share their defaults and each name's parameter: a load makes no allocation per stored value,
+// however many each patch names.
+TEST_F (BankFilesTest, ABankDocumentsStoredValuesAreReadWithoutAnAllocationEach)
+{
+    constexpr int patches = 64, later_values = 300;
+    const vx_test::ScopedAppState full_names{std::make_shared<vx_test::FlagAppState> (
+        juce::StringArray{"new_auto_save", "preset_storage_use_full_xml_name"})};
+    fill (patches);
+    for (int i = 0; i < patches; ++i)
+        bank.get (i)->set_value ("/osc1/level", i, false);
+
+    const auto file = home.folder().getChildFile ("Many.xml");
+    Outcome saved;
+    FileIO::save_bank (file.getFullPathName(), nullptr, &bank, false, false, 0, patches, saved.callback(), false);
+    ASSERT_EQ (saved.result, true);
+
+    // Values no parameter of this set has, as a later edition's file holds them.
+    const auto document = qdk_app::SafeXmlReader::read_file (file).element;
+    ASSERT_NE (document, nullptr);
+    for (auto* patch : document->getChildWithTagNameIterator ("Patch"))
+    {
+        auto* values = patch->getChildByName ("Parameters");
+        ASSERT_NE (values, nullptr);
+        for (int k = 0; k < later_values; ++k)
+            values->setAttribute ("Patch_Later_" + juce::String (k), k);
+    }
+    ASSERT_TRUE (document->writeTo (file));
+
+    auto target = fresh_bank (640);
+    Outcome loaded;
+    {
+        const vx_test::Thread_Allocation_Counter counter;
+        FileIO::load_bank (file.getFullPathName(), nullptr, target.get(), false, false, -1, loaded.callback(), false);
+        EXPECT_LT (counter.allocations(), patches * later_values / 2);
+    }
+
+    EXPECT_EQ (loaded.result, true);
+    for (const int i : {0, 1, patches - 1})
+    {
+        EXPECT_EQ (target->get (i)->name, "P" + juce::String (i));
+        EXPECT_EQ (target->get (i)->get_value ("/osc1/level", -1), i);
+    }
+    EXPECT_EQ (target->get (patches)->name, "Fresh");
 }
 
 TEST_F (BankFilesTest, ConfirmedLoadsAskNameTheBankStoreEachSlotAndCanBeCancelled)

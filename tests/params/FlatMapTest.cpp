@@ -158,3 +158,39 @@ TEST (RegistrationMap, ClearedMapForgetsTheKeysBeforeTheClearAndStillRefusesRepe
         EXPECT_EQ (map.find ((first + 999) << 40)->second, (int) first + 999);
     }
 }
+
+// Filled again after a clear, the map first tries the order its last sort found. Whether the fill
+// comes in that order or not, with repeated keys in either order, it reads as a fresh sort would.
+TEST (RegistrationMap, AFillAgainReadsInKeyOrderWhateverOrderItComesIn)
+{
+    using Map = qdk_midi::Registration_Map<int, int>;
+    using Fill = std::vector<std::pair<int, int>>;
+    const std::vector<Fill> fills{{{30, 1}, {10, 2}, {20, 3}, {10, 4}},
+                                  {{30, 1}, {10, 2}, {20, 3}, {10, 4}},    // the same order again
+                                  {{20, 5}, {10, 6}, {20, 7}, {10, 8}},    // sorted by the last order, but 20s swapped
+                                  {{40, 9}, {10, 10}, {20, 11}, {10, 12}}, // other keys, sorted by the last order
+                                  {{10, 13}, {20, 14}, {30, 15}, {40, 16}}}; // an order of its own
+
+    for (const auto keep : {Map::Keep::first, Map::Keep::last})
+    {
+        Map map (keep);
+
+        for (size_t round = 0; round < fills.size(); ++round)
+        {
+            map.clear();
+            std::map<int, int> oracle;
+
+            for (const auto& [key, value] : fills[round])
+            {
+                map.add (key, value);
+                if (keep == Map::Keep::first)
+                    oracle.try_emplace (key, value);
+                else
+                    oracle[key] = value;
+            }
+
+            const auto first = map.begin(); // puts the map in order before its end is taken
+            EXPECT_EQ (Fill (first, map.end()), Fill (oracle.begin(), oracle.end())) << "round " << round;
+        }
+    }
+}

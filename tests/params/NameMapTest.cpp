@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <random>
 
 // The flat name map against an ordered map, through a long run of random adds, overwrites,
@@ -118,4 +119,61 @@ TEST (NameMap, AMapClearedAndFiledAgainHoldsOnlyItsNewNames)
         map.erase ("/lfo/rate");
         map[dropped] = 3;
     }
+}
+
+// Filed again after a clear, the map keeps its index and passes over the slots of names not filed
+// yet: a name is found once it is filed again and not before, and a new name, a copy or an erase
+// part-way through leaves every filed name found.
+TEST (NameMap, NamesFiledAgainAreFoundOnlyOnceFiled)
+{
+    std::vector<juce::String> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back ("/group" + juce::String (i % 5) + "/name" + juce::String (i));
+
+    qdk_midi::Name_Map<int> map;
+    for (size_t i = 0; i < names.size(); ++i)
+        map[names[i]] = (int) i;
+
+    const auto expect_filed = [&names] (const qdk_midi::Name_Map<int>& m, size_t filed, int offset)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const auto it = m.find (names[i]);
+            ASSERT_EQ (it != m.end(), i < filed) << names[i];
+            if (i < filed)
+                EXPECT_EQ (it->second, (int) i + offset) << names[i];
+        }
+    };
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        map.clear();
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (i == 17)
+                expect_filed (map, i, 100 * round);
+            EXPECT_TRUE (map.try_emplace (names[i], (int) i + 100 * round).second) << names[i];
+            EXPECT_FALSE (map.try_emplace (names[i], -1).second) << names[i];
+        }
+        expect_filed (map, names.size(), 100 * round);
+    }
+
+    // Only the first ten again, then a copy that goes on with a name of its own.
+    map.clear();
+    for (size_t i = 0; i < 10; ++i)
+        map[names[i]] = (int) i;
+
+    auto copy = map;
+    copy["/new/name"] = 99;
+    expect_filed (copy, 10, 0);
+    EXPECT_EQ (copy.at ("/new/name"), 99);
+    expect_filed (map, 10, 0);
+
+    map[names[10]] = 10;
+    EXPECT_EQ (map.erase (names[3]), 1u);
+    EXPECT_FALSE (map.contains (names[3]));
+    for (size_t i = 0; i <= 10; ++i)
+        if (i != 3)
+            EXPECT_EQ (map.at (names[i]), (int) i) << names[i];
+    EXPECT_FALSE (map.contains (names[11]));
 }

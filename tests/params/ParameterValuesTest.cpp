@@ -398,6 +398,8 @@ TEST_F (ParameterValues, ChangesFromOtherThreadsAreCoalescedIntoOneUpdateOnTheMe
 
     // While the message thread runs, the messages stay bounded by the drains it makes.
     std::atomic<bool> done{false};
+    // Counted before the writer starts: a message it posts first is then on both sides.
+    const int posted = set.get_posted_updates(), updates = set.updates;
     std::thread busy (
         [&]
         {
@@ -405,7 +407,6 @@ TEST_F (ParameterValues, ChangesFromOtherThreadsAreCoalescedIntoOneUpdateOnTheMe
                 p.set_val (i % 2 == 0 ? 100 : 1, true);
             done = true;
         });
-    const int posted = set.get_posted_updates(), updates = set.updates;
     runUntil ([&] { return done.load(); }, 60000);
     busy.join();
     vx_test::runMessageLoopFor (50);

@@ -256,6 +256,40 @@ TEST_F (Rebuild_With_Engine, RepeatedRebuildsFreeWhatTheyReplace)
     }
 }
 
+// Moving the engine to the successors of a rebuild walks the codec's lookups only while they can
+// hold a replaced parameter: copies loaded from the set as it is now hold none, and are left alone.
+TEST_F (Rebuild_With_Engine, TheCodecIsAskedForSuccessorsOnlyWhileItHoldsReplacedParameters)
+{
+    auto& processor = *set.engine.sysex_processor;
+    int asked = 0;
+    const auto count_asks = [&asked] (Parameter* p)
+    {
+        ++asked;
+        return p;
+    };
+
+    processor.replace_parameters (count_asks);
+    EXPECT_EQ (asked, 0) << "its copies are those of the set as it is";
+
+    // Emptied without recreation, the set has replaced every parameter the codec holds.
+    set.recreate_parameters (false);
+    processor.replace_parameters (count_asks);
+    EXPECT_GE (asked, 3);
+
+    // The next rebuild, which does not reload the codec, moves it to the new parameters.
+    set.recreate_parameters (true);
+    const auto* buffer = processor.get_buffer (1, 0);
+    ASSERT_NE (buffer, nullptr);
+
+    for (int i = 0; i < set.size(); ++i)
+    {
+        auto* p = set.get_param (i);
+        EXPECT_EQ (processor.parameters.at (i), p) << p->name;
+        EXPECT_EQ (buffer->find_by_name (p->name), p) << p->name;
+        EXPECT_EQ (buffer->find_by_offset (i), p) << p->name;
+    }
+}
+
 // A bound control is bound to the new parameter of its name, in the set and in the port's tables;
 // the old parameter, which the control may still hold, lives as long as the control and drives
 // the new one's index. A control whose name is gone keeps its old parameter, which reaches

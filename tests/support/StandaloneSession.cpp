@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <future>
 #include <thread>
 
@@ -211,14 +215,15 @@ juce::StringArray StandaloneSession::heard_from (const juce::StringArray& lines,
     return heard;
 }
 
-bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms)
+bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms,
+                                      int from)
 {
     const auto deadline = deadline_in (timeout_ms);
 
     for (;;)
     {
         lines = get_log_lines();
-        int at = 0;
+        int at = juce::jmax (0, from);
         bool all = true;
 
         for (auto& text : texts)
@@ -244,19 +249,68 @@ bool StandaloneSession::wait_for_log (const juce::StringArray& texts, juce::Stri
     }
 }
 
+/** Runs a command with its standard output read to the end; its exit code, or -1 when it could not
+    run. The child is spawned rather than forked: a forked copy of this process that allocates
+    before it runs the command can stall for good under the sanitizer when another thread held the
+    allocator at the moment of the fork.
+*/
+static int spawn_and_read (const juce::StringArray& command, juce::String& output)
+{
+    std::vector<std::string> words;
+    for (const auto& word : command)
+        words.push_back (word.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    int pipe_ends[2];
+    if (::pipe2 (pipe_ends, O_CLOEXEC) != 0)
+        return -1;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    pid_t child = 0;
+    const int failed = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipe_ends[1]);
+
+    juce::MemoryOutputStream read;
+    if (failed == 0)
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            const auto n = ::read (pipe_ends[0], buffer, sizeof (buffer));
+            if (n > 0)
+                read.write (buffer, (size_t) n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+    }
+    ::close (pipe_ends[0]);
+
+    if (failed != 0)
+        return -1;
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    output = read.toString();
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
 bool StandaloneSession::run_tool (const juce::StringArray& arguments, juce::String& tool_output)
 {
     // coreutils' timeout bounds the tool; its output is read to the end once it has ended.
     juce::StringArray command{"env", "DISPLAY=" + display.get_name(),      "timeout", "-k",
                               "5",   juce::String (tool_timeout_ms / 1000)};
     command.addArray (arguments);
-    juce::ChildProcess tool;
-
-    if (!tool.start (command, juce::ChildProcess::wantStdOut))
-        return false;
-
-    tool_output = tool.readAllProcessOutput();
-    return tool.waitForProcessToFinish (tool_timeout_ms) && tool.getExitCode() == 0;
+    return spawn_and_read (command, tool_output) == 0;
 }
 
 juce::StringArray StandaloneSession::find_windows (const juce::String& title)
@@ -292,6 +346,12 @@ juce::int64 StandaloneSession::wait_for_window (const juce::String& title, int t
 
 juce::int64 StandaloneSession::wait_for_other_window (juce::int64 besides, int min_height, int timeout_ms)
 {
+    return wait_for_other_window (juce::Array<juce::int64> {besides}, min_height, timeout_ms);
+}
+
+juce::int64 StandaloneSession::wait_for_other_window (const juce::Array<juce::int64>& besides, int min_height,
+                                                      int timeout_ms)
+{
     const auto deadline = deadline_in (timeout_ms);
 
     while (is_running() && before (deadline))
@@ -300,7 +360,7 @@ juce::int64 StandaloneSession::wait_for_other_window (juce::int64 besides, int m
         if (run_tool ({"xdotool", "search", "--onlyvisible", "--pid", juce::String (get_pid())}, found))
             for (auto& id : juce::StringArray::fromLines (found.trim()))
                 if (const auto other = id.getLargeIntValue();
-                    other != 0 && other != besides && get_window_geometry (other).getHeight() >= min_height)
+                    other != 0 && !besides.contains (other) && get_window_geometry (other).getHeight() >= min_height)
                     return other;
 
         pause_for_poll();
@@ -421,35 +481,49 @@ bool StandaloneSession::drag (const juce::Array<juce::Point<int>>& path, int ste
     return run_tool (command, ignored);
 }
 
-juce::int64 StandaloneSession::start_connected (juce::Point<int> checkbox, bool first, juce::String& why)
+juce::int64 StandaloneSession::start_shown (juce::String& why, const juce::String& fetched)
 {
     juce::StringArray lines;
-    if (!start() || !wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
+    if (!start() || !wait_for_log ({"Opening MIDI ports completed", fetched}, lines))
     {
         why = lines.joinIntoString ("\n") + "\n" + get_program_output();
         return 0;
     }
 
     const auto window = wait_for_window();
-    if (window == 0 || !first)
-    {
-        why = window == 0 ? "no main window\n" + get_program_output() : juce::String();
-        return window;
-    }
+    if (window == 0)
+        why = "no main window\n" + get_program_output();
+    return window;
+}
 
+bool StandaloneSession::close_first_start (juce::int64 window, juce::Point<int> checkbox, juce::String& why)
+{
     // The help first; the notice about the edit buffer once it is closed.
     if (!close_help (window, checkbox))
     {
-        why = "the first start's help\n" + get_program_output();
-        return 0;
+        why = "the first start's help stayed open\n" + get_program_output();
+        return false;
     }
     const auto notice = wait_for_window ("Edit Buffer");
-    if (notice == 0 || !answer (notice, "Return"))
+    if (notice == 0)
     {
-        why = "the first start's notice and help\n" + get_program_output();
-        return 0;
+        why = "no notice about the edit buffer after the help\n" + get_program_output();
+        return false;
     }
-    return window;
+    if (!answer (notice, "Return"))
+    {
+        why = "the notice about the edit buffer stayed open\n" + get_program_output();
+        return false;
+    }
+    return true;
+}
+
+juce::int64 StandaloneSession::start_connected (juce::Point<int> checkbox, bool first, juce::String& why)
+{
+    const auto window = start_shown (why);
+    if (window == 0 || !first)
+        return window;
+    return close_first_start (window, checkbox, why) ? window : 0;
 }
 
 bool StandaloneSession::close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms)

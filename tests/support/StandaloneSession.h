@@ -91,11 +91,12 @@ public:
     */
     static juce::StringArray heard_from (const juce::StringArray& lines, int from);
 
-    /** Waits until the log shows lines containing every text, each on a later line than the one
-        before (a text may be given twice for two such lines); lines receives the log as last read.
-        False on time-out or when the program ended first.
+    /** Waits until the log shows lines containing every text, the first at line from or later and
+        each on a later line than the one before (a text may be given twice for two such lines);
+        lines receives the log as last read. False on time-out or when the program ended first.
     */
-    bool wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms = start_timeout_ms);
+    bool wait_for_log (const juce::StringArray& texts, juce::StringArray& lines, int timeout_ms = start_timeout_ms,
+                       int from = 0);
 
     //============================================================================== the window
     /** The program's visible top-level window of that title (the main window's is the program's
@@ -107,6 +108,9 @@ public:
         opened from it, not a tooltip), 0 when none showed within the time.
     */
     juce::int64 wait_for_other_window (juce::int64 besides, int min_height, int timeout_ms = tool_timeout_ms);
+    /** The same, besides every window listed (a sub-menu that opened from a menu of the window). */
+    juce::int64 wait_for_other_window (const juce::Array<juce::int64>& besides, int min_height,
+                                       int timeout_ms = tool_timeout_ms);
 
     /** Whether the window is still mapped (also true when the search broke off with output). */
     bool is_shown (juce::int64 window);
@@ -142,9 +146,19 @@ public:
     bool close_help (juce::int64 window, juce::Point<int> checkbox, int timeout_ms = start_timeout_ms);
 
     /** Starts the display and the program and waits until the program has opened its ports, the
-        instrument has sent the edited patch and the main window shows; on a first start (first) the
-        help is closed (close_help, checkbox in the window) and the notice about the edit buffer that
-        follows it is answered. The main window, or 0 with why saying what did not come.
+        instrument has sent a patch (fetched: the log text that tells it) and the main window shows.
+        The main window, or 0 with why saying what did not come.
+    */
+    juce::int64 start_shown (juce::String& why, const juce::String& fetched = "Emulated instrument: sending slot");
+
+    /** What a first start opens over the main window, closed as a person closes it: the help
+        (close_help, checkbox in the window), then the notice about the edit buffer that follows it,
+        answered. False with why saying what did not come or did not close.
+    */
+    bool close_first_start (juce::int64 window, juce::Point<int> checkbox, juce::String& why);
+
+    /** start_shown, and on a first start (first) close_first_start. The main window, or 0 with why
+        saying what went wrong.
     */
     juce::int64 start_connected (juce::Point<int> checkbox, bool first, juce::String& why);
 

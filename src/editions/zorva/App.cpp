@@ -109,12 +109,17 @@ qdk_midi::MIDIProcessor* App::make_midi_processor()
     return new MIDIProcessor (this, nullptr, parameters.get());
 }
 
+void App::arrange_parameter_menu (qdk_midi::Parameters& set)
+{
+    set.menu_groups = parameter_menu_groups;
+    set.group_names = parameter_group_names;
+}
+
 void App::build_data_model (bool)
 {
     auto set = std::make_unique<Parameters> (app_state.get(), parameter_set_name);
     set->storage_tag = parameter_storage_tag;
-    set->menu_groups = parameter_menu_groups;
-    set->group_names = parameter_group_names;
+    arrange_parameter_menu (*set);
     set->macro_count = Parameters::edition_macro_count;
     set->dests_per_macro = Parameters::edition_dests_per_macro;
     set_parameters (std::move (set));
@@ -143,11 +148,14 @@ void App::init_app_data (bool force)
 
 void App::data_init_completed()
 {
-    // Once: the preset browser keeps the database it was given.
+    // Once: the preset browser keeps the database it was given. The patch lists made it already
+    // when the settings have the browser; reading the file again would double the start's work.
     if (!data_init_done && presets != nullptr)
     {
-        browser_db = qdk_audio_app::PatchLists::create_browser_db (
-            this, presets.get(), qdk_audio_app::PatchLists::browser_db_name, qdk_audio_app::PatchLists::browser_db_key);
+        if (browser_db == nullptr)
+            browser_db = qdk_audio_app::PatchLists::create_browser_db (this, presets.get(),
+                                                                       qdk_audio_app::PatchLists::browser_db_name,
+                                                                       qdk_audio_app::PatchLists::browser_db_key);
         install_archive_handlers (this, *browser_db);
     }
 

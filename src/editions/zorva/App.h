@@ -33,6 +33,11 @@ public:
 
     explicit App (qdk_audio_app::AudioProcessor_Base* processor);
 
+    /** Gives a parameter set this edition's arrangement of the parameter menu (its group and
+        group-name lists).
+    */
+    static void arrange_parameter_menu (qdk_midi::Parameters& set);
+
     /** Notes off on the instrument, then the sub-banks from the oscillators back to the mods. */
     ~App() override;
 

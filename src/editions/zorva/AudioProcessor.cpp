@@ -2,11 +2,15 @@
 #include "editions/zorva/App.h"
 #include "editions/zorva/AppState.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
+#include "platform/Displays.h"
 
 namespace qdk_vx::Zorva
 {
 AudioProcessor::AudioProcessor()
 {
+    // Before any thread of the instance runs: see make_desktop_before_threads.
+    qdk_platform::make_desktop_before_threads();
+
     // The edition decides what the device list offers beside the system's devices.
     qdk_platform::offer_emulated_synth();
 

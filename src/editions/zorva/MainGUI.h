@@ -171,11 +171,16 @@ public:
         if (presets_ui != nullptr && qdk_app::is_phone_or_tablet() && presets_ui->full_viewer == nullptr)
             presets_ui->set_viewer (
                 std::make_unique<qdk_gui::PresetViewer> (*presets_ui, qdk_gui::PresetViewer::max_cells_per_page));
-        // The "Custom" page on the application's store of custom layouts.
+        // The "Custom" page on the application's store of custom layouts, built when first shown.
         if (auto* base = dynamic_cast<qdk_audio_app::AudioApp_Base*> (app);
             base != nullptr && base->get_custom_layouts() != nullptr &&
             dynamic_cast<qdk_gui::CustomLayout*> (custom_layout.get()) == nullptr)
-            custom_layout = std::make_unique<qdk_gui::CustomLayout> (*app, *base->get_custom_layouts());
+            make_custom_layout = [this, base]() -> std::unique_ptr<juce::Component>
+            {
+                if (base->get_custom_layouts() == nullptr)
+                    return {};
+                return std::make_unique<qdk_gui::CustomLayout> (*app, *base->get_custom_layouts());
+            };
         MainGUI_Base::build_views (editor_page, options);
     }
     //==============================================================================

@@ -1,4 +1,5 @@
 #include "gui/controls/LabeledControl.h"
+#include "gui/controls/LegibleText.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -129,7 +130,32 @@ void LabeledControl::resized()
     box.items.add (caption_item);
     box.items.add (control_item);
     box.performLayout (getLocalBounds().toFloat());
+    keep_caption_clear_of_markers();
     fit_caption_font();
+}
+
+void LabeledControl::keep_caption_clear_of_markers()
+{
+    // A label's own border; a caption kept legible gives its sides to the text.
+    const int side = legible_text::is_marked (caption) ? 1 : 5;
+    const juce::BorderSize<int> plain (1, side, 1, side);
+    auto border = plain;
+    auto* mapping = mapping_part();
+    const int markers_bottom = UIControl::mod_box_y_below_macro + UIControl::map_box_height;
+    // A caption above its control spans the boxes' corner; one beside it keeps its own border. A
+    // touch grid's cells are too narrow to give up the gap: there the caption keeps its reading size.
+    if (mapping != nullptr && label_kind == 0 && caption.getY() < markers_bottom && !qdk_app::is_phone_or_tablet() &&
+        mapping->may_show_map_boxes())
+    {
+        const int clear = UIControl::map_box_x + UIControl::map_box_width + UIControl::map_box_gap - caption.getX();
+        if (clear > border.getLeft())
+        {
+            border.setLeft (clear);
+            border.setRight (clear);
+        }
+    }
+    if (caption.getBorderSize() != border)
+        caption.setBorderSize (border);
 }
 
 float LabeledControl::caption_fit (const juce::String& text) const
@@ -156,6 +182,34 @@ void LabeledControl::fit_caption_font()
     if (touch && height < (float) smallest_touch_caption_font && short_name.isNotEmpty() &&
         short_name != caption.getText())
         height = juce::jmax (height, caption_fit (short_name));
+
+    // A caption kept legible wraps between words onto the lines its band holds rather than
+    // shrinking to one line, and never goes below the floor: its set size where it fits, else the
+    // largest size down to the floor, else its short name at the floor (which the look-and-feel
+    // then draws).
+    if (!touch && legible_text::is_marked (caption))
+    {
+        // Squeezed onto one line its letters would read smaller than its size.
+        caption.setMinimumHorizontalScale (1.0f);
+        const float floor = legible_text::floor_height();
+        const auto area = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
+        const auto fits = [&] (const juce::String& text, float h)
+        {
+            const int lines = juce::jmax (1, (int) ((float) area.getHeight() / h));
+            return text.isNotEmpty() && h <= (float) caption.getHeight() &&
+                   legible_text::lines_needed (text, h, (float) area.getWidth()) <= lines;
+        };
+        constexpr float step = 0.5f;
+        bool found = false;
+        for (float h = juce::jmax ((float) caption_font_height, floor); h >= floor && !found; h -= step)
+            if (fits (caption.getText(), h))
+            {
+                height = h;
+                found = true;
+            }
+        if (!found && fits (short_name, floor))
+            height = floor;
+    }
 
     caption.setFont (juce::Font (juce::jmax ((float) smallest_caption_font, height)));
 }

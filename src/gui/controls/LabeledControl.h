@@ -98,6 +98,10 @@ private:
     void apply_caption_colour();
     /** The caption's font at its set height, or smaller where its text would not fit its place. */
     void fit_caption_font();
+    /** Keeps the text of a caption above its control clear of the marker boxes in the top-left
+        corner, on both sides so that it stays centred over the control.
+    */
+    void keep_caption_clear_of_markers();
     static constexpr int smallest_caption_font = 9;
     /** Below this a caption on a touch layout takes its short name, where that fits larger. */
     static constexpr int smallest_touch_caption_font = 12;

@@ -1,7 +1,9 @@
 // Buttons, toggles, tick boxes, combo boxes and labels of VoxarelleLookAndFeel.
 
 #include "app/ProcessFlags.h"
+#include "gui/controls/ColourLookup.h"
 #include "gui/controls/Controls.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/controls/ResizeImage.h"
 #include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
@@ -198,7 +200,10 @@ juce::Font VoxarelleLookAndFeel::getTextButtonFont (juce::TextButton& button, in
     int size = 20;
     if (auto* b = dynamic_cast<MyTextButton*> (&button); b != nullptr && b->own_font_height != -1)
         size = std::abs (b->own_font_height);
-    return juce::Font (juce::jmax (1.0f, juce::jmin (0.7f * (float) button_height, (float) size)));
+    float height = juce::jmin (0.7f * (float) button_height, (float) size);
+    if (qdk_gui::legible_text::is_marked (button))
+        height = juce::jmax (height, juce::jmin (qdk_gui::legible_text::floor_height(), (float) button_height));
+    return juce::Font (juce::jmax (1.0f, height));
 }
 
 VoxarelleLookAndFeel::Button_Text VoxarelleLookAndFeel::button_text_layout (juce::TextButton& button)
@@ -212,6 +217,9 @@ VoxarelleLookAndFeel::Button_Text VoxarelleLookAndFeel::button_text_layout (juce
     int v_indent = juce::jmin (4, juce::roundToInt (0.3f * (float) h));
     if (mine != nullptr && mine->own_v_indent != -1)
         v_indent = mine->own_v_indent;
+    // A text raised to the legible floor takes the margins above and below it.
+    if (qdk_gui::legible_text::is_marked (button))
+        v_indent = juce::jmin (v_indent, juce::jmax (0, (int) ((float) h - result.font.getHeight()) / 2));
 
     const int divisor = button.isConnectedOnLeft() ? 4 : 2;
     int h_indent =
@@ -239,7 +247,7 @@ void VoxarelleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
         return;
 
     const bool on = button.getToggleState();
-    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    auto colour = find_colour (button, on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     if (on)
         if (const auto* set = image_set_of (button))
             colour = set->text_on_colour;
@@ -254,7 +262,7 @@ void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButt
 
     if (button.hasKeyboardFocus (true))
     {
-        g.setColour (button.findColour (juce::TextEditor::focusedOutlineColourId));
+        g.setColour (find_colour (button, juce::TextEditor::focusedOutlineColourId));
         g.drawRect (0, 0, w, h);
     }
 
@@ -278,7 +286,7 @@ void VoxarelleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButt
     const int t = (int) box_w;
     if (has_text && f > 0.0f && w - t - 7 > 0)
     {
-        g.setColour (button.findColour (juce::ToggleButton::textColourId));
+        g.setColour (find_colour (button, juce::ToggleButton::textColourId));
         g.setFont (f);
         if (!button.isEnabled())
             g.setOpacity (0.5f);
@@ -299,7 +307,7 @@ void VoxarelleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& comp
     {
         const bool active =
             component.isEnabled() && (component.isMouseOverOrDragging() || component.isMouseButtonDown());
-        box = component.findColour (juce::TextButton::buttonOnColourId).withAlpha (active ? 1.0f : 0.4f);
+        box = find_colour (component, juce::TextButton::buttonOnColourId).withAlpha (active ? 1.0f : 0.4f);
     }
     g.setColour (box);
     g.fillRect (x, top, s, s);
@@ -307,7 +315,7 @@ void VoxarelleLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& comp
     if (ticked)
     {
         const auto fill =
-            enabled ? component.findColour (juce::ToggleButton::tickColourId) : juce::Colour (disabled_tick);
+            enabled ? find_colour (component, juce::ToggleButton::tickColourId) : juce::Colour (disabled_tick);
         g.setColour (fill);
         const float side = juce::jmax (s - 4.0f, 0.0f);
         g.fillRect (x + 2.0f, top + 2.0f, side, side);
@@ -372,11 +380,11 @@ void VoxarelleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     const auto [hb, e] = combo_box_height (box, height, offset.y);
 
     const juce::Rectangle<int> area (offset.x, offset.y, juce::jmax (0, width - offset.x), juce::jmax (0, hb));
-    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.setColour (find_colour (box, juce::ComboBox::backgroundColourId));
     g.fillRect (area);
 
     const bool focused = box.isEnabled() && box.hasKeyboardFocus (false);
-    const auto outline = box.findColour (focused ? juce::ComboBox::buttonColourId : juce::ComboBox::outlineColourId);
+    const auto outline = find_colour (box, focused ? juce::ComboBox::buttonColourId : juce::ComboBox::outlineColourId);
     g.setColour (outline);
     g.drawRect (area, focused ? 2 : 1);
 
@@ -391,7 +399,7 @@ void VoxarelleLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     arrows.addTriangle (fx + 0.5f * fa, t + quarter * fe, fx + low * fa, t + 0.45f * fe, fx + 0.8f * fa,
                         t + 0.45f * fe);
     arrows.addTriangle (fx + 0.5f * fa, t + 0.75f * fe, fx + low * fa, t + 0.55f * fe, fx + 0.8f * fa, t + 0.55f * fe);
-    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.3f));
+    g.setColour (find_colour (box, juce::ComboBox::arrowColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.3f));
     g.fillPath (arrows);
 }
 
@@ -470,7 +478,7 @@ void VoxarelleLookAndFeel::draw_fitted_text (juce::Graphics& g, const juce::Stri
 void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const int w = label.getWidth(), h = label.getHeight();
-    g.fillAll (label.findColour (juce::Label::backgroundColourId)); // keeps the current colour
+    g.fillAll (find_colour (label, juce::Label::backgroundColourId)); // keeps the current colour
 
     auto* mine = dynamic_cast<MyLabel*> (&label);
     std::optional<juce::Colour> outline; // the colour of the frame, when this paint sets it
@@ -485,7 +493,7 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         const float alpha = label.isEnabled() ? 1.0f : 0.5f;
         const auto font = getLabelFont (label);
-        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setColour (find_colour (label, juce::Label::textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);
 
         if (mine != nullptr && mine->orientation == 1)
@@ -502,9 +510,19 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
             const auto border = label.getBorderSize();
             const auto area = border.subtractedFrom (label.getLocalBounds());
             auto text = label.getText();
-            if (qdk_app::is_phone_or_tablet() && mine != nullptr && mine->name.isNotEmpty() &&
-                text_width (font, text) > area.getWidth())
+            // A legible caption on the desktop takes its short name only where its words do not
+            // wrap into its lines.
+            const int lines_there = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+            const bool too_wide = qdk_gui::legible_text::is_marked (label)
+                                      ? qdk_gui::legible_text::lines_needed (text, font.getHeight(),
+                                                                             (float) area.getWidth()) > lines_there
+                                      : text_width (font, text) > area.getWidth();
+            if ((qdk_app::is_phone_or_tablet() || qdk_gui::legible_text::is_marked (label)) && mine != nullptr &&
+                mine->name.isNotEmpty() && too_wide)
                 text = mine->name;
+            // A legible caption that wraps breaks between its words, never inside one.
+            else if (qdk_gui::legible_text::is_marked (label) && lines_there > 1 && !too_wide)
+                text = qdk_gui::legible_text::wrapped (text, font.getHeight(), (float) area.getWidth());
 
             const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
             if (area.getWidth() > 0 && area.getHeight() > 0)
@@ -512,12 +530,12 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                                   label.getMinimumHorizontalScale());
         }
 
-        outline = label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha);
+        outline = find_colour (label, juce::Label::outlineColourId).withMultipliedAlpha (alpha);
         g.setColour (*outline);
     }
     else if (label.isEnabled())
     {
-        outline = label.findColour (juce::Label::outlineColourId);
+        outline = find_colour (label, juce::Label::outlineColourId);
         g.setColour (*outline);
     }
 

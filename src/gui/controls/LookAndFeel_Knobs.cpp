@@ -1,9 +1,15 @@
 // Rotary knobs of VoxarelleLookAndFeel.
 
+#include "gui/controls/ColourLookup.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/ResizeImage.h"
 #include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qdk_gui
 {
@@ -17,12 +23,13 @@ constexpr juce::uint32 disabled_value = 0x80606060;
 constexpr juce::uint32 disabled_knob = 0x80808080;
 constexpr juce::uint32 inner_ring_pie = 0xff808080;
 
-/** The size-only parts of a knob kept as images, and how many the cache keeps at most. */
-constexpr int dashed_ring = 0, knob_artwork = 1;
-constexpr size_t max_cached_knob_parts = 64;
+/** How many kept parts the cache holds at most. */
+constexpr size_t max_cached_knob_parts = 128;
 constexpr int part_margin = 2;
 constexpr size_t max_cached_dashed_arcs = 1024;
-constexpr size_t max_cached_dashed_knobs = 256;
+constexpr size_t max_cached_dash_outlines = 4096;
+/** Whole knobs kept as images: more than a page shows. */
+constexpr size_t max_cached_knobs = 512;
 
 /** Knobs at least this big draw the filmstrip frame directly instead of a resampled copy. */
 constexpr int resample_limit = 96;
@@ -30,6 +37,13 @@ constexpr int resample_limit = 96;
 /** The drawable knob's own angle ranges. */
 constexpr float centre_range_start = 3.76991f, centre_range_end = 8.79646f;
 constexpr float range_start = 4.04697f, range_end = 8.51941f;
+
+/** Whether the knob shows its value on an inner ring too (the property's name is made once). */
+bool has_inner_ring (const juce::Slider& slider)
+{
+    static const juce::Identifier name ("has_inner_ring");
+    return (bool) slider.getProperties().getWithDefault (name, false);
+}
 
 bool is_centre_origin (const juce::Slider& slider)
 {
@@ -255,7 +269,8 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     const float r = (float) (sm / 2 - 2);
     const float cx = (float) x + 0.5f * (float) w, cy = (float) y + 0.5f * (float) h;
     const juce::Rectangle<float> square (cx - r, cy - r, 2.0f * r, 2.0f * r);
-    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const auto fill = find_colour (slider, juce::Slider::rotarySliderFillColourId);
+    const juce::Rectangle<int> area (x, y, w, h);
 
     if ((S == 2 || S == 3) && knob != nullptr)
     {
@@ -272,36 +287,52 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
         if (S == 3)
         {
-            fill_pie (g, square, start + 0.2f, end - 0.25f, 0.8f, juce::Colours::black);
-            if (arc.drawn && r > 2.2f)
-                fill_pie (g, square.reduced (2.2f), arc.angle, angle, 0.92f, value);
+            draw_whole_knob (
+                g,
+                {S, x, y, w, h, centre, false, arc.drawn, start, end, angle, arc.angle, 0.0f, 0, value.getARGB(), 0, 0},
+                area,
+                [&] (juce::Graphics& kg)
+                {
+                    fill_pie (kg, square, start + 0.2f, end - 0.25f, 0.8f, juce::Colours::black);
+                    if (arc.drawn && r > 2.2f)
+                        fill_pie (kg, square.reduced (2.2f), arc.angle, angle, 0.92f, value);
+                });
             return;
         }
-
-        if (arc.drawn)
-            fill_pie (g, square, arc.angle, angle, 0.97f, value);
 
         const auto pointer_colour =
             !enabled ? juce::Colour (disabled_value)
             : over   ? juce::Colour::fromFloatRGBA (fill.getFloatRed() / 1.2f, fill.getFloatGreen() / 1.2f,
                                                     fill.getFloatBlue() / 1.2f, fill.getFloatAlpha())
                      : fill;
-        g.setColour (pointer_colour);
-        // Reaches past the value ring, but never past the control's own edge.
-        g.fillPath (pointer_path (0.5f * r, juce::jmin (1.15f * r, 0.5f * (float) sm - 1.0f), angle, cx, cy));
 
-        const auto bounds = knob->getDrawableBounds();
-        const float side = (float) (sm - 14);
-        if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
-            draw_knob_part (g, {knob_artwork, x, y, w, h, false, 0.0f, 0.0f, 0.0f},
-                            [&] (juce::Graphics& kg)
-                            {
-                                knob->draw (kg, 1.0f,
-                                            juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
-                                                .scaled (side / bounds.getWidth(), side / bounds.getHeight())
-                                                .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
-                                                             (float) y + 7.0f + (float) (h - sm) / 2.0f));
-                            });
+        draw_whole_knob (
+            g,
+            {S, x, y, w, h, centre, false, arc.drawn, a, b, angle, arc.angle, 0.0f, 0, value.getARGB(), 0,
+             pointer_colour.getARGB()},
+            area,
+            [&] (juce::Graphics& kg)
+            {
+                if (arc.drawn)
+                    fill_pie (kg, square, arc.angle, angle, 0.97f, value);
+
+                kg.setColour (pointer_colour);
+                // Reaches past the value ring, but never past the control's own edge.
+                kg.fillPath (pointer_path (0.5f * r, juce::jmin (1.15f * r, 0.5f * (float) sm - 1.0f), angle, cx, cy));
+
+                const auto bounds = knob->getDrawableBounds();
+                const float side = (float) (sm - 14);
+                if (side > 0.0f && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+                    draw_knob_part (kg, {knob_artwork, x, y, w, h, false, 0.0f, 0.0f, 0.0f},
+                                    [&] (juce::Graphics& ag)
+                                    {
+                                        knob->draw (ag, 1.0f,
+                                                    juce::AffineTransform::translation (-bounds.getX(), -bounds.getY())
+                                                        .scaled (side / bounds.getWidth(), side / bounds.getHeight())
+                                                        .translated ((float) x + 7.0f + (float) (w - sm) / 2.0f,
+                                                                     (float) y + 7.0f + (float) (h - sm) / 2.0f));
+                                    });
+            });
         return;
     }
 
@@ -318,31 +349,40 @@ void VoxarelleLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
     if (S == 1)
     {
-        draw_dashed_ring_knob (g, slider, {x, y, w, h}, r, angle, start, end, p);
+        draw_dashed_ring_knob (g, slider, area, r, angle, start, end, p);
         return;
     }
 
-    const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
+    const bool inner_ring = has_inner_ring (slider);
+    // The band is shown at the zero point of an asymmetric range too, so the value never vanishes.
+    const bool band =
+        inner_ring && (arc.drawn || (centre && std::abs (slider.getMaximum() + slider.getMinimum()) > 1.0));
+    const auto pointer_colour = fill.withAlpha (over ? 1.0f : 0.5f);
 
-    if (arc.drawn)
-        fill_pie (g, square, arc.angle, angle, 0.7f, inner_ring ? juce::Colour (inner_ring_pie) : knob_colour);
-
-    if (inner_ring)
-    {
-        // The band is shown at the zero point of an asymmetric range too, so the value never vanishes.
-        const bool band = arc.drawn || (centre && std::abs (slider.getMaximum() + slider.getMinimum()) > 1.0);
-        if (band)
+    // The default look: every style number but the three drawn above.
+    draw_whole_knob (
+        g,
+        {0, x, y, w, h, centre, inner_ring, arc.drawn, start, end, angle, arc.angle, 0.0f, knob_colour.getARGB(),
+         value_colour.getARGB(), band ? 1u : 0u, pointer_colour.getARGB()},
+        area,
+        [&] (juce::Graphics& kg)
         {
-            const float gr = 0.9f * r;
-            fill_pie (g, {cx - gr, cy - gr, 2.0f * gr, 2.0f * gr}, arc.angle, angle, 1.1f, value_colour);
-        }
-    }
+            if (arc.drawn)
+                fill_pie (kg, square, arc.angle, angle, 0.7f, inner_ring ? juce::Colour (inner_ring_pie) : knob_colour);
 
-    const float half = 0.5f * r;
-    fill_pie (g, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f, juce::Colour (centre_disc));
+            if (band)
+            {
+                const float gr = 0.9f * r;
+                fill_pie (kg, {cx - gr, cy - gr, 2.0f * gr, 2.0f * gr}, arc.angle, angle, 1.1f, value_colour);
+            }
 
-    g.setColour (fill.withAlpha (over ? 1.0f : 0.5f));
-    g.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+            const float half = 0.5f * r;
+            fill_pie (kg, {cx - half, cy - half, 2.0f * half, 2.0f * half}, start, end, 0.7f,
+                      juce::Colour (centre_disc));
+
+            kg.setColour (pointer_colour);
+            kg.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
+        });
 }
 
 void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
@@ -360,34 +400,115 @@ void VoxarelleLookAndFeel::draw_knob_part (juce::Graphics& g, Knob_Part_Key key,
     draw_through_cache (g, knob_part_cache, max_cached_knob_parts, key, {key.x, key.y, key.w, key.h}, key.scale, draw);
 }
 
+namespace
+{
+/** Calls take with each dash of the path, split as PathStrokeType::createDashedStroke splits it
+    (equal dashes and gaps of the given length), as the points of its line.
+*/
+template <typename Take> void for_each_dash (const juce::Path& path, float dash, Take&& take)
+{
+    // The same steps, in the same arithmetic, as the framework's dashing.
+    std::vector<juce::Point<float>> line;
+    const auto finish = [&]
+    {
+        if (line.size() > 1)
+            take (line);
+        line.clear();
+    };
+
+    juce::PathFlatteningIterator it (path, {}, juce::Path::defaultToleranceForMeasurement);
+    bool first = true;
+    int dash_number = 0;
+    float pos = 0.0f, line_length = 0.0f, line_end = 0.0f, dx = 0.0f, dy = 0.0f;
+
+    for (;;)
+    {
+        const bool solid = (dash_number++ & 1) == 0;
+        pos += dash;
+
+        while (pos > line_end)
+        {
+            if (!it.next())
+            {
+                if (solid && !first)
+                    line.push_back ({it.x2, it.y2});
+                finish();
+                return;
+            }
+
+            if (!(solid && !first))
+                finish();
+            line.push_back ({it.x1, it.y1});
+
+            dx = it.x2 - it.x1;
+            dy = it.y2 - it.y1;
+            line_length = juce::juce_hypot (dx, dy);
+            line_end += line_length;
+            first = it.closesSubPath;
+        }
+
+        const float alpha = (pos - (line_end - line_length)) / line_length;
+        if (!solid)
+            finish();
+        line.push_back ({it.x1 + dx * alpha, it.y1 + dy * alpha});
+    }
+}
+} // namespace
+
 juce::Path VoxarelleLookAndFeel::dashed_arc_outline (juce::Graphics& g, Dashed_Arc_Key key)
 {
     // What Graphics::strokePath fills for the dashed arc, at the same accuracy.
     key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto make = [&key]
+    const juce::PathStrokeType stroke (key.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    juce::Path arc;
+    arc.addCentredArc (key.cx, key.cy, key.r, key.r, 0.0f, key.from, key.to, true);
+
+    if (!paint_caching)
     {
-        juce::Path arc;
-        arc.addCentredArc (key.cx, key.cy, key.r, key.r, 0.0f, key.from, key.to, true);
-        const juce::PathStrokeType stroke (key.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
         const float dashes[] = {key.dash, key.dash};
         juce::Path dashed, outline;
         stroke.createDashedStroke (dashed, arc, dashes, 2);
         stroke.createStrokedPath (outline, dashed, {}, key.scale);
         return outline;
-    };
-
-    if (!paint_caching)
-        return make();
+    }
 
     auto found = dashed_arc_cache.find (key);
-    if (found == dashed_arc_cache.end())
-    {
-        // A dragged knob passes through many values: start again rather than grow without end.
-        if (dashed_arc_cache.size() >= max_cached_dashed_arcs)
-            dashed_arc_cache.clear();
-        found = dashed_arc_cache.emplace (key, make()).first;
-    }
-    return found->second;
+    if (found != dashed_arc_cache.end())
+        return found->second;
+
+    // A dash is stroked on its own as it is within the whole arc, so the outline is its dashes'
+    // outlines one after the other. Arcs of one size from the same start share all their dashes
+    // but the last: each is stroked once, for every value of every knob of that size.
+    juce::Path outline;
+    for_each_dash (arc, key.dash,
+                   [&] (const std::vector<juce::Point<float>>& line)
+                   {
+                       std::string name (sizeof (float) * (2 * line.size() + 2), '\0');
+                       std::memcpy (name.data(), line.data(), sizeof (float) * 2 * line.size());
+                       std::memcpy (name.data() + sizeof (float) * 2 * line.size(), &key.width, sizeof (float));
+                       std::memcpy (name.data() + sizeof (float) * (2 * line.size() + 1), &key.scale, sizeof (float));
+
+                       auto kept = dash_outline_cache.find (name);
+                       if (kept == dash_outline_cache.end())
+                       {
+                           if (dash_outline_cache.size() >= max_cached_dash_outlines)
+                               dash_outline_cache.clear();
+                           juce::Path dash, stroked, twice;
+                           dash.startNewSubPath (line.front());
+                           for (size_t i = 1; i < line.size(); ++i)
+                               dash.lineTo (line[i]);
+                           stroke.createStrokedPath (stroked, dash);
+                           stroke.createStrokedPath (twice, stroked, {}, key.scale);
+                           ++dash_strokes;
+                           kept = dash_outline_cache.emplace (std::move (name), std::move (twice)).first;
+                       }
+                       outline.addPath (kept->second);
+                   });
+
+    // A dragged knob passes through many values: start again rather than grow without end.
+    if (dashed_arc_cache.size() >= max_cached_dashed_arcs)
+        dashed_arc_cache.clear();
+    return dashed_arc_cache.emplace (key, std::move (outline)).first->second;
 }
 
 void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<int> area,
@@ -396,9 +517,9 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
     const bool enabled = slider.isEnabled();
     const bool over = enabled && slider.isMouseOverOrDragging();
     const bool centre = is_centre_origin (slider);
-    const bool inner_ring = (bool) slider.getProperties().getWithDefault ("has_inner_ring", false);
+    const bool inner_ring = has_inner_ring (slider);
     const float dash = centre ? 4.8f : 5.6f;
-    const auto fill = slider.findColour (juce::Slider::rotarySliderFillColourId);
+    const auto fill = find_colour (slider, juce::Slider::rotarySliderFillColourId);
     const float cx = (float) area.getX() + 0.5f * (float) area.getWidth();
     const float cy = (float) area.getY() + 0.5f * (float) area.getHeight();
 
@@ -457,6 +578,16 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
         kg.fillPath (pointer_path (0.1f * r, 0.77f * r, angle, cx, cy));
     };
 
+    draw_whole_knob (g,
+                     {1, area.getX(), area.getY(), area.getWidth(), area.getHeight(), centre, inner_ring, arc.drawn,
+                      start, end, angle, arc.angle, 0.0f, ring_colour, value_colour.getARGB(), inner_colour.getARGB(),
+                      pointer_colour.getARGB()},
+                     area, draw);
+}
+
+void VoxarelleLookAndFeel::draw_whole_knob (juce::Graphics& g, Knob_Key key, juce::Rectangle<int> area,
+                                            const std::function<void (juce::Graphics&)>& draw)
+{
     if (!paint_caching)
     {
         draw (g);
@@ -466,32 +597,15 @@ void VoxarelleLookAndFeel::draw_dashed_ring_knob (juce::Graphics& g, juce::Slide
     // A page repaint finds most knobs where they were: each is then one image. A knob being turned
     // shows a new value on every paint, which no kept image serves: one is made only for a look
     // painted before, so a value shown once is drawn directly.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const Dashed_Knob_Key key{area.getX(),
-                              area.getY(),
-                              area.getWidth(),
-                              area.getHeight(),
-                              centre,
-                              inner_ring,
-                              arc.drawn,
-                              start,
-                              end,
-                              angle,
-                              arc.angle,
-                              scale,
-                              ring_colour,
-                              value_colour.getARGB(),
-                              inner_colour.getARGB(),
-                              pointer_colour.getARGB()};
-
-    if (dashed_knob_cache.find (key) == dashed_knob_cache.end() && dashed_knobs_seen.insert (key).second)
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (knob_cache.find (key) == knob_cache.end() && knobs_seen.insert (key).second)
     {
-        if (dashed_knobs_seen.size() >= max_cached_dashed_knobs)
-            dashed_knobs_seen = {key};
+        if (knobs_seen.size() >= max_cached_knobs)
+            knobs_seen = {key};
         draw (g);
         return;
     }
 
-    draw_through_cache (g, dashed_knob_cache, max_cached_dashed_knobs, key, area, scale, draw);
+    draw_through_cache (g, knob_cache, max_cached_knobs, key, area, key.scale, draw);
 }
 } // namespace qdk_gui

@@ -1,7 +1,9 @@
 // Linear sliders, slider layout, value text box and value bubble of VoxarelleLookAndFeel.
 
+#include "gui/controls/ColourLookup.h"
 #include "gui/controls/Controls.h"
 #include "gui/controls/ResizeImage.h"
+#include "gui/controls/SkinSliderCap.h"
 #include "app/Skin.h"
 #include "gui/controls/VoxarelleLookAndFeel.h"
 #include "params/Parameter.h"
@@ -218,16 +220,17 @@ juce::Label* VoxarelleLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
     label->setBorderSize ({1, 1, 1, 1});
 
-    const auto text = slider.findColour (juce::Slider::textBoxTextColourId);
+    const auto text = find_colour (slider, juce::Slider::textBoxTextColourId);
     const bool bar = is_bar_style (slider.getSliderStyle());
     label->setColour (juce::Label::textColourId, text);
     label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
     label->setColour (juce::TextEditor::textColourId, text);
     label->setColour (juce::TextEditor::backgroundColourId,
-                      slider.findColour (juce::Slider::textBoxBackgroundColourId).withAlpha (bar ? 0.7f : 1.0f));
-    label->setColour (juce::TextEditor::outlineColourId, slider.findColour (juce::Slider::textBoxOutlineColourId));
-    label->setColour (juce::TextEditor::highlightColourId, slider.findColour (juce::Slider::textBoxHighlightColourId));
+                      find_colour (slider, juce::Slider::textBoxBackgroundColourId).withAlpha (bar ? 0.7f : 1.0f));
+    label->setColour (juce::TextEditor::outlineColourId, find_colour (slider, juce::Slider::textBoxOutlineColourId));
+    label->setColour (juce::TextEditor::highlightColourId,
+                      find_colour (slider, juce::Slider::textBoxHighlightColourId));
 
     label->setFont (label->getFont().withHeight (14.0f).boldened());
     return label;
@@ -244,9 +247,9 @@ void VoxarelleLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&
     p.addBubble (inner, body.getUnion ({0.0f, 0.0f, 1.0f, 1.0f}), {0.0f, 0.0f}, 5.0f,
                  juce::jmin (15.0f, body.getWidth() * 0.2f, body.getHeight() * 0.2f));
 
-    g.setColour (bubble.findColour (juce::BubbleComponent::backgroundColourId));
+    g.setColour (find_colour (bubble, juce::BubbleComponent::backgroundColourId));
     g.fillPath (p);
-    g.setColour (bubble.findColour (juce::BubbleComponent::outlineColourId));
+    g.setColour (find_colour (bubble, juce::BubbleComponent::outlineColourId));
     g.strokePath (p, juce::PathStrokeType (1.0f));
 }
 
@@ -287,7 +290,7 @@ void VoxarelleLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, in
                            : juce::Rectangle<float> (fx, m, fw, m - (fh - position));
     }
 
-    const auto thumb = slider.findColour (juce::Slider::thumbColourId);
+    const auto thumb = find_colour (slider, juce::Slider::thumbColourId);
     const auto base = thumb.withMultipliedSaturation (enabled ? 1.0f : 0.5f).withMultipliedAlpha (0.8f);
 
     if (bar.getWidth() > 0.0f && bar.getHeight() > 0.0f)
@@ -320,10 +323,10 @@ void VoxarelleLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x,
     const float r = (float) (getSliderThumbRadius (slider) - 2);
     const float fx = (float) x, fy = (float) y, fw = (float) w, fh = (float) h;
 
-    const auto k = slider.findColour (juce::Slider::trackColourId);
+    const auto k = find_colour (slider, juce::Slider::trackColourId);
     const auto col1 = k.overlaidWith (juce::Colour (enabled ? 0x13000000u : 0x09000000u));
     const auto col2 = k.overlaidWith (juce::Colour (0x06000000u));
-    const auto value_colour = enabled ? make_base_colour (slider.findColour (juce::Slider::thumbColourId),
+    const auto value_colour = enabled ? make_base_colour (find_colour (slider, juce::Slider::thumbColourId),
                                                           pointer.focused, pointer.over, pointer.down)
                                       : juce::Colour (disabled_value);
 
@@ -331,7 +334,8 @@ void VoxarelleLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x,
     const double lo = slider.getMinimum(), hi = slider.getMaximum();
     const bool symmetric = std::abs (lo) == std::abs (hi);
 
-    // S = 3 has a plain black track; the others a soft gradient with a thin contrasting outline.
+    // S = 3 has a plain black track; the others a soft gradient with a thin contrasting outline,
+    // which is the same at every value: it is made once per size and colour.
     const auto draw_track = [&] (juce::Rectangle<float> track, const juce::ColourGradient& gradient)
     {
         if (S == 3)
@@ -340,12 +344,18 @@ void VoxarelleLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x,
             g.fillRect (track);
             return;
         }
-        g.setGradientFill (gradient);
-        g.fillRect (track);
-        juce::Path path;
-        path.addRectangle (track);
-        g.setColour (k.contrasting (0.5f));
-        g.strokePath (path, juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        draw_knob_part (
+            g, {fader_track, x, y, w, h, is_vertical_style (style), r, enabled ? 1.0f : 0.0f, 0.0f, k.getARGB()},
+            [&] (juce::Graphics& tg)
+            {
+                tg.setGradientFill (gradient);
+                tg.fillRect (track);
+                juce::Path path;
+                path.addRectangle (track);
+                tg.setColour (k.contrasting (0.5f));
+                tg.strokePath (path,
+                               juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            });
     };
 
     if (!is_vertical_style (style))
@@ -425,7 +435,7 @@ void VoxarelleLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int 
     const auto pointer = pointer_state (slider);
     const float m = (float) (getSliderThumbRadius (slider) - 2);
     const float fx = (float) x, fy = (float) y, fw = (float) w, fh = (float) h;
-    const auto colour = enabled ? make_base_colour (slider.findColour (juce::Slider::thumbColourId), pointer.focused,
+    const auto colour = enabled ? make_base_colour (find_colour (slider, juce::Slider::thumbColourId), pointer.focused,
                                                     pointer.over, pointer.down)
                                 : juce::Colour (disabled_value);
     const float thickness = enabled ? 0.8f : 0.3f;
@@ -560,24 +570,34 @@ void VoxarelleLookAndFeel::draw_skin_slider_background (juce::Graphics& g, int x
     }
 }
 
+juce::Rectangle<float> skin_vertical_cap_area (juce::Slider& slider, juce::Rectangle<int> track)
+{
+    const float l = (float) (slider.getLookAndFeel().getSliderThumbRadius (slider) + 4);
+    const float fy = (float) track.getY(), fh = (float) track.getHeight();
+    const float T = (float) juce::jlimit (10, 40, (int) (0.4f * fh));
+    const int imax = (int) slider.getMaximum(), iv = (int) slider.getValue(), imin = (int) slider.getMinimum();
+    const float proportion = imax == imin ? 0.0f : (float) (imax - iv) / (float) (imax - imin);
+    // The cap's centre ends a little short of the track's end; the cap's lower half would then hang
+    // below the slider, so its travel stops where the cap's bottom meets the slider's.
+    const float travel =
+        juce::jmax (0.0f, juce::jmin ((float) (int) (fh - 0.5f * T - 5.0f), (float) slider.getHeight() - T - fy));
+    return {(float) track.getX() + (float) (track.getWidth() / 2) - 1.5f * l + 0.5f, fy + proportion * travel, 3.0f * l,
+            T};
+}
+
 void VoxarelleLookAndFeel::draw_skin_slider_thumb (juce::Graphics& g, int x, int y, int w, int h, float p, Style style,
                                                    juce::Slider& slider)
 {
     const auto& set = *qdk_app::Skin::current().slider_set();
     const float l = (float) (getSliderThumbRadius (slider) + 4);
-    const float fx = (float) x, fy = (float) y, fh = (float) h;
+    const float fy = (float) y;
 
     if (is_vertical_style (style))
     {
-        if (set.v_filmstrip.isValid())
+        if (set.v_filmstrip.isValid() || (int) slider.getMaximum() == (int) slider.getMinimum())
             return;
-        const float T = (float) juce::jlimit (10, 40, (int) (0.4f * fh));
-        const int imax = (int) slider.getMaximum(), iv = (int) slider.getValue(), imin = (int) slider.getMinimum();
-        if (imax == imin)
-            return;
-        const float travel = (float) (int) (fh - 0.5f * T - 5.0f);
-        draw_image_in (g, set.v_thumb, fx + (float) (w / 2) - 1.5f * l + 0.5f,
-                       fy + (float) (imax - iv) / (float) (imax - imin) * travel, 3.0f * l, T);
+        const auto area = skin_vertical_cap_area (slider, {x, y, w, h});
+        draw_image_in (g, set.v_thumb, area.getX(), area.getY(), area.getWidth(), area.getHeight());
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "gui/controls/MySlider.h"
 
+#include "gui/controls/ColourLookup.h"
 #include "gui/controls/LabeledControl.h"
 
 #include "app/AppState.h"
@@ -356,7 +357,7 @@ void MySlider::paint (juce::Graphics& g)
 
     if (getSliderStyle() == juce::Slider::LinearBar || getSliderStyle() == juce::Slider::LinearBarVertical)
     {
-        g.setColour (findColour (juce::Slider::textBoxOutlineColourId));
+        g.setColour (find_colour (*this, juce::Slider::textBoxOutlineColourId));
         g.drawRect (getLocalBounds(), 1);
     }
 
@@ -365,11 +366,11 @@ void MySlider::paint (juce::Graphics& g)
         g.setColour (overlay);
         g.drawRect (getLocalBounds().reduced (1), overlay_outline);
         if (name_label != nullptr)
-            name_label->setColour (juce::Label::textColourId, label_text);
+            set_colour (*name_label, juce::Label::textColourId, label_text);
     }
     else if (mapping_target == nullptr && name_label != nullptr && name_label_colour_index == -1)
     {
-        name_label->setColour (juce::Label::textColourId, juce::Colours::white);
+        set_colour (*name_label, juce::Label::textColourId, juce::Colours::white);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "gui/controls/Selector_Base.h"
+#include "gui/controls/LegibleText.h"
 
 #include "app/ProcessFlags.h"
 
@@ -160,6 +161,7 @@ int Selector_Base::add_entries (const juce::FlexItem& item, int radio_group, juc
             button->removeListener (this);
             button->addListener (this);
             button->selected_outline = true;
+            legible_text::mark (*button);
             // The application's highlight colour stands in for a transparent entry colour once the
             // application offers one; until then the given colour is used as it is.
             button->set_colour (colour, true, entry_darken_amount);

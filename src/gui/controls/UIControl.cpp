@@ -317,6 +317,15 @@ void UIControl::update_map_flags (bool repaint)
         repaint_map_boxes();
 }
 
+bool UIControl::may_show_map_boxes()
+{
+    if (parameter == nullptr || get_app() == nullptr)
+        return false;
+    auto* state = app->get_app_state();
+    return state != nullptr && state->get_flag ("has_extended_macro_mod_map") &&
+           (has_macro_slots() || has_mod_slots()) && (parameter->midi.dest_id != -1 || parameter->midi.dest_id2 != -1);
+}
+
 bool UIControl::shows_map_boxes()
 {
     return map_boxes_enabled() && (parameter->midi.dest_id != -1 || parameter->midi.dest_id2 != -1);

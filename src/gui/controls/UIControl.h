@@ -172,6 +172,10 @@ public:
     void update_map_flags (bool repaint);
     /** Whether marker boxes are drawn now: enabled, and the parameter is a destination of a kind. */
     bool shows_map_boxes();
+    /** Whether the boxes are drawn whenever the user's setting is on: the room a caption leaves
+        for them must not change as the setting does.
+    */
+    bool may_show_map_boxes();
     /** Where the pointer reaches the boxes, in the owning component's coordinates. */
     static juce::Rectangle<int> map_box_hit_area();
     /** The pointer left the boxes. */
@@ -190,6 +194,8 @@ public:
     static constexpr juce::uint32 map_box_grey = 0xff808080, map_box_green = 0xff008000, map_box_red = 0xffff0000;
     static constexpr int map_box_x = 2, map_box_width = 4, map_box_height = 5;
     static constexpr int macro_box_y = 1, mod_box_y_below_macro = 7;
+    /** The space kept between the boxes and a caption's text beside them. */
+    static constexpr int map_box_gap = 3;
 
     /** Whether a selection mode is choosing this control now. */
     bool has_mapping_target() const noexcept { return mapping_target != nullptr; }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <tuple>
 #include <memory>
 #include <vector>
@@ -131,39 +133,50 @@ public:
     {
         knob.reset();
         knob_part_cache.clear();
+        knob_cache.clear();
+        knobs_seen.clear();
     }
 
-    /** Parts of a knob that change with its size alone (the dashed ring, the drawable artwork) are
-        drawn once per size into an image and reused, dashed value arcs keep their outlines by
-        value, and the layout of a label's text is kept
-        while its text, font and area stay. Off, everything is made afresh on each paint; what is
-        already kept is dropped.
+    /** Parts of a control that change with its size alone (the dashed ring, the drawable artwork,
+        a fader's track) are drawn once per size into an image and reused; a knob painted a second
+        time as it was is kept whole; dashed value arcs keep their outlines by value, and their
+        dashes by line; the layout of a label's text is kept while its text, font and area stay.
+        Off, everything is made afresh on each paint; what is already kept is dropped.
     */
     void set_paint_caching (bool on)
     {
         paint_caching = on;
         knob_part_cache.clear();
         dashed_arc_cache.clear();
-        dashed_knob_cache.clear();
-        dashed_knobs_seen.clear();
+        dash_outline_cache.clear();
+        knob_cache.clear();
+        knobs_seen.clear();
         text_layout_cache.clear();
     }
     size_t cached_knob_parts() const noexcept { return knob_part_cache.size(); }
     size_t cached_text_layouts() const noexcept { return text_layout_cache.size(); }
+    /** How many dashes of dashed value arcs were stroked since the look was made. */
+    size_t stroked_dashes() const noexcept { return dash_strokes; }
 
     /** How many resampled images the knob and button caches hold (for tests and the gallery). */
     size_t cached_knob_frames() const noexcept { return knob_frame_cache.size() + centre_knob_frame_cache.size(); }
     size_t cached_button_images() const noexcept { return button_image_cache.size(); }
 
 private:
-    /** Which size-only part of a knob, drawn at which place of which size, between which angles. */
+    /** Which size-only part of a control, drawn at which place of which size, between which angles
+        (for a fader's track: its width and whether it is enabled) and in which colour.
+    */
     struct Knob_Part_Key
     {
         int part, x, y, w, h;
         bool centre;
         float start, end, scale;
+        juce::uint32 colour = 0;
         auto operator<=> (const Knob_Part_Key&) const = default;
     };
+
+    /** The kinds of kept parts. */
+    static constexpr int dashed_ring = 0, knob_artwork = 1, fader_track = 2;
 
     /** A dashed value arc: centre, radius, angles, stroke width, dash length, pixel density. */
     struct Dashed_Arc_Key
@@ -172,14 +185,16 @@ private:
         auto operator<=> (const Dashed_Arc_Key&) const = default;
     };
 
-    /** A whole dashed-ring knob as it shows: its area, angles, value, colours, state and pixel density. */
-    struct Dashed_Knob_Key
+    /** A whole knob as it shows: its look (the skin's slider style), area, angles, value, colours,
+        state and pixel density. The colours and flags are the ones the look draws with.
+    */
+    struct Knob_Key
     {
-        int x, y, w, h;
+        int style, x, y, w, h;
         bool centre, inner_ring, arc_drawn;
         float start, end, angle, arc_angle, scale;
         juce::uint32 ring_colour, value_colour, inner_colour, pointer_colour;
-        auto operator<=> (const Dashed_Knob_Key&) const = default;
+        auto operator<=> (const Knob_Key&) const = default;
     };
 
     /** A kept drawing: the part of it that holds any pixel at all, and where that part lies in the
@@ -201,6 +216,10 @@ private:
     void draw_fitted_text (juce::Graphics&, const juce::String& text, juce::Rectangle<int> area,
                            juce::Justification justification, int lines, float minimum_scale);
 
+    /** Draws a whole knob through draw, from a kept image when it was painted so before. */
+    void draw_whole_knob (juce::Graphics&, Knob_Key key, juce::Rectangle<int> area,
+                          const std::function<void (juce::Graphics&)>& draw);
+
     void draw_dashed_ring_knob (juce::Graphics&, juce::Slider&, juce::Rectangle<int> area, float r, float angle,
                                 float start_angle, float end_angle, float proportion);
     bool draw_skin_knob (juce::Graphics&, int x, int y, int w, int h, juce::Slider&);
@@ -221,10 +240,13 @@ private:
     std::map<std::tuple<int, bool, int, int>, juce::Image> button_image_cache;
     std::map<Knob_Part_Key, Kept_Image> knob_part_cache;
     std::map<Dashed_Arc_Key, juce::Path> dashed_arc_cache;
-    /** Whole dashed-ring knobs as last painted: a page repaint draws each knob as one image. */
-    std::map<Dashed_Knob_Key, Kept_Image> dashed_knob_cache;
-    /** Whole dashed-ring knobs painted once, directly: a second paint keeps the image. */
-    std::set<Dashed_Knob_Key> dashed_knobs_seen;
+    /** The outline of each dash of a dashed value arc, by its line, stroke width and pixel density. */
+    std::unordered_map<std::string, juce::Path> dash_outline_cache;
+    size_t dash_strokes = 0;
+    /** Whole knobs as last painted: a page repaint draws each knob as one image. */
+    std::map<Knob_Key, Kept_Image> knob_cache;
+    /** Whole knobs painted once, directly: a second paint keeps the image. */
+    std::set<Knob_Key> knobs_seen;
     /** Fitted text layouts by font (name, style, height, scale, kerning, flags), text, area,
         justification, lines and minimum scale. A page shows more labels than the framework's own
         layout cache keeps, so that one would make every layout again on every repaint.

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/browser/PresetBrowser.h"
 #include "library/Presets.h"
 #include "midi/MIDIProcessor.h"
@@ -233,6 +234,18 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
 {
     const bool tablet = qdk_app::layout_tablet.load();
     const bool phone = qdk_app::layout_phone.load();
+
+    // Only the standalone program on the desktop scales the window down to its display; a host
+    // and the touch layouts show it at its own size.
+    // The smallest is full screen, or the default page with the side panel open (or the organiser).
+    const int tallest = get_window_default_height() + Sizes::bar_gap +
+                        juce::jmax (Sizes::side_panel_height, Sizes::organiser_extra_height + button_bar_height);
+    legible_text::set_smallest_scale (
+        qdk_app::host_is_standalone.load() && !qdk_app::is_phone_or_tablet()
+            ? legible_text::scale_to_fit (user_area().withTrimmedBottom (Sizes::full_screen_shrink),
+                                          {get_window_default_width(), tallest})
+            : 1.0f);
+
     const bool has_presets = flag ("has_presets");
     const bool has_setup = flag ("has_setup");
     presets_ui->attach_main_presets (
@@ -383,6 +396,33 @@ void MainGUI_Base::build_views (bool editor_page, const Presets_UI::Options& opt
         setSize (limits.x, limits.y);
 
     update_view();
+}
+
+juce::Component* MainGUI_Base::get_custom_layout()
+{
+    if (!make_custom_layout)
+        return custom_layout.get();
+
+    auto page = std::exchange (make_custom_layout, nullptr)();
+    if (page == nullptr)
+        return custom_layout.get();
+
+    // The page takes the placeholder's place among the children and its bounds, and joins the
+    // panels' set-up step as the pages built at start did.
+    int index = -1;
+    juce::Rectangle<int> bounds;
+    if (custom_layout != nullptr)
+    {
+        index = getIndexOfChildComponent (custom_layout.get());
+        bounds = custom_layout->getBounds();
+        removeChildComponent (custom_layout.get());
+    }
+    custom_layout = std::move (page);
+    addChildComponent (*custom_layout, index);
+    custom_layout->setBounds (bounds);
+    if (auto* panel = dynamic_cast<UIComponent_Base*> (custom_layout.get()))
+        panel->ui_post_create();
+    return custom_layout.get();
 }
 
 void MainGUI_Base::set_status_bar (StatusBar* bar, int height)

@@ -225,6 +225,12 @@ public:
     /** Shows the pages that belong to the current view and hides the others. */
     void update_view();
 
+    /** Ends the modal state of every component inside the window that can no longer be seen (its
+        page was hidden, or it lies outside the window): such a component would take every click
+        until Escape without anything showing. Returns how many were ended.
+    */
+    int dismiss_unseen_modal_components();
+
     /** Any thread: every registered panel runs its post-fetch step on the message thread. */
     void do_post_fetch();
     /** Any thread: the main bank has loaded in the background. */
@@ -537,6 +543,12 @@ public:
     std::unique_ptr<Selector_Base> view_selector;
     std::unique_ptr<juce::Component> mixer;
     std::unique_ptr<juce::Component> performance_view, custom_layout, organiser, motion, synth_seq, keyboard, drum_pad;
+    /** Makes the "Custom" page, which is built when it is first shown: until then the placeholder
+        in custom_layout stands in its place. Empty once the page is built (or when there is none).
+    */
+    std::function<std::unique_ptr<juce::Component>()> make_custom_layout;
+    /** The "Custom" page, built now when it has not been yet. */
+    juce::Component* get_custom_layout();
     bool editor_page_flag = false;
     bool keep_bottom_strip = true;
     bool side_panel_shown = false;

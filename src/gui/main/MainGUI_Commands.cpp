@@ -27,6 +27,7 @@ constexpr auto control_surface_key = "vxcontrol";
 constexpr auto basic_op_shown_key = "vxcontrol_basicopshown";
 constexpr auto full_screen_key = "full_screen";
 constexpr auto default_skin_set_key = "default_skin_set";
+constexpr auto patch_name_path = "/patch/name";
 constexpr auto skin_key = "skin";
 constexpr auto skip_download_key = "skip_download";
 constexpr int default_skin = 4;
@@ -348,6 +349,13 @@ void MainGUI_Base::do_post_fetch()
                 if (auto* p = dynamic_cast<UIComponent_Base*> (panel); p != nullptr && p != this)
                     p->post_fetch();
 
+            // The fetched patch is what plays now: the status bar names it as the instrument sent it
+            // (in multi mode the bar names the multi, and its parts have names of their own).
+            auto* set = get_parameters();
+            auto* fetched_name = set != nullptr && !multi_mode ? set->find_param (patch_name_path) : nullptr;
+            if (fetched_name != nullptr && status_bar != nullptr && fetched_name->get_text().isNotEmpty())
+                status_bar->name_label.setText (fetched_name->get_text(), juce::dontSendNotification);
+
             update_dirty_display (true, true);
         });
 }
@@ -501,11 +509,23 @@ void MainGUI_Base::show_touch_editors (bool on)
 //==============================================================================
 void MainGUI_Base::set_view (int new_view)
 {
+    // A box opened on a page that this switch hides, even by the click that made the switch, is
+    // closed once that click is handled.
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<MainGUI_Base> (this)]
+        {
+            if (safe != nullptr)
+                safe->dismiss_unseen_modal_components();
+        });
+
     if (new_view == view_back)
         new_view = previous_view;
     else
         previous_view = view;
     view = new_view;
+
+    if (view == view_custom_layout)
+        get_custom_layout();
 
     if (auto* page = dynamic_cast<juce::Component*> (get_current_part_page()))
         page->setVisible (is_synth_view (view));
@@ -536,6 +556,35 @@ void MainGUI_Base::set_view (int new_view)
     update_view();
     if (view == view_motion || view == view_step_seq || view == view_motion_and_seq)
         layout_sequence_pages (view);
+}
+
+int MainGUI_Base::dismiss_unseen_modal_components()
+{
+    // Visible all the way up, with some of it inside every parent's bounds.
+    const auto seen = [this] (juce::Component* c)
+    {
+        auto area = c->getLocalBounds();
+        for (auto* p = c; p != this;)
+        {
+            auto* parent = p->getParentComponent();
+            if (parent == nullptr || !p->isVisible())
+                return false;
+            area = parent->getLocalArea (p, area).getIntersection (parent->getLocalBounds());
+            p = parent;
+        }
+        return !area.isEmpty();
+    };
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> unseen;
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* c = modal.getModalComponent (i); c != nullptr && c != this && isParentOf (c) && !seen (c))
+            unseen.add (c);
+
+    for (auto& c : unseen)
+        if (c != nullptr && c->isCurrentlyModal (false))
+            c->exitModalState (0);
+    return unseen.size();
 }
 
 void MainGUI_Base::update_view()
@@ -668,8 +717,12 @@ void MainGUI_Base::set_dirty_and_refresh (bool notify)
 
 bool MainGUI_Base::preset_changed (int index, int selected, const juce::String& name, bool, bool)
 {
-    // The patch the bar shows (or one from outside its list, -1) names itself on the status bar.
-    const bool shown = index == -1 || (presets_ui != nullptr && index == presets_ui->current_index);
+    // The patch the bar shows, or one from outside its list, names itself on the status bar. The
+    // window's own callers pass -1 first for a patch from outside the list; a collection passes
+    // its kind first and the patch's number second (-1 for a patch loaded from elsewhere), so the
+    // number, not the kind, is what matches the bar's current patch.
+    const bool shown =
+        index == -1 || selected == -1 || (presets_ui != nullptr && selected == presets_ui->current_index);
     if (shown && status_bar != nullptr)
         status_bar->name_label.setText (name, juce::dontSendNotification);
 
@@ -817,6 +870,9 @@ void MainGUI_Base::show_sub_panel (bool show)
         s->set_setting ("show_sub_panel", show ? 1 : 0, true);
 
     side_panel_shown = show;
+    // The tab chosen on the panel itself is the one "Back" from a full page opens again.
+    if (side_panel != nullptr)
+        side_page = side_panel->tab;
     if (side_button != nullptr)
         side_button->setToggleState (show, juce::dontSendNotification);
     layout();

@@ -64,11 +64,14 @@ juce::Point<int> MainGUI_Base::get_size_limits()
     const int v = view;
     const bool sequence_view = v == view_motion || v == view_step_seq || v == view_motion_and_seq;
     const bool synth_view = v == view_synth || v == view_synth_mod || v == view_synth_macro || v == view_vmacros;
+    // A full page hides the side panel and ends at the default height: no room is kept for the panel's bar.
+    const bool full_page_view = v == view_performance || v == view_keyboard || v == view_drum_pad ||
+                                v == view_custom_layout || v == view_tuning;
 
-    if ((!side_panel_shown && synth_view) || (side_panel_shown && !sequence_view))
+    if ((!side_panel_shown && synth_view) || (side_panel_shown && !sequence_view && !full_page_view))
         height += button_bar_height + Sizes::bar_gap;
 
-    static constexpr int own_height_views[] = {1, 4, 5, 10, 12, 14, 15};
+    static constexpr int own_height_views[] = {1, 4, 5, 10, 12, 13, 14, 15};
     if (side_panel_shown &&
         std::find (std::begin (own_height_views), std::end (own_height_views), v) == std::end (own_height_views))
         height = height + get_side_panel_height() - button_bar_height;

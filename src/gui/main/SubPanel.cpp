@@ -1,4 +1,5 @@
 #include "gui/main/SubPanel.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/main/MainGUI_Base.h"
 #include "gui/panels/StatusBar.h"
 #include "gui/perform/XYPanel.h"
@@ -26,7 +27,22 @@ constexpr int tab_row_margin_bottom = 5;
 constexpr int settings_margin_left = 10, settings_margin_right = 5;
 constexpr int xy_max_width = 600, xy_max_width_rhm = 780;
 constexpr int xy_margin_right = 10, perf_margin_right = 5;
+constexpr int xy_pad_gap = 4;
 constexpr float label_font_height = 20.0f;
+/** The desktop editor's resize corner: a square of this many pixels on the screen at the
+    window's bottom-right, over whatever the panel draws there.
+*/
+constexpr float resize_corner_size = 18.0f;
+
+/** The width the corner takes from the panel's right end, in the window's own pixels, at the
+    smallest scale the window is drawn at (where the corner is largest against the panel).
+*/
+int corner_room()
+{
+    if (qdk_app::is_phone_or_tablet())
+        return 0;
+    return (int) std::ceil (resize_corner_size / legible_text::smallest_scale());
+}
 constexpr juce::uint32 background_colour = 0xff1c1c1c;
 
 constexpr auto show_sub_panel_key = "show_sub_panel";
@@ -63,6 +79,7 @@ SubPanel::SubPanel (qdk_app::MainGUI_Interface* main_gui_in, Listener* listener_
         button->setButtonText (button->getName());
         button->setRadioGroupId (button_radio_group);
         button->setClickingTogglesState (true);
+        legible_text::mark (*button);
         button->addListener (this);
         addAndMakeVisible (button);
     }
@@ -468,7 +485,9 @@ void SubPanel::resized()
             break;
 
         case tab_favourites:
-            content.items.add (juce::FlexItem (favourites).withFlex (1.0f));
+            // The list's right column ends clear of the window's resize corner below it.
+            content.items.add (
+                juce::FlexItem (favourites).withFlex (1.0f).withMargin ({0, (float) corner_room(), 0, 0}));
             break;
 
         case tab_browse:
@@ -492,6 +511,27 @@ void SubPanel::resized()
                          .withMargin ({0, 0, (float) tab_row_margin_bottom, 0}));
     outer.items.add (juce::FlexItem (content).withFlex (1.0f));
     outer.performLayout (getLocalBounds());
+
+    // The pads are squares as high as the tab's area: the width their frames have beyond that (but
+    // a gap between them) goes to the perform controls beside them, whose captions need it.
+    if ((tab == tab_xy || tab == tab_xy_perf) && !qdk_app::is_phone_or_tablet() && !content.items.isEmpty() &&
+        content.items.getReference (0).associatedComponent == xy_view.getComponent())
+        if (auto* xy_panel = dynamic_cast<XYPanel*> (xy_view.getComponent()))
+        {
+            int spare = 0;
+            for (int p = 0; p < XYPanel::pad_count; ++p)
+            {
+                const auto& pad = xy_panel->get_frame (p).get_pad();
+                spare += juce::jmax (0, pad.getWidth() - pad.getHeight());
+            }
+            spare -= XYPanel::pad_count * xy_pad_gap;
+            if (spare > 1)
+            {
+                auto& item = content.items.getReference (0);
+                item.maxWidth = (float) juce::jmax (0, xy_panel->getWidth() - spare);
+                outer.performLayout (getLocalBounds());
+            }
+        }
 
     enable();
 }

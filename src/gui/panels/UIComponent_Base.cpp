@@ -41,14 +41,15 @@ bool is_banded (const juce::Image& image)
     return runs * min_run_width <= pixels.width;
 }
 
-/** A copy of the first row of the image. */
-juce::Image first_row_of (const juce::Image& image)
+/** An image of the given height whose every row is the one row of the given image. */
+juce::Image repeated_row (const juce::Image& row, int height)
 {
-    juce::Image row (image.getFormat(), image.getWidth(), 1, false, juce::SoftwareImageType());
-    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to (row, juce::Image::BitmapData::writeOnly);
-    std::memcpy (to.getLinePointer (0), from.getLinePointer (0), (size_t) (from.width * from.pixelStride));
-    return row;
+    juce::Image image (row.getFormat(), row.getWidth(), height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData from (row, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (0), (size_t) (from.width * from.pixelStride));
+    return image;
 }
 
 /** The value a panel works with: the stored value, else the default, else 0. */
@@ -612,22 +613,35 @@ void UIComponent_Base::paint (juce::Graphics& g)
     if (background.isNull() || background_area != area || background_scale != scale)
     {
         // Opaque, so drawing it back is a copy rather than a blend.
-        background = juce::Image (juce::Image::RGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale)),
-                                  juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale)), true,
-                                  juce::SoftwareImageType());
+        const int w = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale));
+        const int h = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale));
+        const auto draw_rows = [&] (int rows)
         {
-            juce::Graphics bg (background);
+            juce::Image image (juce::Image::RGB, w, rows, true, juce::SoftwareImageType());
+            juce::Graphics bg (image);
             bg.addTransform (
                 juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (scale));
             fill_gradient (bg);
+            return image;
+        };
+
+        // The gradient runs across the panel, so at one pixel a point every row is the first: that
+        // row alone is drawn. When it holds few runs of one colour it is all that is kept, and
+        // painting fills those runs, which writes the pixels without reading any back; else it is
+        // copied down the whole height.
+        if (scale == 1.0f)
+        {
+            background = draw_rows (1);
+            if (!is_banded (background))
+                background = repeated_row (background, h);
         }
+        else
+        {
+            background = draw_rows (h);
+        }
+
         background_area = area;
         background_scale = scale;
-
-        // When every row is the same and holds few runs of one colour, the first row alone is
-        // kept, and painting fills those runs: that writes the pixels without reading any back.
-        if (scale == 1.0f && is_banded (background))
-            background = first_row_of (background);
     }
 
     if (scale == 1.0f && background.getHeight() == 1)

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/LabeledControl.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/controls/MySlider.h"
 #include "gui/controls/Radio.h"
 #include "midi/MIDIProcessor.h"
@@ -48,6 +49,16 @@ bool has_no_place (const UIControl* control)
 {
     const auto* p = control != nullptr ? control->parameter : nullptr;
     return p != nullptr && p->kind == qdk_midi::Control_Kind::plain_slider;
+}
+
+/** The width a header button needs for its text at the legible floor, with the narrow margins the
+    look-and-feel gives a text that fills its button.
+*/
+float legible_width (const MyTextButton& b)
+{
+    constexpr int narrow_margins = 2 * 2 + 2;
+    const float height = legible_text::raised ((float) b.own_font_height);
+    return (float) (legible_text::text_width (b.getButtonText(), height) + narrow_margins);
 }
 
 int font_size_property (const juce::Component& c)
@@ -143,7 +154,7 @@ juce::Rectangle<int> UIComponent_Section::layout_header()
             {
                 if (!custom_buttons[i]->isVisible() && custom_buttons[i]->getParentComponent() == nullptr)
                     continue;
-                const float w = (float) C * weight (i);
+                const float w = juce::jmax ((float) C * weight (i), legible_width (*custom_buttons[i]));
                 target.items.add (juce::FlexItem (*custom_buttons[i])
                                       .withFlex (1.0f)
                                       .withMinWidth (w)
@@ -454,6 +465,7 @@ MyTextButton& UIComponent_Section::add_header_button (const juce::String& name, 
     b->setButtonText (name);
     b->setColour (juce::TextButton::buttonColourId, juce::Colour (header_button_colour));
     b->own_font_height = get_header_font_height();
+    legible_text::mark (*b);
     b->addListener (this);
     b->setWantsKeyboardFocus (false);
     if (touch_layout())

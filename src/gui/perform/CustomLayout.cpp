@@ -7,6 +7,8 @@
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "params/Parameters.h"
 
+#include <algorithm>
+
 namespace qdk_gui
 {
 namespace
@@ -19,6 +21,9 @@ struct Custom_Layout_Sizes
     static constexpr int value_box_width = 30, value_box_height = 20;
     static constexpr int chooser_columns = 8, chooser_rows = 10, chooser_columns_touch = 4;
     static constexpr float chooser_weight = 1.0f, button_weight = 2.0f;
+    static constexpr float hint_font_height = 18.0f;
+    static constexpr int hint_max_width = 900, hint_height = 90;
+    static constexpr juce::uint32 hint_colour = 0xffc8c8c8;
 };
 
 constexpr auto show_pages_key = "layout_show_pages";
@@ -159,6 +164,14 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
         b->setButtonText (b->getName());
         b->setClickingTogglesState (true);
     }
+
+    using S = Custom_Layout_Sizes;
+    empty_hint.setText (empty_hint_text, juce::dontSendNotification);
+    empty_hint.setFont (juce::Font (S::hint_font_height));
+    empty_hint.setJustificationType (juce::Justification::centred);
+    empty_hint.setColour (juce::Label::textColourId, juce::Colour (S::hint_colour));
+    empty_hint.setInterceptsMouseClicks (false, false);
+    addChildComponent (empty_hint);
 
     update_visibility();
     set_layout (0);
@@ -881,5 +894,21 @@ void CustomLayout::resized()
         page_box.items.add (bar_item (snapshot_bar, (float) S::bar_gap, 0));
 
     page_box.performLayout (getLocalBounds());
+
+    // The cells' place, between the bars, holds the hint while none of them has a control.
+    const bool empty =
+        !edit && std::none_of (controls.begin(), controls.end(), [] (juce::Component* c) { return c != nullptr; });
+    empty_hint.setVisible (empty);
+    if (empty)
+    {
+        auto area = getLocalBounds();
+        if (pages_shown)
+            area.setTop (page_bar.getBottom());
+        if (snaps_shown)
+            area.setBottom (snapshot_bar.getY());
+        empty_hint.setBounds (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), S::hint_max_width),
+                                                          juce::jmin (area.getHeight(), S::hint_height)));
+        empty_hint.toFront (false);
+    }
 }
 } // namespace qdk_gui

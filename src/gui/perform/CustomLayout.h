@@ -115,6 +115,12 @@ public:
     int columns = 6, rows = 5;
     bool second_half = false;
     bool show_pages = false, show_snapshots = false;
+    /** Over a page whose cells hold no control yet, out of edit mode: how to fill it. */
+    juce::Label empty_hint;
+    static constexpr const char* empty_hint_text =
+        "This page has no controls yet.\nClick \"Edit\", choose a parameter for each cell, then click "
+        "\"Edit\" again to keep the page.";
+
     /** Where a refusal is told; unset, a warning box shows it. */
     std::function<void (const juce::String&)> on_error;
 

@@ -111,12 +111,13 @@ void Keyboard::create_controls()
     at_slider.setRange (0, 127, 1);
 
     for (auto* button : {&fixed_button, &hold_button, &send_off_button, &vel_sens_button, &auto_button, &latch_button,
-                         &conf_button, &after_touch_button, &select_button})
+                         &conf_button, &after_touch_button, &select_button, &pad_latch_button})
     {
         button->addListener (this);
         button->setButtonText (button->getName());
     }
-    for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button, &select_button})
+    for (auto* button : {&fixed_button, &auto_button, &vel_sens_button, &latch_button, &conf_button, &select_button,
+                         &pad_latch_button})
     {
         button->setClickingTogglesState (true);
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (switch_on_colour));
@@ -145,8 +146,9 @@ void Keyboard::create_controls()
     for (auto* c : std::initializer_list<juce::Component*>{
              &hold_button, &send_off_button, &vel_sens_button, &latch_button, &conf_button, &after_touch_button,
              &select_button, &chords_toggle, &root_combo, &scale_combo, custom_scale.get(), &channels_grid,
-             &octave_grid, &chord_grid, &chord_config_grid, &chord_inv_grid})
+             &octave_grid, &chord_grid, &chord_config_grid, &chord_inv_grid, &pad_latch_button})
         addChildComponent (c);
+    pad_latch_button.setTooltip ("A press latches a pad's note on, a second one lets it go");
     custom_scale->add_listener (this);
     custom_scale->setEnabled (false);
 

@@ -181,6 +181,18 @@ public:
     void hold_pressed (bool down);
     void after_touch_pressed (bool down);
 
+    //============================================================================== latch mode
+    // In latch mode a press on a pad of the grid latches it or lets it go again. A latched pad's
+    // note sounds until it is let go, and the latched pads' notes, each with its velocity, go to
+    // the part's arpeggiator as its held notes.
+
+    /** Switching it off lets every latched pad go. */
+    void set_latch_mode (bool on);
+    /** Hands the latched pads' notes (each once) and velocities to the listener. */
+    void send_held_notes();
+    /** Lets every latched pad go and, when one was latched, hands an empty set on. */
+    void release_latched_pads();
+
     static juce::String note_label (int note);
     /** The part colours for the "Channels" grid's cells (none when there are fewer parts). */
     juce::Array<juce::Colour> channel_colours (int cells) const;
@@ -288,12 +300,13 @@ public:
     bool after_touch_held = false;
     bool velocity_window_open = false;
     int window_velocity = -1;
+    bool latch_mode = false;
 
     MySlider key_width_slider{"KeyWidth", false}, vel_slider{"Vel", false}, bend_slider{"Bend", false},
         mod_slider{"Mod", false}, at_slider{"AT", false};
     MyTextButton fixed_button{"Fixed", "F"}, hold_button{"Hold"}, send_off_button{"Send Off"},
         vel_sens_button{"Vel Sens"}, auto_button{"Auto", "A"}, latch_button{"Latch"}, conf_button{"Conf"},
-        after_touch_button{"After Touch"}, select_button{"Select"};
+        after_touch_button{"After Touch"}, select_button{"Select"}, pad_latch_button{"Pad Latch"};
     MyToggleButton chords_toggle{"Chords"};
     MultiCombo root_combo{"Root"}, scale_combo{"Scale"}, view_mode_combo{"ViewMode"};
     std::unique_ptr<CustomScale> custom_scale;
@@ -314,6 +327,13 @@ private:
     std::vector<int> custom_scale_steps() const;
     int pad_note (int pad) const;
     void show_after_touch (bool show);
+    void latch_pad_pressed (Pad& p, int note, int percent);
+    /** Starts or stops a latched pad's note on the instrument, which holds it while it is latched. */
+    void sound_latched_note (const Pad& p, bool on);
+    void unlatch_pad (Pad& p);
+    void latch_pad_dragged (Pad& p, int percent);
+    /** The velocity a latched pad hands on: its own, else the "Vel" slider's; never 0 (a note-off). */
+    int latched_velocity (const Pad& p) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Keyboard)
 };
@@ -332,12 +352,26 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void resized() override;
+
+    /** Latches the pad on its note, or lets it go; the light follows. */
+    void set_latched (bool on, int latched_on_note, int velocity, juce::Colour colour);
+    /** The pad's own velocity slider, made when first needed; it sits along the pad's right edge. */
+    juce::Slider& get_velocity_slider();
 
     Keyboard* keyboard = nullptr;
     int index = 0;
     int note = -1;
     int sounding_note = -1;
     bool held = false;
+    /** Latched on in latch mode, with the note it latched (the grid may change since). */
+    bool latched = false;
+    int latched_note = -1;
+    /** -1: the keyboard's "Vel" slider gives the velocity. */
+    int latch_velocity = -1;
+    /** The colour the pad shows when its latch light goes out. */
+    juce::Colour off_colour;
+    std::unique_ptr<juce::Slider> velocity_slider;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pad)
 };

@@ -129,7 +129,7 @@ void Keyboard::assign_drum_notes()
         pad_notes[(size_t) i] = drum ? first_drum_note + i : -1;
         if (drum)
         {
-            pads[(size_t) i]->setButtonText (note_label (first_drum_note + i));
+            pads[(size_t) i]->set_text (note_label (first_drum_note + i));
             pads[(size_t) i]->set_colour (juce::Colour (drum_pad_colour), true, drum_pad_off_amount);
         }
     }

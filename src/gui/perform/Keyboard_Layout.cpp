@@ -33,7 +33,8 @@ struct Keyboard_Layout_Table
     static constexpr float root_grow = 1.5f, root_gap = 5.0f, root_row_gap = 5.0f, editor_top = 5.0f;
     static constexpr float piano_hold_grow = 0.5f;
 
-    static constexpr float slider_grow = 10.0f, bend_gap = 5.0f;
+    /** A fader over a button ("F", "A") ends this far above it, so that its cap at rest stays clear. */
+    static constexpr float slider_grow = 10.0f, button_gap = 5.0f;
     static constexpr float latch_gap = 5.0f;
     static constexpr float channels_height = 30.0f, channels_gap = 5.0f;
 
@@ -92,7 +93,7 @@ void Keyboard::resized()
     keyboard_component.setVisible (piano);
     key_width_slider.setVisible (piano);
     for (auto* c : std::initializer_list<juce::Component*>{&octave_grid, &root_combo, &scale_combo, custom_scale.get(),
-                                                           &vel_sens_button, &chords_toggle})
+                                                           &vel_sens_button, &chords_toggle, &pad_latch_button})
         c->setVisible (!piano);
     for (auto& pad : pads)
         pad->setVisible (!piano);
@@ -114,7 +115,8 @@ void Keyboard::resized()
     //============================================================================== slider row
     auto& slider_row = boxes.make (Dir::row);
     auto& velocity_box = boxes.make (fixed_shown ? Dir::column : Dir::row);
-    velocity_box.items.add (item (vel_slider, L::slider_grow));
+    velocity_box.items.add (
+        item (vel_slider, L::slider_grow).withMargin (margin (0, 0, 0, fixed_shown ? L::button_gap : 0.0f)));
     if (fixed_shown)
         velocity_box.items.add (item (fixed_button, 1.0f));
     slider_row.items.add (item (velocity_box, 1.0f));
@@ -123,7 +125,7 @@ void Keyboard::resized()
     if (part_options.show_bend_slider)
     {
         auto& bend_box = boxes.make (Dir::column);
-        bend_box.items.add (item (bend_slider, L::slider_grow).withMargin (margin (0, 0, 0, L::bend_gap)));
+        bend_box.items.add (item (bend_slider, L::slider_grow).withMargin (margin (0, 0, 0, L::button_gap)));
         bend_box.items.add (item (auto_button, 1.0f));
         slider_row.items.add (item (bend_box, 1.0f));
     }
@@ -156,7 +158,11 @@ void Keyboard::resized()
         controls.items.add (item (slider_row, L::slider_row_grow));
 
         auto& lower = boxes.make (Dir::column);
-        lower.items.add (item (hold_button, L::hold_grow));
+        // The pads' latch mode sits beside "Hold", the other way of keeping pads down.
+        auto& hold_row = boxes.make (Dir::row);
+        hold_row.items.add (item (hold_button, 1.0f).withMargin (margin (0, L::root_gap, 0, 0)));
+        hold_row.items.add (item (pad_latch_button, 1.0f));
+        lower.items.add (item (hold_row, L::hold_grow));
         lower.items.add (item (send_off_button, L::hold_grow).withMargin (margin (0, 0, 0, L::send_off_gap)));
         lower.items.add (item (octave_grid, L::octave_grow).withMargin (margin (0, 0, L::octave_gap, L::octave_gap)));
         auto& root_row = boxes.make (Dir::row);

@@ -226,14 +226,15 @@ void Keyboard::refresh_pads (bool relayout_after)
         const int note = notes[(size_t) i];
         if (!is_note (note))
         {
-            pad.setButtonText ({});
+            pad.set_text ({});
             pad.set_colour (juce::Colour (no_note_colour), true, no_note_off_amount);
+            pad.off_colour = pad.findColour (juce::TextButton::buttonColourId);
             pad.note = -1;
             pad_notes[(size_t) i] = -1;
             continue;
         }
 
-        pad.setButtonText (note_label (note));
+        pad.set_text (note_label (note));
         pad.note = note;
         pad_notes[(size_t) i] = note;
 
@@ -251,6 +252,7 @@ void Keyboard::refresh_pads (bool relayout_after)
                          : juce::Colour (scale_pad_colour);
         }
         pad.set_colour (colour, true, grid_layout == grid_piano ? piano_off_amount : scale_off_amount);
+        pad.off_colour = pad.findColour (juce::TextButton::buttonColourId);
     }
 
     set_octave_range (octave_cells, -1);
@@ -289,6 +291,9 @@ void Keyboard::pad_pressed (int pad, int percent)
         return;
 
     auto& p = *pads[(size_t) pad];
+    if (latch_mode)
+        return latch_pad_pressed (p, n, percent);
+
     if (after_touch_held && p.held)
     {
         if (listener != nullptr)
@@ -328,10 +333,12 @@ void Keyboard::pad_dragged (int pad, int percent)
 
     auto* c = current();
     const int n = pad_note (pad);
-    if (!after_touch_held || c == nullptr || n == -1 || listener == nullptr)
+    if (c == nullptr || n == -1 || listener == nullptr)
         return;
-    if (c->lit[(size_t) n])
+    if (after_touch_held && c->lit[(size_t) n])
         listener->send_poly_pressure (c->channel, n, press_value (percent));
+    if (latch_mode)
+        latch_pad_dragged (*pads[(size_t) pad], percent);
 }
 
 void Keyboard::pad_released (int pad)
@@ -343,6 +350,14 @@ void Keyboard::pad_released (int pad)
     const int n = pad_note (pad);
     if (c == nullptr || get_pad (pad) == nullptr || hold_active || after_touch_held)
         return;
+
+    // A latched pad stays latched: the release only puts out the press's light.
+    if (latch_mode)
+    {
+        if (n != -1)
+            light_pads (n, false);
+        return;
+    }
 
     if (std::count (c->lit.begin(), c->lit.end(), true) == 1)
         show_after_touch (false);
@@ -358,6 +373,126 @@ void Keyboard::pad_released (int pad)
         c->lit[(size_t) p.sounding_note] = false;
         p.sounding_note = -1;
     }
+}
+
+void Keyboard::latch_pad_pressed (Pad& p, int n, int percent)
+{
+    auto* c = current();
+    const bool vel_sens = vel_sens_button.getToggleState();
+    const int v = fixed_button.getToggleState() ? (int) vel_slider.getValue() : press_value (percent);
+
+    if (p.latched)
+    {
+        unlatch_pad (p);
+    }
+    else
+    {
+        p.set_latched (true, n, vel_sens ? v : -1, part_colour (*c));
+        sound_latched_note (p, true);
+        // The slider shows when it can be reached: with "Hold" down and the velocity set by the press.
+        if (hold_active && vel_sens)
+        {
+            auto& slider = p.get_velocity_slider();
+            slider.setValue (v, juce::dontSendNotification);
+            slider.setVisible (true);
+        }
+        else if (p.velocity_slider != nullptr)
+        {
+            p.velocity_slider->setValue (v, juce::dontSendNotification);
+        }
+    }
+    send_held_notes();
+}
+
+void Keyboard::latch_pad_dragged (Pad& p, int percent)
+{
+    // A drag on a latched pad plays it harder or softer, while the press height sets velocities.
+    if (hold_active || !vel_sens_button.getToggleState() || !p.latched)
+        return;
+    const int v = press_value (percent);
+    if (v == p.latch_velocity)
+        return;
+    p.latch_velocity = v;
+    if (p.velocity_slider != nullptr)
+        p.velocity_slider->setValue (v, juce::dontSendNotification);
+    send_held_notes();
+}
+
+int Keyboard::latched_velocity (const Pad& p) const
+{
+    return juce::jlimit (1, highest_note, p.latch_velocity != -1 ? p.latch_velocity : (int) vel_slider.getValue());
+}
+
+void Keyboard::send_held_notes()
+{
+    auto* c = current();
+    if (c == nullptr || listener == nullptr)
+        return;
+
+    // A note latched on two pads (the grid repeats notes) is handed on once, with the first pad's velocity.
+    std::vector<int> notes, velocities;
+    for (const auto& pad : pads)
+    {
+        if (!pad->latched || !is_note (pad->latched_note))
+            continue;
+        if (std::find (notes.begin(), notes.end(), pad->latched_note) != notes.end())
+            continue;
+        notes.push_back (pad->latched_note);
+        velocities.push_back (latched_velocity (*pad));
+    }
+    listener->set_notes (c->channel, notes, velocities, 0);
+}
+
+void Keyboard::sound_latched_note (const Pad& p, bool on)
+{
+    auto* c = current();
+    const int n = p.latched_note;
+    if (c == nullptr || !is_note (n))
+        return;
+    // A note latched on two pads (the grid repeats notes) sounds once, until the last of them goes.
+    for (const auto& other : pads)
+        if (other.get() != &p && other->latched && other->latched_note == n)
+            return;
+    if (on)
+    {
+        c->lit[(size_t) n] = true;
+        note_on (n, latched_velocity (p));
+    }
+    else if (c->lit[(size_t) n])
+    {
+        c->lit[(size_t) n] = false;
+        note_off (n);
+    }
+}
+
+void Keyboard::unlatch_pad (Pad& p)
+{
+    sound_latched_note (p, false);
+    p.set_latched (false, -1, -1, {});
+    if (p.velocity_slider != nullptr)
+        p.velocity_slider->setVisible (false);
+}
+
+void Keyboard::release_latched_pads()
+{
+    bool any = false;
+    for (auto& pad : pads)
+    {
+        if (!pad->latched)
+            continue;
+        any = true;
+        unlatch_pad (*pad);
+    }
+    if (any)
+        send_held_notes();
+}
+
+void Keyboard::set_latch_mode (bool on)
+{
+    latch_mode = on;
+    pad_latch_button.setToggleState (on, juce::dontSendNotification);
+    if (!on)
+        release_latched_pads();
 }
 
 void Keyboard::timerCallback()
@@ -516,6 +651,9 @@ void Keyboard::item_selected (SelectionComponent* grid, int a, const juce::Strin
     {
         if (!juce::isPositiveAndBelow (a, channels.size()))
             return;
+        // The latched notes belong to the part being left: they end with it.
+        if (a != current_channel)
+            release_latched_pads();
         if (auto* old = current())
         {
             old->latched_pads.clear();
@@ -661,6 +799,7 @@ void Keyboard::buttonClicked (juce::Button* button)
     else if (button == &send_off_button)
     {
         release_all_notes();
+        release_latched_pads();
         // The edition may have more to let go of (an arpeggiator's latched notes).
         if (listener != nullptr)
             listener->before_send();
@@ -682,6 +821,10 @@ void Keyboard::buttonClicked (juce::Button* button)
     else if (button == &conf_button)
     {
         latch_button.setToggleState (false, juce::sendNotificationSync);
+    }
+    else if (button == &pad_latch_button)
+    {
+        set_latch_mode (on);
     }
 }
 

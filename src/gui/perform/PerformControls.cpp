@@ -1,6 +1,7 @@
 // The perform controls' construction, their controls and buttons, display modes and layout.
 
 #include "gui/perform/PerformControls.h"
+#include "gui/controls/LegibleText.h"
 
 #include "app/AppState.h"
 #include "app/AudioApp_Interface.h"
@@ -318,6 +319,17 @@ juce::Colour PerformControls::highlight() const
 }
 
 //============================================================================== modes
+namespace
+{
+/** A caption band of two lines at the caption's size (raised to the legible floor), with the
+    caption's border above and below.
+*/
+int two_line_caption_band (int font_height)
+{
+    return (int) std::ceil (2.0f * legible_text::raised ((float) font_height)) + 2;
+}
+} // namespace
+
 void PerformControls::set_side_panel_mode (bool side_panel, bool filter)
 {
     for (int i = 0; i < controls.size(); ++i)
@@ -327,7 +339,13 @@ void PerformControls::set_side_panel_mode (bool side_panel, bool filter)
             s.setSliderStyle (side_panel ? juce::Slider::LinearVertical : juce::Slider::LinearBarVertical);
             if (s.name_label != nullptr)
                 s.name_label->setVisible (!side_panel);
-            labelled->set_label_layout (side_panel, 0, -1, -1, -1, -1, {});
+            // In the side panel's narrow columns a caption ("Perform 12") keeps a readable size on
+            // two lines rather than shrinking to one.
+            const bool two_lines = side_panel && !qdk_app::is_phone_or_tablet();
+            if (two_lines)
+                legible_text::mark (labelled->caption);
+            labelled->set_label_layout (
+                side_panel, 0, -1, two_lines ? two_line_caption_band (labelled->caption_font_height) : -1, -1, -1, {});
             // The layout captions the control with its own name: one with a source goes on naming
             // its source, in its colour.
             if (auto* p = side_panel ? source_parameter (i) : nullptr)
@@ -456,19 +474,61 @@ void PerformControls::paintOverChildren (juce::Graphics& g)
 
     // A column that drives nothing says so instead of standing as a blank grey box.
     g.setColour (juce::Colour (Sizes::hint_colour));
-    g.setFont (juce::Font ((float) Sizes::hint_font));
     for (int i = 0; i < controls.size(); ++i)
         if (controls[i]->isVisible() && !is_assigned (i))
-            g.drawFittedText (unassigned_hint, hint_area (i), juce::Justification::centred, 2, 1.0f);
+        {
+            const auto hint = hint_of (i);
+            if (hint.lines.isEmpty())
+                continue;
+            g.setFont (juce::Font (hint.font_height));
+            auto area = hint.area;
+            const int line_height = area.getHeight() / hint.lines.size();
+            for (const auto& line : hint.lines)
+                g.drawText (line, area.removeFromTop (line_height), juce::Justification::centred, false);
+        }
 }
 
-juce::Rectangle<int> PerformControls::hint_area (int index) const
+PerformControls::Hint PerformControls::hint_of (int index) const
 {
-    auto* c = controls[index];
+    auto* c = juce::isPositiveAndBelow (index, controls.size()) ? controls[index] : nullptr;
     if (c == nullptr)
         return {};
+
+    // The note keeps off the column's edges (a column without a source shows no range slider).
+    const auto column = c->getBounds().reduced (Sizes::hint_margin, 0);
+    if (column.getWidth() <= 0)
+        return {};
+
+    // On one line where the column is wide enough, else a word on each line, smaller only where
+    // even a word would not fit.
+    const auto width = (float) column.getWidth();
+    const auto words = juce::StringArray::fromTokens (unassigned_hint, " ", "");
+    Hint hint;
+    hint.font_height = (float) Sizes::hint_font;
+    if (juce::Font (hint.font_height).getStringWidthFloat (unassigned_hint) <= width)
+        hint.lines.add (unassigned_hint);
+    else
+    {
+        hint.lines = words;
+        const auto widest = [&words] (float height)
+        {
+            float w = 0.0f;
+            for (const auto& word : words)
+                w = juce::jmax (w, juce::Font (height).getStringWidthFloat (word));
+            return w;
+        };
+        while (widest (hint.font_height) > width)
+            if (--hint.font_height < (float) Sizes::hint_font_smallest)
+                return {};
+    }
+
+    const int line_height = (int) std::ceil (juce::Font (hint.font_height).getHeight());
+    const int height = line_height * hint.lines.size();
     const auto b = c->getBounds();
-    return b.withTrimmedTop (b.getHeight() / 2).withHeight (juce::jmin (b.getHeight() / 2, 3 * Sizes::hint_font));
+    hint.area = column.withY (b.getCentreY()).withHeight (height);
+    if (hint.area.getBottom() > b.getBottom())
+        return {};
+    return hint;
 }
 
 bool PerformControls::is_assigned (int index) const
@@ -556,6 +616,34 @@ void PerformControls::fit_captions()
         if (s->get_name_label_font_height() != wanted)
             s->set_label_font_height (wanted);
     }
+}
+
+int PerformControls::caption_text_bottom (int index) const
+{
+    auto* s = dynamic_cast<MySlider*> (get_slider (index));
+    const int control_top = controls[index]->getY();
+    if (s == nullptr || s->name_label == nullptr || !s->name_label->isVisible() || s->name_label->orientation != 0 ||
+        s->name_label->getText().isEmpty())
+        return control_top;
+
+    // The text as the look draws it: fitted into the label's inner area, its short form on a touch
+    // layout when the full one is too wide.
+    auto& label = *s->name_label;
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    if (area.isEmpty())
+        return control_top;
+    auto text = label.getText();
+    if (qdk_app::is_phone_or_tablet() && label.name.isNotEmpty() &&
+        font.getStringWidthFloat (text) > (float) area.getWidth())
+        text = label.name;
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), label.getJustificationType(),
+                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    const auto box = glyphs.getBoundingBox (0, -1, true);
+    return getLocalArea (&label, box).toNearestIntEdges().getBottom();
 }
 
 void PerformControls::resized()
@@ -673,8 +761,10 @@ void PerformControls::resized()
         for (int i = 0; i < range_sliders.size(); ++i)
             if (auto* r = range_sliders[i])
             {
+                // Under the caption: the thumbs at the top of their travel stay clear of its text.
                 const auto b = controls[i]->getBounds();
-                r->setBounds (b.getX() + Sizes::range_offset_x, b.getY(), Sizes::range_width, b.getHeight());
+                const int top = juce::jlimit (b.getY(), b.getBottom(), caption_text_bottom (i) + Sizes::range_gap);
+                r->setBounds (b.getX() + Sizes::range_offset_x, top, Sizes::range_width, b.getBottom() - top);
             }
 
     for (juce::Component* c : {(juce::Component*) &init_button, (juce::Component*) &store_button,

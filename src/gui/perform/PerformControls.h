@@ -61,10 +61,10 @@ public:
         /** A touch screen is read at arm's length: the page's captions never get smaller than this. */
         static constexpr int font_touch_floor = 12;
         static constexpr juce::uint32 track_colour = 0xff2a2a2a, hint_colour = 0xff7a7a7a;
-        static constexpr int hint_font = 14;
+        static constexpr int hint_font = 14, hint_font_smallest = 9, hint_margin = 4;
         static constexpr int map_view_x = 2, map_view_y = 0, map_view_width = 70, map_view_height = 46;
         static constexpr int bank_column_width = 70, bank_gap = 5, bank_selector_height = 24;
-        static constexpr int range_offset_x = 25, range_width = 20;
+        static constexpr int range_offset_x = 25, range_width = 20, range_gap = 2;
         static constexpr int strip_left_margin = 80;
         static constexpr int grid_columns = 4, grid_rows = 4, grid_cell_width = 50, grid_cell_height = 25,
                              grid_margin = 5, grid_font = 15;
@@ -106,8 +106,18 @@ public:
         assigned.
     */
     bool is_assigned (int index) const;
-    /** Where an unassigned control says so: the lower part of its column. */
-    juce::Rectangle<int> hint_area (int index) const;
+    /** How an unassigned control says so: its lines, in the lower part of its column, clear of
+        the column's edges, at a size that fits the column's width (none where it cannot).
+    */
+    struct Hint
+    {
+        juce::Rectangle<int> area;
+        float font_height = 0.0f;
+        juce::StringArray lines;
+    };
+    Hint hint_of (int index) const;
+    /** Where an unassigned control's note stands. */
+    juce::Rectangle<int> hint_area (int index) const { return hint_of (index).area; }
     static constexpr const char* unassigned_hint = "Not assigned";
     /** The colour a source's parameter gives its control: white when it has none, or none that shows. */
     static juce::Colour source_colour (const qdk_midi::Parameter& p);
@@ -242,6 +252,10 @@ private:
         floor shows its short caption instead.
     */
     void fit_captions();
+    /** The bottom of the text the control's caption above it draws, in this panel's coordinates;
+        the control's top when it shows no caption there.
+    */
+    int caption_text_bottom (int index) const;
 
     /** Combo-box sources this panel listens to, so that each listener is removed again. */
     std::vector<juce::Component::SafePointer<juce::ComboBox>> heard_combos;

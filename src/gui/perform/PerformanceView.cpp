@@ -299,6 +299,9 @@ void PerformanceView::set_active (bool on)
     }
     else
     {
+        // The pads go back to the side panel in the row the page found them in.
+        if (xy_mode == mode_xy && xy_panel != nullptr && xy_panel->get_columns() != XYPanel::pad_count)
+            xy_panel->set_columns (XYPanel::pad_count);
         enable();
     }
 }
@@ -412,6 +415,12 @@ void PerformanceView::resized()
     if (window != nullptr)
         area = area.getIntersection (window->getLocalBounds());
     row.performLayout (area.toFloat());
+
+    // Alone on the page, the pads take the arrangement that makes them largest: on a page about
+    // twice as wide as it is high, two rows of two fill the height that one row leaves empty.
+    if (xy_visible && xy_mode == mode_xy && xy_panel != nullptr)
+        if (const int best = xy_panel->columns_for_largest_pads(); best != xy_panel->get_columns())
+            xy_panel->set_columns (best);
 
     if (auto* ref = reference_page())
         for (auto* p : {&mod_controls, &vmacro_controls})

@@ -439,6 +439,29 @@ void XYPanel::set_columns (int n)
     resized();
 }
 
+juce::Rectangle<int> XYPanel::pad_area() const
+{
+    const auto copy = rect_of (qdk_app::is_phone_or_tablet() ? copy_touch : copy_desktop);
+    auto area = getLocalBounds();
+    if (copy_button.isVisible())
+        area.removeFromLeft (copy.getX() * 2 + copy.getWidth());
+    return area;
+}
+
+int XYPanel::square_side (juce::Rectangle<int> area, int per_row)
+{
+    const int rows = per_row == pad_count ? 1 : 2;
+    const int cells = per_row == pad_count ? pad_count : pad_count / 2;
+    return juce::jmin (area.getWidth() / cells, area.getHeight() / rows);
+}
+
+int XYPanel::columns_for_largest_pads() const
+{
+    // Two rows win a tie: the pads then take the height rather than leaving a band under them.
+    const auto area = pad_area();
+    return square_side (area, 2) >= square_side (area, pad_count) ? 2 : pad_count;
+}
+
 void XYPanel::show_ranges (bool flag)
 {
     for (auto& frame : frames)
@@ -526,18 +549,19 @@ void XYPanel::resized()
 
     // Copy and Paste, while they show, have a column of their own at the left, so that they never
     // cover a pad's caption.
-    auto area = getLocalBounds();
-    if (copy_button.isVisible())
-        area.removeFromLeft (copy.getX() * 2 + copy.getWidth());
+    auto area = pad_area();
 
     // A pad is a square. Outside the side panel the frames are as high as their squares and sit
     // at the top, rather than filling the height with each square floating in its middle: the
-    // pads start under the page's header and any height left over is below them.
+    // pads start under the page's header and any height left over is below them. Two rows of two
+    // stand together in the middle of the width, as one block.
     if (!compact)
     {
-        const int rows = one_row ? 1 : 2;
-        const int side = juce::jmin (area.getWidth() / (one_row ? pad_count : pad_count / 2), area.getHeight() / rows);
-        area.setHeight (juce::jmax (0, side * rows));
+        const int side = juce::jmax (0, square_side (area, one_row ? pad_count : 2));
+        area.setHeight (side * (one_row ? 1 : 2));
+        if (!one_row)
+            area = area.withSizeKeepingCentre (juce::jmin (area.getWidth(), side * 2), area.getHeight())
+                       .withY (area.getY());
     }
 
     box.performLayout (area);

@@ -105,6 +105,10 @@ public:
     void set_compact (bool flag);
     void set_columns (int n);
     int get_columns() const noexcept { return columns; }
+    /** The pads per row (4, or 2 for two rows of two) that give the largest squares in the panel's
+        present size, beside the Copy column when it shows.
+    */
+    int columns_for_largest_pads() const;
     void show_ranges (bool flag);
     void set_return_on_release (bool flag);
     virtual void set_rest_positions (int x, int y);
@@ -148,6 +152,10 @@ private:
     void patch_set_changed();
     void switch_map_buttons_off (int keep_pad, int keep_axis);
     void resend_host_values();
+    /** Where the pads go: the panel less the Copy column while it shows. */
+    juce::Rectangle<int> pad_area() const;
+    /** The side of the pads' squares in area with per_row pads in a row (4, or 2 in two rows). */
+    static int square_side (juce::Rectangle<int> area, int per_row);
     static bool is_valid_slot (int pad, int axis) { return pad >= 0 && pad < pad_count && (axis == 0 || axis == 1); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYPanel)

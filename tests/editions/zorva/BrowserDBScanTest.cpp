@@ -179,6 +179,31 @@ TEST_F (BrowserScan, EveryKindOfPatchFileIsIndexedAndDamagedOnesAreNamed)
     EXPECT_EQ (database->get_path_entry_counts(), std::vector<int> ({6}));
 }
 
+// An entry of a patch list document loads its own patch back into the preview, values and all.
+TEST_F (BrowserScan, AnEntryOfAPatchListLoadsItsOwnPatch)
+{
+    const auto leads = folder ("Leads");
+    write_bank_xml ({&patch (1, "B1", 2), &patch (2, "B2", 3), &patch (3, "B3", 4)}, leads.getChildFile ("Set.xml"));
+    database->add_path (leads.getFullPathName());
+    database->scan();
+    ASSERT_TRUE (dialogs->alerts.empty());
+
+    auto* preview = bank->get_temp_preset (0);
+
+    for (const auto* name : {"B3", "B2"})
+    {
+        SCOPED_TRACE (name);
+        const auto* entry = find (name);
+        ASSERT_NE (entry, nullptr);
+        const auto copy = *entry;
+        EXPECT_EQ (database->load_file (copy, false), name);
+        EXPECT_EQ (preview->get_name (false, false), name);
+        EXPECT_EQ (preview->get_value ("/patch/category", -1), copy.offset + 2);
+    }
+
+    EXPECT_TRUE (dialogs->alerts.empty());
+}
+
 TEST_F (BrowserScan, SameContentIsStoredOnceAndSameNamesAreNumbered)
 {
     const auto pads = folder ("Pads");

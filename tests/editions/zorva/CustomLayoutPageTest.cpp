@@ -126,6 +126,49 @@ TEST_F (CustomLayoutPage, NoSectionBandIsDrawnUnderTheTopRow)
     }
 }
 
+// A page whose cells hold no control yet says how to fill it, legibly, in the cells' place between
+// the page and snapshot bars; in edit mode and once a cell has a control it says nothing.
+TEST_F (CustomLayoutPage, AnEmptyPageSaysHowToFillIt)
+{
+    auto& hint = page->empty_hint;
+    const auto check_shown = [&]
+    {
+        ASSERT_TRUE (hint.isVisible());
+        EXPECT_TRUE (hint.getText().contains ("\"Edit\""));
+        EXPECT_GE (hint.getFont().getHeight(), 14.0f);
+        EXPECT_TRUE (page->getLocalBounds().contains (hint.getBounds()));
+        EXPECT_NEAR (hint.getBounds().getCentreX(), page->getWidth() / 2, 2);
+        for (const auto& line : juce::StringArray::fromLines (hint.getText()))
+            EXPECT_LE (hint.getFont().getStringWidthFloat (line), (float) hint.getWidth()) << line;
+        const auto lines = juce::StringArray::fromLines (hint.getText()).size();
+        EXPECT_LE (lines * hint.getFont().getHeight(), (float) hint.getHeight());
+        for (auto* bar : {&page->page_bar, &page->snapshot_bar})
+            if (bar->isVisible())
+                EXPECT_FALSE (hint.getBounds().intersects (bar->getBounds()));
+    };
+    check_shown();
+
+    for (auto* b : {&page->pages_button, &page->snapshots_button})
+    {
+        b->setToggleState (true, juce::dontSendNotification);
+        page->selector_button_clicked (b);
+    }
+    ASSERT_TRUE (page->page_bar.isVisible() && page->snapshot_bar.isVisible());
+    check_shown();
+
+    page->toggle_edit();
+    EXPECT_FALSE (hint.isVisible()) << "edit mode shows the cells' editors";
+    const int k = offered_dial();
+    ASSERT_GT (k, 0);
+    choose (*page->parameter_choosers[0], k);
+    page->toggle_edit();
+    EXPECT_FALSE (hint.isVisible()) << "the page has a control";
+
+    // Cleared, the page is empty again.
+    page->question_answered (false, CustomLayout::dialog_ok);
+    check_shown();
+}
+
 TEST_F (CustomLayoutPage, TheEditToolbarLeavesNoEmptyPlace)
 {
     page->toggle_edit();

@@ -132,23 +132,16 @@ TEST_F (HelpTipsSession, EachTipsControlWorksInTheRealWindow)
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("help_tips");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    ASSERT_TRUE (run.start());
-    juce::StringArray lines;
-    ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-        << lines.joinIntoString ("\n") << "\n"
-        << run.get_program_output();
-    const auto window = run.wait_for_window();
-    ASSERT_NE (window, 0) << run.get_program_output();
+    juce::String failure;
+    const auto window = run.start_shown (failure);
+    ASSERT_NE (window, 0) << failure;
     const auto geometry = run.get_window_geometry (window);
     ASSERT_EQ (geometry.getWidth(), t->editor.getWidth()) << "the program's window is not the one built here";
     const auto at = geometry.getPosition();
 
     // The help opens first, alone; the notice follows once it is closed.
     EXPECT_EQ (run.wait_for_window ("Edit Buffer", 3000), 0) << "the notice opened over the help";
-    ASSERT_TRUE (run.close_help (window, t->help_checkbox)) << run.get_program_output();
-    const auto notice = run.wait_for_window ("Edit Buffer");
-    ASSERT_NE (notice, 0) << "no notice after the help";
-    ASSERT_TRUE (run.answer (notice, "Return"));
+    ASSERT_TRUE (run.close_first_start (window, t->help_checkbox, failure)) << failure;
 
     auto tool = [&run] (const juce::StringArray& args)
     {
@@ -163,6 +156,7 @@ TEST_F (HelpTipsSession, EachTipsControlWorksInTheRealWindow)
     constexpr int attempts = 5, answer_ms = 15000;
 
     // Hover over a knob and press Up: the knob steps, the instrument hears its NRPN.
+    juce::StringArray lines;
     bool stepped = false;
     for (int attempt = 0; attempt < attempts && !stepped; ++attempt)
     {
@@ -253,20 +247,13 @@ TEST_F (HelpTipsSession, ASecondStartOpensNoHelpAndLooksAsTheFirstOne)
         SCOPED_TRACE (start == 0 ? "first start" : "second start");
         vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output.getChildFile (juce::String (start)),
                                         home);
-        ASSERT_TRUE (run.start());
-        juce::StringArray lines;
-        ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sent slot"}, lines))
-            << lines.joinIntoString ("\n") << "\n"
-            << run.get_program_output();
-        const auto window = run.wait_for_window();
-        ASSERT_NE (window, 0) << run.get_program_output();
+        juce::String failure;
+        const auto window = run.start_shown (failure, "Emulated instrument: sent slot");
+        ASSERT_NE (window, 0) << failure;
 
         if (start == 0)
         {
-            ASSERT_TRUE (run.close_help (window, t->help_checkbox)) << run.get_program_output();
-            const auto notice = run.wait_for_window ("Edit Buffer");
-            ASSERT_NE (notice, 0);
-            ASSERT_TRUE (run.answer (notice, "Return"));
+            ASSERT_TRUE (run.close_first_start (window, t->help_checkbox, failure)) << failure;
         }
         else
         {
@@ -276,10 +263,19 @@ TEST_F (HelpTipsSession, ASecondStartOpensNoHelpAndLooksAsTheFirstOne)
         // The pointer off the window, the start settled: then the picture.
         juce::String ignored;
         run.run_tool ({"xdotool", "mousemove", "--sync", "1990", "1690"}, ignored);
-        juce::Thread::sleep (3000);
+        // A loaded machine may draw the fetched patch late: the picture is the one that stays the same
+        // over a second.
         const auto name = start == 0 ? "first.png" : "second.png";
-        ASSERT_TRUE (run.screenshot (window, name));
-        pictures[start] = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile (name));
+        juce::Image previous;
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            juce::Thread::sleep (attempt == 0 ? 3000 : 1000);
+            ASSERT_TRUE (run.screenshot (window, name));
+            pictures[start] = juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile (name));
+            if (previous.isValid() && share_differing (previous, pictures[start]) < 0.002)
+                break;
+            previous = pictures[start];
+        }
         EXPECT_TRUE (run.quit()) << run.get_program_output();
         run.keep_log();
     }

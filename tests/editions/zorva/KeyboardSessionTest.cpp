@@ -22,6 +22,8 @@ using qdk_gui::MainGUI_Base;
 
 /** The desktop's "Perform" option, which offers the keyboard and drum-pad pages in the bar. */
 constexpr auto perform_option = "desktop_touch";
+/** The keyboard page's view: 1 is the pad grid in its first layout. */
+constexpr auto pad_grid_key = "keyboard_view_mode";
 
 /** "a", the first key of the piano's computer-keyboard octave: C of octave 6. */
 constexpr auto computer_key = "a";
@@ -139,16 +141,100 @@ protected:
         g.note_off = {status, (juce::uint8) computer_key_note, 0};
         return g;
     }
+
+    /** Where "Pad Latch" and a pad of the grid are, in the window on the keyboard page as the
+        program shows it with the pad grid chosen, and the pad's note.
+    */
+    struct Pad_Geometry
+    {
+        juce::Rectangle<int> editor, keys_button, latch_area;
+        juce::Point<int> help_checkbox, latch_button, pad;
+        int pad_note = -1;
+    };
+
+    std::optional<Pad_Geometry> find_pad_geometry()
+    {
+        auto* state = app().get_app_state();
+        if (state == nullptr)
+            return std::nullopt;
+        state->set_setting (perform_option, 1, false);
+        state->set_setting (pad_grid_key, 1, false);
+
+        auto editor = make_editor();
+        if (editor == nullptr || !wait_for_main_window (editor))
+            return std::nullopt;
+        auto* window = dynamic_cast<MainGUI_Base*> (editor->get_main_gui());
+        if (window == nullptr)
+            return std::nullopt;
+
+        Pad_Geometry g;
+        g.editor = editor->getLocalBounds();
+        g.help_checkbox =
+            editor->getLocalArea (&window->help_checkbox, window->help_checkbox.getLocalBounds()).getCentre();
+        auto& keys_button = *window->bar_buttons[MainGUI_Base::bar_keys];
+        g.keys_button = editor->getLocalArea (&keys_button, keys_button.getLocalBounds());
+
+        window->set_view (MainGUI_Base::view_keyboard);
+        vx_test::runMessageLoopFor (300);
+        auto* page = dynamic_cast<qdk_gui::Keyboard*> (window->keyboard.get());
+        if (page == nullptr || !vx_test::shown_within (page->pad_latch_button, *editor))
+            return std::nullopt;
+        const auto clickable = [&] (juce::Component& c) -> std::optional<juce::Point<int>>
+        {
+            const auto at = editor->getLocalArea (&c, c.getLocalBounds()).getCentre();
+            if (editor->getComponentAt (at) != &c)
+                return std::nullopt;
+            return at;
+        };
+        const auto latch = clickable (page->pad_latch_button);
+        if (!latch)
+            return std::nullopt;
+        g.latch_button = *latch;
+        g.latch_area = editor->getLocalArea (&page->pad_latch_button, page->pad_latch_button.getLocalBounds());
+        for (int i = 0; i < qdk_gui::Keyboard::pad_count && g.pad_note < 0; ++i)
+        {
+            auto* pad = page->get_pad (i);
+            const auto at = pad != nullptr && pad->isVisible() && pad->note >= 0 ? clickable (*pad) : std::nullopt;
+            if (at)
+            {
+                g.pad = *at;
+                g.pad_note = pad->note;
+            }
+        }
+        if (g.pad_note < 0)
+            return std::nullopt;
+        return g;
+    }
 };
 
-/** Writes a settings file for a program's first start that holds only the key's value. */
-bool store_setting (const juce::File& properties, const juce::String& key, const juce::String& value)
+/** Writes a settings file for a program's first start that holds only the keys' values. */
+bool store_settings (const juce::File& properties, const juce::StringPairArray& values)
 {
     juce::XmlElement root ("PROPERTIES");
-    auto* entry = root.createNewChildElement ("VALUE");
-    entry->setAttribute ("name", key);
-    entry->setAttribute ("val", value);
+    for (const auto& key : values.getAllKeys())
+    {
+        auto* entry = root.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", key);
+        entry->setAttribute ("val", values[key]);
+    }
     return properties.getParentDirectory().createDirectory() && root.writeTo (properties);
+}
+
+bool store_setting (const juce::File& properties, const juce::String& key, const juce::String& value)
+{
+    juce::StringPairArray values;
+    values.set (key, value);
+    return store_settings (properties, values);
+}
+
+/** How often the instrument reports the note from line from on: switched on, or (velocity 0) off. */
+int times_heard (const juce::StringArray& lines, int note, bool on, int from)
+{
+    int count = 0;
+    for (const auto& heard : notes_heard (lines, from))
+        if (heard.getIntValue() == note && (heard.fromLastOccurrenceOf ("= ", false, false).getIntValue() > 0) == on)
+            ++count;
+    return count;
 }
 } // namespace
 
@@ -258,4 +344,87 @@ TEST_F (KeyboardSession, AComputerKeyOnTheRealWindowsKeyboardPagePlaysTheNoteOnT
     for (const auto& note : notes_heard (lines, connected))
         EXPECT_TRUE (ours (note)) << "the instrument heard a note nobody played: " << note << "\n"
                                   << lines.joinIntoString ("\n", connected);
+}
+
+// "Pad Latch" on the pad grid, clicked on the real window: a click (press and release) latches a
+// pad, whose note the instrument then holds; a second click lets it go and the note ends.
+TEST_F (KeyboardSession, ALatchedPadHoldsItsNoteAfterTheReleaseUntilItIsClickedAgain)
+{
+    const auto geometry = find_pad_geometry();
+    ASSERT_TRUE (geometry.has_value()) << "no \"Pad Latch\" or pad a person can click on the keyboard page";
+
+    const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("pad_latch");
+    vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
+    juce::StringPairArray settings;
+    settings.set (perform_option, "1");
+    settings.set (pad_grid_key, "1");
+    ASSERT_TRUE (store_settings (run.get_properties_file(), settings));
+    juce::String failure;
+    const auto window = run.start_connected (geometry->help_checkbox, true, failure);
+    ASSERT_NE (window, 0) << failure;
+    ASSERT_EQ (run.get_window_geometry (window).getWidth(), geometry->editor.getWidth())
+        << "the program's window is not the one built here";
+
+    const auto click = [&] (juce::Point<int> in_window)
+    {
+        const auto at = run.get_window_geometry (window).getPosition() + in_window;
+        return run.drag ({at, at.translated (1, 0)}, 1);
+    };
+    constexpr int attempts = 5, answer_ms = 15000;
+
+    // "Keys", then "Pad Latch" (pictured lit), then the pad.
+    const auto picture = [&] (const juce::String& name)
+    {
+        EXPECT_TRUE (run.screenshot (window, name));
+        return juce::ImageFileFormat::loadFrom (run.get_output_folder().getChildFile (name));
+    };
+    // Its background, beside the caption, changes when it is switched on.
+    const auto latch_colour = [&]
+    {
+        const auto at = geometry->latch_area.getCentre().withX (geometry->latch_area.getX() + 3);
+        return picture ("latch.png").getPixelAt (at.x, at.y);
+    };
+    // A click comes again only when what it does has not shown in a long wait: a late second click
+    // on a toggle would undo the first.
+    const auto click_until_changed = [&] (juce::Point<int> at)
+    {
+        const auto before = latch_colour();
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            if (!click (at))
+                return false;
+            if (vx_test::runMessageLoopUntil ([&] { return latch_colour() != before; }, answer_ms))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (click_until_changed (geometry->keys_button.getCentre())) << "\"Keys\" did not show the page";
+    juce::Thread::sleep (500);
+    const bool lit = click_until_changed (geometry->latch_button);
+    ASSERT_TRUE (lit) << "\"Pad Latch\" did not switch on";
+
+    // One click, its press and release: the note starts and is not released.
+    const int before = run.get_log_lines().size();
+    juce::StringArray lines;
+    const auto heard = [&] (bool on)
+    {
+        lines = run.get_log_lines();
+        return times_heard (lines, geometry->pad_note, on, before);
+    };
+    ASSERT_TRUE (click (geometry->pad));
+    EXPECT_TRUE (vx_test::runMessageLoopUntil ([&] { return heard (true) > 0; }, answer_ms))
+        << "the latched pad's note " << geometry->pad_note << " did not sound\n"
+        << lines.joinIntoString ("\n", before);
+    juce::Thread::sleep (2000);
+    EXPECT_EQ (heard (true), 1) << lines.joinIntoString ("\n", before);
+    EXPECT_EQ (heard (false), 0) << "the release ended the latched note\n" << lines.joinIntoString ("\n", before);
+
+    // Clicked again, the pad is let go: its note ends, and no other starts.
+    ASSERT_TRUE (click (geometry->pad));
+    EXPECT_TRUE (vx_test::runMessageLoopUntil ([&] { return heard (false) > 0; }, answer_ms))
+        << "the note did not end when the pad was let go\n"
+        << lines.joinIntoString ("\n", before);
+    EXPECT_EQ (heard (true), 1) << lines.joinIntoString ("\n", before);
+    EXPECT_TRUE (run.quit()) << run.get_program_output();
+    run.keep_log();
 }

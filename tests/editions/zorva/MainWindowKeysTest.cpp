@@ -4,6 +4,8 @@
 
 #include "editions/zorva/MainWindowFixture.h"
 #include "gui/controls/ControlTestSupport.h"
+#include "gui/controls/SkinSliderCap.h"
+#include "gui/controls/VoxarelleLookAndFeel.h"
 #include "midi/ArpRepeat.h"
 #include "midi/MIDIPort.h"
 #include "platform/WaitingInput.h"
@@ -53,6 +55,49 @@ juce::String slot_text (const qdk_midi::Repeat_Slot& s)
            juce::String (s.swing) + " r" + juce::String (s.rate_index) + " d" + juce::String (s.start_countdown);
 }
 } // namespace
+
+//============================================================================== layout
+// The faders' caps, at either end of their travel, stay on their own faders and clear of the "F"
+// and "A" buttons beside them: at the window's default size and on a 1366 x 768 display, where the
+// window is scaled down from its default width.
+TEST_F (MainWindowKeys, TheFadersCapsStayOnTheirFadersClearOfTheButtonsBeside)
+{
+    // Under the program's look, which sizes the caps.
+    struct Look
+    {
+        explicit Look (juce::Component& c)
+            : window (c)
+        {
+            window.setLookAndFeel (&look);
+        }
+        ~Look() { window.setLookAndFeel (nullptr); }
+        juce::Component& window;
+        qdk_gui::VoxarelleLookAndFeel look;
+    } program_look (*window);
+
+    window->set_view (Window::view_keyboard);
+    auto& k = keys();
+    ASSERT_TRUE (k.isVisible());
+    constexpr float min_gap = 2.0f; // display pixels
+    for (auto* slider : {&k.vel_slider, &k.mod_slider, &k.bend_slider, &k.at_slider})
+    {
+        ASSERT_TRUE (slider->isVisible()) << slider->getName();
+        for (const double value : {slider->getMinimum(), slider->getMaximum()})
+        {
+            slider->setValue (value, juce::dontSendNotification);
+            const auto track = slider->getLookAndFeel().getSliderLayout (*slider).sliderBounds;
+            const auto cap = qdk_gui::skin_vertical_cap_area (*slider, track);
+            const auto trace = slider->getName() + " at " + juce::String (value) + ": " + cap.toString();
+            EXPECT_TRUE (slider->getLocalBounds().toFloat().contains (cap)) << trace;
+
+            const auto on_page = k.getLocalArea (slider, cap);
+            for (auto* button : {&k.fixed_button, &k.auto_button})
+                for (const float scale : {1.0f, 1366.0f / (float) Window::default_width})
+                    EXPECT_FALSE (on_page.expanded (min_gap / scale).intersects (button->getBounds().toFloat()))
+                        << trace << " against " << button->getButtonText() << " at scale " << scale;
+        }
+    }
+}
 
 //============================================================================== notes and controllers
 TEST_F (MainWindowKeys, EachOperationSendsItsMessageOnThePartsChannel)

@@ -3,6 +3,8 @@
 
 #include "editions/zorva/MainWindowFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
+#include "editions/zorva/panels/Env.h"
+#include "gui/controls/LabeledControl.h"
 #include "gui/browser/PresetBrowser.h"
 #include "gui/panels/VMacros.h"
 #include "library/BrowserDB.h"
@@ -148,18 +150,21 @@ TEST_F (MainWindowParts, MotionLanesAndSequenceTravelWithThePatch)
 }
 
 // The status bar names the patch the bar shows, or a patch from outside its list (-1), and no other.
+// A collection tells its kind first and the patch's number second; the kind is no patch number.
 TEST_F (MainWindowParts, OnlyTheShownPatchNamesItselfOnTheStatusBar)
 {
     auto& name = window->status_bar->name_label;
     window->presets_ui->current_index = 2;
     name.setText ("Before", juce::dontSendNotification);
 
-    window->preset_changed (1, 0, "Other", false, false);
+    window->preset_changed (2, 0, "Other", false, false);
     EXPECT_EQ (name.getText(), "Before");
-    window->preset_changed (2, 0, "Shown", false, false);
+    window->preset_changed (1, 2, "Shown", false, false);
     EXPECT_EQ (name.getText(), "Shown");
     window->preset_changed (-1, 0, "From a file", false, false);
     EXPECT_EQ (name.getText(), "From a file");
+    window->preset_changed (1, -1, "Into the edit buffer", false, false);
+    EXPECT_EQ (name.getText(), "Into the edit buffer");
 }
 
 //==============================================================================
@@ -303,4 +308,42 @@ TEST_F (MainWindowParts, ExtraChoicesOpenTheirSidePanelPages)
     extra.clear (juce::dontSendNotification);
     extra.addItemList ({"Hide", "Perf"}, 1);
     EXPECT_EQ (choose ("Perf"), SubPanel::tab_perf);
+}
+
+// In the window's envelope panel each trigger selector's caption stands clear of the selector above it
+// and its text fits inside it, so that no letter is cut by the box above.
+TEST_F (MainWindowParts, TheEnvelopesTriggerCaptionsAreNotCoveredByTheSelectorAbove)
+{
+    std::vector<qdk_vx::Zorva::Env*> envs;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* env = dynamic_cast<qdk_vx::Zorva::Env*> (&c); env != nullptr && env->isShowing())
+            envs.push_back (env);
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    window->addToDesktop (0);
+    window->setVisible (true);
+    find (*window);
+    ASSERT_FALSE (envs.empty());
+    for (auto* env : envs)
+    {
+        juce::Rectangle<int> above;
+        for (auto* key : {"/trig1", "/trig2", "/trig3", "/trig4"})
+        {
+            auto* trigger = dynamic_cast<qdk_gui::LabelMultiCombo*> (env->control_for (key));
+            ASSERT_NE (trigger, nullptr) << key;
+            const auto caption = env->getLocalArea (&trigger->caption, trigger->caption.getLocalBounds());
+            const auto box = env->getLocalArea (&trigger->get_combo(), trigger->get_combo().getLocalBounds());
+            EXPECT_GT (caption.getHeight(), 0) << key;
+            // The text is drawn inside the caption's border, where its font must fit, not over the box above.
+            const auto text_area = trigger->caption.getBorderSize().subtractedFrom (caption);
+            EXPECT_LE (trigger->caption.getFont().getHeight(), (float) text_area.getHeight()) << key;
+            EXPECT_FALSE (caption.intersects (box)) << key << " " << caption.toString() << " / " << box.toString();
+            EXPECT_FALSE (caption.intersects (above)) << key << " " << caption.toString() << " / " << above.toString();
+            EXPECT_LE (box.getBottom(), env->getHeight()) << key;
+            above = box;
+        }
+    }
+    window->removeFromDesktop();
 }

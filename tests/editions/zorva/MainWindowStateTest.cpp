@@ -59,9 +59,13 @@ TEST_F (MainWindowState, SizeLimitsFollowTheViewTheSidePanelAndFullScreen)
         {4, false, false, w, h},
         {13, false, false, w, h},
         {0, true, false, w, h + bar + side},
-        {13, true, false, w, h + bar + side},
-        {4, true, false, w, h + bar},
+        // A full page hides the side panel: the window ends where the page does.
+        {1, true, false, w, h},
+        {4, true, false, w, h},
+        {5, true, false, w, h},
+        {10, true, false, w, h},
         {12, true, false, w, h},
+        {13, true, false, w, h},
         {15, true, false, w, h},
         {18, false, false, w, h + organiser},
         // The organiser has no side panel below it.

@@ -237,6 +237,35 @@ TEST_F (MainWindow, BackReturnsToThePreviousViewAndStaysThere)
     EXPECT_EQ (window->get_view(), 13);
 }
 
+// A box left modal on a page that a switch hides takes every click until Escape with nothing on
+// screen; the window closes it once the switch's click is handled. A box that can still be seen stays.
+TEST_F (MainWindow, ABoxOnAPageThatASwitchHidesIsClosedAndOneStillSeenStays)
+{
+    window->setBounds (0, 0, window->get_window_default_width(), window->get_window_default_height());
+    window->set_view (MainGUI_Base::view_tuning);
+    vx_test::runMessageLoopFor (50);
+
+    juce::Component on_hidden_page, on_shown_page, outside;
+    on_hidden_page.setBounds (10, 10, 100, 40);
+    window->tuning_page->addAndMakeVisible (on_hidden_page);
+    outside.setBounds (window->getWidth() + 50, 10, 100, 40);
+    window->addAndMakeVisible (outside);
+    on_hidden_page.enterModalState (false);
+    outside.enterModalState (false);
+
+    window->set_view (MainGUI_Base::view_back);
+    ASSERT_FALSE (window->tuning_page->isVisible());
+    on_shown_page.setBounds (10, 10, 100, 40);
+    window->synth_page.addAndMakeVisible (on_shown_page);
+    on_shown_page.enterModalState (false);
+    vx_test::runMessageLoopFor (100);
+
+    EXPECT_FALSE (on_hidden_page.isCurrentlyModal (false));
+    EXPECT_FALSE (outside.isCurrentlyModal (false));
+    EXPECT_TRUE (on_shown_page.isCurrentlyModal (false));
+    on_shown_page.exitModalState (0);
+}
+
 //==============================================================================
 // The desktop window at its default size: the status bar on top, the button bar, the synth page
 // below them and the side panel under the content.

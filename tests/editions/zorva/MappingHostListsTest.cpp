@@ -1,6 +1,9 @@
 #include "editions/zorva/MainWindowFixture.h"
 
+#include "gui/controls/LabeledControl.h"
 #include "gui/controls/UIControl.h"
+#include "gui/panels/UIComponent_Base.h"
+#include "support/PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -46,5 +49,49 @@ TEST_F (Window_Mapping_Lists, XYAndCustomListsReportEveryTargetAndClearOnUnmap)
     EXPECT_EQ (after.custom_params[2], nullptr);
     EXPECT_EQ (after.xy_params[3], nullptr);
     EXPECT_EQ (after.global_xy_params[6], nullptr);
+}
+
+// With the marker boxes shown, no caption on the synth page starts against them: a gap of clear
+// panel stays between a box and the first letter beside it ("Osc 1 Flt Rt", "Hi Damp").
+TEST_F (Window_Mapping_Lists, CaptionsKeepAGapFromTheMarkerBoxes)
+{
+    z->app.settings.set_setting ("show_macro_mod_map", true, false);
+    window->resized();
+
+    std::vector<qdk_gui::LabeledControl*> marked;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (&c))
+            if (auto* mapping = dynamic_cast<qdk_gui::UIControl*> (labelled);
+                mapping != nullptr && mapping->shows_map_boxes() && labelled->caption.isVisible() &&
+                labelled->getWidth() > 0)
+                marked.push_back (labelled);
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    for (auto* section : window->get_sections())
+        find (*section);
+    ASSERT_GT (marked.size(), 20u);
+
+    using qdk_gui::UIControl;
+    const int boxes_right = UIControl::map_box_x + UIControl::map_box_width;
+    const int boxes_bottom = UIControl::mod_box_y_below_macro + UIControl::map_box_height;
+    juce::StringArray touching;
+    for (auto* labelled : marked)
+    {
+        const auto picture = vx_test::picture_of (*labelled);
+        const auto caption = labelled->caption.getBounds();
+        const auto ground = vx_test::ground_of (picture, caption);
+        const auto gap = juce::Rectangle<int> (boxes_right, UIControl::macro_box_y, UIControl::map_box_gap,
+                                               boxes_bottom - UIControl::macro_box_y)
+                             .getIntersection (caption);
+        bool ink = false;
+        for (int y = gap.getY(); y < gap.getBottom(); ++y)
+            for (int x = gap.getX(); x < gap.getRight(); ++x)
+                ink = ink || vx_test::is_ink (picture.getPixelAt (x, y), ground);
+        if (ink)
+            touching.add (labelled->caption.getText());
+    }
+    EXPECT_TRUE (touching.isEmpty()) << touching.joinIntoString (", ");
 }
 } // namespace

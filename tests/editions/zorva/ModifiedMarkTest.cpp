@@ -3,6 +3,7 @@
 // every operation that loads, edits or stores the patch. Built as the standalone program builds
 // itself, on the emulated instrument, headless.
 
+#include "EmulatedProcessorFixture.h"
 #include "app/AppState.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
@@ -20,7 +21,6 @@
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
-#include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +32,14 @@ using qdk_gui::Presets_UI;
 
 constexpr auto filter_cutoff = "/filters-filter1/cutoff";
 
-class ModifiedMark : public vx_test::StandaloneProcessorFixture
+class ModifiedMark : public vx_test::Emulated_Window_Test
 {
 protected:
     void SetUp() override
     {
-        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
-        StandaloneProcessorFixture::SetUp();
-        editor = make_editor();
-        ASSERT_NE (editor, nullptr);
-        ASSERT_TRUE (wait_for_main_window (editor));
-        window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
-        ASSERT_NE (window, nullptr);
-        bar = window->presets_ui.get();
-        ASSERT_NE (bar, nullptr);
+        Emulated_Window_Test::SetUp();
+        if (HasFatalFailure())
+            return;
         set = window->get_parameters();
         ASSERT_NE (set, nullptr);
         processor = dynamic_cast<qdk_vx::Zorva::MIDIProcessor*> (zorva_app().get_midi_processor());
@@ -56,12 +50,8 @@ protected:
     void TearDown() override
     {
         close_modals();
-        editor.reset();
-        StandaloneProcessorFixture::TearDown();
-        scoped_devices.reset();
+        Emulated_Window_Test::TearDown();
     }
-
-    qdk_vx::Zorva::App& zorva_app() { return dynamic_cast<qdk_vx::Zorva::App&> (app()); }
 
     /** Waits until no transfer is running and what it posted has run. */
     void settle()
@@ -251,11 +241,6 @@ protected:
         settle();
     }
 
-    qdk_platform::EmulatedSynthDevices devices;
-    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
-    Editor editor;
-    qdk_gui::MainGUI_Base* window = nullptr;
-    Presets_UI* bar = nullptr;
     qdk_midi::Parameters* set = nullptr;
     qdk_vx::Zorva::MIDIProcessor* processor = nullptr;
 };

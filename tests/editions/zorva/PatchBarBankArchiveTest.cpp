@@ -2,6 +2,7 @@
 // their menus offer the Zorva bank archive in place of SysEx banks, and a bank saved and loaded
 // through them comes back, with the name list following once the chosen file has been read.
 
+#include "EmulatedProcessorFixture.h"
 #include "app/AppState.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
@@ -11,7 +12,6 @@
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
 #include "support/FakeDialogs.h"
-#include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,36 +34,19 @@ const juce::PopupMenu* sub_menu (const juce::PopupMenu& menu, const juce::String
     return nullptr;
 }
 
-class PatchBarBankArchive : public vx_test::StandaloneProcessorFixture
+class PatchBarBankArchive : public vx_test::Emulated_Window_Test
 {
 protected:
     void SetUp() override
     {
-        scoped_devices = std::make_unique<qdk_platform::ScopedMidiDevices> (devices);
-        StandaloneProcessorFixture::SetUp();
-        editor = make_editor();
-        ASSERT_NE (editor, nullptr);
-        ASSERT_TRUE (wait_for_main_window (editor));
-        auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
-        ASSERT_NE (window, nullptr);
-        bar = window->presets_ui.get();
-        ASSERT_NE (bar, nullptr);
+        Emulated_Window_Test::SetUp();
+        if (HasFatalFailure())
+            return;
         bank = bar->presets;
         ASSERT_NE (bank, nullptr);
         app().get_app_state()->set_setting ("ignore_discard_changes", true, false);
     }
 
-    void TearDown() override
-    {
-        editor.reset();
-        StandaloneProcessorFixture::TearDown();
-        scoped_devices.reset();
-    }
-
-    qdk_platform::EmulatedSynthDevices devices;
-    std::unique_ptr<qdk_platform::ScopedMidiDevices> scoped_devices;
-    Editor editor;
-    qdk_gui::Presets_UI* bar = nullptr;
     qdk_midi::Presets* bank = nullptr;
 };
 } // namespace

@@ -309,6 +309,21 @@ protected:
         return t;
     }
 
+    /** Whether the area of the picture holds text: pixels far brighter than the dark name field. */
+    static bool area_shows_text (const juce::File& picture, juce::Rectangle<int> area)
+    {
+        constexpr float text_brightness = 0.5f;
+        constexpr int text_pixels = 10;
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        const auto inside = area.getIntersection (image.getBounds());
+        int bright = 0;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > text_brightness)
+                    ++bright;
+        return bright >= text_pixels;
+    }
+
     /** Whether the area looks different in the two pictures (saved by the session's screenshot). */
     static bool area_differs (const juce::File& before, const juce::File& after, juce::Rectangle<int> area)
     {
@@ -337,29 +352,34 @@ protected:
         }
     }
 
-    /** Starts the program and waits until it is connected with its window up; a first start's
-        notice about the edit buffer is answered and the help it opens is closed.
+    /** Starts the program and waits until it is connected with its window up; on a first start
+        the help it opens is closed and the notice about the edit buffer that follows is answered.
     */
     juce::int64 start_connected (vx_test::StandaloneSession& run, bool first)
     {
-        if (!run.start())
-            return 0;
-
-        juce::StringArray lines;
-        if (!run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-        {
-            ADD_FAILURE() << lines.joinIntoString ("\n") << "\n" << run.get_program_output();
-            return 0;
-        }
-
-        const auto window = run.wait_for_window();
-        if (window != 0 && first)
-        {
-            EXPECT_TRUE (run.close_help (window, help_checkbox)) << run.get_program_output();
-            const auto notice = run.wait_for_window ("Edit Buffer");
-            EXPECT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
-        }
+        juce::String why;
+        const auto window = run.start_connected (help_checkbox, first, why);
+        if (window == 0)
+            ADD_FAILURE() << why;
         return window;
+    }
+
+    /** start_connected, and the program's window checked to be the size of the one built here
+        (editor): the window and its place on the screen, or window 0 after a failure. */
+    std::pair<juce::int64, juce::Rectangle<int>> start_as_built (vx_test::StandaloneSession& run, bool first,
+                                                                 juce::Rectangle<int> editor)
+    {
+        const auto window = start_connected (run, first);
+        if (window == 0)
+            return {0, {}};
+        const auto geometry = run.get_window_geometry (window);
+        if (geometry.getWidth() != editor.getWidth() || geometry.getHeight() != editor.getHeight())
+        {
+            ADD_FAILURE() << "the program's window is not the one built here: " << geometry.toString() << " against "
+                          << editor.toString();
+            return {0, {}};
+        }
+        return {window, geometry};
     }
 };
 } // namespace
@@ -371,29 +391,20 @@ TEST_F (ProgramSession, AKnobDraggedInTheRealWindowReachesTheInstrumentAsItsNrpn
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("knob_drag");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    ASSERT_TRUE (run.start());
 
     // Connected, and the edited patch fetched.
-    juce::StringArray lines;
-    ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-        << lines.joinIntoString ("\n") << "\n"
-        << run.get_program_output();
-
-    const auto window = run.wait_for_window();
-    ASSERT_NE (window, 0) << run.get_program_output();
+    juce::String why;
+    const auto window = run.start_shown (why);
+    ASSERT_NE (window, 0) << why;
     const auto geometry = run.get_window_geometry (window);
     ASSERT_EQ (geometry.getWidth(), knob->editor.getWidth()) << "the program's window is not the one built here";
     ASSERT_EQ (geometry.getHeight(), knob->editor.getHeight());
 
-    // The first start opens the help over a dimmed, disabled page: it is closed first.
-    ASSERT_TRUE (run.close_help (window, knob->help_checkbox)) << run.get_program_output();
-
-    // Then it tells once, in a message box, which slot stands in for the edit buffer; the message
-    // box holds the input until it is answered, as a person answers it.
-    const auto notice = run.wait_for_window ("Edit Buffer");
-    ASSERT_NE (notice, 0) << run.get_program_output();
-    ASSERT_TRUE (run.answer (notice, "Return"));
-    lines = run.get_log_lines();
+    // The first start opens the help over a dimmed, disabled page: it is closed first. Then it
+    // tells once, in a message box, which slot stands in for the edit buffer; the message box holds
+    // the input until it is answered, as a person answers it.
+    ASSERT_TRUE (run.close_first_start (window, knob->help_checkbox, why)) << why;
+    auto lines = run.get_log_lines();
 
     // Up past the top of the knob's range, then down past its bottom: whatever the fetched value,
     // the knob moves and ends at its minimum. Right after the message box the program may still be
@@ -495,11 +506,8 @@ TEST_F (ProgramSession, ASlotsSourceAndDestinationChosenInTheRealWindowReachTheI
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("mod_slot");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    const auto window = start_connected (run, true);
+    const auto [window, geometry] = start_as_built (run, true, t.editor);
     ASSERT_NE (window, 0) << run.get_program_output();
-    const auto geometry = run.get_window_geometry (window);
-    ASSERT_EQ (geometry.getWidth(), t.editor.getWidth()) << "the program's window is not the one built here";
-    ASSERT_EQ (geometry.getHeight(), t.editor.getHeight());
     const auto at = geometry.getPosition();
 
     auto click = [&run] (juce::Point<int> p)
@@ -630,11 +638,8 @@ TEST_F (ProgramSession, ThePatchBarsPlusAndFetchInTheRealWindowReachTheInstrumen
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("patch_bar");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    const auto window = start_connected (run, true);
+    const auto [window, geometry] = start_as_built (run, true, bar->editor);
     ASSERT_NE (window, 0) << run.get_program_output();
-    const auto geometry = run.get_window_geometry (window);
-    ASSERT_EQ (geometry.getWidth(), bar->editor.getWidth()) << "the program's window is not the one built here";
-    ASSERT_EQ (geometry.getHeight(), bar->editor.getHeight());
 
     auto lines = run.get_log_lines();
     const int edit_line = vx_test::StandaloneSession::find_line (lines, "Edit patch: ");
@@ -772,11 +777,8 @@ TEST_F (ProgramSession, WhatPlaysIsNamedAndRatedAndAStoreIntoTheUserListLeavesTh
 
     const auto output = juce::File (VX_TEST_BINARY_DIR).getChildFile ("session_output").getChildFile ("status_fields");
     vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
-    const auto window = start_connected (run, true);
+    const auto [window, geometry] = start_as_built (run, true, t.editor);
     ASSERT_NE (window, 0) << run.get_program_output();
-    const auto geometry = run.get_window_geometry (window);
-    ASSERT_EQ (geometry.getWidth(), t.editor.getWidth()) << "the program's window is not the one built here";
-    ASSERT_EQ (geometry.getHeight(), t.editor.getHeight());
 
     const auto click = [&] (juce::Rectangle<int> button)
     {
@@ -807,10 +809,21 @@ TEST_F (ProgramSession, WhatPlaysIsNamedAndRatedAndAStoreIntoTheUserListLeavesTh
         }
         return false;
     };
+    // The first patch is named from the start; a change that only shows a blank field does not count.
     auto before = picture ("before_next");
+    EXPECT_TRUE (runUntil (
+        [&]
+        {
+            before = picture ("before_next");
+            return area_shows_text (before, t.name);
+        },
+        answer_ms))
+        << "the name field beside the strip is blank";
     ASSERT_TRUE (next_patch()) << lines.joinIntoString ("\n");
     EXPECT_TRUE (runUntil ([&] { return area_differs (before, picture ("after_next"), t.name); }, answer_ms))
         << "the name field beside the strip did not change";
+    EXPECT_TRUE (area_shows_text (output.getChildFile ("after_next.png"), t.name))
+        << "the name field beside the strip is blank";
 
     // Ctrl+3 (the focus is in the patch bar since the click): three stars show.
     before = picture ("before_rating");
@@ -838,11 +851,15 @@ TEST_F (ProgramSession, WhatPlaysIsNamedAndRatedAndAStoreIntoTheUserListLeavesTh
         const auto menu = run.wait_for_other_window (window, menu_min_height, answer_ms);
         if (menu == 0)
             continue;
-        // "User" is the menu's last entry; Right opens it on its first slot.
+        // "User" is the menu's last entry; Right opens it on its first slot, which Return takes
+        // once the sub-menu shows (a key that comes before would reach "User" itself).
         run.press_key (menu, "Up");
         run.press_key (menu, "Right");
-        run.press_key (menu, "Return");
-        const auto dialog = run.wait_for_other_window (window, menu_min_height, answer_ms);
+        const auto slots = run.wait_for_other_window ({window, menu}, menu_min_height, answer_ms);
+        if (slots == 0)
+            continue;
+        run.press_key (slots, "Return");
+        const auto dialog = run.wait_for_other_window ({window, menu, slots}, menu_min_height, answer_ms);
         if (dialog == 0)
             continue;
         juce::String ignored;

@@ -5,10 +5,13 @@
 #include "midi/UserLayout.h"
 #include "editions/zorva/App.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
+#include "editions/zorva/MainGUI.h"
+#include "gui/perform/CustomLayout.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "library/FileIO.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
+#include "midi/MIDIPort.h"
 #include "midi/MIDIProcessor.h"
 #include "params/Parameters.h"
 #include "platform/DefaultMidiDevices.h"
@@ -114,6 +117,31 @@ TEST_F (StartupTest, FirstStartLogsTheVersionLineAfterTheTimeStampLine)
     ASSERT_NE (app().get_instance_properties(), nullptr);
     EXPECT_EQ (app().get_instance_properties()->getFile(), instance_settings_file());
     EXPECT_EQ (app().get_own_app_state()->get_settings_file(), app().get_instance_properties());
+}
+
+// The start's first build of the parameter set enters every row that takes MIDI in the
+// synthesizer port's incoming tables, before any window or control exists.
+TEST_F (StartupTest, TheFirstBuildEntersEveryRowInTheIncomingTables)
+{
+    start();
+    auto* engine = app().get_midi_processor();
+    ASSERT_NE (engine, nullptr);
+    auto* port = engine->get_port (qdk_midi::MIDIProcessor::synth_port);
+    auto* set = app().get_parameters();
+    ASSERT_NE (port, nullptr);
+    ASSERT_NE (set, nullptr);
+    EXPECT_EQ (app().get_main_gui(), nullptr);
+
+    int entered = 0;
+    for (int i = 0; i < set->size(); ++i)
+        if (auto* p = set->get_param (i); p != nullptr && p->midi.panel_flag_j && p->midi.nrpn_msb >= 0)
+        {
+            const int slot =
+                port->get_mapping_index (p->midi.part + 1, p->midi.nrpn_lsb, p->midi.nrpn_msb, p->midi.nrpn_index);
+            EXPECT_EQ (port->get_param_at (slot), p) << p->path;
+            ++entered;
+        }
+    EXPECT_GT (entered, 500);
 }
 
 // A fresh home gets its data folder and the main bank's patch files; a second start writes none.
@@ -264,5 +292,36 @@ TEST_F (StandaloneStartup, TheInstrumentIsAskedForItsCurrentPatchOnce)
     // Long enough for a second request to come, as it came 130 ms after the first.
     vx_test::runMessageLoopFor (1500);
     EXPECT_EQ (fetch_requests(), 1);
+}
+// The "Custom" page is built when it is first shown, not at start: a placeholder holds its place
+// until then. Shown, it is the page on the application's store, in the placeholder's place, among
+// the window's panels, and built once however often it is shown again.
+TEST_F (StandaloneStartup, TheCustomPageIsBuiltWhenItIsFirstShown)
+{
+    using qdk_gui::MainGUI_Base;
+    auto editor = make_editor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (wait_for_main_window (editor));
+    auto* window = dynamic_cast<qdk_vx::Zorva::MainGUI*> (editor->get_main_gui());
+    ASSERT_NE (window, nullptr);
+
+    ASSERT_NE (window->custom_layout, nullptr);
+    EXPECT_EQ (dynamic_cast<qdk_gui::CustomLayout*> (window->custom_layout.get()), nullptr) << "built at start";
+    const auto place = window->custom_layout->getBounds();
+
+    window->set_view (MainGUI_Base::view_custom_layout);
+    auto* page = dynamic_cast<qdk_gui::CustomLayout*> (window->custom_layout.get());
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (&page->layouts, app().get_custom_layouts());
+    EXPECT_TRUE (vx_test::shown_within (*page, *window));
+    EXPECT_FALSE (page->getBounds().isEmpty());
+    EXPECT_EQ (page->getBounds(), place);
+    EXPECT_NE (std::find (window->panels.begin(), window->panels.end(), page), window->panels.end());
+
+    window->set_view (MainGUI_Base::view_back);
+    EXPECT_FALSE (page->isVisible());
+    window->set_view (MainGUI_Base::view_custom_layout);
+    EXPECT_EQ (window->custom_layout.get(), page);
+    EXPECT_TRUE (page->isVisible());
 }
 } // namespace

@@ -131,9 +131,9 @@ TEST (SynthValueLists, ListsAndCodeTables)
     EXPECT_EQ (lists::filter1_types (false).size(), 16);
 
     EXPECT_EQ (lists::sync_times().size(), 28);
-    EXPECT_EQ (lists::sync_time_codes().getLast(), 216);
+    EXPECT_EQ (lists::sync_time_codes().get().getLast(), 216);
     EXPECT_EQ (lists::env_trigger_codes().size(), 12);
-    EXPECT_EQ (lists::env_trigger_codes().getLast(), 88);
+    EXPECT_EQ (lists::env_trigger_codes().get().getLast(), 88);
     EXPECT_EQ (lists::lfo_sync_divisions().size(), 27);
     EXPECT_EQ (lists::lfo_sync_division_codes().size(), 28);
 
@@ -142,11 +142,11 @@ TEST (SynthValueLists, ListsAndCodeTables)
     EXPECT_EQ (with.names.size(), 163);
     EXPECT_EQ (without.names.size(), 161);
     EXPECT_EQ (with.codes.size(), 163);
-    EXPECT_EQ (with.positions.getLast(), 162);
+    EXPECT_EQ (with.positions.get().getLast(), 162);
     EXPECT_EQ (with.codes[with.names.indexOf ("Voice Mod +")], 432);
     EXPECT_EQ (with.codes[with.names.indexOf ("LFO 5+")], 143);
     EXPECT_EQ (with.codes[with.names.indexOf ("CC 0")], 168);
     EXPECT_EQ (without.codes[without.names.indexOf ("CC 87")], 255);
     EXPECT_EQ (without.codes[without.names.indexOf ("CC 88")], 384);
-    EXPECT_EQ (without.codes.getLast(), 423);
+    EXPECT_EQ (without.codes.get().getLast(), 423);
 }

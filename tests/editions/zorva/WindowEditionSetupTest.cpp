@@ -32,15 +32,19 @@ protected:
     }
 };
 
-// A name the instrument sends with a patch reaches the patch bar, as it reaches the tuning bar.
+// A name the instrument sends with a patch reaches the patch bar, as it reaches the tuning bar, and
+// the status bar names the fetched patch as what plays.
 TEST_F (WindowEditionSetup, ThePatchBarHearsTheNameOfAFetchedPatch)
 {
+    z->app.main_bank = &make_bank ("Main", 4);
     window->presets_ui->current_name = "Before";
+    window->status_bar->name_label.setText ("Before", juce::dontSendNotification);
     settle();
     ASSERT_TRUE (z->fetch_random_patch());
     vx_test::runMessageLoopFor (100);
     settle();
     EXPECT_EQ (window->presets_ui->current_name, "Road Test");
+    EXPECT_EQ (window->status_bar->name_label.getText(), "Road Test");
 }
 
 // On the desktop the patch bar is a strip of the status bar: the name of what plays, its category

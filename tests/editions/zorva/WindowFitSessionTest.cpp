@@ -6,6 +6,7 @@
 
 #include "gui/main/MainGUI_Base.h"
 #include "gui/main/Setup.h"
+#include "gui/main/SubPanel.h"
 #include "support/ProcessorFixture.h"
 #include "support/StandaloneSession.h"
 
@@ -138,13 +139,9 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
                                 .getChildFile (name);
         vx_test::StandaloneSession run (juce::File (VX_STANDALONE_PROGRAM), output);
         run.set_screen_size (screen.width, screen.height);
-        ASSERT_TRUE (run.start());
-
-        juce::StringArray lines;
-        ASSERT_TRUE (run.wait_for_log ({"Opening MIDI ports completed", "Emulated instrument: sending slot"}, lines))
-            << run.get_program_output();
-        const auto window = run.wait_for_window();
-        ASSERT_NE (window, 0) << run.get_program_output();
+        juce::String failure;
+        const auto window = run.start_shown (failure);
+        ASSERT_NE (window, 0) << failure;
 
         // The first start: the window at the size of its page, scaled down where the screen is smaller.
         auto geometry = run.get_window_geometry (window);
@@ -154,9 +151,7 @@ TEST_F (WindowFitSession, TheWindowStaysOnTheScreenInEveryStateOfTheSidePanelAnd
 
         // The help first; the notice about the edit buffer once it is closed.
         const auto checkbox = on_screen (geometry, scale, plan->help_checkbox) - geometry.getPosition();
-        ASSERT_TRUE (run.close_help (window, checkbox)) << run.get_program_output();
-        const auto notice = run.wait_for_window ("Edit Buffer");
-        ASSERT_TRUE (notice != 0 && run.answer (notice, "Return")) << run.get_program_output();
+        ASSERT_TRUE (run.close_first_start (window, checkbox, failure)) << failure;
         const auto closed = geometry;
 
         // The side panel opens below the page: the window grows and moves up where it must.
@@ -205,19 +200,41 @@ namespace
 {
 class WindowFit : public vx_test::StandaloneProcessorFixture
 {
+protected:
+    /** The window as the standalone program shows it, with its settings page; null (and a failure) when
+        either did not come.
+    */
+    qdk_gui::MainGUI_Base* open_window()
+    {
+        editor = make_editor();
+        auto* window = editor != nullptr && wait_for_main_window (editor)
+                           ? dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui())
+                           : nullptr;
+        if (window == nullptr || window->get_setup() == nullptr)
+        {
+            ADD_FAILURE() << "no window with a settings page";
+            return nullptr;
+        }
+        return window;
+    }
+
+    void TearDown() override
+    {
+        // The editor goes before the processor it shows.
+        editor.reset();
+        vx_test::StandaloneProcessorFixture::TearDown();
+    }
+
+    Editor editor;
 };
 
 // With "Perform" ticked the window lays itself out again: the logo keeps to its corner of the status
 // bar, clear of the bank box beside it and of the page bar below it.
 TEST_F (WindowFit, TheLogoStaysClearOfTheBankBoxWithPerformTickedOrNot)
 {
-    auto editor = make_editor();
-    ASSERT_NE (editor, nullptr);
-    ASSERT_TRUE (wait_for_main_window (editor));
-    auto* window = dynamic_cast<qdk_gui::MainGUI_Base*> (editor->get_main_gui());
-    ASSERT_NE (window, nullptr);
+    auto* window = open_window();
+    ASSERT_TRUE (window != nullptr && window->presets_ui != nullptr);
     auto* page = window->get_setup();
-    ASSERT_TRUE (page != nullptr && window->presets_ui != nullptr);
     auto& bank_box = window->presets_ui->bank_combo;
 
     for (const bool ticked : {false, true, false})
@@ -233,6 +250,61 @@ TEST_F (WindowFit, TheLogoStaysClearOfTheBankBoxWithPerformTickedOrNot)
         EXPECT_LE (logo.getRight(), bank.getX())
             << "ticked " << ticked << ": logo " << logo.toString() << ", bank box " << bank.toString();
         EXPECT_LE (logo.getBottom(), window->edition_selector->getY() + 2) << "ticked " << ticked;
+    }
+}
+
+// A full page (performance, custom layout) left with "Back" gives the side panel back the tab that
+// was open before it, at the window's size for it: no empty band under the page with "Hide" lit.
+TEST_F (WindowFit, BackFromAFullPageReopensTheSidePanelTabThatWasOpen)
+{
+    auto* window = open_window();
+    ASSERT_TRUE (window != nullptr && window->side_panel != nullptr);
+    auto* page = window->get_setup();
+    auto& side = *window->side_panel;
+    using W = qdk_gui::MainGUI_Base;
+    using Tab = qdk_gui::SubPanel;
+
+    if (!page->perform.getToggleState())
+        page->perform.triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return page->perform.getToggleState(); }, 5000));
+
+    // A bar entry as a click on it works it: lit, then handled.
+    const auto press = [window] (qdk_gui::MyTextButton& entry)
+    {
+        entry.setToggleState (true, juce::dontSendNotification);
+        window->selector_clicked (&entry);
+        vx_test::runMessageLoopFor (100);
+    };
+    struct Case
+    {
+        juce::Button* tab;
+        int tab_id, bar, full_view;
+    };
+    for (const auto& c : {Case{&side.settings_button, Tab::tab_settings, W::bar_perform, W::view_performance},
+                          Case{&side.rand_morph_button, Tab::tab_rand_morph, W::bar_user, W::view_custom_layout}})
+    {
+        SCOPED_TRACE (c.tab->getButtonText().toStdString());
+        c.tab->triggerClick();
+        ASSERT_TRUE (runUntil ([&] { return side.tab == c.tab_id; }, 5000));
+        vx_test::runMessageLoopFor (100);
+        const auto open = window->getBounds();
+
+        auto* full = window->bar_buttons[c.bar];
+        ASSERT_TRUE (full != nullptr && vx_test::shown_within (*full, *window));
+        press (*full);
+        ASSERT_TRUE (runUntil ([&] { return window->get_view() == c.full_view; }, 5000)) << window->get_view();
+        vx_test::runMessageLoopFor (100);
+
+        auto* back = window->bar_buttons[W::bar_back];
+        ASSERT_TRUE (back != nullptr && vx_test::shown_within (*back, *window));
+        press (*back);
+        ASSERT_TRUE (runUntil ([&] { return window->get_view() == W::view_synth; }, 5000));
+        vx_test::runMessageLoopFor (100);
+
+        EXPECT_EQ (side.tab, c.tab_id);
+        EXPECT_TRUE (c.tab->getToggleState());
+        EXPECT_FALSE (side.hide_button.getToggleState());
+        EXPECT_EQ (window->getBounds(), open);
     }
 }
 } // namespace

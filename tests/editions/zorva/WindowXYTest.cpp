@@ -2,6 +2,7 @@
 // how its mapping menu and set switch reach them, the global set kept in the settings, and what a
 // drag on a pad and a snapshot recall send to the instrument.
 
+#include "editions/zorva/App.h"
 #include "editions/zorva/FavouritesFixture.h"
 #include "editions/zorva/MainWindowFixture.h"
 #include "editions/zorva/ZorvaPreset.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <set>
 
 namespace
@@ -343,6 +345,62 @@ TEST_F (WindowXY, TheAssignMenusGroupByTheSynthPagesSectionsAndNameEveryItemOnce
     for (const char* section : {"Filter 1", "Filter 2", "Env 1", "Osc 1", "Pre FX"})
         EXPECT_TRUE (groups.contains (section)) << section;
     EXPECT_EQ (listed.size(), (size_t) names.size()) << "every assignable parameter is offered";
+}
+
+// The macros' and the modulation slots' rows read by their macro and slot, in the edition's own
+// arrangement of the menu: never by their rows' group pieces ("M1t1", "Mod7").
+TEST_F (WindowXY, TheAssignMenuNamesMacroAndModulationRowsByTheirMacroAndSlot)
+{
+    qdk_vx::Zorva::App::arrange_parameter_menu (*z->set);
+    auto* renamed = z->set->find_param (z->set->get_macro_path (2, -1, "name"));
+    ASSERT_NE (renamed, nullptr);
+    renamed->set_val (juce::String ("Sweep"), false);
+    show_xy_tab();
+
+    // Every entry as "group/sub-menu/text", with the name of the parameter it assigns.
+    std::map<juce::String, juce::String> entries;
+    std::function<void (const juce::PopupMenu&, const juce::String&)> walk =
+        [&] (const juce::PopupMenu& menu, const juce::String& path)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& entry = it.getItem();
+            if (entry.subMenu != nullptr)
+                walk (*entry.subMenu, path + entry.text + "/");
+            else if (auto* p = z->set->get_param (entry.itemID - XYPad::menu_assign_x_base))
+                entries[path + entry.text] = p->name;
+        }
+    };
+    const auto menu = pad (0).build_menu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "Assign X")
+            walk (*it.getItem().subMenu, {});
+    ASSERT_FALSE (entries.empty());
+
+    struct Case
+    {
+        const char* entry;
+        const char* parameter;
+    };
+    for (const auto& c :
+         {Case{"Macro/Macro 1/Pos", "/m1/pos"}, Case{"Macro/Macro 1/Dest 1 Depth", "/m1t1/depth"},
+          Case{"Macro/Macro 2/Dest 8 Depth", "/m2t8/depth"}, Case{"Macro/Macro 3: Sweep/Dest 4 Depth", "/m3t4/depth"},
+          Case{"Macro/Macro 8/Dest 8 Depth", "/m8t8/depth"}, Case{"Mod/Mod 1 Depth", "/mod1/depth"},
+          Case{"Mod/Mod 32 Depth", "/mod32/depth"}})
+    {
+        ASSERT_TRUE (entries.count (c.entry)) << c.entry;
+        EXPECT_EQ (entries[c.entry], c.parameter) << c.entry;
+    }
+
+    // Nothing anywhere reads as a row's group piece glued to its number.
+    const std::regex piece (R"((^|[ /])(M\d+t\d+|M\d+|Mod\d+)($|[ /]))", std::regex::icase);
+    int macro_rows = 0;
+    for (const auto& [entry, name] : entries)
+    {
+        EXPECT_FALSE (std::regex_search (entry.toStdString(), piece)) << entry;
+        macro_rows += entry.startsWith ("Macro/") ? 1 : 0;
+    }
+    EXPECT_EQ (macro_rows, 8 * 9) << "each macro's position and its eight depths";
 }
 
 TEST_F (WindowXY, APadWithOneAxisNeitherMovesItsDotNorSends)

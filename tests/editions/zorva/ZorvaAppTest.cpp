@@ -3,6 +3,7 @@
 #include "editions/zorva/PatchImage.h"
 #include "editions/zorva/SysexProtocol.h"
 #include "library/BrowserDB.h"
+#include "audio_app/PatchLists.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
 #include "midi/MIDIPort.h"
@@ -11,6 +12,7 @@
 #include "platform/DefaultMidiDevices.h"
 #include "platform/InMemoryMidiDevices.h"
 #include "EmulatedProcessorFixture.h"
+#include "support/AllocationCounter.h"
 #include "support/FakeDialogs.h"
 #include "support/MidiIoFixture.h"
 #include "support/ProcessorFixture.h"
@@ -116,6 +118,60 @@ TEST_F (ZorvaAppTest, BanksAndTheBrowserDatabaseOfTheEdition)
             EXPECT_GT (p->index, 1000) << p->name;
         }
     EXPECT_EQ (macro_positions, 8);
+}
+
+// A database of thousands of patches is read once at the start: the start's allocations grow with
+// the entries by what one read of the file makes, not by a multiple of it.
+TEST_F (ZorvaAppTest, TheStartReadsTheBrowserDatabaseOnce)
+{
+    using qdk_audio_app::PatchLists;
+    constexpr int entries = 3000;
+    juce::File folder;
+    {
+        qdk_vx::Zorva::App first (nullptr); // the first start makes the folders
+        first.run_startup (true);
+        folder = first.get_data_folder();
+    }
+    const auto database_file = folder.getChildFile (juce::String (PatchLists::browser_db_name) + ".xml");
+
+    const auto start_allocations = [] (auto&& inspect)
+    {
+        qdk_vx::Zorva::App app (nullptr);
+        vx_test::Thread_Allocation_Counter counter;
+        app.run_startup (true);
+        const auto counted = counter.allocations();
+        inspect (app);
+        return counted;
+    };
+
+    database_file.deleteFile();
+    const auto without = start_allocations ([] (auto&) {});
+
+    juce::MemoryOutputStream text;
+    text << "<BrowserDB><Patches user_category=\"0\" user_genre=\"0\">";
+    for (int i = 0; i < entries; ++i)
+        text << "<Entry type=\"0\" id=\""
+             << juce::String::toHexString ((juce::int64) i * 2654435761).paddedLeft ('0', 64)
+             << "\" index=\"0\" path=\"" << folder.getChildFile ("p" + juce::String (i) + "/P.xml").getFullPathName()
+             << "\" name=\"P " << i << "\" cat=\"" << i % 17 << "\" genre=\"0\" rating=\"0\"/>";
+    text << "</Patches></BrowserDB>";
+    ASSERT_TRUE (database_file.replaceWithText (text.toString()));
+
+    int one_read = 0;
+    const auto with = start_allocations (
+        [&] (qdk_vx::Zorva::App& app)
+        {
+            ASSERT_NE (app.get_browser_db(), nullptr);
+            EXPECT_EQ (app.get_browser_db()->get_pack_count(), entries);
+
+            vx_test::Thread_Allocation_Counter counter;
+            auto again = PatchLists::create_browser_db (&app, app.get_main_bank(), PatchLists::browser_db_name,
+                                                        PatchLists::browser_db_key);
+            one_read = counter.allocations();
+        });
+
+    ASSERT_GT (one_read, entries);
+    EXPECT_LT (with - without, one_read * 3 / 2) << "without " << without << ", with " << with;
 }
 
 using ZorvaRestoreTest = vx_test::Emulated_Processor_Test;

@@ -1,4 +1,5 @@
 #include "editions/zorva/ZorvaMidiFixture.h"
+#include "support/AllocationCounter.h"
 #include "support/ParameterDescription.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +159,20 @@ TEST_F (Zorva_Midi, ARebuiltSetMatchesAFreshBuildFieldByField)
         for (int i = 0; i < fresh.size(); ++i)
             ASSERT_EQ (rebuilt[i], fresh[i]) << "line " << i << ", round " << round;
     }
+}
+
+// A rebuild declares the whole table again, so whatever it allocates per parameter it allocates
+// over a thousand times. Once a first rebuild has run, the parameters take back the blocks the
+// replaced ones gave up, and the texts and lists the table repeats are shared, not made again.
+TEST_F (Zorva_Midi, ARepeatedRebuildAllocatesLessThanABlockPerParameter)
+{
+    auto& z = add_instance();
+    z.set->recreate_parameters (true);
+
+    const vx_test::Thread_Allocation_Counter counter;
+    z.set->recreate_parameters (true);
+    const int allocations = counter.allocations();
+
+    ASSERT_GT (z.set->size(), 1000);
+    EXPECT_LT (allocations, z.set->size()) << allocations << " allocations for " << z.set->size() << " parameters";
 }

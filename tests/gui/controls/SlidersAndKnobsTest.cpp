@@ -460,6 +460,39 @@ TEST_F (LafTest, SkinSlidersDrawTrackAndFillFromTheirImages)
     EXPECT_FALSE (near (image.getPixelAt (20, 170), fill));
 }
 
+// A skin's thumb is taller than the room the slider keeps below its track: at the bottom of its
+// travel it stays whole inside the slider rather than being cut by the slider's edge.
+TEST_F (LafTest, ASkinThumbAtTheBottomOfItsTravelStaysWhole)
+{
+    const juce::Colour thumb (0xff30e0e0);
+    juce::Image thumb_image (juce::Image::ARGB, 8, 8, true);
+    thumb_image.clear (thumb_image.getBounds(), thumb);
+
+    qdk_app::Skin skin;
+    qdk_app::Skin::FaderImages set;
+    juce::Image track (juce::Image::ARGB, 8, 8, true);
+    track.clear (track.getBounds(), juce::Colour (0xff202020));
+    set.v_track = set.v_fill = track;
+    set.v_thumb = thumb_image;
+    skin.sliders.push_back (set);
+    skin.make_current();
+
+    for (const int height : {60, 120, 200})
+    {
+        SCOPED_TRACE (height);
+        auto slider = make_slider (juce::Slider::LinearVertical, 40, height, 0, 127, 0);
+        const auto image = paint_with (laf, *slider);
+        const int track = laf.getSliderLayout (*slider).sliderBounds.getHeight();
+        const int expected = juce::jlimit (10, 40, (int) (0.4f * (float) track));
+
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            rows += near (image.getPixelAt (20, y), thumb) ? 1 : 0;
+        EXPECT_GE (rows, expected - 1);
+    }
+    qdk_app::Skin::make_default_current();
+}
+
 namespace
 {
 /** The largest difference on any channel of any pixel of two images of the same size. */
@@ -613,6 +646,113 @@ TEST_F (LafTest, KnobPartsAreMadeOncePerSize)
         paint_with (fresh, *knob);
         EXPECT_EQ (fresh.cached_knob_parts(), after_first + 1) << "style " << style;
     }
+}
+
+// A knob or fader painted a second time as it was is drawn from a kept image, in every look. After
+// each change below, the first paint and the repaint of one look-and-feel that keeps everything
+// show what a look-and-feel that keeps nothing paints (within a step of compositing).
+TEST_F (LafTest, KeptWholeKnobsAndTracksFollowEveryChangeInEveryLook)
+{
+    for (const int style : {-1, 1, 2, 3})
+    {
+        use_slider_style (style);
+        qdk_gui::VoxarelleLookAndFeel kept, plain;
+        plain.set_paint_caching (false);
+        auto knob = make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 48, 48, 0, 127, 90);
+        auto fader = make_slider (juce::Slider::LinearVertical, 30, 120, 0, 127, 40);
+
+        struct Step
+        {
+            const char* change;
+            std::function<void()> apply;
+        };
+        const Step steps[] = {
+            {"first sight", [] {}},
+            {"value",
+             [&]
+             {
+                 knob->setValue (20, juce::dontSendNotification);
+                 fader->setValue (100, juce::dontSendNotification);
+             }},
+            {"size",
+             [&]
+             {
+                 knob->setSize (64, 56);
+                 fader->setSize (40, 150);
+             }},
+            {"colour",
+             [&]
+             {
+                 knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffd04020));
+                 fader->setColour (juce::Slider::trackColourId, juce::Colour (0xff2060a0));
+             }},
+            {"inner ring", [&] { knob->getProperties().set ("has_inner_ring", true); }},
+            {"centre origin, at the zero point",
+             [&]
+             {
+                 knob->centre_origin = 1;
+                 knob->setRange (-64, 63, 1);
+                 knob->setValue (0, juce::dontSendNotification);
+             }},
+            {"disabled",
+             [&]
+             {
+                 knob->setEnabled (false);
+                 fader->setEnabled (false);
+             }},
+            {"enabled again",
+             [&]
+             {
+                 knob->setEnabled (true);
+                 fader->setEnabled (true);
+             }},
+        };
+
+        for (const auto& step : steps)
+        {
+            step.apply();
+            for (auto* control :
+                 {static_cast<juce::Component*> (knob.get()), static_cast<juce::Component*> (fader.get())})
+            {
+                const auto expected = paint_with (plain, *control);
+                for (int paint = 0; paint < 2; ++paint)
+                    EXPECT_LE (largest_difference (paint_with (kept, *control), expected), 2)
+                        << "style " << style << ", " << step.change << (control == knob.get() ? ", knob" : ", fader")
+                        << ", paint " << paint;
+            }
+        }
+
+        // A change of look keeps nothing of the one before.
+        use_slider_style (style == 1 ? 2 : 1);
+        EXPECT_LE (largest_difference (paint_with (kept, *knob), paint_with (plain, *knob)), 2)
+            << "look changed from " << style;
+    }
+}
+
+// The dashes of a dashed value arc are the same for every knob of one size up to its value: a page's
+// first paint strokes each once, where stroking every arc afresh strokes each dash once per knob.
+TEST_F (LafTest, AFirstPaintOfDashedKnobsOfOneSizeStrokesEachDashOnce)
+{
+    use_slider_style (1);
+    qdk_gui::VoxarelleLookAndFeel fresh;
+    juce::Component page;
+    page.setSize (24 * 48, 48);
+    juce::OwnedArray<MySlider> knobs;
+    for (int i = 0; i < 24; ++i)
+    {
+        auto* k =
+            knobs.add (make_slider (juce::Slider::RotaryHorizontalVerticalDrag, 48, 48, 0, 127, 5 + 5 * i).release());
+        k->setTopLeftPosition (48 * i, 0);
+        page.addAndMakeVisible (k);
+    }
+
+    page.setLookAndFeel (&fresh);
+    paint_component (page);
+    page.setLookAndFeel (nullptr);
+
+    // The full ring at this size has about 20 dashes; the knobs' arcs hold about 240 between them.
+    EXPECT_GT (fresh.stroked_dashes(), 0u);
+    EXPECT_LE (fresh.stroked_dashes(), 24u + 24u) << "the shared dashes once, and each arc's last one";
 }
 
 // Label texts keep their layout between paints; a change of text, font, size or justification

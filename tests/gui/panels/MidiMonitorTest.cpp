@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using qdk_gui::MIDI_Monitor;
@@ -133,6 +135,57 @@ TEST_F (MidiMonitor, RowsPaintTheirLineColoursAndTheSelectionOverlay)
             EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 2);
         }
     }
+}
+
+/** How wide the ink in the area runs, first to last pixel column: pixels clearly apart from the
+    area's background, read at its right end where no text reaches.
+*/
+int ink_width (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const auto background = image.getPixelAt (area.getRight() - 2, area.getCentreY()).getPerceivedBrightness();
+    int left = -1, right = -1;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - background) > 0.2f)
+            {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// The monitor's small text (line numbers, directions, labels and descriptions) is read on a desktop
+// screen beside the bytes: painted by the monitor itself, the same letters in the small face run
+// nearly as long as in the bytes' own face (a face's letters grow with its height).
+TEST_F (MidiMonitor, TheSmallTextIsNearlyAsLargeAsTheBytesText)
+{
+    Monitor_Rig rig;
+    const juce::String letters ("WWWWWWWW");
+    rig.buffer.add (
+        MIDI_Monitor_Line::make_sysex (false, (const uint8_t*) letters.toRawUTF8(), letters.length(), letters, -1),
+        true);
+    rig.monitor.refresh();
+    ASSERT_EQ (rig.monitor.lines.getNumRows(), 1);
+
+    juce::Image image (juce::Image::RGB, rig.monitor.getWidth(), rig.monitor.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        rig.monitor.paintEntireComponent (g, false);
+    }
+
+    // The row's columns: number and direction, the bytes, their letters, then the description.
+    juce::Rectangle<int> row (0, MIDI_Monitor::list_top, rig.monitor.list.getVisibleRowWidth(),
+                              MIDI_Monitor::row_height);
+    row.removeFromLeft (MIDI_Monitor::number_width + MIDI_Monitor::direction_width);
+    row.removeFromLeft (row.getWidth() - MIDI_Monitor::text_bytes_reserve);
+    const auto bytes_letters = row.removeFromLeft (MIDI_Monitor::text_width);
+    const auto description = row.removeFromLeft (MIDI_Monitor::text_description_width);
+
+    const int large = ink_width (image, bytes_letters), small = ink_width (image, description);
+    ASSERT_GT (large, 0) << "the bytes' letters are not drawn";
+    // 13 px against 14 px; a 10 px face runs less than three quarters as long.
+    EXPECT_GE (small * 100, large * 85) << "the small text runs " << small << " px against " << large << " px";
 }
 
 TEST_F (MidiMonitor, TheViewFollowsNewRowsOnlyFromTheEnd)

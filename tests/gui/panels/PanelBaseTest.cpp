@@ -343,51 +343,58 @@ TEST_F (PanelBase, TheKeptBackgroundFollowsSizeInsetsAndSkin)
 }
 
 // Whatever way the kept background is drawn back, each pixel is the one the gradient itself
-// gives, in a whole paint and in one limited to a part of the panel (outside it nothing is drawn).
+// gives, in a whole paint and in one limited to a part of the panel (outside it nothing is drawn):
+// on a wide panel (few runs of one colour a row) and a narrow one (a new colour every few pixels).
 TEST_F (PanelBase, TheBackgroundIsTheGradientPixelForPixelInWholeAndPartPaints)
 {
     road.engine.skin = 0;
-    qdk_gui::UIComponent_Base page ("page");
-    page.setSize (1000, 240);
-    const auto area = juce::Rectangle<int> (page.inset_h, page.inset_v, page.getWidth() - 2 * page.inset_h,
-                                            page.getHeight() - 2 * page.inset_v);
-    const auto blank = juce::Colour (0xff3060c0u);
 
-    const auto painted = [&] (juce::Rectangle<int> clip)
+    for (const auto size : {juce::Point<int> (1000, 240), juce::Point<int> (60, 240)})
     {
-        juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
-        image.clear (image.getBounds(), blank);
-        juce::Graphics g (image);
-        g.reduceClipRegion (clip);
-        page.paint (g);
-        return image;
-    };
+        qdk_gui::UIComponent_Base page ("page");
+        page.setSize (size.x, size.y);
+        const auto area = juce::Rectangle<int> (page.inset_h, page.inset_v, page.getWidth() - 2 * page.inset_h,
+                                                page.getHeight() - 2 * page.inset_v);
+        const auto blank = juce::Colour (0xff3060c0u);
 
-    juce::Image gradient (juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (gradient);
-        g.fillAll (juce::Colours::black);
-        g.setGradientFill (juce::ColourGradient (
-            juce::Colour (qdk_gui::UIComponent_Base::gradient_light), (float) page.getWidth(), page.getHeight() / 2.0f,
-            juce::Colour (qdk_gui::UIComponent_Base::gradient_dark), 0.0f, page.getHeight() / 2.0f, false));
-        g.fillRect (area);
-    }
-
-    const juce::Rectangle<int> whole = page.getLocalBounds(), part (333, 40, 217, 77);
-
-    for (int round = 0; round < 2; ++round) // the first paint makes the kept background, the second reuses it
-        for (const auto clip : {whole, part})
+        const auto painted = [&] (juce::Rectangle<int> clip)
         {
-            const auto image = painted (clip);
-            int wrong = 0;
+            juce::Image image (juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
+            image.clear (image.getBounds(), blank);
+            juce::Graphics g (image);
+            g.reduceClipRegion (clip);
+            page.paint (g);
+            return image;
+        };
 
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y) != (clip.contains (x, y) ? gradient.getPixelAt (x, y) : blank))
-                        ++wrong;
-
-            EXPECT_EQ (wrong, 0) << "round " << round << ", clip " << clip.toString();
+        juce::Image gradient (juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (gradient);
+            g.fillAll (juce::Colours::black);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (qdk_gui::UIComponent_Base::gradient_light),
+                                                     (float) page.getWidth(), page.getHeight() / 2.0f,
+                                                     juce::Colour (qdk_gui::UIComponent_Base::gradient_dark), 0.0f,
+                                                     page.getHeight() / 2.0f, false));
+            g.fillRect (area);
         }
+
+        const juce::Rectangle<int> whole = page.getLocalBounds(),
+                                   part (size.x / 3, 40, juce::jmin (217, size.x / 2), 77);
+
+        for (int round = 0; round < 2; ++round) // the first paint makes the kept background, the second reuses it
+            for (const auto clip : {whole, part})
+            {
+                const auto image = painted (clip);
+                int wrong = 0;
+
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        if (image.getPixelAt (x, y) != (clip.contains (x, y) ? gradient.getPixelAt (x, y) : blank))
+                            ++wrong;
+
+                EXPECT_EQ (wrong, 0) << size.toString() << ", round " << round << ", clip " << clip.toString();
+            }
+    }
 }
 
 namespace

@@ -35,6 +35,14 @@ struct Recorder : Keyboard::Listener, qdk_app::MainGUI_Interface
     void send_poly_pressure (int p, int note, int v) override { add ("pressure", p, note, v); }
     void repeat_note (int p, int note, int v, int) override { add ("repeat", p, note, v); }
     void set_repeat_division (int p, int division, bool) override { add ("division", p, division); }
+    /** "held part note/velocity ...": the arpeggiator's held notes. */
+    void set_notes (int p, const std::vector<int>& notes, const std::vector<int>& velocities, int) override
+    {
+        juce::String s ("held " + juce::String (p));
+        for (size_t i = 0; i < notes.size(); ++i)
+            s << " " << notes[i] << "/" << (i < velocities.size() ? juce::String (velocities[i]) : "?");
+        calls.add (s);
+    }
     void before_send() override {}
 
     void add (const char* what, int a, int b, int c = INT_MIN)
@@ -230,6 +238,27 @@ TEST_F (KeyboardTest, PadGridNotesForEachLayout)
     }
 }
 
+// The mouse passing over a pad leaves its caption as it was: the note's name, or nothing.
+TEST_F (KeyboardTest, APadKeepsItsCaptionWhenTheMouseLeavesIt)
+{
+    struct Case
+    {
+        Keyboard::Mode mode;
+        int pad;
+        const char* caption;
+    };
+    for (auto c : {Case{Keyboard::keyboard_mode, 56, "C\n-2"}, Case{Keyboard::drum_pad_mode, 0, "C\n1"}})
+    {
+        Keys keys ({}, 1, c.mode);
+        keys.view (1);
+        auto& pad = keys.pad (c.pad);
+        ASSERT_EQ (pad.getButtonText(), c.caption);
+        pad.mouseEnter (vx_test::mouse_at (pad, {5.0f, 5.0f}, {}));
+        pad.mouseExit (vx_test::mouse_at (pad, {-5.0f, 5.0f}, {}));
+        EXPECT_EQ (pad.getButtonText(), c.caption) << c.pad;
+    }
+}
+
 TEST_F (KeyboardTest, PadsAboveTheNoteRangeAreBlankAndSilent)
 {
     Keys keys;
@@ -382,6 +411,117 @@ TEST_F (KeyboardTest, HoldAndAfterTouch)
     keys.down (58, 0.0f);
     keys.up (58);
     EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 2 127", "off 1 2"}));
+}
+
+// "Pad Latch": a press latches a pad, whose note sounds until a second press lets it go, and the
+// latched notes with their velocities go to the part's arpeggiator; the release leaves the latch.
+TEST_F (KeyboardTest, PadLatchLatchesPadsAndHandsTheirNotesOn)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    auto& k = keys.k();
+    ASSERT_TRUE (k.pad_latch_button.isVisible());
+    ASSERT_TRUE (k.getLocalBounds().contains (k.pad_latch_button.getBounds()));
+    ASSERT_GT (k.pad_latch_button.getWidth(), 40);
+    k.pad_latch_button.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (k.latch_mode);
+    const float h = (float) keys.pad (56).getHeight();
+
+    keys.down (56, 0.0f);
+    keys.up (56);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 0 127", "held 1 0/127"}));
+    EXPECT_TRUE (keys.pad (56).latched) << "the release leaves the latch";
+    EXPECT_TRUE (keys.pad (56).flashing);
+
+    // Each pad has its own velocity; a press at the bottom edge still sounds (0 would be a note-off).
+    keys.down (57, h * 0.5f);
+    keys.up (57);
+    keys.down (58, h);
+    keys.up (58);
+    EXPECT_EQ (keys.recorder.take(),
+               vx_test::texts ({"on 1 1 63", "held 1 0/127 1/63", "on 1 2 1", "held 1 0/127 1/63 2/1"}));
+
+    // Pressed again, a pad is let go; dragged while it latches, it plays harder.
+    keys.down (57, h * 0.5f);
+    keys.up (57);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 1", "held 1 0/127 2/1"}));
+    EXPECT_FALSE (keys.pad (57).latched);
+    EXPECT_FALSE (keys.pad (57).flashing);
+    keys.down (59, h);
+    keys.drag (59, h * 0.25f);
+    keys.up (59);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 3 1", "held 1 0/127 2/1 3/1", "held 1 0/127 2/1 3/95"}));
+
+    // Without "Vel Sens" a pad latches with the "Vel" slider's velocity; the others keep theirs.
+    keys.vel_sens (false);
+    k.vel_slider.setValue (90, juce::sendNotificationSync);
+    keys.down (60, h);
+    keys.up (60);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 4 90", "held 1 0/127 2/1 3/95 4/90"}));
+
+    // "Send Off" lets every pad go, each note once, and the arpeggiator's notes with them.
+    k.send_off_button.triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return !keys.recorder.calls.isEmpty(); }, 1000));
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 0", "off 1 2", "off 1 3", "off 1 4", "held 1"}));
+    for (int i : {56, 58, 59, 60})
+        EXPECT_FALSE (keys.pad (i).latched || keys.pad (i).flashing) << i;
+}
+
+// With "Hold" down and "Vel Sens" on a latched pad shows its own velocity slider, and keeps its
+// latch and its velocity when it is released or dragged.
+TEST_F (KeyboardTest, UnderHoldALatchedPadShowsItsVelocitySlider)
+{
+    Keys keys;
+    keys.view (1);
+    keys.vel_sens (true);
+    auto& k = keys.k();
+    k.set_latch_mode (true);
+    const float h = (float) keys.pad (56).getHeight();
+
+    k.hold_pressed (true);
+    keys.down (56, h * 0.5f);
+    keys.drag (56, 0.0f);
+    keys.up (56);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 0 63", "held 1 0/63"}));
+    ASSERT_NE (keys.pad (56).velocity_slider, nullptr);
+    auto& slider = *keys.pad (56).velocity_slider;
+    EXPECT_TRUE (slider.isVisible());
+    EXPECT_EQ ((int) slider.getValue(), 63);
+    EXPECT_TRUE (keys.pad (56).getLocalBounds().contains (slider.getBounds()));
+    EXPECT_GT (slider.getWidth(), 0);
+
+    slider.setValue (90, juce::sendNotificationSync);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"held 1 0/90"}));
+
+    k.hold_pressed (false);
+    keys.down (56, 0.0f);
+    EXPECT_FALSE (slider.isVisible());
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"off 1 0", "held 1"}));
+    keys.up (56);
+}
+
+// Switching "Pad Latch" off, or going to another part, lets the latched pads go; then a pad plays
+// its note again.
+TEST_F (KeyboardTest, LeavingPadLatchOrThePartLetsTheLatchedPadsGo)
+{
+    Keys keys ({}, 2);
+    keys.view (1);
+    auto& k = keys.k();
+    k.pad_latch_button.setToggleState (true, juce::sendNotificationSync);
+    keys.tap (56);
+    k.item_selected (&k.channels_grid, 1, {});
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 1 0 100", "held 1 0/100", "off 1 0", "held 1"}));
+    EXPECT_FALSE (keys.pad (56).latched);
+
+    keys.tap (57);
+    k.pad_latch_button.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 2 1 100", "held 2 1/100", "off 2 1", "held 2"}));
+    EXPECT_FALSE (k.latch_mode);
+
+    k.timerCallback();
+    keys.tap (56);
+    EXPECT_EQ (keys.recorder.take(), vx_test::texts ({"on 2 0 100", "off 2 0"}));
 }
 
 TEST_F (KeyboardTest, SlidersSendTheirControllers)

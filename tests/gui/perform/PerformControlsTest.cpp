@@ -614,3 +614,46 @@ TEST_F (PerformControlsTest, TouchCaptionsKeepAReadableSizeAndTakeTheSourcesShor
     ASSERT_TRUE (p.clear_control (0));
     EXPECT_TRUE (dynamic_cast<qdk_gui::MySlider*> (p.get_slider (0))->name_label->name.isEmpty());
 }
+
+// On the page the Range thumbs start under their control's caption: at the top of their travel
+// they never cover its text, on the desktop or on a tablet, whether the caption takes one line or
+// breaks onto two.
+TEST_F (PerformControlsTest, RangeThumbsStayUnderTheCaptionsText)
+{
+    for (const bool tablet : {false, true})
+    {
+        SCOPED_TRACE (tablet ? "tablet" : "desktop");
+        vx_test::ScopedLayout layout (tablet, false);
+        auto& p = make_perform();
+        p.set_side_panel_mode (false, true);
+        p.setSize (1024, 300); // columns of 64 pixels
+        ASSERT_TRUE (p.assign_control (0, &sources->cutoff));
+        ASSERT_TRUE (p.assign_control (1, &sources->level));
+        p.show_range (true);
+        p.resized();
+
+        for (const int i : {0, 1})
+        {
+            auto* range = p.range_sliders[i];
+            ASSERT_NE (range, nullptr);
+            ASSERT_TRUE (range->isVisible());
+            auto& label = *dynamic_cast<qdk_gui::MySlider*> (p.get_slider (i))->name_label;
+
+            // The caption's lowest row of text, painted on its own.
+            juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                label.paintEntireComponent (g, false);
+            }
+            int lowest = -1;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth() && lowest < y; ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 0x40)
+                        lowest = y;
+            ASSERT_GE (lowest, 0) << "the caption draws no text";
+            const int text_bottom = p.getLocalPoint (&label, juce::Point<int> (0, lowest)).y;
+            EXPECT_GT (range->getY(), text_bottom) << label.getText() << " in " << label.getWidth() << " px";
+            EXPECT_EQ (range->getBottom(), p.get_control (i)->getBottom());
+        }
+    }
+}

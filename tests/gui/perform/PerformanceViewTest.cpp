@@ -200,6 +200,51 @@ TEST_F (PerformanceViewTest, VMacroTitlesReadAcrossAndColumnsThatDriveNothingSay
     }
 }
 
+// However narrow the columns of the V-Macro page and of the "Perform" strip, the note of a column
+// that drives nothing is drawn whole inside the column, clear of its edges, or, where not even
+// one word fits at a readable size, not at all.
+TEST_F (PerformanceViewTest, TheNotAssignedNoteFitsItsColumnClearOfItsEdges)
+{
+    using Sizes = qdk_gui::PerformControls::Sizes;
+    auto& v = make_view();
+    v.set_active (true);
+    const juce::Colour note (Sizes::hint_colour);
+
+    for (auto* strip : {&v.vmacro_controls, perform.get()})
+        for (int width : {1600, 1300, 1000, 700, 480})
+        {
+            SCOPED_TRACE (strip->getName() + " " + juce::String (width) + " wide");
+            strip->setBounds (0, 0, width, 320);
+            const auto picture = vx_test::picture_of (*strip);
+            const auto column = strip->controls[1]->getBounds();
+            ASSERT_FALSE (strip->is_assigned (1));
+            const auto lower = column.reduced (1, 0).withTrimmedTop (column.getHeight() / 2);
+
+            const auto hint = strip->hint_of (1);
+            const bool room = juce::Font ((float) Sizes::hint_font_smallest).getStringWidthFloat ("assigned") <=
+                              (float) (column.getWidth() - 2 * Sizes::hint_margin);
+            ASSERT_EQ (!hint.lines.isEmpty(), room) << column.toString();
+            if (!room)
+            {
+                EXPECT_EQ (vx_test::count_colour (picture, lower, note, 4), 0);
+                continue;
+            }
+
+            EXPECT_EQ (hint.lines.joinIntoString (" "), qdk_gui::PerformControls::unassigned_hint);
+            EXPECT_GE (hint.font_height, (float) Sizes::hint_font_smallest);
+            EXPECT_TRUE (column.reduced (Sizes::hint_margin, 0).contains (hint.area)) << hint.area.toString();
+            for (const auto& line : hint.lines)
+                EXPECT_LE (juce::Font (hint.font_height).getStringWidthFloat (line), (float) hint.area.getWidth())
+                    << line;
+
+            // No letter of the note is drawn next to the column's edges.
+            EXPECT_GT (vx_test::count_colour (picture, lower, note, 4), 0) << "the note is drawn";
+            for (const auto& edge : {lower.withWidth (Sizes::hint_margin - 1),
+                                     lower.withTrimmedLeft (lower.getWidth() - (Sizes::hint_margin - 1))})
+                EXPECT_EQ (vx_test::count_colour (picture, edge, note, 4), 0) << column.toString();
+        }
+}
+
 TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)
 {
     vx_test::ScopedLayout tablet (true, false);
@@ -209,6 +254,51 @@ TEST_F (PerformanceViewTest, TabletSliderModeGivesTwoPadsPerRow)
         v.set_xy_mode (mode);
         EXPECT_EQ (xy->get_columns(), mode == 1 ? 2 : 4) << mode;
     }
+}
+
+// Alone on the page the pads fill its height: no empty band stays under them, on the desktop
+// window's sizes and the tablet's, with the morph strip shown or not; back in the side panel
+// they stand in one row again.
+TEST_F (PerformanceViewTest, PadsAloneOnThePageTakeItsHeight)
+{
+    struct Case
+    {
+        int width, height;
+        bool tablet, morph;
+    };
+    for (const auto& c : {Case{1700, 850, false, true}, Case{1700, 850, false, false}, Case{1366, 707, false, true},
+                          Case{1920, 1040, false, false}, Case{1024, 768, true, true}})
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + (c.tablet ? " tablet" : "") +
+                      (c.morph ? " with the morph strip" : ""));
+        vx_test::ScopedLayout layout (c.tablet, false);
+        auto& v = make_view();
+        window.setSize (c.width, c.height);
+        v.setBounds (0, 0, c.width, c.height);
+        v.set_active (true);
+        v.show_morph (c.morph);
+        v.set_xy_mode (PerformanceView::mode_xy);
+        ASSERT_TRUE (xy->isVisible());
+
+        // The squares the pads draw, in the panel's coordinates.
+        juce::RectangleList<int> squares;
+        for (int p = 0; p < qdk_gui::XYPanel::pad_count; ++p)
+        {
+            auto& frame = xy->get_frame (p);
+            auto& pad = frame.get_pad();
+            const auto square = juce::Rectangle<int> (pad.get_size(), pad.get_size())
+                                    .withPosition (frame.getPosition() + pad.getPosition() + pad.square_offset);
+            EXPECT_TRUE (xy->getLocalBounds().contains (square)) << p;
+            EXPECT_FALSE (squares.intersects (square)) << p;
+            squares.add (square);
+        }
+        const auto block = squares.getBounds();
+        EXPECT_LE (xy->getHeight() - block.getBottom(), xy->getHeight() / 20) << "the band under the pads";
+        EXPECT_GT (block.getHeight(), xy->getHeight() * 9 / 10);
+    }
+
+    view->set_active (false);
+    EXPECT_EQ (xy->get_columns(), qdk_gui::XYPanel::pad_count);
 }
 
 // Setting its grid up selects the first number, which used to leave the button reading "1": it says

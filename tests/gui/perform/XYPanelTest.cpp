@@ -253,9 +253,10 @@ TEST_F (XYPanelTest, PadsLieInOneRowOrTwo)
     panel->setBounds (0, 0, 858, 400);
     EXPECT_EQ (panel->get_frame (3).getBounds(), juce::Rectangle<int> (658, 0, 200, 200));
 
+    // Two rows of two stand together as one block in the middle of the width.
     panel->set_columns (2);
-    EXPECT_EQ (panel->get_frame (1).getBounds(), juce::Rectangle<int> (458, 0, 400, 200));
-    EXPECT_EQ (panel->get_frame (2).getBounds(), juce::Rectangle<int> (58, 200, 400, 200));
+    EXPECT_EQ (panel->get_frame (1).getBounds(), juce::Rectangle<int> (458, 0, 200, 200));
+    EXPECT_EQ (panel->get_frame (2).getBounds(), juce::Rectangle<int> (258, 200, 200, 200));
 
     // In the side panel the frames fill it.
     panel->set_compact (true);
@@ -279,12 +280,11 @@ TEST_F (XYPanelTest, PadsStartAtTheTopWithCopyAndPasteBesideThem)
         const auto paste = tablet ? juce::Rectangle<int> (2, 22, 70, 21) : juce::Rectangle<int> (2, 21, 54, 16);
 
         for (const int columns : {4, 2})
-            for (const auto size :
-                 {juce::Point<int> (1000, 300), juce::Point<int> (1000, 700), juce::Point<int> (500, 500),
-                  juce::Point<int> (300, 600)})
+            for (const auto size : {juce::Point<int> (1000, 300), juce::Point<int> (1000, 700),
+                                    juce::Point<int> (500, 500), juce::Point<int> (300, 600)})
             {
-                SCOPED_TRACE (juce::String (tablet ? "tablet, " : "desktop, ") + juce::String (columns) +
-                              " columns, " + size.toString());
+                SCOPED_TRACE (juce::String (tablet ? "tablet, " : "desktop, ") + juce::String (columns) + " columns, " +
+                              size.toString());
                 panel->setBounds (0, 0, size.x, size.y);
                 panel->set_columns (columns);
                 int top = size.y;

@@ -1208,6 +1208,10 @@ int main (int argc, char** argv)
         // a message box the plug-in opens would otherwise end the process.
         qdk_platform::prepare_bare_display();
         juce::ScopedJuceInitialiser_GUI juce;
+        // The host's desktop object, made before any plug-in thread runs: on a display without a
+        // settings daemon, making it forks a helper, and a fork while other threads allocate can
+        // leave the child stalled for good under the sanitizer, holding the console open.
+        juce::Desktop::getInstance();
         result = RUN_ALL_TESTS();
     }
     home.deleteRecursively();

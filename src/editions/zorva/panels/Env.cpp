@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/LabeledControl.h"
+#include "gui/controls/LegibleText.h"
 
 namespace qdk_vx::Zorva
 {
@@ -18,6 +19,10 @@ constexpr int legato_on = 1;
 constexpr float touch_trigger_column = 1.5f, touch_quantize_column = 1.3f;
 /** On a touch layout a stage's slider against its curve's cell below it. */
 constexpr float touch_stage_share = 2.5f;
+/** On the desktop a stage's slider against its curve's cell: the curve's caption keeps a height it
+    reads at where the window is scaled down.
+*/
+constexpr float desktop_stage_share = 3.0f;
 
 /** Display maxima of the time stages: free-running times and tempo divisions. */
 constexpr double delay_max_free = 127, stage_max_free = 128, stage_max_synced = 36, sustain_max = 1024;
@@ -222,8 +227,8 @@ void Env::resized()
     const bool touch = qdk_app::is_phone_or_tablet();
     // A stage over its curve (or the delay over the quantise switch). On a touch layout the curve
     // takes more of its column, so that its caption keeps a readable height over its slider.
-    const std::vector<float> stage_and_curve = touch ? std::vector<float>{touch_stage_share, 1}
-                                                     : std::vector<float>{4, 1};
+    const std::vector<float> stage_and_curve =
+        touch ? std::vector<float>{touch_stage_share, 1} : std::vector<float>{desktop_stage_share, 1};
 
     std::vector<std::vector<float>> columns;
     juce::StringArray names;
@@ -273,6 +278,17 @@ void Env::resized()
             if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
                 labelled->caption.set_name (short_name);
     }
+    else
+    {
+        // On the desktop a curve's caption keeps a readable size, as its short name where its
+        // column is too narrow for the whole caption: it stands under its stage.
+        for (auto* key : {"/attackcurve", "/decaycurve", "/relcurve"})
+            if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
+            {
+                qdk_gui::legible_text::mark (labelled->caption);
+                labelled->caption.set_name ("Curve");
+            }
+    }
 
     if (touch && getWidth() < Zorva::UIComponent_Section::narrow_touch_width)
         layout_narrow_touch (columns, names, column_weights);
@@ -285,6 +301,17 @@ void Env::resized()
         if (auto* c = qdk_app::is_phone_or_tablet() ? control_for (key) : nullptr)
             if (const int h = selector_height (*c); h > 0 && c->getHeight() > h)
                 c->setSize (c->getWidth(), h);
+
+    // The trigger selectors stand one on another: each caption's text keeps inside its border, clear
+    // of the box above it, rather than filling the caption to its edge.
+    for (auto* key : {"/trig1", "/trig2", "/trig3", "/trig4"})
+        if (auto* labelled = dynamic_cast<qdk_gui::LabeledControl*> (control_for (key)))
+        {
+            auto& caption = labelled->caption;
+            const int room = caption.getBorderSize().subtractedFrom (caption.getLocalBounds()).getHeight();
+            if (room > 0 && caption.getFont().getHeight() > (float) room)
+                caption.setFont (caption.getFont().withHeight ((float) room));
+        }
 
     // Each tempo twin takes its time control's cell.
     for (size_t i = 0; i < std::size (time_keys); ++i)

@@ -54,9 +54,6 @@ MacroAssignment::MacroAssignment (qdk_app::AudioApp_Interface& app, int macro_nu
             return true;
         },
         true);
-
-    // Captures nothing of the section: it may stay on the parameter after the section has gone.
-    destination->add_midi_in_callback ([] (int v) { return !refuses_incoming (v); });
 }
 
 MacroAssignment::~MacroAssignment()

@@ -30,11 +30,6 @@ public:
     /** The destination's value now: its value, or its default while it has none. */
     int destination_value() const;
 
-    /** The instrument uses destinations 768 and 769 for itself: such a value coming in as a
-        controller is not applied to an assignment.
-    */
-    static bool refuses_incoming (int value) { return value == 768 || value == 769; }
-
     static constexpr int expected_controls = 4;
     static constexpr float dim_without_destination = 0.5f;
 

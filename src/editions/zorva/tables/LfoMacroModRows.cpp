@@ -277,16 +277,18 @@ void declare_macro_rows (qdk_midi::Parameters& set)
             const int lsb = 48 + 8 * (n - 1) + k - 1;
             const int field = macro_stride * (n - 1) + 2 * (k - 1);
 
-            // The destination list is attached once the whole set exists.
-            Row (set, target.dest)
-                .name (t.dest)
+            // The destination list is attached once the whole set exists. The instrument uses
+            // destinations 768 and 769 for itself: such a value heard from it is not taken.
+            Row destination (set, target.dest);
+            destination.name (t.dest)
                 .value_list (qdk_midi::ValueList(), layout::wide_picker (8, 8, 65))
                 .nrpn (62, lsb)
                 .at (dest_first + field)
                 .copy_key (key.dest)
                 .clear_mapping_flags()
-                .heard_from_instrument()
-                .add();
+                .heard_from_instrument();
+            destination.param().add_midi_in_callback ([] (int v) { return v != 768 && v != 769; });
+            destination.add();
             Row (set, target.button)
                 .name (t.button_value)
                 .kind (curve_kind)

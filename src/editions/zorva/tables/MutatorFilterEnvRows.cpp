@@ -218,8 +218,8 @@ void declare_filter_rows (qdk_midi::Parameters& set, bool os2)
         type.list (filter1_types (os2)).nrpn (63, 40).at (304);
 
         // With "os_2.0" the list shows "Vowel" last while the instrument keeps it at code 10.
-        static const juce::Array<int> os2_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10};
-        static const juce::Array<int> os2_image_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
+        static const qdk_midi::Shared_Codes os2_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 10};
+        static const qdk_midi::Shared_Codes os2_image_codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
 
         if (os2)
             type.codes (os2_codes, os2_image_codes);

@@ -19,9 +19,9 @@ constexpr int type_byte = 1;
 constexpr int type_name = 6;
 
 /** 1 .. count, built once per length. */
-template <int count> const juce::Array<int>& numbers_from_1()
+template <int count> const qdk_midi::Shared_Codes& numbers_from_1()
 {
-    static const juce::Array<int> numbers = []
+    static const qdk_midi::Shared_Codes numbers = []
     {
         juce::Array<int> a;
 

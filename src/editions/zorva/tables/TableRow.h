@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/ParameterNames.h"
 #include "params/Parameters.h"
 
 #include <memory>
@@ -21,6 +22,12 @@ public:
         : set (set_in)
         , built (std::make_unique<qdk_midi::Parameter> (path))
         , p (*built)
+    {
+    }
+
+    /** A row whose path is written out in the table: the text is kept once for every build. */
+    Row (qdk_midi::Parameters& set_in, const char* path)
+        : Row (set_in, qdk_midi::Name_Cache::intern (path))
     {
     }
 
@@ -81,8 +88,10 @@ public:
         return call (p.set_value_list (l, layout));
     }
 
-    /** Device codes per list entry: primary (MIDI) and alternative (image). */
-    Row& codes (const juce::Array<int>& primary, const juce::Array<int>& alternative)
+    /** Device codes per list entry: primary (MIDI) and alternative (image). The table's code
+        lists are built once and shared by every row that carries them.
+    */
+    Row& codes (const qdk_midi::Shared_Codes& primary, const qdk_midi::Shared_Codes& alternative)
     {
         return call (p.set_value_map (primary, alternative, true));
     }

@@ -259,7 +259,7 @@ const qdk_midi::Shared_Texts& env_triggers()
     return list;
 }
 
-const juce::Array<int>& env_trigger_codes()
+const qdk_midi::Shared_Codes& env_trigger_codes()
 {
     return stepped_list_codes (env_triggers().size()).midi;
 }
@@ -273,9 +273,9 @@ const qdk_midi::Shared_Texts& sync_times()
     return list;
 }
 
-const juce::Array<int>& sync_time_codes()
+const qdk_midi::Shared_Codes& sync_time_codes()
 {
-    static const juce::Array<int> codes = stepped_codes (sync_times().size(), sync_code_step);
+    static const qdk_midi::Shared_Codes codes = stepped_codes (sync_times().size(), sync_code_step);
     return codes;
 }
 
@@ -419,9 +419,9 @@ const qdk_midi::Shared_Texts& lfo_sync_divisions()
     return list;
 }
 
-const juce::Array<int>& lfo_sync_division_codes()
+const qdk_midi::Shared_Codes& lfo_sync_division_codes()
 {
-    static const juce::Array<int> codes = stepped_codes (sync_code_count, sync_code_step);
+    static const qdk_midi::Shared_Codes codes = stepped_codes (sync_code_count, sync_code_step);
     return codes;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/Shared_Codes.h"
 #include "params/Shared_Texts.h"
 
 #include <juce_core/juce_core.h>
@@ -55,9 +56,9 @@ const qdk_midi::Shared_Texts& drive_routings();
 
 // Envelopes and tempo sync.
 const qdk_midi::Shared_Texts& env_triggers();
-const juce::Array<int>& env_trigger_codes();
+const qdk_midi::Shared_Codes& env_trigger_codes();
 const qdk_midi::Shared_Texts& sync_times();
-const juce::Array<int>& sync_time_codes();
+const qdk_midi::Shared_Codes& sync_time_codes();
 
 /** Labels for the raw values 0..128 of the envelope and LFO time rows. */
 const qdk_midi::Shared_Texts& delay_time_labels();
@@ -71,7 +72,7 @@ const qdk_midi::Shared_Texts& lfo_one_shot_modes();
 const qdk_midi::Shared_Texts& lfo_sync_divisions();
 
 /** 28 codes (0, 8, ..., 216) for the 27 divisions: the device's table is one entry longer. */
-const juce::Array<int>& lfo_sync_division_codes();
+const qdk_midi::Shared_Codes& lfo_sync_division_codes();
 
 /** 1025 rate texts in Hz with two decimals, one per raw value 0..1024. */
 const qdk_midi::Shared_Texts& lfo_rate_labels();
@@ -86,7 +87,7 @@ const qdk_midi::Shared_Texts& lfo_fadein_labels();
 /** Codes of a list whose entry k goes out over MIDI as k * 8 and sits in the image as k. */
 struct Stepped_Codes
 {
-    juce::Array<int> midi, image;
+    qdk_midi::Shared_Codes midi, image;
 };
 
 constexpr int max_stepped_entries = 32;
@@ -98,8 +99,8 @@ const Stepped_Codes& stepped_list_codes (int count);
 struct Coded_List
 {
     qdk_midi::Shared_Texts names;
-    juce::Array<int> codes;
-    juce::Array<int> positions;
+    qdk_midi::Shared_Codes codes;
+    qdk_midi::Shared_Codes positions;
 };
 
 /** The modulation sources with their device codes; 163 entries with "os_2.0", else 161. */
