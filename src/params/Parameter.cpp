@@ -90,7 +90,7 @@ public:
             }
         }
 
-        ::operator delete (block, sizeof (Parameter));
+        ::operator delete (block);
     }
 
 private:
@@ -171,7 +171,7 @@ void Parameter::operator delete (void* block, size_t size) noexcept
     if (size == sizeof (Parameter))
         Parameter_Blocks::get().give (block);
     else
-        ::operator delete (block, size);
+        ::operator delete (block);
 }
 
 void Parameter::make_own_invoker()

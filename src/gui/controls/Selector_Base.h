@@ -95,6 +95,8 @@ public:
     void paint (juce::Graphics& g) override;
 
     static constexpr float entry_darken_amount = 0.8f;
+    /** The colour of the bar's entries, which a page's own row of entries takes too. */
+    static constexpr juce::uint32 default_entry_colour = 0xff555555;
 
     int owner_size = 0;
     int owner_gap = 5;

@@ -634,7 +634,7 @@ public:
         static constexpr int picker_width = 500, picker_height = 350, part_picker_width = 600, part_picker_height = 400,
                              phone_picker_width = 400, phone_picker_height = 250;
         static constexpr float colour_amount = 0.8f;
-        static constexpr juce::uint32 default_entry_colour = 0xff555555;
+        static constexpr juce::uint32 default_entry_colour = Selector_Base::default_entry_colour;
     };
 
     /** Refills a selector: the page row for the view and flags, then the tool row. The arrays are

@@ -168,8 +168,10 @@ void PerformanceView::create_selector (Selector_Base& selector_in, std::vector<M
     add (snap_button);
     add (auto_button);
 
-    selector_in.add_entries (juce::FlexItem (row).withFlex (Sizes::row_flex), 0, selector_in.background_colour, 0,
-                             true);
+    // The row's buttons take the bar's entry colour, so that they read as buttons beside "Back"
+    // rather than as text on the bar's black.
+    selector_in.add_entries (juce::FlexItem (row).withFlex (Sizes::row_flex), 0,
+                             juce::Colour (Selector_Base::default_entry_colour), 0, true);
     if (xy_patch_button != nullptr)
         selector_in.addAndMakeVisible (*xy_patch_button);
 

@@ -363,6 +363,16 @@ void XYPad::paint (juce::Graphics& g)
         g.fillRect (x, y, dot_size, dot_size);
     }
 
+    if (const auto hint = get_hint(); !hint.isEmpty())
+    {
+        g.setColour (juce::Colour (hint_colour));
+        g.setFont (juce::Font (hint_font));
+        const int line = (int) std::ceil (juce::Font (hint_font).getHeight());
+        auto area = juce::Rectangle<int> (0, 0, size, size).withSizeKeepingCentre (size, line * hint.size());
+        for (const auto& text : hint)
+            g.drawFittedText (text, area.removeFromTop (line).reduced (2, 0), juce::Justification::centred, 1, 1.0f);
+    }
+
     g.setFont (juce::Font ((float) juce::jmax (1, size / 10)));
     g.setColour (axes[0].colour);
     g.drawSingleLineText (axes[0].caption, 2, size - 5);
@@ -371,6 +381,19 @@ void XYPad::paint (juce::Graphics& g)
     g.addTransform (juce::AffineTransform::rotation (1.5708f).translated (0, 0));
     g.drawSingleLineText (axes[1].caption, 4, -5);
     g.restoreState();
+}
+
+juce::StringArray XYPad::get_hint()
+{
+    if (axes[0].parameter != nullptr || axes[1].parameter != nullptr)
+        return {};
+
+    juce::StringArray hint (unassigned_hint);
+    auto* application = get_app();
+    auto* state = application != nullptr ? application->get_app_state() : nullptr;
+    if (state != nullptr && state->get_flag ("has_control_rhm"))
+        hint.add (assign_hint);
+    return hint;
 }
 
 void XYPad::long_press_clicked (juce::Component* component)

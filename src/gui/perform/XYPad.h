@@ -27,6 +27,12 @@ public:
     static constexpr int initial_width = 160, initial_height = 170;
     static constexpr juce::uint32 gradient_left = 0x101010, gradient_right = 0x141414;
     static constexpr juce::uint32 outline_on = 0xff808080, outline_off = 0xff555555;
+    /** A pad with neither axis assigned says so in its middle, and how to assign one where the pad
+        has its menu. */
+    static constexpr juce::uint32 hint_colour = 0xff7a7a7a;
+    static constexpr float hint_font = 14.0f;
+    static constexpr const char* unassigned_hint = "Not assigned";
+    static constexpr const char* assign_hint = "Right-click to assign";
 
     // Pad menu item ids.
     static constexpr int menu_clear_x = 1, menu_clear_y = 2, menu_clear_both = 3;
@@ -69,6 +75,8 @@ public:
     int get_max_position() const noexcept { return max_position; }
     int get_size() const noexcept { return size; }
     juce::String get_caption (int axis) const { return axes[(size_t) axis].caption; }
+    /** What the pad says while neither axis is assigned (empty once one is). */
+    juce::StringArray get_hint();
     int get_pad_number() const;
 
     /** The pad's own remote parameter for the axis, found by its path ("/xy" + (pad + 1) + "/x"). */

@@ -178,7 +178,11 @@ protected:
         run = nullptr;
         lost = lost_steps;
         if (!lost.isEmpty())
+        {
             folder.getChildFile ("lost.txt").replaceWithText (lost.joinIntoString ("\n") + "\n");
+            // The program's own log beside them, for what it did with the clicks.
+            session.keep_log();
+        }
         return pictures;
     }
 
@@ -330,6 +334,11 @@ private:
             if (matches (file, name + " (after the box)", built))
                 return true;
         }
+        // What the screen showed instead, beside what was expected, for a person to compare.
+        const auto lost_folder = folder.getChildFile ("lost");
+        lost_folder.createDirectory();
+        file.copyFileTo (lost_folder.getChildFile (file.getFileNameWithoutExtension() + "_seen.png"));
+
         // A list left open over the window (the bank box's, opened by a release that landed on it) takes
         // every click until Escape closes it; the step is lost all the same, and named below.
         run->press_key (window, "Escape");
@@ -350,9 +359,7 @@ private:
         }
 
         // What was expected, beside the picture, for a person to compare.
-        const auto expected =
-            folder.getChildFile ("lost").getChildFile (file.getFileNameWithoutExtension() + "_expected.png");
-        expected.getParentDirectory().createDirectory();
+        const auto expected = lost_folder.getChildFile (file.getFileNameWithoutExtension() + "_expected.png");
         juce::FileOutputStream out (expected);
         if (out.openedOk())
             juce::PNGImageFormat().writeImageToStream (built, out);

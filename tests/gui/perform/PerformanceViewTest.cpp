@@ -83,6 +83,9 @@ TEST_F (PerformanceViewTest, TheEditionsRowAndWhatItsButtonsAnswer)
     v.create_selector (selector, {}, {}, {}, false);
     EXPECT_EQ (row_texts (selector),
                juce::StringArray ({"All", "Morph", "Range", "Banks", "Select", "XY Global", "Snap", "Auto"}));
+    // The row's buttons stand out from the bar's black as the bar's own entries do.
+    for (auto* b : {&v.all_button, &v.morph_button, &v.snap_button})
+        EXPECT_GT (b->findColour (juce::TextButton::buttonColourId).getBrightness(), 0.15f) << b->getName();
 
     struct Case
     {

@@ -114,6 +114,34 @@ TEST_F (XYPadTest, AOneAxisPadDoesNotDragAndDrawsAtHalfAlpha)
     EXPECT_EQ (image.getPixelAt (0, 74).getARGB(), 0xff555555) << "the dim outline";
 }
 
+// A pad with no axis says so in its middle; once an axis is assigned its caption says what it is.
+TEST_F (XYPadTest, APadWithNoAxisSaysItIsNotAssignedInItsMiddle)
+{
+    const auto bright_pixels_in_middle = [] (XYPad& p)
+    {
+        juce::Image image (juce::Image::ARGB, 148, 148, true);
+        juce::Graphics g (image);
+        p.paint (g);
+        int bright = 0;
+        for (int y = 54; y < 94; ++y)
+            for (int x = 10; x < 138; ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                    ++bright;
+        return bright;
+    };
+
+    auto& empty = pad (2);
+    empty.setBounds (0, 0, 148, 148);
+    ASSERT_EQ (empty.get_parameter (x_axis), nullptr);
+    ASSERT_EQ (empty.get_parameter (y_axis), nullptr);
+    EXPECT_EQ (empty.get_hint()[0], XYPad::unassigned_hint);
+    EXPECT_GT (bright_pixels_in_middle (empty), 20) << "no hint drawn";
+
+    ASSERT_TRUE (panel->assign_index (2, x_axis, 0, true));
+    EXPECT_TRUE (empty.get_hint().isEmpty());
+    EXPECT_EQ (bright_pixels_in_middle (empty), 0) << "the hint stays once an axis is assigned";
+}
+
 TEST_F (XYPadTest, ADragReachesTheInstrumentAsExactlyItsTwoParameters)
 {
     param ("/amp/level").set_val (0, false);
