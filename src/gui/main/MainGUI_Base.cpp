@@ -94,6 +94,12 @@ MainGUI_Base::MainGUI_Base (qdk_app::AudioApp_Interface* application, std::uniqu
 
     logo_button.enable_long_press (this, logo_long_press_ms);
 
+    // The window holds the keys whenever no control of it does, as after a control that had them is
+    // hidden (the bar's "Back" leaving its page): its shortcuts and the hovered control's stepping
+    // then answer them. Otherwise the framework passes them on to the first control that takes keys,
+    // the patch bar's bank box, where an arrow key changes the bank and Return opens its list.
+    setWantsKeyboardFocus (true);
+
     // The help shows the page through, faded: an effect left disabled would draw nothing at all.
     alpha_effect.enabled = true;
 

@@ -229,6 +229,38 @@ TEST_F (MainWindowBar, BackReturnsToTheViewTheFullPageWasOpenedFrom)
     EXPECT_FALSE (bar (MainGUI_Base::bar_perform).getToggleState());
 }
 
+// A press on "Back" gives the keys to the entry, and leaving the page hides it: the keys then stay
+// with the window, whose shortcuts answer them, and do not pass to the first box of the patch bar,
+// where Return would open its list and an arrow key change the patch or bank.
+TEST_F (MainWindowBar, LeavingAFullPageLeavesTheKeysWithTheWindow)
+{
+    z->app.settings.set_setting ("desktop_touch", 1, false);
+    window->rebuild_selector();
+    window->addToDesktop (0);
+    window->setVisible (true);
+    auto& names = window->presets_ui->name_combo;
+    ASSERT_TRUE (names.isShowing());
+    const int patch = names.getSelectedItemIndex();
+
+    click (bar (MainGUI_Base::bar_perform));
+    auto& back = bar (MainGUI_Base::bar_back);
+    back.grabKeyboardFocus();
+    ASSERT_TRUE (back.hasKeyboardFocus (false));
+    click (back);
+    ASSERT_NE (window->get_view(), MainGUI_Base::view_performance);
+
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), window.get());
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (const int key : {juce::KeyPress::returnKey, juce::KeyPress::rightKey, juce::KeyPress::downKey})
+        peer->handleKeyPress (juce::KeyPress (key));
+    vx_test::runMessageLoopFor (50);
+    EXPECT_EQ (qdk_gui::MultiCombo::get_open_grid_owner(), nullptr);
+    EXPECT_FALSE (names.isPopupActive());
+    EXPECT_EQ (names.getSelectedItemIndex(), patch);
+    window->removeFromDesktop();
+}
+
 // The "Custom" page's Edit, Pages and Snapshots follow "Back" in the bar. Edit from there enters edit
 // mode with "Back" off, and leaving it stores the page; "Back" then leaves the page and its row.
 TEST_F (MainWindowBar, TheCustomPageIsEditedFromTheBar)

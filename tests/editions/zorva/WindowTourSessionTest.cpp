@@ -386,7 +386,7 @@ private:
     /** A click that is not pictured: the next step starts once it has been drawn, and from the state the
         window built here is in.
     */
-    void step (juce::Component& c, const juce::String& name, bool twice_as_once = true)
+    void step (juce::Component& c, const juce::String& name, bool twice_as_once = true, int box_wait_ms = 1000)
     {
         if (click (c))
         {
@@ -394,18 +394,18 @@ private:
             settle (file);
             shows_plan (file, "(" + name + ")", twice_as_once ? &c : nullptr);
             file.deleteFile();
-            answer_box ("box");
+            answer_box ("box", box_wait_ms);
         }
     }
 
     /** A message box that the step opened (a notice, a question): its picture, then its default button, so
         that the next click reaches the window again.
     */
-    void answer_box (const juce::String& name)
+    void answer_box (const juce::String& name, int wait_ms = 1000)
     {
         if (done())
             return;
-        if (const auto box = run->wait_for_other_window (window, 40, 1000); box != 0)
+        if (const auto box = run->wait_for_other_window (window, 40, wait_ms); box != 0)
         {
             picture (name);
             run->answer (box, "Return", 10000);
@@ -595,7 +595,9 @@ private:
         {
             visit (side.settings_button, "side_panel_settings");
             visit (setup->midi_monitor, "settings_midi_monitor", false);
-            step (setup->midi_monitor, "MIDI Monitor off", false);
+            // Its box comes each time the option changes: a busy program may show it late, and a click
+            // given before it shows is held by it.
+            step (setup->midi_monitor, "MIDI Monitor off", false, 10000);
             visit (setup->perform, "settings_perform", false);
             visit_bar_pages ("perform_page_");
             visit (side.settings_button, "side_panel_settings_again");
