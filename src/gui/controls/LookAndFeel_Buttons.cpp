@@ -426,7 +426,8 @@ juce::Font VoxarelleLookAndFeel::getComboBoxFont (juce::ComboBox& box)
     // room (the box less the label's border) allows.
     if (qdk_gui::legible_text::is_marked (box))
     {
-        const auto room = combo_box_height (box, box.getHeight(), combo_label_offsets (box).y).first - combo_text_border;
+        const auto room =
+            combo_box_height (box, box.getHeight(), combo_label_offsets (box).y).first - combo_text_border;
         height = juce::jmax (height, juce::jmin (qdk_gui::legible_text::floor_height(), (float) room));
     }
     // A box too small for any text still gets a font the framework accepts.

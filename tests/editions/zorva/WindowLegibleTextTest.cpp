@@ -87,7 +87,8 @@ protected:
     {
         auto* mine = dynamic_cast<qdk_gui::MyCombo*> (&box);
         for (auto* child : box.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && (mine == nullptr || label != mine->name_label.get()))
+            if (auto* label = dynamic_cast<juce::Label*> (child);
+                label != nullptr && (mine == nullptr || label != mine->name_label.get()))
                 return label;
         return nullptr;
     }
@@ -286,13 +287,12 @@ TEST_F (WindowLegibleText, TheNotAssignedNotesOfPadsAndVMacroColumnsReadWhole)
                               column.getBounds().toString());
                 EXPECT_EQ (hint.lines.joinIntoString (" "), qdk_gui::PerformControls::unassigned_hint);
                 EXPECT_GE (hint.font_height * scale, readable) << "font " << hint.font_height;
-                EXPECT_TRUE (column.getBounds().reduced (qdk_gui::PerformControls::Sizes::hint_margin, 0)
-                                 .contains (hint.area))
+                EXPECT_TRUE (
+                    column.getBounds().reduced (qdk_gui::PerformControls::Sizes::hint_margin, 0).contains (hint.area))
                     << hint.area.toString();
                 EXPECT_GE ((float) hint.area.getHeight(), hint.font_height * (float) hint.lines.size());
                 for (const auto& line : hint.lines)
-                    EXPECT_LE (juce::Font (hint.font_height).getStringWidthFloat (line),
-                               (float) hint.area.getWidth())
+                    EXPECT_LE (juce::Font (hint.font_height).getStringWidthFloat (line), (float) hint.area.getWidth())
                         << line;
             }
         }
