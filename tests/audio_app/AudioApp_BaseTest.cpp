@@ -14,6 +14,7 @@
 #include "platform/DefaultMidiDevices.h"
 #include "platform/StandardFolders.h"
 #include "params/Parameters.h"
+#include "support/PictureChecks.h"
 #include "support/PresetFixture.h"
 #include "support/ProcessorFixture.h"
 
@@ -436,31 +437,7 @@ public:
     }
 };
 
-double relative_luminance (juce::Colour c)
-{
-    const auto linear = [] (juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = relative_luminance (a), lb = relative_luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
-/** The strongest contrast between a pixel of the area and the background around the text. */
-double text_contrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
-{
-    double best = 1.0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            best = juce::jmax (best, contrast (image.getPixelAt (x, y), background));
-    return best;
-}
+using vx_test::text_contrast;
 } // namespace
 
 // Value and caption text as the program draws them, on the panels' fill, must be readable: at

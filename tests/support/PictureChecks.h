@@ -2,16 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <map>
 
 namespace vx_test
 {
-/** Paints a component (unshown) and its children into a fresh opaque black image of its size. */
-inline juce::Image picture_of (juce::Component& c)
+/** Paints a component (unshown) and its children into a fresh opaque black image of its size, or
+    drawn at a scale (as a window scaled to fit its display shows it) of its size at that scale.
+*/
+inline juce::Image picture_of (juce::Component& c, float scale = 1.0f)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) c.getWidth() * scale)),
+                       juce::jmax (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
+    g.addTransform (juce::AffineTransform::scale (scale));
     c.paintEntireComponent (g, true);
     return image;
 }
@@ -91,5 +96,34 @@ inline int count_colour (const juce::Image& image, juce::Rectangle<int> area, ju
                 ++n;
         }
     return n;
+}
+
+/** The relative luminance of a colour, as contrast ratios are worked out from it. */
+inline double relative_luminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+/** The contrast ratio of two colours: 1 for the same, 21 for black on white. */
+inline double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = relative_luminance (a), lb = relative_luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The strongest contrast between a pixel of the area and the background: how the text there reads. */
+inline double text_contrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    area = area.getIntersection (image.getBounds());
+    double best = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = juce::jmax (best, contrast (image.getPixelAt (x, y), background));
+    return best;
 }
 } // namespace vx_test

@@ -364,6 +364,10 @@ std::pair<int, int> combo_box_height (const juce::ComboBox& box, int height, int
     return {height - top, juce::jmax (height - top, 0)};
 }
 
+/** What the border of the label a combo box shows its text in takes of its height (the
+    framework's label's own border: 1 above, 1 below). */
+constexpr int combo_text_border = 2;
+
 bool combo_shows_arrow (const juce::ComboBox& box)
 {
     auto* multi = dynamic_cast<const MultiCombo*> (&box);
@@ -417,8 +421,17 @@ juce::Font VoxarelleLookAndFeel::getComboBoxFont (juce::ComboBox& box)
         f = f == -1.0f ? 16.0f : f;
         v *= 0.85f;
     }
+    float height = juce::jmin (v, f) - 2.0f;
+    // A marked box's text reaches the screen at the legible floor as far as its text label's
+    // room (the box less the label's border) allows.
+    if (qdk_gui::legible_text::is_marked (box))
+    {
+        const auto room =
+            combo_box_height (box, box.getHeight(), combo_label_offsets (box).y).first - combo_text_border;
+        height = juce::jmax (height, juce::jmin (qdk_gui::legible_text::floor_height(), (float) room));
+    }
     // A box too small for any text still gets a font the framework accepts.
-    return juce::Font (juce::jmax (1.0f, juce::jmin (v, f) - 2.0f));
+    return juce::Font (juce::jmax (1.0f, height));
 }
 
 void VoxarelleLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -475,6 +488,14 @@ void VoxarelleLookAndFeel::draw_fitted_text (juce::Graphics& g, const juce::Stri
     found->second.draw (g);
 }
 
+float VoxarelleLookAndFeel::disabled_text_alpha (const juce::Label& label)
+{
+    const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent());
+    const bool legible =
+        qdk_gui::legible_text::is_marked (label) || (box != nullptr && qdk_gui::legible_text::is_marked (*box));
+    return legible ? legible_dimmed_text_alpha : dimmed_text_alpha;
+}
+
 void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const int w = label.getWidth(), h = label.getHeight();
@@ -491,7 +512,7 @@ void VoxarelleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     if (!label.isBeingEdited())
     {
-        const float alpha = label.isEnabled() ? 1.0f : 0.5f;
+        const float alpha = label.isEnabled() ? 1.0f : disabled_text_alpha (label);
         const auto font = getLabelFont (label);
         g.setColour (find_colour (label, juce::Label::textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);

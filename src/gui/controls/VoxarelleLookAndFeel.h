@@ -62,6 +62,11 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
+    /** How much of its colour a disabled label's text keeps: half, but a marked legible text (or
+        a marked combo box's) keeps enough to read, still plainly fainter than when enabled.
+    */
+    static float disabled_text_alpha (const juce::Label&);
+    static constexpr float dimmed_text_alpha = 0.5f, legible_dimmed_text_alpha = 0.7f;
 
     //==============================================================================
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position, float min_position,

@@ -4,6 +4,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/ProcessFlags.h"
 #include "gui/controls/LabeledControl.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/controls/VoxarelleDynamicAlertWindow.h"
 #include "params/Parameters.h"
 
@@ -142,7 +143,10 @@ CustomLayout::CustomLayout (qdk_app::AudioApp_Interface& application, qdk_midi::
     SelectionComponent::Options chooser_options;
     // The choosers open their pop-up grids over the page, which holds them.
     for (auto* combo : {&column_chooser, &row_chooser})
+    {
         combo->set_owner (this, nullptr);
+        legible_text::mark (*combo);
+    }
     column_chooser.set_items (1, column_items.size(), column_items, chooser_options);
     row_chooser.set_items (1, row_items.size(), row_items, chooser_options);
     column_chooser.set_on_item_selected (
@@ -268,6 +272,9 @@ void CustomLayout::create_edit_cells()
             slider->addListener (this);
         }
 
+        // The boxes' short texts ("None", "Rotary") read on a small display, greyed ones too.
+        for (auto* box : {chooser, display})
+            legible_text::mark (*box);
         for (juce::Component* c :
              std::initializer_list<juce::Component*>{chooser, display, min_sliders[i], max_sliders[i]})
             addChildComponent (c);

@@ -500,11 +500,12 @@ PerformControls::Hint PerformControls::hint_of (int index) const
         return {};
 
     // On one line where the column is wide enough, else a word on each line, smaller only where
-    // even a word would not fit.
+    // even a word would not fit, and never below what the window's smallest scale shows legibly.
     const auto width = (float) column.getWidth();
     const auto words = juce::StringArray::fromTokens (unassigned_hint, " ", "");
+    const float smallest = legible_text::floor_height();
     Hint hint;
-    hint.font_height = (float) Sizes::hint_font;
+    hint.font_height = legible_text::raised ((float) Sizes::hint_font);
     if (juce::Font (hint.font_height).getStringWidthFloat (unassigned_hint) <= width)
         hint.lines.add (unassigned_hint);
     else
@@ -518,7 +519,7 @@ PerformControls::Hint PerformControls::hint_of (int index) const
             return w;
         };
         while (widest (hint.font_height) > width)
-            if (--hint.font_height < (float) Sizes::hint_font_smallest)
+            if (--hint.font_height < smallest)
                 return {};
     }
 

@@ -61,7 +61,7 @@ public:
         /** A touch screen is read at arm's length: the page's captions never get smaller than this. */
         static constexpr int font_touch_floor = 12;
         static constexpr juce::uint32 track_colour = 0xff2a2a2a, hint_colour = 0xff7a7a7a;
-        static constexpr int hint_font = 14, hint_font_smallest = 9, hint_margin = 4;
+        static constexpr int hint_font = 14, hint_margin = 4;
         static constexpr int map_view_x = 2, map_view_y = 0, map_view_width = 70, map_view_height = 46;
         static constexpr int bank_column_width = 70, bank_gap = 5, bank_selector_height = 24;
         static constexpr int range_offset_x = 25, range_width = 20, range_gap = 2;
@@ -107,7 +107,8 @@ public:
     */
     bool is_assigned (int index) const;
     /** How an unassigned control says so: its lines, in the lower part of its column, clear of
-        the column's edges, at a size that fits the column's width (none where it cannot).
+        the column's edges, at a size that fits the column's width and that the window's
+        smallest scale still shows legibly (none where no such size fits).
     */
     struct Hint
     {

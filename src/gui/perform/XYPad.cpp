@@ -4,6 +4,7 @@
 #include "app/AudioApp_Interface.h"
 #include "app/Helpers.h"
 #include "app/ProcessFlags.h"
+#include "gui/controls/LegibleText.h"
 #include "gui/perform/XYPanel.h"
 #include "gui/perform/XYUI.h"
 #include "midi/MIDIProcessor.h"
@@ -363,14 +364,14 @@ void XYPad::paint (juce::Graphics& g)
         g.fillRect (x, y, dot_size, dot_size);
     }
 
-    if (const auto hint = get_hint(); !hint.isEmpty())
+    if (const auto hint = hint_layout(); !hint.lines.isEmpty())
     {
         g.setColour (juce::Colour (hint_colour));
-        g.setFont (juce::Font (hint_font));
-        const int line = (int) std::ceil (juce::Font (hint_font).getHeight());
-        auto area = juce::Rectangle<int> (0, 0, size, size).withSizeKeepingCentre (size, line * hint.size());
-        for (const auto& text : hint)
-            g.drawFittedText (text, area.removeFromTop (line).reduced (2, 0), juce::Justification::centred, 1, 1.0f);
+        g.setFont (juce::Font (hint.font_height));
+        auto area = hint.area;
+        const int line = area.getHeight() / hint.lines.size();
+        for (const auto& text : hint.lines)
+            g.drawText (text, area.removeFromTop (line), juce::Justification::centred, false);
     }
 
     g.setFont (juce::Font ((float) juce::jmax (1, size / 10)));
@@ -394,6 +395,23 @@ juce::StringArray XYPad::get_hint()
     if (state != nullptr && state->get_flag ("has_control_rhm"))
         hint.add (assign_hint);
     return hint;
+}
+
+XYPad::Hint_Layout XYPad::hint_layout()
+{
+    Hint_Layout layout;
+    layout.font_height = legible_text::raised (hint_font);
+    const int width = size - 2 * hint_margin;
+    const int line = (int) std::ceil (juce::Font (layout.font_height).getHeight());
+    for (const auto& text : get_hint())
+    {
+        const int needed = legible_text::lines_needed (text, layout.font_height, (float) width);
+        if (width <= 0 || (layout.lines.size() + needed) * line > size)
+            break;
+        layout.lines.addLines (legible_text::wrapped (text, layout.font_height, (float) width));
+    }
+    layout.area = juce::Rectangle<int> (0, 0, size, size).withSizeKeepingCentre (width, line * layout.lines.size());
+    return layout;
 }
 
 void XYPad::long_press_clicked (juce::Component* component)

@@ -31,6 +31,7 @@ public:
         has its menu. */
     static constexpr juce::uint32 hint_colour = 0xff7a7a7a;
     static constexpr float hint_font = 14.0f;
+    static constexpr int hint_margin = 4;
     static constexpr const char* unassigned_hint = "Not assigned";
     static constexpr const char* assign_hint = "Right-click to assign";
 
@@ -77,6 +78,18 @@ public:
     juce::String get_caption (int axis) const { return axes[(size_t) axis].caption; }
     /** What the pad says while neither axis is assigned (empty once one is). */
     juce::StringArray get_hint();
+    /** The hint as the pad draws it: at a size the smallest scale of the window still shows
+        legibly, each of its texts wrapped between words into the pad's width, the lines centred
+        in the pad (in the square's coordinates). A text that would not stand whole inside the pad
+        is left out, with those after it.
+    */
+    struct Hint_Layout
+    {
+        juce::Rectangle<int> area;
+        float font_height = 0.0f;
+        juce::StringArray lines;
+    };
+    Hint_Layout hint_layout();
     int get_pad_number() const;
 
     /** The pad's own remote parameter for the axis, found by its path ("/xy" + (pad + 1) + "/x"). */

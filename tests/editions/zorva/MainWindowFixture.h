@@ -48,6 +48,8 @@ protected:
         if (organiser_knows_app)
             if (auto* organiser = dynamic_cast<qdk_gui::PresetBrowser*> (window->organiser.get()))
                 organiser->app = &z->app;
+        if (custom_layouts != nullptr)
+            window->custom_layout = std::make_unique<qdk_gui::CustomLayout> (z->app, *custom_layouts);
         window->build_views (true, {});
         window->resized();
     }
@@ -61,6 +63,10 @@ protected:
     std::unique_ptr<Window> window;
     /** Whether make_window gives the organiser the test's application before the views are built. */
     bool organiser_knows_app = false;
+    /** Set, make_window builds the window's "Custom" page on these layouts, as the program's store
+        gives it one at start-up (the test's application keeps no store of its own).
+    */
+    qdk_midi::UserLayout* custom_layouts = nullptr;
     /** Where the window's message boxes go: nowhere unless a test looks at them. */
     std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)> message_sink =
         [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {};

@@ -8,6 +8,7 @@
 #include "gui/main/Setup.h"
 #include "params/Parameter.h"
 #include "params/Parameters.h"
+#include "support/PictureChecks.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,7 @@
 
 namespace
 {
-double luminance (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const double la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
+using vx_test::contrast;
 
 /** The colour most pixels of the picture have. */
 juce::Colour most_common (const juce::Image& image)

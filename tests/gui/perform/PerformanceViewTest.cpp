@@ -1,5 +1,6 @@
 #include "gui/perform/PerformFixture.h"
 
+#include "gui/controls/LegibleText.h"
 #include "gui/perform/PerformanceMixer.h"
 #include "gui/perform/PerformanceView.h"
 #include "gui/perform/XYPanel.h"
@@ -10,6 +11,7 @@
 
 using qdk_gui::PerformanceView;
 using vx_test::runMessageLoopFor;
+namespace legible = qdk_gui::legible_text;
 
 namespace
 {
@@ -224,7 +226,7 @@ TEST_F (PerformanceViewTest, TheNotAssignedNoteFitsItsColumnClearOfItsEdges)
             const auto lower = column.reduced (1, 0).withTrimmedTop (column.getHeight() / 2);
 
             const auto hint = strip->hint_of (1);
-            const bool room = juce::Font ((float) Sizes::hint_font_smallest).getStringWidthFloat ("assigned") <=
+            const bool room = juce::Font (legible::floor_height()).getStringWidthFloat ("assigned") <=
                               (float) (column.getWidth() - 2 * Sizes::hint_margin);
             ASSERT_EQ (!hint.lines.isEmpty(), room) << column.toString();
             if (!room)
@@ -234,7 +236,7 @@ TEST_F (PerformanceViewTest, TheNotAssignedNoteFitsItsColumnClearOfItsEdges)
             }
 
             EXPECT_EQ (hint.lines.joinIntoString (" "), qdk_gui::PerformControls::unassigned_hint);
-            EXPECT_GE (hint.font_height, (float) Sizes::hint_font_smallest);
+            EXPECT_GE (hint.font_height, legible::floor_height());
             EXPECT_TRUE (column.reduced (Sizes::hint_margin, 0).contains (hint.area)) << hint.area.toString();
             for (const auto& line : hint.lines)
                 EXPECT_LE (juce::Font (hint.font_height).getStringWidthFloat (line), (float) hint.area.getWidth())

@@ -1,4 +1,5 @@
 #include "XYPanelFixture.h"
+#include "gui/controls/LegibleText.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,40 @@ TEST_F (XYPadTest, APadWithNoAxisSaysItIsNotAssignedInItsMiddle)
     ASSERT_TRUE (panel->assign_index (2, x_axis, 0, true));
     EXPECT_TRUE (empty.get_hint().isEmpty());
     EXPECT_EQ (bright_pixels_in_middle (empty), 0) << "the hint stays once an axis is assigned";
+}
+
+// Where the window is scaled down, the note keeps a size the screen shows legibly: in a smaller
+// pad it wraps between its words inside the pad, and where even a word would not fit it is left
+// out rather than cut.
+TEST_F (XYPadTest, TheNoteOfAPadWithNoAxisWrapsInsideThePadAtALegibleSize)
+{
+    auto& empty = pad (2);
+    const auto said = empty.get_hint();
+    ASSERT_FALSE (said.isEmpty());
+    struct Case
+    {
+        float scale;
+        int size;
+        int lines;
+    };
+    for (const auto c : {Case{1.0f, 148, 1}, Case{0.8f, 148, 1}, Case{0.6f, 90, 2}, Case{0.6f, 60, 0}})
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " " + juce::String (c.size));
+        qdk_gui::legible_text::set_smallest_scale (c.scale);
+        empty.resize_square (c.size);
+        const auto hint = empty.hint_layout();
+        qdk_gui::legible_text::set_smallest_scale (1.0f);
+
+        ASSERT_EQ (hint.lines.size(), c.lines) << hint.lines.joinIntoString ("|");
+        if (c.lines == 0)
+            continue;
+        EXPECT_EQ (hint.lines.joinIntoString (" "), said[0]);
+        EXPECT_GE (hint.font_height * c.scale, qdk_gui::legible_text::min_screen_height - 0.01f);
+        EXPECT_TRUE (juce::Rectangle<int> (c.size, c.size).reduced (2).contains (hint.area)) << hint.area.toString();
+        EXPECT_GE ((float) hint.area.getHeight(), hint.font_height * (float) hint.lines.size());
+        for (const auto& line : hint.lines)
+            EXPECT_LE (juce::Font (hint.font_height).getStringWidthFloat (line), (float) hint.area.getWidth()) << line;
+    }
 }
 
 TEST_F (XYPadTest, ADragReachesTheInstrumentAsExactlyItsTwoParameters)
