@@ -2,7 +2,12 @@
 #include "support/FakeDialogs.h"
 #include "support/PresetFixture.h"
 
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -53,6 +58,26 @@ protected:
             ++job_runs;
         };
         loader.startThread();
+    }
+
+    /** A bank of the edition's patches in folder, every patch named stem and its number. */
+    std::unique_ptr<qdk_midi::Presets> make_disk_bank (const juce::File& folder, int slots, const juce::String& stem)
+    {
+        auto b = std::make_unique<qdk_midi::Presets> ("ZorvaPatches", "Patch", "Patches", slots, 1, 8);
+        for (int i = 0; i < slots; ++i)
+            b->attach_preset (
+                std::make_unique<qdk_midi::Preset> (&params.engine, i, stem + juce::String (i + 1), "Zorva Patch"),
+                false);
+        b->set_folder (folder);
+        return b;
+    }
+
+    /** The files as the system writes them: a bank whose folder has none writes every patch. */
+    void write_bank_files (const juce::File& folder, int slots)
+    {
+        auto writer = make_disk_bank (folder, slots, "Stored ");
+        for (int i = 0; i < slots; ++i)
+            writer->get (i, false, true, false);
     }
 
     std::atomic<int> job_runs{0};
@@ -116,28 +141,12 @@ TEST_F (PresetLoaderTaskTest, LoadsAWholeBankFromDiskWhileTheMessageThreadUsesIt
     const auto folder = home.folder().getChildFile ("patches");
     static constexpr int slots = 1024;
 
-    const auto make_bank = [this, &folder] (const juce::String& stem)
-    {
-        auto b = std::make_unique<qdk_midi::Presets> ("ZorvaPatches", "Patch", "Patches", slots, 1, 8);
-        for (int i = 0; i < slots; ++i)
-            b->attach_preset (
-                std::make_unique<qdk_midi::Preset> (&params.engine, i, stem + juce::String (i + 1), "Zorva Patch"),
-                false);
-        b->set_folder (folder);
-        return b;
-    };
-
-    // The files as the system writes them: a bank whose folder has none writes every patch.
-    {
-        auto writer = make_bank ("Stored ");
-        for (int i = 0; i < slots; ++i)
-            writer->get (i, false, true, false);
-    }
+    write_bank_files (folder, slots);
     ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), slots);
     const auto damaged = folder.getChildFile ("Patch_700.xml");
     damaged.replaceWithText ("<Voxarelle-ZorvaPatches><Patch");
 
-    auto disk_bank = make_bank ("Init P");
+    auto disk_bank = make_disk_bank (folder, slots, "Init P");
     std::atomic<bool> completed{false};
     PresetLoaderTask loader (disk_bank.get());
     loader.job = [&completed] { juce::MessageManager::callAsync ([&completed] { completed = true; }); };
@@ -173,5 +182,88 @@ TEST_F (PresetLoaderTaskTest, LoadsAWholeBankFromDiskWhileTheMessageThreadUsesIt
     ASSERT_TRUE (runUntil ([&] { return dialogs->alerts.size() == 1; }));
     EXPECT_EQ (dialogs->alerts[0].getTitle(), "Invalid Patch File");
     EXPECT_EQ (dialogs->alerts_off_message_thread, 0);
+}
+
+/** Notes on which thread each block of the XML reader's documents was made and counts the blocks
+    freed on another. The reader's memory functions are the process's own: set for one test only.
+*/
+struct Document_Memory_Threads
+{
+    Document_Memory_Threads()
+    {
+        current() = this;
+        pugi::set_memory_management_functions (&allocate, &deallocate);
+    }
+
+    ~Document_Memory_Threads()
+    {
+        pugi::set_memory_management_functions (&std::malloc, &std::free);
+        current() = nullptr;
+    }
+
+    std::mutex lock;
+    std::map<void*, std::thread::id> made_on;
+    int freed = 0;
+    int freed_elsewhere = 0;
+
+private:
+    static Document_Memory_Threads*& current()
+    {
+        static Document_Memory_Threads* c = nullptr;
+        return c;
+    }
+
+    static void* allocate (size_t size)
+    {
+        auto* block = std::malloc (size);
+        const std::lock_guard<std::mutex> l (current()->lock);
+        current()->made_on[block] = std::this_thread::get_id();
+        return block;
+    }
+
+    static void deallocate (void* block)
+    {
+        {
+            auto& m = *current();
+            const std::lock_guard<std::mutex> l (m.lock);
+
+            if (const auto it = m.made_on.find (block); it != m.made_on.end())
+            {
+                ++m.freed;
+                m.freed_elsewhere += it->second != std::this_thread::get_id() ? 1 : 0;
+                m.made_on.erase (it);
+            }
+        }
+        std::free (block);
+    }
+};
+
+TEST_F (PresetLoaderTaskTest, TheReadersFreeTheDocumentsTheyReadThemselves)
+{
+    if (PresetLoaderTask::reading_threads() == 0)
+        GTEST_SKIP() << "one core: the loader reads its files itself";
+
+    vx_test::ScopedTempHome home;
+    vx_test::ScopedFakeDialogs dialogs;
+    const auto folder = home.folder().getChildFile ("patches");
+    static constexpr int slots = 256;
+
+    write_bank_files (folder, slots);
+    auto disk_bank = make_disk_bank (folder, slots, "Init P");
+    Document_Memory_Threads memory;
+    {
+        PresetLoaderTask loader (disk_bank.get());
+        start (loader);
+        ASSERT_TRUE (runUntil ([this] { return job_runs.load() == 1; }, 60000));
+    }
+
+    EXPECT_EQ (disk_bank->get (slots - 1)->name, "Stored " + juce::String (slots));
+
+    // Freed by the filling thread, a document's memory goes back to its reader's heap, which
+    // hands the free pages back to the system there and then. Only the last few runs of files,
+    // which no reader reads after, are left to the filling thread.
+    const std::lock_guard<std::mutex> l (memory.lock);
+    EXPECT_GE (memory.freed, slots);
+    EXPECT_LT (memory.freed_elsewhere, memory.freed / 2);
 }
 } // namespace
