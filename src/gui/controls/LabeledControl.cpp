@@ -339,11 +339,6 @@ LabelSlider::LabelSlider (const juce::String& name, bool flag, qdk_midi::Paramet
     : Labelled_Slider_Base (name, slider)
     , slider (name, flag)
 {
-    // Whoever builds a labelled slider gives the inner slider the value box it is to show. Until
-    // then it shows none: the framework makes the box anew for every colour and style change, and
-    // the parameter's colours and the builder's style would each make one that nothing shows.
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, !slider.isTextBoxEditable(), slider.getTextBoxWidth(),
-                            slider.getTextBoxHeight());
     slider.set_parameter (p);
     addAndMakeVisible (slider);
 }

@@ -119,41 +119,6 @@ TEST (LabeledControl, InnerControlsAnswerForTheWrapper)
     EXPECT_EQ (slider.get_slider_ref().mapping_target, &target);
 }
 
-// A labelled slider made and styled as a page's builder makes it (the parameter's colours, then
-// the style) makes no value box that nothing would show; the box its owner asks for is made.
-TEST (LabeledControl, ALabelledSliderMakesNoValueBoxUntilOneIsAskedFor)
-{
-    struct Counting_Look : juce::LookAndFeel_V4
-    {
-        juce::Label* createSliderTextBox (juce::Slider& s) override
-        {
-            ++made;
-            return juce::LookAndFeel_V4::createSliderTextBox (s);
-        }
-        int made = 0;
-    } look;
-    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
-    juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    {
-        LabelSlider control ("Cutoff", false, nullptr);
-        auto& inner = control.get_slider_ref();
-        // The framework's slider makes one as it is made, before the labelled slider can say otherwise.
-        EXPECT_LE (look.made, 1);
-        const int made = look.made;
-
-        inner.set_parameter (nullptr);
-        inner.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        inner.setColour (juce::Slider::thumbColourId, juce::Colours::red);
-        EXPECT_EQ (look.made, made);
-        EXPECT_EQ (inner.getTextBoxPosition(), juce::Slider::NoTextBox);
-
-        inner.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 40, 16);
-        EXPECT_EQ (look.made, made + 1);
-        EXPECT_EQ (inner.getTextBoxWidth(), 40);
-    }
-    juce::LookAndFeel::setDefaultLookAndFeel (&previous);
-}
-
 // A caption beside the control stands level with its middle, whatever the control's height.
 TEST (LabeledControl, ACaptionOnTheLeftIsCentredOnTheControl)
 {
