@@ -3,6 +3,7 @@
 #include "audio_app/AudioApp_Base.h"
 #include "editions/zorva/EmulatedSynthOffer.h"
 #include "editions/zorva/PatchImage.h"
+#include "editions/zorva/SysexProtocol.h"
 #include "editions/zorva/ZorvaSysexProcessor.h"
 #include "library/Preset.h"
 #include "library/Presets.h"
@@ -15,6 +16,7 @@
 #include "platform/StandardFolders.h"
 #include "support/ProcessorFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -123,6 +125,14 @@ protected:
                 found.emplace_back (host[k], p);
         }
         return found;
+    }
+
+    bool fetch_was_asked() const
+    {
+        const auto bodies = synth.get_received_bodies();
+        return std::any_of (bodies.begin(), bodies.end(),
+                            [] (const auto& body)
+                            { return !body.empty() && body[0] == qdk_vx::Zorva::Protocol::cmd_start_transfer_request; });
     }
 
     qdk_midi::Preset* favourite (int slot)
@@ -245,9 +255,11 @@ TEST_F (PluginStateTest, ARestoredPatchStaysWhenAnEarlierFetchAnswersLate)
         ASSERT_EQ (sysex->get_busy(), 0);
         synth.clear_received();
 
-        // The instrument holds a sound of its own in the slot the fetch reads.
+        // The instrument holds a sound of its own in the slot the fetch reads. The fetch starts at
+        // once; on a loaded machine the whole transfer may even end before this thread runs again,
+        // so what shows it started is the request the instrument received.
         engine->fetch_edit_patch (false);
-        ASSERT_GT (sysex->get_busy(), 0);
+        ASSERT_TRUE (runUntil ([this] { return fetch_was_asked(); }, transfer_wait_ms));
 
         if (c.answer_in_before_restore)
         {
