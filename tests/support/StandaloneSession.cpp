@@ -397,12 +397,36 @@ bool StandaloneSession::wait_until_gone (juce::int64 window, int timeout_ms)
     return false;
 }
 
+bool StandaloneSession::wait_until_focused (juce::int64 window, int timeout_ms)
+{
+    const auto deadline = deadline_in (timeout_ms);
+
+    while (is_running() && before (deadline))
+    {
+        juce::String text;
+        if (run_tool ({"xdotool", "getwindowfocus"}, text) && text.trim().getLargeIntValue() == window)
+            return true;
+
+        pause_for_poll();
+    }
+
+    return false;
+}
+
 bool StandaloneSession::press_key (juce::int64 window, const juce::String& key)
 {
     // Sent to the window itself: the framework hands a key to the component that has the focus,
     // which after a start may still be one in another of the program's windows.
+    // xdotool sends a key to a window through the server's own input while that window has the
+    // focus, and as an event to the window otherwise. A box that closes on the press has lost the
+    // focus by the release, which then went to the closed box: the server held the key down and
+    // repeated it into the main window, where a focused button took each Return as a click. The
+    // key is therefore released once more through the server's input.
     juce::String ignored;
-    return run_tool ({"xdotool", "key", "--window", juce::String (window), key}, ignored);
+    const bool sent = run_tool ({"xdotool", "key", "--window", juce::String (window), key}, ignored);
+    // Apart: the release that went to a closed window ends that xdotool run with an error.
+    run_tool ({"xdotool", "keyup", key}, ignored);
+    return sent;
 }
 
 bool StandaloneSession::answer (juce::int64 window, const juce::String& key, int timeout_ms)
@@ -418,6 +442,13 @@ bool StandaloneSession::answer (juce::int64 window, const juce::String& key, int
 
     while (is_running() && before (deadline))
     {
+        if (!is_shown (window))
+            return true;
+
+        // A key that reaches a box before the box has the keys, or after it has closed, goes to
+        // whatever has them in the main window: a button there would take Return as a click.
+        // So each press waits for the box to hold the keys.
+        wait_until_focused (window, wait_ms);
         if (!is_shown (window))
             return true;
 

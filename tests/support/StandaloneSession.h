@@ -118,6 +118,9 @@ public:
     /** Waits until the window is no longer shown; false on time-out. */
     bool wait_until_gone (juce::int64 window, int timeout_ms = start_timeout_ms);
 
+    /** Waits until the window holds the X input focus: keys sent to it then reach it. */
+    bool wait_until_focused (juce::int64 window, int timeout_ms);
+
     /** Types a key into the window (xdotool's key names: "Return"). */
     bool press_key (juce::int64 window, const juce::String& key);
 
