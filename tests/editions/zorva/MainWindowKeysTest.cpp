@@ -367,21 +367,33 @@ TEST_F (MainWindowKeys, AComputerKeyPlaysTheKeyboardPagesNote)
         juce::ChildProcess tool;
         return tool.start (command) && tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0;
     };
-    ASSERT_TRUE (run ({"xdotool", "windowfocus", "--sync", id}));
-    ASSERT_TRUE (piano.hasKeyboardFocus (false) || (piano.grabKeyboardFocus(), piano.hasKeyboardFocus (false)));
-
-    // "a" is the first key of the piano's computer-keyboard octave, C of octave 6: note 72.
-    ASSERT_TRUE (run ({"xdotool", "key", "--delay", "100", "a"}));
+    // Other tests share the display, and a window of theirs may take its focus, and the keys with
+    // it, at any moment: the key is typed again, with the focus taken back, until it plays. It is
+    // sent to this window, so that a try that lost the focus types into no other test's window, and
+    // a release that the display kept is let go.
     Bytes bytes;
-    EXPECT_TRUE (runUntil (
-        [&]
-        {
-            vx_test::runMessageLoopFor (20);
-            const auto more = received_bytes();
-            bytes = more;
-            return bytes.size() >= 6;
-        },
-        5000));
+    for (int attempt = 0; attempt < 8 && bytes.size() < 6; ++attempt)
+    {
+        if (!run ({"xdotool", "windowfocus", "--sync", id}))
+            continue;
+        vx_test::runMessageLoopFor (100);
+        if (!piano.hasKeyboardFocus (false))
+            piano.grabKeyboardFocus();
+        if (!piano.hasKeyboardFocus (false))
+            continue;
+
+        // "a" is the first key of the piano's computer-keyboard octave, C of octave 6: note 72.
+        run ({"xdotool", "key", "--window", id, "--delay", "100", "a"});
+        run ({"xdotool", "keyup", "a"});
+        runUntil (
+            [&]
+            {
+                vx_test::runMessageLoopFor (20);
+                bytes = received_bytes();
+                return bytes.size() >= 6;
+            },
+            3000);
+    }
     ASSERT_GE (bytes.size(), 6u);
     EXPECT_EQ (bytes[0], 0x90);
     EXPECT_EQ (bytes[1], 72);
